@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+#include "model/ClipTransform.h"
+#include "model/ColorGrade.h"
+#include "model/Enums.h"
+#include "model/ReverseSource.h"
+#include "model/Rgba.h"
+#include "model/SpeedRamp.h"
+#include "model/TextStyle.h"
+#include "model/Transition.h"
+#include "model/Uuid.h"
+
+namespace lumivane {
+
+// One item on a track. The fields are in declaration order of the project file.
+struct Clip {
+    Uuid id;
+    Uuid trackID;                          // may be newVideoTrackID / newAudioTrackID during a drop
+    ClipKind kind = ClipKind::video;
+    std::optional<Uuid> assetID;           // none for solid and text clips
+    double start = 0;                      // timeline seconds
+    double duration = 0;                   // timeline seconds; the clip ends at start + duration
+    double sourceStart = 0;                // media seconds shown at start
+    double speed = 1;                      // media seconds per timeline second
+    double fadeIn = 0;
+    double fadeOut = 0;
+    std::optional<FadeCurve> fadeInCurve;  // none = linear
+    std::optional<FadeCurve> fadeOutCurve;
+    double gainDB = 0;
+    std::optional<Uuid> linkID;            // shared by clips that belong together
+    RGBA color;                            // fill of a solid clip
+    TextStyle text;                        // title of a text clip
+    std::optional<ColorGrade> grade;
+    std::optional<ClipTransform> transform;
+    std::optional<Transition> transitionIn;
+    std::optional<bool> freeze;            // holds the frame at sourceStart for the whole clip
+    std::optional<ReverseSource> reversedFrom;
+    std::optional<bool> reversed;
+    std::optional<SpeedRamp> ramp;
+    std::optional<bool> captioned;
+
+    double end() const { return start + duration; }
+    bool isFreeze() const { return freeze.value_or(false); }
+    bool isCaptioned() const { return captioned.value_or(false); }
+    // Reversed when flagged so or when it records what it was reversed from.
+    bool isReversed() const { return reversed.value_or(false) || reversedFrom.has_value(); }
+
+    friend bool operator==(const Clip&, const Clip&) = default;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/Project.h"
+#include "model/Result.h"
+
+namespace lumivane::SavedDocument {
+
+// The project file: {"version": 1, "project": {...}}.
+enum class Style {
+    document,  // Save, Save As, autosave in place: pretty-printed, keys sorted
+    compact,   // the recovery file: no extra whitespace, keys in declaration order
+};
+
+// The file's bytes. Fails, naming the key path, when any number is not finite.
+Result<std::string> write(const Project& project, Style style);
+
+// The project a file holds, as stored (no normalisation, relative paths left to the caller).
+// Fails as a whole, naming the key path, on malformed JSON, a missing or null required key,
+// a value of the wrong type, an unknown enumeration string, a bad UUID or bad Base64.
+// "version" must be an integer; its value is not used.
+Result<Project> read(std::string_view bytes);
+
+}  // namespace lumivane::SavedDocument

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumivane {
+
+// A 16-byte identity. Written upper-case in the 8-4-4-4-12 form; read in either case.
+class Uuid {
+public:
+    using Bytes = std::array<std::uint8_t, 16>;
+
+    constexpr Uuid() = default;  // all zero
+    constexpr explicit Uuid(const Bytes& bytes) : bytes_(bytes) {}
+
+    // A new random (version 4) identity. Any thread.
+    static Uuid random();
+    // Exactly 36 characters, hexadecimal digits of either case with hyphens at 8, 13, 18 and 23.
+    static std::optional<Uuid> parse(std::string_view text);
+
+    std::string string() const;
+    const Bytes& bytes() const { return bytes_; }
+    bool isNil() const { return *this == Uuid(); }
+
+    friend constexpr auto operator<=>(const Uuid&, const Uuid&) = default;
+
+private:
+    Bytes bytes_{};
+};
+
+namespace detail {
+constexpr Uuid placeholderUuid(std::uint8_t last) {
+    Uuid::Bytes b{};
+    b[15] = last;
+    return Uuid(b);
+}
+}  // namespace detail
+
+// Stand-ins, as a clip's trackID, for the new video or audio track that a drop is about to create.
+inline constexpr Uuid newVideoTrackID = detail::placeholderUuid(0xA1);  // 00000000-0000-0000-0000-0000000000A1
+inline constexpr Uuid newAudioTrackID = detail::placeholderUuid(0xA2);  // 00000000-0000-0000-0000-0000000000A2
+
+}  // namespace lumivane
+
+template <>
+struct std::hash<lumivane::Uuid> {
+    std::size_t operator()(const lumivane::Uuid& id) const noexcept {
+        std::uint64_t h = 1469598103934665603ull;
+        for (auto b : id.bytes()) { h ^= b; h *= 1099511628211ull; }
+        return static_cast<std::size_t>(h);
+    }
+};

@@ -1,0 +1,308 @@
+#include "platform/files/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Small writes are gathered up to this size before they go to the system.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Leaves room in a 255-byte file name for the dot and the ".XXXXXX" suffix.
+constexpr std::size_t kMaxTempStem = 200;
+
+std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }
+
+std::string systemText(int err) { return std::system_category().message(err); }
+
+ErrorKind kindFor(int err) { return err == ENOENT ? ErrorKind::notFound : ErrorKind::io; }
+
+Error writeError(const fs::path& target, int err) {
+    return makeError(kindFor(err), "Couldn't write " + quoted(target) + ": " + systemText(err) + ".");
+}
+
+Error writeError(const fs::path& target, const std::string& reason) {
+    return makeError(ErrorKind::io, "Couldn't write " + quoted(target) + ": " + reason + ".");
+}
+
+Error readError(const fs::path& path, int err) {
+    return makeError(kindFor(err), "Couldn't read " + quoted(path) + ": " + systemText(err) + ".");
+}
+
+fs::path folderOf(const fs::path& target) {
+    fs::path folder = target.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// Returns 0 or the errno of the first failure.
+int writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+// Makes a finished rename survive a power cut. Some file systems cannot sync a folder; the file itself is
+// already in place by then, so a failure here is not reported.
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes) {
+    auto writer = AtomicFileWriter::open(target);
+    if (!writer)
+        return writer.error();
+    if (auto written = writer->write(bytes); !written) {
+        writer->discard();
+        return written.error();
+    }
+    return writer->commit();
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return writeError(target, "it names a folder, not a file");
+
+    unsigned mode = 0644;
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return writeError(target, "it is a folder");
+        if (S_ISREG(existing.st_mode))
+            mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return writeError(target, errno);
+    }
+
+    const fs::path folder = folderOf(target);
+    const std::string pattern = (folder / ("." + name.substr(0, kMaxTempStem) + ".XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        return writeError(target, errno);
+    return AtomicFileWriter(target, fs::path(buffer.data()), fd, mode);
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path target, fs::path temp, int fd, unsigned mode)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(fd), mode_(mode) {}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      mode_(other.mode_),
+      position_(other.position_),
+      buffer_(std::exchange(other.buffer_, {})),
+      failed_(other.failed_),
+      firstError_(std::move(other.firstError_)) {}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temp_ = std::exchange(other.temp_, {});
+        fd_ = std::exchange(other.fd_, -1);
+        mode_ = other.mode_;
+        position_ = other.position_;
+        buffer_ = std::exchange(other.buffer_, {});
+        failed_ = other.failed_;
+        firstError_ = std::move(other.firstError_);
+    }
+    return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+Result<void> AtomicFileWriter::finishedError() const {
+    return writeError(target_, "the file was already finished");
+}
+
+Result<void> AtomicFileWriter::fail(Error error) {
+    if (!failed_) {
+        failed_ = true;
+        firstError_ = error;
+    }
+    return error;
+}
+
+Result<void> AtomicFileWriter::flushBuffer() {
+    if (buffer_.empty())
+        return {};
+    const int err = writeAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (err != 0)
+        return fail(writeError(target_, err));
+    return {};
+}
+
+Result<void> AtomicFileWriter::write(std::string_view bytes) {
+    if (fd_ < 0)
+        return finishedError();
+    if (failed_)
+        return firstError_;
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        if (auto flushed = flushBuffer(); !flushed)
+            return flushed;
+        if (bytes.size() >= kBufferSize) {
+            if (const int err = writeAll(fd_, bytes.data(), bytes.size()); err != 0)
+                return fail(writeError(target_, err));
+            position_ += bytes.size();
+            return {};
+        }
+    }
+    buffer_.append(bytes);
+    position_ += bytes.size();
+    return {};
+}
+
+Result<void> AtomicFileWriter::seek(std::uint64_t offset) {
+    if (fd_ < 0)
+        return finishedError();
+    if (failed_)
+        return firstError_;
+    if (auto flushed = flushBuffer(); !flushed)
+        return flushed;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return fail(writeError(target_, "the position " + std::to_string(offset) + " is beyond what a file can hold"));
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return fail(writeError(target_, errno));
+    position_ = offset;
+    return {};
+}
+
+Result<void> AtomicFileWriter::commit() {
+    if (fd_ < 0)
+        return finishedError();
+    if (!failed_)
+        (void)flushBuffer();
+    if (!failed_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0)
+        (void)fail(writeError(target_, errno));
+    if (!failed_ && ::fsync(fd_) != 0)
+        (void)fail(writeError(target_, errno));
+    if (failed_) {
+        discard();
+        return firstError_;
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        discard();
+        return fail(writeError(target_, err));
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        discard();
+        return fail(writeError(target_, err));
+    }
+    temp_.clear();
+    syncFolder(folderOf(target_));
+    return {};
+}
+
+void AtomicFileWriter::discard() {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (!temp_.empty())
+        ::unlink(std::exchange(temp_, {}).c_str());
+    buffer_.clear();
+}
+
+Result<void> moveIntoPlace(const fs::path& finishedTemp, const fs::path& target) {
+    auto moveError = [&](int err) {
+        return makeError(kindFor(err), "Couldn't move " + quoted(finishedTemp) + " into place as " + quoted(target) +
+                                           ": " + systemText(err) + ".");
+    };
+    struct stat source {};
+    if (::lstat(finishedTemp.c_str(), &source) != 0)
+        return moveError(errno);
+    if (!S_ISREG(source.st_mode))
+        return makeError(ErrorKind::badInput,
+                         "Couldn't move " + quoted(finishedTemp) + " into place: it isn't a regular file.");
+
+    // The process that made the file may not have flushed it; do so before it replaces anything.
+    if (const int fd = ::open(finishedTemp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(finishedTemp.c_str(), target.c_str()) != 0)
+        return moveError(errno);
+    syncFolder(folderOf(target));
+    return {};
+}
+
+Result<std::string> readWholeFile(const fs::path& path, std::size_t maxBytes) {
+    // Non-blocking, so that opening a pipe with no writer does not hang; the check below refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return readError(path, errno);
+
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return readError(path, errno);
+    if (S_ISDIR(info.st_mode))
+        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it is a folder, not a file.");
+    if (!S_ISREG(info.st_mode))
+        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it isn't a regular file.");
+
+    auto tooLarge = [&] {
+        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it is larger than the limit of " +
+                                                  std::to_string(maxBytes) + " bytes.");
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        return tooLarge();
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return readError(path, errno);
+        }
+        if (got == 0)
+            break;
+        // The file may have grown since it was measured.
+        if (static_cast<std::size_t>(got) > maxBytes - bytes.size())
+            return tooLarge();
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "model/Result.h"
+
+namespace lumivane {
+
+// Every file the program writes goes through here, so that a crash or a full disk never leaves a
+// half-written file in place of a good one.
+//
+// The bytes go to a hidden temporary file beside the target (".<name>.XXXXXX"), which is flushed to disk
+// and then renamed over the target; the folder is then flushed too. On any failure the target is left as
+// it was and the temporary file is removed. A new file gets permissions 0644; replacing a file keeps its
+// permission bits. A symbolic link at the target is replaced, not followed.
+//
+// Error messages are plain sentences naming the file, e.g.
+// "Couldn't write “/x/y.lumi”: No space left on device."
+
+Result<void> writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The streaming form, for files written bit by bit (and patched afterwards with seek()).
+// Nothing reaches the target until commit(); destroying the writer without committing discards the work.
+// The first failed write or seek is remembered: later calls do nothing and commit() reports it.
+class AtomicFileWriter {
+public:
+    static Result<AtomicFileWriter> open(const std::filesystem::path& target);
+
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    // Writes at the current position, which then moves past the bytes.
+    Result<void> write(std::string_view bytes);
+    // Moves the position to an offset from the start; past the end, the gap reads as zeros once written.
+    Result<void> seek(std::uint64_t offset);
+    // The current position.
+    std::uint64_t tell() const { return position_; }
+
+    // Flushes, syncs and renames over the target. Afterwards the writer is finished either way: on failure
+    // the temporary file is gone and the target untouched.
+    Result<void> commit();
+    // Removes the temporary file; the target stays as it was. Harmless when already finished.
+    void discard();
+
+    const std::filesystem::path& target() const { return target_; }
+
+private:
+    AtomicFileWriter(std::filesystem::path target, std::filesystem::path temp, int fd, unsigned mode);
+    Result<void> flushBuffer();
+    Result<void> fail(Error error);
+    Result<void> finishedError() const;
+
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    unsigned mode_ = 0644;
+    std::uint64_t position_ = 0;
+    std::string buffer_;  // bytes not yet handed to the system, to be written at position_ - buffer_.size()
+    bool failed_ = false;
+    Error firstError_;
+};
+
+// Puts a file made elsewhere (e.g. by a child process, in the target's folder) in place of the target by
+// renaming it; both must be on the same file system. On failure the finished file is left where it was,
+// for the caller to deal with.
+Result<void> moveIntoPlace(const std::filesystem::path& finishedTemp, const std::filesystem::path& target);
+
+// Reads a whole regular file of at most maxBytes. Folders, pipes, devices and bigger files are refused.
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+}  // namespace lumivane

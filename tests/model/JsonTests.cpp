@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "model/JsonCursor.h"
+#include "model/JsonWriter.h"
+
+namespace lumivane {
+namespace {
+
+std::string readOneString(std::string_view text) {
+    JsonCursor cursor(text);
+    std::string s = cursor.readString();
+    cursor.expectEnd();
+    return s;
+}
+
+TEST(Json, StringsRoundTripThroughWriterAndCursor) {
+    for (std::string s : {std::string("plain"), std::string("quote \" and \\ slash"),
+                          std::string("tab\tline\nreturn\rbell\x07 nul", 26) + std::string(1, '\0'),
+                          std::string("é ünï 日本 🎬"), std::string()}) {
+        JsonWriter w(false);
+        w.value(std::string_view(s));
+        std::string text = w.take();
+        EXPECT_EQ(readOneString(text), s) << text;
+    }
+    EXPECT_EQ(readOneString(R"("\u00e9\ud83c\udfac\/")"), "é🎬/");
+}
+
+TEST(Json, CursorRefusesMalformedText) {
+    const char* cases[] = {
+        "[1 2]", "[1,]", "[,1]", "{\"a\" 1}", "{\"a\":1,}", "{\"a\":1 \"b\":2}", "{1:2}", "\"open", "[01]",
+        "[1.]", "[.5]", "[-]", "[1e]", "[tru]", "[nul]", "\"\\x\"", "\"\\ud83c\"", "\"\\udfac\"", "\"a\nb\"",
+        "\"\xff\"", "[1] x", "{\"a\":[}",
+    };
+    for (const char* text : cases) {
+        JsonCursor cursor(text);
+        EXPECT_THROW({
+            cursor.skipValue();
+            cursor.expectEnd();
+        }, JsonCursor::SyntaxError) << text;
+    }
+}
+
+TEST(Json, WriterNestsAndIndents) {
+    JsonWriter pretty(true);
+    pretty.beginObject();
+    pretty.key("a");
+    pretty.beginArray();
+    pretty.value(std::int64_t{1});
+    pretty.value(2.5);
+    pretty.endArray();
+    pretty.key("b");
+    pretty.beginObject();
+    pretty.endObject();
+    pretty.key("c");
+    pretty.value(true);
+    pretty.endObject();
+    EXPECT_EQ(pretty.take(), "{\n  \"a\": [\n    1,\n    2.5\n  ],\n  \"b\": {},\n  \"c\": true\n}");
+
+    JsonWriter compact(false);
+    compact.beginArray();
+    compact.value(0.1);
+    compact.value(-0.0);
+    compact.value(1e300);
+    compact.beginArray();
+    compact.endArray();
+    compact.endArray();
+    EXPECT_EQ(compact.take(), "[0.1,-0,1e+300,[]]");
+}
+
+}  // namespace
+}  // namespace lumivane

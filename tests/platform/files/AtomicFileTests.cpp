@@ -1,0 +1,234 @@
+#include "platform/files/AtomicFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/TempFolder.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempFolder;
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void putFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+unsigned permissionsOf(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Caps the size of files this process may write, so that writes fail even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);  // fail with EFBIG instead of ending the process
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, savedHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t savedHandler_{};
+};
+
+TEST(AtomicFile, WriteCreatesOrReplacesTheFileLeavingNothingElseBehind) {
+    TempFolder folder;
+    const auto target = folder / "project.lumi";
+
+    ASSERT_TRUE(writeFileAtomically(target, "first version"));
+    EXPECT_EQ(contentsOf(target), "first version");
+    EXPECT_EQ(permissionsOf(target), 0644u);
+
+    ::chmod(target.c_str(), 0600);
+    const std::string big(300 * 1024, 'x');  // bigger than any internal buffer
+    ASSERT_TRUE(writeFileAtomically(target, big));
+    EXPECT_EQ(contentsOf(target), big);
+    EXPECT_EQ(permissionsOf(target), 0600u) << "replacing a file keeps its permissions";
+
+    ASSERT_TRUE(writeFileAtomically(target, ""));
+    EXPECT_EQ(contentsOf(target), "");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"project.lumi"});
+}
+
+TEST(AtomicFile, FailedWriteLeavesTheTargetAndNoTemporaryFiles) {
+    TempFolder folder;
+    const auto target = folder / "project.lumi";
+    putFile(target, "precious");
+
+    Result<void> result;
+    {
+        FileSizeLimit limit(1024);
+        result = writeFileAtomically(target, std::string(4096, 'y'));
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "Couldn't write \u201C" + target.string() + "\u201D: File too large.");
+    EXPECT_EQ(contentsOf(target), "precious");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"project.lumi"});
+}
+
+TEST(AtomicFile, TargetsThatCannotBeWrittenAreRefused) {
+    TempFolder folder;
+    putFile(folder / "plain", "not a folder");
+    fs::create_directory(folder / "sub");
+    putFile(folder / "sub" / "inside", "kept");
+
+    const struct {
+        const char* what;
+        fs::path target;
+    } cases[] = {
+        {"parent is a regular file", folder / "plain" / "x.json"},
+        {"target is a folder", folder / "sub"},
+        {"parent is missing", folder / "missing" / "x.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = writeFileAtomically(c.target, "data");
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().message.find(c.target.string()), std::string::npos) << result.error().message;
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"plain", "sub"}));
+    EXPECT_EQ(contentsOf(folder / "plain"), "not a folder");
+    EXPECT_EQ(contentsOf(folder / "sub" / "inside"), "kept");
+}
+
+TEST(AtomicFileWriter, SeekAndWritePatchTheFileBeforeCommit) {
+    TempFolder folder;
+    const auto target = folder / "movie.bin";
+    putFile(target, "old");
+
+    auto writer = AtomicFileWriter::open(target);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->write("????"));  // a header patched in at the end
+    ASSERT_TRUE(writer->write(" body"));
+    EXPECT_EQ(writer->tell(), 9u);
+    ASSERT_TRUE(writer->seek(0));
+    ASSERT_TRUE(writer->write("HEAD"));
+    EXPECT_EQ(writer->tell(), 4u);
+    ASSERT_TRUE(writer->seek(12));
+    ASSERT_TRUE(writer->write("!"));
+    EXPECT_EQ(contentsOf(target), "old") << "nothing reaches the target before commit";
+
+    ASSERT_TRUE(writer->commit());
+    EXPECT_EQ(contentsOf(target), std::string("HEAD body\0\0\0!", 13));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"movie.bin"});
+    EXPECT_FALSE(writer->write("more")) << "a committed writer is finished";
+    EXPECT_FALSE(writer->commit());
+}
+
+TEST(AtomicFileWriter, DiscardDestructionAndMovesLeaveTheTargetAlone) {
+    TempFolder folder;
+    const auto target = folder / "prefs.json";
+    putFile(target, "original");
+
+    {
+        auto writer = AtomicFileWriter::open(target);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->write("replacement"));
+        writer->discard();
+        EXPECT_FALSE(writer->commit());
+    }
+    {
+        auto writer = AtomicFileWriter::open(target);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->write("abandoned"));
+    }  // destroyed without commit
+    EXPECT_EQ(contentsOf(target), "original");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"prefs.json"});
+
+    auto first = AtomicFileWriter::open(target);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->write("moved"));
+    AtomicFileWriter second = std::move(*first);
+    EXPECT_FALSE(first->commit()) << "a moved-from writer owns nothing";
+    ASSERT_TRUE(second.commit());
+    EXPECT_EQ(contentsOf(target), "moved");
+}
+
+TEST(AtomicFileWriter, TheFirstFailureIsKeptAndFailsTheCommit) {
+    TempFolder folder;
+    const auto target = folder / "out.bin";
+    putFile(target, "original");
+
+    auto writer = AtomicFileWriter::open(target);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->write("partial"));
+    auto badSeek = writer->seek(~std::uint64_t{0});
+    ASSERT_FALSE(badSeek);
+    EXPECT_FALSE(writer->write("later")) << "writes after a failure do nothing";
+    auto committed = writer->commit();
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error().message, badSeek.error().message);
+    EXPECT_EQ(contentsOf(target), "original");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(AtomicFile, MoveIntoPlaceRenamesAFinishedFile) {
+    TempFolder folder;
+    const auto target = folder / "render.mp4";
+    const auto made = folder / ".render.partial";
+    putFile(target, "old render");
+    putFile(made, "new render");
+
+    ASSERT_TRUE(moveIntoPlace(made, target));
+    EXPECT_EQ(contentsOf(target), "new render");
+    EXPECT_FALSE(fs::exists(made));
+
+    auto missing = moveIntoPlace(folder / "nothing", target);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ErrorKind::notFound);
+    EXPECT_NE(missing.error().message.find((folder / "nothing").string()), std::string::npos);
+    EXPECT_EQ(contentsOf(target), "new render");
+}
+
+TEST(AtomicFile, ReadWholeFileIsBoundedAndOnlyReadsRegularFiles) {
+    TempFolder folder;
+    const std::string bytes = std::string("binary\0data", 11);
+    putFile(folder / "ten", bytes);
+
+    auto exact = readWholeFile(folder / "ten", bytes.size());
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(*exact, bytes);
+
+    auto over = readWholeFile(folder / "ten", bytes.size() - 1);
+    ASSERT_FALSE(over);
+    EXPECT_NE(over.error().message.find("larger than the limit"), std::string::npos) << over.error().message;
+
+    auto missing = readWholeFile(folder / "absent", 100);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ErrorKind::notFound);
+
+    // A pipe with no writer must be refused, not waited on.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    for (const char* name : {"pipe", "."}) {
+        SCOPED_TRACE(name);
+        const auto path = folder / name;
+        auto refused = readWholeFile(path, 1 << 20);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, ErrorKind::badInput);
+        EXPECT_NE(refused.error().message.find(path.string()), std::string::npos) << refused.error().message;
+    }
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,177 @@
+#include "platform/prefs/Preferences.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/TempFolder.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testsupport::TempFolder;
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void putFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    fs::path file = folder / "preferences.json";
+};
+
+// Which typed getters answer for a stored value.
+struct Answers {
+    bool asBool, asInteger, asDouble, asString, asStringList;
+};
+
+void expectAnswers(const Preferences& prefs, const std::string& key, Answers expected) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(prefs.boolValue(key).has_value(), expected.asBool);
+    EXPECT_EQ(prefs.integerValue(key).has_value(), expected.asInteger);
+    EXPECT_EQ(prefs.doubleValue(key).has_value(), expected.asDouble);
+    EXPECT_EQ(prefs.stringValue(key).has_value(), expected.asString);
+    EXPECT_EQ(prefs.stringListValue(key).has_value(), expected.asStringList);
+    EXPECT_TRUE(prefs.jsonValue(key).has_value());
+}
+
+void fill(Preferences& prefs) {
+    prefs.set("snapping", true);
+    prefs.set("undoLimit", 250);
+    prefs.set("bigNumber", std::int64_t{1} << 40);
+    prefs.set("zoom", 1.0);
+    prefs.set("lastExportName", "holiday");  // a string literal must not turn into a bool
+    prefs.set("recentProjects", std::vector<std::string>{"/a.lumi", "/b.lumi"});
+    prefs.setJson("windowFrames", json{{"main", {10, 20, 800, 600}}});
+}
+
+// Checked on the instance that stored the values and on a fresh one reading the file.
+void expectFilled(const Preferences& prefs) {
+    expectAnswers(prefs, "snapping", {true, false, false, false, false});
+    expectAnswers(prefs, "undoLimit", {false, true, true, false, false});
+    expectAnswers(prefs, "bigNumber", {false, true, true, false, false});
+    expectAnswers(prefs, "zoom", {false, false, true, false, false});
+    expectAnswers(prefs, "lastExportName", {false, false, false, true, false});
+    expectAnswers(prefs, "recentProjects", {false, false, false, false, true});
+    expectAnswers(prefs, "windowFrames", {false, false, false, false, false});
+
+    EXPECT_EQ(prefs.boolValue("snapping"), true);
+    EXPECT_EQ(prefs.integerValue("undoLimit"), 250);
+    EXPECT_EQ(prefs.doubleValue("undoLimit"), 250.0);
+    EXPECT_EQ(prefs.integerValue("bigNumber"), std::int64_t{1} << 40);
+    EXPECT_EQ(prefs.doubleValue("zoom"), 1.0);
+    EXPECT_EQ(prefs.stringValue("lastExportName"), "holiday");
+    EXPECT_EQ(prefs.stringListValue("recentProjects"), (std::vector<std::string>{"/a.lumi", "/b.lumi"}));
+    EXPECT_EQ(prefs.jsonValue("windowFrames"), (json{{"main", {10, 20, 800, 600}}}));
+    EXPECT_FALSE(prefs.contains("missing"));
+    EXPECT_FALSE(prefs.boolValue("missing"));
+    EXPECT_FALSE(prefs.lastError());
+}
+
+TEST_F(PreferencesTest, ValuesKeepTheirTypesInMemoryAndAcrossInstances) {
+    {
+        Preferences prefs(file);
+        fill(prefs);
+        expectFilled(prefs);
+    }
+    Preferences reread(file);
+    expectFilled(reread);
+}
+
+TEST_F(PreferencesTest, ReplacingAValueWithAnEqualNumberOfAnotherTypeChangesItsType) {
+    Preferences prefs(file);
+    prefs.set("zoom", 2);
+    prefs.set("zoom", 2.0);
+    EXPECT_FALSE(prefs.integerValue("zoom"));
+    EXPECT_EQ(Preferences(file).doubleValue("zoom"), 2.0);
+    EXPECT_FALSE(Preferences(file).integerValue("zoom"));
+}
+
+TEST_F(PreferencesTest, ValuesOfTheWrongShapeInTheFileAreNotAnswered) {
+    putFile(file, R"({"mixed": ["a", 1], "huge": 18446744073709551615, "flag": 1})");
+    Preferences prefs(file);
+    EXPECT_FALSE(prefs.stringListValue("mixed"));
+    EXPECT_FALSE(prefs.integerValue("huge")) << "doesn't fit a signed 64-bit integer";
+    EXPECT_TRUE(prefs.doubleValue("huge"));
+    EXPECT_FALSE(prefs.boolValue("flag"));
+}
+
+TEST_F(PreferencesTest, EveryChangeIsWrittenThroughAsSortedPrettyJson) {
+    Preferences prefs(file);
+    EXPECT_FALSE(fs::exists(file)) << "reading a missing file creates nothing";
+    EXPECT_FALSE(prefs.contains("b"));
+
+    prefs.set("b", 2);
+    prefs.set("a", "one");
+    EXPECT_EQ(contentsOf(file), "{\n    \"a\": \"one\",\n    \"b\": 2\n}\n");
+
+    prefs.remove("a");
+    EXPECT_FALSE(prefs.contains("a"));
+    EXPECT_EQ(json::parse(contentsOf(file)), (json{{"b", 2}}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"preferences.json"});
+}
+
+TEST_F(PreferencesTest, MissingFoldersAreMadeOnTheFirstSave) {
+    const auto nested = folder / "config" / "Lumivane" / "preferences.json";
+    Preferences prefs(nested);
+    prefs.set("snapping", false);
+    EXPECT_FALSE(prefs.lastError());
+    EXPECT_EQ(Preferences(nested).boolValue("snapping"), false);
+}
+
+TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
+    for (const std::string damaged : {"{\"snapping\": tru", "[1, 2, 3]", ""}) {
+        SCOPED_TRACE(damaged);
+        TempFolder here;
+        const auto path = here / "preferences.json";
+        putFile(path, damaged);
+
+        Preferences prefs(path);
+        EXPECT_FALSE(prefs.contains("snapping"));
+        prefs.set("snapping", true);
+
+        const auto names = here.entries();
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], "preferences.json");
+        EXPECT_EQ(names[1].rfind("preferences.json.corrupt-", 0), 0u) << names[1];
+        EXPECT_GT(names[1].size(), std::string("preferences.json.corrupt-").size());
+        EXPECT_EQ(contentsOf(here / names[1]), damaged) << "the damaged file is kept as it was";
+        EXPECT_EQ(Preferences(path).boolValue("snapping"), true);
+    }
+}
+
+TEST_F(PreferencesTest, AFailedSaveKeepsTheValueAndReportsIt) {
+    putFile(folder / "blocker", "a file where a folder should be");
+    const auto unwritable = folder / "blocker" / "preferences.json";
+    Preferences prefs(unwritable);
+
+    prefs.set("snapping", true);
+    EXPECT_EQ(prefs.boolValue("snapping"), true);
+    ASSERT_TRUE(prefs.lastError());
+    EXPECT_NE(prefs.lastError()->message.find(unwritable.string()), std::string::npos) << prefs.lastError()->message;
+}
+
+TEST_F(PreferencesTest, AnUnreadableFileIsNeverOverwritten) {
+    // Exists but can't be read; a save would rename a new file over it.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    Preferences prefs(file);
+    prefs.set("snapping", true);
+    EXPECT_EQ(prefs.boolValue("snapping"), true);
+    EXPECT_TRUE(prefs.lastError());
+    EXPECT_TRUE(fs::is_fifo(file));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"preferences.json"});
+}
+
+}  // namespace
+}  // namespace lumivane
