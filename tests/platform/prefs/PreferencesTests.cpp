@@ -16,14 +16,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testsupport::TempFolder;
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void putFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testsupport::contentsOf;
+using testsupport::putFile;
 
 class PreferencesTest : public ::testing::Test {
 protected:
