@@ -108,4 +108,4 @@ BENCHMARK(BM_ProjectRead)->Arg(2000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace lumivane
 
-BENCHMARK_MAIN();
+
