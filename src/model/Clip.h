@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "model/ClipTransform.h"
 #include "model/ColorGrade.h"
@@ -46,6 +47,26 @@ struct Clip {
     bool isCaptioned() const { return captioned.value_or(false); }
     // Reversed when flagged so or when it records what it was reversed from.
     bool isReversed() const { return reversed.value_or(false) || reversedFrom.has_value(); }
+    // Plays media over time and is not a freeze frame: speed, ramps and the source mapping apply.
+    bool isRetimable() const { return (kind == ClipKind::video || kind == ClipKind::audio) && !isFreeze(); }
+    // Video, image or solid: a ClipTransform applies.
+    bool isTransformable() const { return kind == ClipKind::video || kind == ClipKind::image || kind == ClipKind::solid; }
+
+    // Time mapping between timeline and source seconds; the ramp counts only on a retimable clip.
+    bool hasRamp() const;
+    double sourceTime(double t) const;               // source second shown at timeline second t
+    double timelineSpan(double a, double b) const;   // timeline seconds that play source a...b
+    double sourceSpan() const;                       // source seconds the clip covers
+    double speedAt(double s) const;                  // speed at source second s
+    std::pair<double, double> speedRange() const;    // (lowest, highest) speed it plays at
+    double headMargin() const;                       // timeline seconds of media before its start
+
+    // Length edits: the end moves to t (start kept), or the start moves to t (end and sync kept).
+    void setEnd(double t);
+    void cutHead(double t);
+
+    // The level of its fades at timeline second t, 0...1.
+    double fadeLevel(double t) const;
 
     friend bool operator==(const Clip&, const Clip&) = default;
 };

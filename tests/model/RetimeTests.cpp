@@ -1,0 +1,166 @@
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "TimelineSketch.h"
+#include "model/Retime.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testing;
+
+TEST(Retime, KeepsTheMediaAndRoundsTheLengthToFrames) {
+    Project p = sketch("V1: 0-4");
+    Clip& c = p.clips.edit(0);
+    c.sourceStart = 3;
+    c.fadeIn = 1.5;
+    c.fadeOut = 1.5;
+    const Uuid id = c.id;
+    setSpeed(p, {id}, false, 2);
+    EXPECT_EQ(p.clips[0].duration, 2);
+    EXPECT_EQ(p.clips[0].fadeIn, 1.5);
+    EXPECT_EQ(p.clips[0].fadeOut, 0.5);
+    EXPECT_EQ(p.clips[0].sourceStart, 3);
+    EXPECT_EQ(p.clips[0].sourceSpan(), 4);
+
+    struct Case {
+        double media, speed, duration;
+    };
+    const Case cases[] = {
+        {1, 7, 4.0 / 30},      // 4.29 frames
+        {0.02, 100, 1.0 / 30},  // under a frame: one frame
+        {1, 0.3, 100.0 / 30},
+    };
+    for (const Case& k : cases) {
+        Project q = sketch("V1: 0-1");
+        q.clips.edit(0).duration = k.media;
+        setSpeed(q, {q.clips[0].id}, false, k.speed);
+        EXPECT_DOUBLE_EQ(q.clips[0].duration, k.duration) << k.speed;
+    }
+}
+
+TEST(Retime, FollowingClipsWithRippleOffAndOn) {
+    struct Case {
+        const char* before;
+        std::vector<double> targets;  // starts of the retimed clips on V1
+        bool ripple;
+        double speed;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"V1: 0-4 4-8 10-12", {0}, false, 0.5, "V1: 0-8 8-12 12-14"},
+        {"V1: 0-4 4-8 10-12", {0}, false, 2, "V1: 0-2 4-8 10-12"},
+        {"V1: 0-4 4-8 10-12", {0, 4}, false, 2, "V1: 0-2 2-4 10-12"},  // consecutive targets move together
+        {"V1: 0-4 4-8 10-12", {0}, true, 2, "V1: 0-2 2-6 10-12"},
+        {"V1: 0-4 4-8 10-12", {0}, true, 0.5, "V1: 0-8 8-12 12-14"},
+        {"V1: 0-4 4-8a 10-12; A1: 4-8a 8-10", {0}, true, 2, "V1: 0-2 2-6a 10-12; A1: 2-6a 6-8"},
+    };
+    for (const Case& k : cases) {
+        Project p = sketch(k.before);
+        UuidSet targets;
+        for (double start : k.targets) targets.insert(clipAt(p, "V1", start));
+        setSpeed(p, targets, k.ripple, k.speed);
+        EXPECT_EQ(layout(p), k.after) << k.before << (k.ripple ? " ripple " : " ") << k.speed;
+    }
+}
+
+TEST(Retime, RipplePartnersMoveEvenOnLockedTracksButFollowersThereStay) {
+    Project p = sketch("V1: 0-4 4-8a; A1: 4-8a 8-10");
+    p.audioTracks.edit(0).locked = true;
+    setSpeed(p, {clipAt(p, "V1", 0)}, true, 2);
+    EXPECT_EQ(layout(p), "V1: 0-2 2-6a; A1: 2-6a 8-10");
+}
+
+TEST(Retime, OnlyRetimableClipsChangeLength) {
+    Project p = sketch("V1: 0-2 2-4 4-6");
+    p.clips.edit(1).kind = ClipKind::image;
+    p.clips.edit(2).freeze = true;
+    setSpeed(p, {p.clips[0].id, p.clips[1].id, p.clips[2].id}, false, 2);
+    EXPECT_EQ(layout(p), "V1: 0-1 1-3 3-5");  // the image and the freeze only move with the shift
+    EXPECT_EQ(p.clips[1].speed, 1);
+}
+
+TEST(Retime, RampFromFractions) {
+    auto ramped = [](const RampSetting& setting) {
+        Project p = sketch("V1: 0-10");
+        setRamp(p, {p.clips[0].id}, false, setting);
+        return p.clips[0];
+    };
+    // Out-to below out-from: only the ease-in.
+    Clip c = ramped({1, 0.2, 0.3, 0.7, 0.6, 0.5, 2});
+    ASSERT_TRUE(c.ramp);
+    EXPECT_EQ(*c.ramp, (SpeedRamp{2, 3, 10, 10, 0.5, 1}));
+    EXPECT_DOUBLE_EQ(c.duration, std::round(c.ramp->timelineSpan(0, 10, 1) * 30) / 30);
+    EXPECT_GT(c.duration, 10);
+
+    // Out-from and out-to below in-to are raised to it; speeds are limited.
+    c = ramped({0, 0.4, 0.5, 0.1, 0.3, 500, 0.001});
+    EXPECT_EQ(c.speed, 0.05);
+    EXPECT_EQ(*c.ramp, (SpeedRamp{4, 5, 5, 5, 100, 0.05}));
+
+    // Eases narrower than 0.001 leave no ramp, only the limited base speed.
+    c = ramped({500, 0.2, 0.2005, 0.7, 0.7005, 1, 1});
+    EXPECT_FALSE(c.ramp);
+    EXPECT_EQ(c.speed, 100);
+    EXPECT_DOUBLE_EQ(c.duration, 3.0 / 30);
+}
+
+TEST(Retime, SpeedLimitsAndReset) {
+    EXPECT_EQ(clampSpeed(0), 0.05);
+    EXPECT_EQ(clampSpeed(1000), 100);
+    EXPECT_EQ(clampSpeed(3), 3);
+    Project p = sketch("V1: 0-1 2-3");
+    setSpeedClamped(p, {p.clips[0].id}, false, 0);
+    setSpeedClamped(p, {p.clips[1].id}, false, 1000);
+    EXPECT_EQ(p.clips[0].speed, 0.05);
+    EXPECT_EQ(p.clips[1].speed, 100);
+
+    Project r = sketch("V1: 0-3");
+    r.clips.edit(0).speed = 2;
+    r.clips.edit(0).ramp = SpeedRamp{1, 1.5, 4, 5, 0.5, 3};
+    const double media = r.clips[0].sourceSpan();
+    resetSpeed(r, {r.clips[0].id}, false);
+    EXPECT_EQ(r.clips[0].speed, 1);
+    EXPECT_FALSE(r.clips[0].ramp);
+    EXPECT_DOUBLE_EQ(r.clips[0].duration, std::round(media * 30) / 30);
+
+    Project q = sketch("V1: 0-3");
+    q.clips.edit(0).ramp = SpeedRamp{1, 2, 2, 3, 0.5, 0.5};
+    const double rampedMedia = q.clips[0].sourceSpan();
+    removeRamp(q, {q.clips[0].id}, false);
+    EXPECT_FALSE(q.clips[0].ramp);
+    EXPECT_DOUBLE_EQ(q.clips[0].duration, std::round(rampedMedia * 30) / 30);
+}
+
+TEST(Retime, TrimRange) {
+    Project p = sketch("V1: 3-5 7.5-9; V2: 5-7");
+    attachMedia(p, 0, 4);
+    p.clips.edit(0).sourceStart = 1;  // 1 s of media before, 1 s after
+    const Clip clip3 = p.clips[0];
+
+    const double frame = 1.0 / 30;
+    EXPECT_EQ(trimRange(p, clip3, false, {}), (TimeRange{frame - 2, 1}));  // the media ends first
+    p.clips.edit(1).start = 5.5;
+    EXPECT_EQ(trimRange(p, clip3, false, {}), (TimeRange{frame - 2, 0.5}));  // the next clip comes first
+    EXPECT_EQ(trimRange(p, clip3, false, {p.clips[1].id}), (TimeRange{frame - 2, 1}));
+    EXPECT_EQ(trimRange(p, clip3, true, {}), (TimeRange{-1, 2 - frame}));
+
+    Clip text = clip3;
+    text.kind = ClipKind::text;
+    text.assetID.reset();
+    EXPECT_EQ(trimRange(p, text, true, {}), (TimeRange{-3, 2 - frame}));
+    EXPECT_EQ(trimRange(p, text, false, {}).upper, 0.5);
+
+    Project slow;
+    slow.fps = 25;  // the shortest length stays 1/25 s; at 120 fps it would be 1/60 s
+    Clip one = text;
+    one.trackID = slow.videoTracks[0].id;
+    EXPECT_EQ(trimRange(slow, one, true, {}).upper, 2 - 1.0 / 25);
+    slow.fps = 120;
+    EXPECT_EQ(trimRange(slow, one, true, {}).upper, 2 - 1.0 / 60);
+}
+
+}  // namespace
+}  // namespace lumivane
