@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/av/FrameGrabber.h"
+#include "platform/av/MediaFile.h"
+#include "render/SourceColor.h"
+
+namespace lumivane {
+
+class ReverseFrames;
+
+// How decoded frames are turned for display (the EXIF orientation numbers).
+enum class ImageOrientation { up = 1, down = 3, right = 6, left = 8 };
+
+// The opened form of one audio or video asset. Held by shared pointer and compared by identity:
+// work that outlives a re-import checks that the store still holds the very runtime it started
+// with. The fields from videoTrack to sourceColor are set when the file is opened and never
+// change; the rest belong to the main thread.
+class MediaRuntime {
+public:
+    struct ReversedAudio {
+        std::shared_ptr<const av::MediaFileInfo> asset;
+        av::TrackInfo track;
+        av::TimeRange range;
+    };
+
+    explicit MediaRuntime(std::shared_ptr<const av::MediaFileInfo> asset) : asset(std::move(asset)) {}
+
+    const std::shared_ptr<const av::MediaFileInfo> asset;  // the opened file
+    std::optional<av::TrackInfo> videoTrack;
+    std::optional<av::TrackInfo> audioTrack;
+    av::TimeRange videoRange;
+    av::TimeRange audioRange;
+    double audioRate = 0;
+    ImageOrientation orientation = ImageOrientation::up;
+    double naturalWidth = 0;   // before the orientation is applied
+    double naturalHeight = 0;
+    SourceColor sourceColor = SourceColor::standard;
+
+    std::optional<ReversedAudio> reversedAudio;
+    std::shared_ptr<av::FrameGrabber> generator;        // thumbnails
+    std::shared_ptr<av::FrameGrabber> scrubGenerator;   // hover scrubbing, made on first use
+    std::shared_ptr<av::FrameGrabber> viewerGenerator;  // full size, made on first use
+
+    const std::string& path() const { return asset->path; }
+
+    // The reversed-frame source of the video track, made on first use and remembered (none
+    // without a video track). Main thread.
+    std::shared_ptr<ReverseFrames> reverseFrames();
+
+private:
+    bool reverseFramesMade_ = false;
+    std::shared_ptr<ReverseFrames> reverseFrames_;
+};
+
+// What opening a file measured.
+struct ProbeInfo {
+    double duration = 0;    // seconds
+    std::int64_t width = 0;   // as displayed (after rotation); 0 without video
+    std::int64_t height = 0;
+    double fps = 0;         // the video track's nominal rate as reported; 0 without video
+};
+
+struct OpenedMedia {
+    std::shared_ptr<MediaRuntime> runtime;
+    ProbeInfo probe;
+};
+
+// Opens one file as audio or video: the first usable video track and the first usable audio
+// track. Nothing when the file can't be read here (unknown container, no usable track, a video
+// track that can't be used, no length). Blocks; any thread; touches no shared state.
+std::optional<OpenedMedia> openMedia(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+
+// How a preferred transform turns the picture, looking at a and b only.
+ImageOrientation orientationOf(const av::AffineTransform& transform);
+
+}  // namespace lumivane

@@ -1,0 +1,436 @@
+#include "media/MediaStore.h"
+
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "analysis/AnalysisWarmer.h"
+#include "analysis/SceneTagStore.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainThread.h"
+#include "playback/ReverseAudio.h"
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// The file name without its last extension ("Clip.Final.MOV" -> "Clip.Final").
+std::string displayName(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+// Whether the file's extension (in lower case) names an image type.
+bool isImageFile(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    if (extension.size() < 2) return false;
+    static const QMimeDatabase database;
+    QMimeType type = database.mimeTypeForFile(QString::fromStdString("x" + extension).toLower(),
+                                              QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return false;
+    if (type.name().startsWith("image/")) return true;
+    for (const QString& parent : type.allAncestors())
+        if (parent.startsWith("image/")) return true;
+    return false;
+}
+
+// The stills of image assets are decoded no larger than this on their longer side.
+constexpr int stillMaximumPixels = 3840;
+
+}  // namespace
+
+// -----------------------------------------------------------------------------------------------
+
+void ReverseAudioJob::whenFinished(std::function<void()> fn) {
+    if (finished_) fn();
+    else waiting_.push_back(std::move(fn));
+}
+
+void ReverseAudioJob::finish() {
+    finished_ = true;
+    auto waiting = std::move(waiting_);
+    for (auto& fn : waiting) fn();
+}
+
+// -----------------------------------------------------------------------------------------------
+
+MediaStore::MediaStore(QObject* parent) : QObject(parent) {}
+MediaStore::~MediaStore() = default;
+
+DispatchQueue& MediaStore::workQueue() {
+    static auto queue = DispatchQueue::concurrent("lumivane.media", 4);
+    return *queue;
+}
+
+void MediaStore::setPoster(const Uuid& id, QImage image) {
+    posters_[id] = std::move(image);
+    emit postersChanged();
+}
+
+bool MediaStore::isOffline(const MediaAsset& asset) const {
+    if (asset.kind == MediaKind::image) return stills.count(asset.id) == 0;
+    return runtimes.count(asset.id) == 0;
+}
+
+bool MediaStore::isMissing(const MediaAsset& asset) const { return isOffline(asset) && opening.count(asset.id) == 0; }
+
+std::optional<QImage> MediaStore::still(const std::optional<Uuid>& id) const {
+    if (!id) return std::nullopt;
+    auto it = stills.find(*id);
+    if (it == stills.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<Transcript> MediaStore::transcript(const MediaAsset& asset) const {
+    auto it = runtimes.find(asset.id);
+    if (it == runtimes.end() || !it->second->audioTrack) return std::nullopt;
+    return Transcripts::shared().transcript(it->second->path());
+}
+
+std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {
+    std::map<Uuid, FileStamp> changed;
+    for (const MediaAsset& asset : assets) {
+        auto stored = stamps.find(asset.id);
+        if (stored == stamps.end()) continue;
+        auto now = readFileStamp(asset.path);
+        if (now && *now != stored->second) changed[asset.id] = *now;
+    }
+    return changed;
+}
+
+// --- Import ------------------------------------------------------------------------------------
+
+void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> replacing,
+                            std::function<void(std::optional<MediaAsset>)> done) {
+    const std::string name = replacing ? replacing->name : displayName(path);
+    const Uuid id = replacing ? replacing->id : Uuid::random();
+    QPointer<MediaStore> self(this);
+
+    if (isImageFile(path)) {
+        workQueue().async([=] {
+            QImageReader reader(QString::fromStdString(path));
+            QSize size = reader.canRead() ? reader.size() : QSize();
+            // EXIF orientations 5 to 8 turn the picture by a quarter.
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+            runOnMain([=] {
+                if (!self || size.width() < 1 || size.height() < 1 ||
+                    (replacing && replacing->kind != MediaKind::image)) {
+                    done(std::nullopt);
+                    return;
+                }
+                MediaAsset asset;
+                asset.id = id;
+                asset.path = path;
+                asset.name = name;
+                asset.kind = MediaKind::image;
+                asset.width = size.width();
+                asset.height = size.height();
+                self->forget(id);
+                self->openImage(asset);
+                done(asset);
+            });
+        });
+        return;
+    }
+
+    ConversionOptions conversionOptions = conversion;
+    workQueue().async([=] {
+        auto opened = openMedia(path);
+        std::optional<std::string> playable;
+        if (!opened) {
+            if (auto converted = convertWithFFmpeg(path, conversionOptions)) {
+                opened = openMedia(*converted);
+                if (opened) playable = converted;
+            }
+        }
+        runOnMain([=] {
+            if (!self || !opened) {
+                done(std::nullopt);
+                return;
+            }
+            MediaKind kind = opened->runtime->videoTrack ? MediaKind::video : MediaKind::audio;
+            if (replacing && replacing->kind != kind) {
+                done(std::nullopt);
+                return;
+            }
+            self->forget(id);
+            MediaAsset asset;
+            asset.id = id;
+            asset.path = path;
+            asset.playablePath = playable;
+            asset.name = name;
+            asset.kind = kind;
+            asset.duration = opened->probe.duration;
+            asset.width = opened->probe.width;
+            asset.height = opened->probe.height;
+            asset.fps = opened->probe.fps;
+            asset.hasAudio = opened->runtime->audioTrack.has_value();
+            self->attachRuntime(opened->runtime, asset);
+            done(asset);
+        });
+    });
+}
+
+// --- Opening ------------------------------------------------------------------------------------
+
+void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset) {
+    runtimes[asset.id] = runtime;
+    if (auto stamp = readFileStamp(asset.path)) stamps[asset.id] = *stamp;
+    else stamps.erase(asset.id);
+
+    if (runtime->videoTrack) {
+        av::FrameGrabberSettings thumbnails;
+        thumbnails.toleranceBefore = thumbnails.toleranceAfter = 0.25;
+        thumbnails.maxWidth = 320;
+        thumbnails.maxHeight = 120;
+        runtime->generator = av::makeDecodingFrameGrabber(runtime->path(), *runtime->videoTrack, thumbnails);
+        tagURLs[asset.id] = runtime->path();
+    }
+    if (!runtime->audioTrack) return;
+    if (!runtime->videoTrack && asset.duration >= 8)
+        AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, true);
+}
+
+void MediaStore::markOpening(const std::vector<MediaAsset>& assets) {
+    for (const MediaAsset& asset : assets) {
+        bool loaded = asset.kind == MediaKind::image ? stills.count(asset.id) != 0 : runtimes.count(asset.id) != 0;
+        if (!loaded) opening.insert(asset.id);
+    }
+}
+
+void MediaStore::finishOpening(const Uuid& id) {
+    if (opening.erase(id) != 0) scheduleVisualUpdate();
+}
+
+void MediaStore::openAssets(std::vector<MediaAsset> assets, std::function<void(std::map<Uuid, std::string>)> done) {
+    markOpening(assets);
+    openNext(std::make_shared<std::vector<MediaAsset>>(std::move(assets)), 0,
+             std::make_shared<std::map<Uuid, std::string>>(), std::move(done));
+}
+
+void MediaStore::openNext(std::shared_ptr<std::vector<MediaAsset>> assets, std::size_t index,
+                          std::shared_ptr<std::map<Uuid, std::string>> result,
+                          std::function<void(std::map<Uuid, std::string>)> done) {
+    for (; index < assets->size(); ++index) {
+        const MediaAsset& asset = (*assets)[index];
+        if (runtimes.count(asset.id)) continue;
+        if (asset.kind == MediaKind::image) {
+            openImage(asset);
+            continue;
+        }
+        QPointer<MediaStore> self(this);
+        openAndAttach(asset, result, [=] {
+            if (self) self->openNext(assets, index + 1, result, done);
+            else done(*result);
+        });
+        return;
+    }
+    done(*result);
+}
+
+// One asset of a loaded project: its converted copy when there is one (converting again when the
+// copy is gone or its sound no longer decodes), else its own file.
+void MediaStore::openAndAttach(const MediaAsset& original, std::shared_ptr<std::map<Uuid, std::string>> result,
+                               std::function<void()> next) {
+    QPointer<MediaStore> self(this);
+    ConversionOptions conversionOptions = conversion;
+    workQueue().async([=] {
+        MediaAsset asset = original;
+        std::optional<std::string> reconverted;
+        if (asset.playablePath && fileExists(asset.path)) {
+            bool copyUsable = fileExists(*asset.playablePath) &&
+                              (audioDecodes(*asset.playablePath) || soundKnownUndecodable(*asset.playablePath));
+            if (!copyUsable) {
+                if (auto converted = convertWithFFmpeg(asset.path, conversionOptions)) {
+                    asset.playablePath = *converted;
+                    reconverted = *converted;
+                }
+            }
+        }
+        std::string url = asset.playablePath.value_or(asset.path);
+        std::optional<OpenedMedia> opened;
+        if (fileExists(url)) opened = openMedia(url);
+        runOnMain([=] {
+            if (reconverted) (*result)[asset.id] = *reconverted;
+            if (!self) {
+                next();
+                return;
+            }
+            if (opened) self->attachRuntime(opened->runtime, asset);
+            self->finishOpening(asset.id);
+            next();
+        });
+    });
+}
+
+void MediaStore::reloadAsset(const MediaAsset& asset, std::function<void(std::optional<MediaAsset>)> done) {
+    std::set<std::string> urls{asset.path, asset.playablePath.value_or(asset.path)};
+    for (const std::string& url : urls) {
+        SceneTagStore::shared().forget(url);
+        Transcripts::shared().forget(url);
+        AnalysisWarmer::shared().queued.erase(url);
+    }
+    if (auto job = reverseJobs.find(asset.id); job != reverseJobs.end()) {
+        job->second->cancel();
+        reverseJobs.erase(job);
+    }
+    QPointer<MediaStore> self(this);
+    importFile(asset.path, asset, [self, done](std::optional<MediaAsset> imported) {
+        if (imported && self) self->scheduleVisualUpdate();
+        done(imported);
+    });
+}
+
+void MediaStore::openImage(const MediaAsset& asset) {
+    const std::string url = asset.playablePath.value_or(asset.path);
+    if (auto stamp = readFileStamp(asset.path)) stamps[asset.id] = *stamp;
+    else stamps.erase(asset.id);
+    tagURLs[asset.id] = url;
+    SceneTagStore::shared().enqueue(url, false, 0);
+    AnalysisWarmer::shared().warm(url, MediaKind::image, false);
+    loadStill(url, asset.id);
+}
+
+void MediaStore::loadStill(const std::string& path, const Uuid& id) {
+    QPointer<MediaStore> self(this);
+    workQueue().async([=] {
+        QImageReader reader(QString::fromStdString(path));
+        reader.setAutoTransform(true);
+        QSize size = reader.size();
+        int longer = std::max(size.width(), size.height());
+        if (longer > stillMaximumPixels)
+            reader.setScaledSize(size.scaled(stillMaximumPixels, stillMaximumPixels, Qt::KeepAspectRatio));
+        QImage image = reader.read();
+        runOnMain([=] {
+            if (!self) return;
+            if (image.isNull()) {
+                self->finishOpening(id);
+                return;
+            }
+            self->stills[id] = image;
+            self->setPoster(id, image);
+            if (self->onStillLoaded) self->onStillLoaded();
+            self->opening.erase(id);
+            self->scheduleVisualUpdate();
+        });
+    });
+}
+
+void MediaStore::forget(const Uuid& id) {
+    runtimes.erase(id);
+    if (posters_.erase(id)) emit postersChanged();
+    stills.erase(id);
+    stamps.erase(id);
+}
+
+// --- Reversed sound -----------------------------------------------------------------------------
+
+std::optional<MediaRuntime::ReversedAudio> MediaStore::reversedAudio(const Uuid& id) {
+    auto it = runtimes.find(id);
+    if (it != runtimes.end() && it->second->reversedAudio) return it->second->reversedAudio;
+    (void)prepareReversedAudio(id);
+    return std::nullopt;
+}
+
+bool MediaStore::needsReversedAudio(const Project& project) const {
+    for (const Clip& clip : project.clips) {
+        if (clip.kind != ClipKind::audio || !clip.reversed.value_or(false) || !clip.assetID) continue;
+        auto it = runtimes.find(*clip.assetID);
+        if (it != runtimes.end() && it->second->audioTrack && !it->second->reversedAudio) return true;
+    }
+    return false;
+}
+
+void MediaStore::awaitReversedAudio(const Project& project, std::function<void()> done) {
+    auto ids = std::make_shared<std::vector<Uuid>>();
+    std::set<Uuid> seen;
+    for (const Clip& clip : project.clips)
+        if (clip.kind == ClipKind::audio && clip.reversed.value_or(false) && clip.assetID && seen.insert(*clip.assetID).second)
+            ids->push_back(*clip.assetID);
+    QPointer<MediaStore> self(this);
+    auto step = std::make_shared<std::function<void(std::size_t)>>();
+    *step = [self, ids, done, step](std::size_t i) {
+        for (; self && i < ids->size(); ++i) {
+            if (auto job = self->prepareReversedAudio((*ids)[i])) {
+                std::weak_ptr<std::function<void(std::size_t)>> weakStep = step;
+                job->whenFinished([weakStep, i] {
+                    if (auto s = weakStep.lock()) (*s)(i + 1);
+                });
+                return;
+            }
+        }
+        auto finish = done;
+        *step = nullptr;  // break the cycle once every job has finished
+        finish();
+    };
+    (*step)(0);
+}
+
+std::shared_ptr<ReverseAudioJob> MediaStore::prepareReversedAudio(const Uuid& id) {
+    auto it = runtimes.find(id);
+    if (it == runtimes.end()) return nullptr;
+    std::shared_ptr<MediaRuntime> runtime = it->second;
+    if (runtime->reversedAudio || !runtime->audioTrack) return nullptr;
+    if (auto job = reverseJobs.find(id); job != reverseJobs.end()) return job->second;
+
+    const fs::path dest = ReverseAudio::cacheFolder() / (cacheFileName(runtime->path()) + ".wav");
+    auto job = std::make_shared<ReverseAudioJob>();
+    reverseJobs[id] = job;
+    QPointer<MediaStore> self(this);
+    workQueue().async([=] {
+        std::optional<MediaRuntime::ReversedAudio> made;
+        std::error_code ec;
+        bool written = fs::exists(dest, ec) || ReverseAudio::reverse(*runtime->asset, *runtime->audioTrack, dest).ok();
+        if (written) {
+            if (auto info = av::probeMediaFile(dest.string()); info.ok()) {
+                for (const auto& track : info->tracks) {
+                    if (track.type != av::TrackType::audio) continue;
+                    made = MediaRuntime::ReversedAudio{std::make_shared<const av::MediaFileInfo>(*info), track, track.range};
+                    break;
+                }
+            }
+        }
+        runOnMain([=] {
+            if (self) {
+                if (auto current = self->reverseJobs.find(id);
+                    current != self->reverseJobs.end() && current->second == job)
+                    self->reverseJobs.erase(current);
+                // Applied only to the very runtime that asked, never to a newer one of the same asset.
+                auto now = self->runtimes.find(id);
+                if (made && !job->cancelled() && now != self->runtimes.end() && now->second == runtime) {
+                    runtime->reversedAudio = made;
+                    if (self->onReverseReady) self->onReverseReady();
+                }
+            }
+            job->finish();
+        });
+    });
+    return job;
+}
+
+// --- Scheduling ---------------------------------------------------------------------------------
+
+void MediaStore::scheduleVisualUpdate() {
+    if (visualUpdateScheduled) return;
+    visualUpdateScheduled = true;
+    QTimer::singleShot(50, this, [this] {
+        visualUpdateScheduled = false;
+        if (onVisualUpdate) onVisualUpdate();
+    });
+}
+
+void MediaStore::runLaterOnMain(std::function<void()> work) { QTimer::singleShot(3000, this, std::move(work)); }
+
+}  // namespace lumivane

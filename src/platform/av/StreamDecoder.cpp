@@ -1,0 +1,225 @@
+#include "platform/av/StreamDecoder.h"
+
+#include <cmath>
+
+#include "platform/av/AvError.h"
+
+namespace lumivane::av {
+
+namespace {
+
+std::string inQuotes(const std::string& name) { return "“" + name + "”"; }
+
+AVMediaType mediaTypeOf(TrackType type) {
+    switch (type) {
+        case TrackType::video:
+            return AVMEDIA_TYPE_VIDEO;
+        case TrackType::audio:
+            return AVMEDIA_TYPE_AUDIO;
+        case TrackType::other:
+            break;
+    }
+    return AVMEDIA_TYPE_UNKNOWN;
+}
+
+// A frame time within this of another is the same time (timestamps are exact rationals; the seconds
+// we compare them with come through doubles).
+constexpr double sameTime = 1e-6;
+
+}  // namespace
+
+Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& path, int streamIndex, TrackType type,
+                                                           const std::atomic<bool>* interrupt) {
+    auto input = InputFile::open(path, interrupt);
+    if (!input)
+        return input.error();
+    std::unique_ptr<StreamDecoder> decoder(new StreamDecoder());
+    decoder->input_ = std::move(*input);
+    AVFormatContext* format = decoder->input_->context();
+    const std::string name = inQuotes(decoder->displayName());
+
+    if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format->nb_streams)
+        return makeError(ErrorKind::badInput, name + " has no stream " + std::to_string(streamIndex) + ".");
+    AVStream* stream = format->streams[streamIndex];
+    if (stream->codecpar->codec_type != mediaTypeOf(type) || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return makeError(ErrorKind::badInput, "Stream " + std::to_string(streamIndex) + " of " + name + " is not " +
+                                                  (type == TrackType::video ? "a video" : "a sound") + " track.");
+    if (!isReadableContainer(format->iformat->name))
+        return makeError(ErrorKind::unsupported, name + " is in a container this editor doesn't read directly (" +
+                                                     std::string(format->iformat->name) + ").");
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!isReadableCodec(stream->codecpar->codec_id) || !codec)
+        return makeError(ErrorKind::unsupported, "The " + std::string(avcodec_get_name(stream->codecpar->codec_id)) +
+                                                     " track of " + name + " can't be decoded here.");
+
+    // The demuxer needn't hand over packets of the other streams.
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+
+    const std::string context = "Couldn't start decoding " + name;
+    decoder->stream_ = stream;
+    decoder->codec_.reset(avcodec_alloc_context3(codec));
+    decoder->packet_ = makePacket();
+    decoder->held_ = makeFrame();
+    if (!decoder->codec_ || !decoder->packet_ || !decoder->held_)
+        return avError(AVERROR(ENOMEM), context);
+    if (int rc = avcodec_parameters_to_context(decoder->codec_.get(), stream->codecpar); rc < 0)
+        return avError(rc, context);
+    decoder->codec_->pkt_timebase = stream->time_base;
+    decoder->codec_->thread_count = 0;  // as many as suit the machine
+    if (int rc = avcodec_open2(decoder->codec_.get(), codec, nullptr); rc < 0)
+        return avError(rc, context);
+
+    if (stream->start_time != AV_NOPTS_VALUE)
+        decoder->streamStart_ = static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
+    return decoder;
+}
+
+double StreamDecoder::timeOf(const AVFrame& frame) {
+    int64_t ts = frame.best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        ts = frame.pts;
+    double time;
+    if (ts != AV_NOPTS_VALUE) {
+        time = static_cast<double>(ts) * av_q2d(stream_->time_base);
+    } else if (haveLastTime_) {
+        // No timestamp: follow on from the frame before.
+        double step = 0;
+        if (codec_->codec_type == AVMEDIA_TYPE_AUDIO && frame.sample_rate > 0)
+            step = static_cast<double>(frame.nb_samples) / frame.sample_rate;
+        else if (stream_->avg_frame_rate.num > 0 && stream_->avg_frame_rate.den > 0)
+            step = 1.0 / av_q2d(stream_->avg_frame_rate);
+        time = lastTime_ + step;
+    } else {
+        time = streamStart_;
+    }
+    lastTime_ = time;
+    haveLastTime_ = true;
+    return time;
+}
+
+Result<bool> StreamDecoder::decode(AVFrame& into, double& time) {
+    const std::string context = "Couldn't decode " + inQuotes(displayName());
+    for (;;) {
+        if (interrupted())
+            return cancelledError();
+        int rc = avcodec_receive_frame(codec_.get(), &into);
+        if (rc == 0) {
+            time = timeOf(into);
+            return true;
+        }
+        if (rc == AVERROR_EOF) {
+            ended_ = true;
+            return false;
+        }
+        if (rc != AVERROR(EAGAIN))
+            return avError(rc, context);
+        if (draining_)
+            return avError(AVERROR_BUG, context);  // the decoder asked for input after being told there is none
+
+        rc = av_read_frame(input_->context(), packet_.get());
+        if (rc == AVERROR_EOF || (rc < 0 && input_->context()->pb && avio_feof(input_->context()->pb))) {
+            draining_ = true;
+            rc = avcodec_send_packet(codec_.get(), nullptr);
+            if (rc < 0 && rc != AVERROR_EOF)
+                return avError(rc, context);
+            continue;
+        }
+        if (rc < 0) {
+            if (interrupted())
+                return cancelledError();
+            return avError(rc, "Couldn't read " + inQuotes(displayName()));
+        }
+        if (packet_->stream_index != stream_->index) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
+        rc = avcodec_send_packet(codec_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+        if (rc == AVERROR_INVALIDDATA)
+            continue;  // a damaged packet: carry on with the next one
+        if (rc < 0 && rc != AVERROR(EAGAIN))
+            return avError(rc, context);
+    }
+}
+
+Result<bool> StreamDecoder::nextFrame(AVFrame& into, double& time) {
+    if (holding_) {
+        holding_ = false;
+        av_frame_unref(&into);
+        av_frame_move_ref(&into, held_.get());
+        time = heldTime_;
+        return true;
+    }
+    if (ended_)
+        return false;
+    return decode(into, time);
+}
+
+Result<void> StreamDecoder::seekTo(double target, bool toStart) {
+    AVFormatContext* format = input_->context();
+    avcodec_flush_buffers(codec_.get());
+    av_frame_unref(held_.get());
+    holding_ = false;
+    draining_ = false;
+    ended_ = false;
+    haveLastTime_ = false;
+
+    const AVRational base = stream_->time_base;
+    int rc;
+    if (toStart) {
+        const int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+        rc = av_seek_frame(format, stream_->index, start, AVSEEK_FLAG_BACKWARD);
+        if (rc < 0)
+            rc = avformat_seek_file(format, stream_->index, INT64_MIN, start, INT64_MAX, 0);
+    } else {
+        const auto ts = static_cast<int64_t>(std::floor(target / av_q2d(base) + 1e-6));
+        rc = av_seek_frame(format, stream_->index, ts, AVSEEK_FLAG_BACKWARD);
+    }
+    if (rc < 0) {
+        if (interrupted())
+            return cancelledError();
+        return avError(rc, "Couldn't move to a time in " + inQuotes(displayName()));
+    }
+    return {};
+}
+
+Result<void> StreamDecoder::seek(double time) {
+    // Demuxers without a precise index may land after the target; then step further back, and in the end
+    // go back to the start.
+    const double backSteps[] = {0.0, 1.0, 5.0};
+    bool toStart = time <= streamStart_ + sameTime;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt >= 3)
+            toStart = true;
+        auto moved = seekTo(toStart ? streamStart_ : time - backSteps[attempt], toStart);
+        if (!moved) {
+            if (toStart)
+                return moved.error();
+            if (moved.error().kind == ErrorKind::cancelled)
+                return moved;
+            toStart = true;
+            continue;
+        }
+        auto first = decode(*held_, heldTime_);
+        if (!first)
+            return first.error();
+        holding_ = *first;
+        if (toStart || !holding_ || heldTime_ <= time + sameTime)
+            return {};
+    }
+}
+
+std::optional<double> StreamDecoder::keyframeAtOrBefore(double time) const {
+    const auto ts = static_cast<int64_t>(std::floor(time / av_q2d(stream_->time_base) + 1e-6));
+    const int index = av_index_search_timestamp(stream_, ts, AVSEEK_FLAG_BACKWARD);
+    if (index < 0)
+        return std::nullopt;
+    const AVIndexEntry* entry = avformat_index_get_entry(stream_, index);
+    if (!entry)
+        return std::nullopt;
+    return static_cast<double>(entry->timestamp) * av_q2d(stream_->time_base);
+}
+
+}  // namespace lumivane::av

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/Result.h"
+#include "platform/av/AvHandles.h"
+#include "platform/av/InputFile.h"
+#include "platform/av/MediaFile.h"
+
+namespace lumivane::av {
+
+// Demuxes and decodes one stream of one file, in presentation order. It owns its own demuxer, so every
+// consumer opens its own decoder; it is confined to one thread at a time (creation and destruction
+// included may happen on any thread, but not concurrently with use). Every call may block.
+//
+// Only streams in the readable policy (container and codec) are opened; others give unsupported.
+// The interrupt flag (may be null, must outlive the decoder) stops blocking reads once it is true; the
+// calls then return ErrorKind::cancelled.
+class StreamDecoder {
+public:
+    static Result<std::unique_ptr<StreamDecoder>> open(const std::string& path, int streamIndex, TrackType type,
+                                                       const std::atomic<bool>* interrupt);
+
+    StreamDecoder(const StreamDecoder&) = delete;
+    StreamDecoder& operator=(const StreamDecoder&) = delete;
+
+    const AVStream& stream() const { return *stream_; }
+    const AVCodecContext& codec() const { return *codec_; }
+    const std::string& displayName() const { return input_->displayName(); }
+    // Where the stream starts, in seconds of the file's time.
+    double streamStart() const { return streamStart_; }
+
+    // Positions the decoder so that the next frame it gives starts at or before `time` (the keyframe at
+    // or before it), or is the stream's first frame when `time` is earlier than that.
+    Result<void> seek(double time);
+
+    // The next decoded frame, moved into `into` (whose old content is dropped), with its time in seconds.
+    // False at the end of the stream. Damaged packets are skipped.
+    Result<bool> nextFrame(AVFrame& into, double& time);
+
+    // The time of the keyframe at or before `time` that a seek would land on, when the index knows it.
+    std::optional<double> keyframeAtOrBefore(double time) const;
+
+private:
+    StreamDecoder() = default;
+    Result<bool> decode(AVFrame& into, double& time);
+    Result<void> seekTo(double target, bool toStart);
+    double timeOf(const AVFrame& frame);
+    bool interrupted() const { return input_->interrupted(); }
+
+    std::unique_ptr<InputFile> input_;
+    AVStream* stream_ = nullptr;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    FramePtr held_;  // a frame decoded while checking a seek, given out first by nextFrame
+    double heldTime_ = 0;
+    bool holding_ = false;
+    bool draining_ = false;  // the demuxer ended; the decoder is giving out what it still has
+    bool ended_ = false;
+    double streamStart_ = 0;
+    double lastTime_ = 0;
+    bool haveLastTime_ = false;
+};
+
+}  // namespace lumivane::av

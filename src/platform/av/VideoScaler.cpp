@@ -1,0 +1,130 @@
+#include "platform/av/VideoScaler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/av/AvError.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace lumivane::av {
+
+namespace {
+
+int swsColorSpaceOf(const AVFrame& frame) {
+    switch (frame.colorspace) {
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+            return SWS_CS_ITU601;
+        case AVCOL_SPC_SMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_FCC:
+            return SWS_CS_FCC;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        default:
+            // Untagged: HD and above are BT.709, SD is BT.601.
+            return frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool isFullRange(const AVFrame& frame) {
+    switch (frame.format) {
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ444P:
+        case AV_PIX_FMT_YUVJ440P:
+        case AV_PIX_FMT_YUVJ411P:
+            return true;
+        default:
+            return frame.color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+void premultiply(std::uint8_t* pixels, int width, int height, int bytesPerLine) {
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = pixels + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const unsigned alpha = p[3];
+            if (alpha == 255)
+                continue;
+            for (int i = 0; i < 3; ++i)
+                p[i] = static_cast<std::uint8_t>((p[i] * alpha + 127) / 255);
+        }
+    }
+}
+
+}  // namespace
+
+bool VideoScaler::hasAlpha(const AVFrame& frame) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
+}
+
+PixelSize VideoScaler::naturalSize(const AVFrame& frame) {
+    const AVRational sar = frame.sample_aspect_ratio;
+    const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    return {std::max(1, static_cast<int>(std::lround(frame.width * aspect))), std::max(1, frame.height)};
+}
+
+PixelSize VideoScaler::fitWithin(PixelSize size, int maxWidth, int maxHeight) {
+    if (size.width <= 0 || size.height <= 0)
+        return {1, 1};
+    double scale = 1.0;
+    if (maxWidth > 0)
+        scale = std::min(scale, static_cast<double>(maxWidth) / size.width);
+    if (maxHeight > 0)
+        scale = std::min(scale, static_cast<double>(maxHeight) / size.height);
+    if (scale >= 1.0)
+        return size;
+    int width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    if (maxWidth > 0)
+        width = std::min(width, maxWidth);
+    if (maxHeight > 0)
+        height = std::min(height, maxHeight);
+    return {width, height};
+}
+
+Result<void> VideoScaler::convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels,
+                                  int bytesPerLine) {
+    if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0 || bytesPerLine < width * 4)
+        return makeError(ErrorKind::badInput, "A picture of the video has no size.");
+    const auto source = static_cast<AVPixelFormat>(frame.format);
+    const bool scaling = width != frame.width || height != frame.height;
+    const Shape shape{frame.width, frame.height, frame.format, width, height};
+    const bool reshaped = !context_ || !(shape == shape_);
+    if (reshaped) {
+        context_.reset(sws_getContext(frame.width, frame.height, source, width, height, AV_PIX_FMT_BGRA,
+                                      scaling ? SWS_BICUBIC : SWS_BILINEAR, nullptr, nullptr, nullptr));
+        shape_ = shape;
+    }
+    if (!context_)
+        return makeError(ErrorKind::unsupported, std::string("Pictures in the ") +
+                                                     (av_get_pix_fmt_name(source) ? av_get_pix_fmt_name(source) : "?") +
+                                                     " format can't be converted.");
+    const int colorSpace = swsColorSpaceOf(frame);
+    const bool fullRange = isFullRange(frame);
+    if (reshaped || colorSpace != colorSpace_ || fullRange != fullRange_) {
+        sws_setColorspaceDetails(context_.get(), sws_getCoefficients(colorSpace), fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        colorSpace_ = colorSpace;
+        fullRange_ = fullRange;
+    }
+
+    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    const int strides[4] = {bytesPerLine, 0, 0, 0};
+    const int rows = sws_scale(context_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    if (rows <= 0)
+        return avError(rows < 0 ? rows : AVERROR_BUG, "Couldn't convert a picture of the video");
+    if (hasAlpha(frame))
+        premultiply(pixels, width, height, bytesPerLine);
+    return {};
+}
+
+}  // namespace lumivane::av

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/Result.h"
+#include "platform/av/AvHandles.h"
+
+namespace lumivane::av {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Turns decoded pictures into 8-bit BGRA (bytes B, G, R, A; the layout of QImage's 32-bit formats on
+// little-endian machines), premultiplied, at any size. Keeps its swscale context between pictures of the
+// same shape. One thread at a time.
+//
+// Pictures tagged with their colour matrix are converted with it; untagged ones use BT.709 from 720 lines
+// up and BT.601 below, the usual convention for SD and HD video. HDR pictures (PQ, HLG) are converted
+// without tone mapping. Limited-range sources are expanded to full range.
+class VideoScaler {
+public:
+    // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes.
+    Result<void> convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bytesPerLine);
+
+    // The frame's displayed size before rotation: its width stretched by its sample aspect ratio.
+    static PixelSize naturalSize(const AVFrame& frame);
+    // The largest size with the aspect of `size` that fits in max (0 = no limit on that side) without
+    // growing; never smaller than 1×1.
+    static PixelSize fitWithin(PixelSize size, int maxWidth, int maxHeight);
+    // True when the frame's pixel format carries alpha.
+    static bool hasAlpha(const AVFrame& frame);
+
+private:
+    struct Shape {
+        int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1, width = 0, height = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    SwsContextPtr context_;
+    Shape shape_;  // what context_ was made for
+    int colorSpace_ = -1;
+    bool fullRange_ = false;
+};
+
+}  // namespace lumivane::av
