@@ -6,7 +6,7 @@
 #include "MediaTestSupport.h"
 #include "media/FFmpegConversion.h"
 #include "media/FileStamp.h"
-#include "platform/av/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "MediaTestSupport.h"
 #include "media/MediaStore.h"
-#include "platform/av/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "platform/files/AppPaths.h"
 #include "playback/ReverseAudio.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/av/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane::av {
 namespace {

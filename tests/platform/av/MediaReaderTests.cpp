@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/av/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane::av {
 namespace {

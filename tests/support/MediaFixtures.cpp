@@ -1,4 +1,4 @@
-#include "platform/av/MediaFixtures.h"
+#include "support/MediaFixtures.h"
 
 #include <QProcess>
 #include <QStringList>

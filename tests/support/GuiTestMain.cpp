@@ -1,16 +1,18 @@
 #include <stdlib.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
 #include "platform/TempFolder.h"
 
-// Media tests run with an event loop and keep every cache in a folder of their own.
+// Tests run with an event loop (and fonts and pictures, for the drawing roles) and keep every cache
+// and setting in a folder of their own.
 int main(int argc, char** argv) {
     lumivane::testsupport::TempFolder home;
     ::setenv("LUMIVANE_HOME", home.path().c_str(), 1);
-    QCoreApplication app(argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
