@@ -27,8 +27,8 @@ void putLE(std::uint8_t* p, std::uint32_t v, int bytes) {
 }
 
 std::int16_t toPcm16(float sample) {
-    float clamped = std::clamp(sample, -1.0f, 1.0f);
-    return static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
+    float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<std::int16_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);  // halves away from zero
 }
 
 // The forward frames, kept in an unlinked-on-close working file in the temporary folder.
@@ -113,10 +113,13 @@ Result<void> reverse(const av::MediaFileInfo& asset, const av::TrackInfo& track,
         if (!buffer.ok()) return soundError();
         if (!*buffer) break;
         const auto& samples = (*buffer)->samples;
-        for (float s : samples) {
-            auto v = static_cast<std::uint16_t>(toPcm16(s));
-            pending.push_back(static_cast<std::uint8_t>(v));
-            pending.push_back(static_cast<std::uint8_t>(v >> 8));
+        const std::size_t at = pending.size();
+        pending.resize(at + samples.size() * 2);
+        std::uint8_t* out = pending.data() + at;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            auto v = static_cast<std::uint16_t>(toPcm16(samples[i]));
+            out[2 * i] = static_cast<std::uint8_t>(v);
+            out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
         }
         if (pending.size() > pendingLimit) {
             if (!raw.append(pending)) return soundError();

@@ -40,6 +40,7 @@ Result<std::unique_ptr<MediaReader>> MediaReader::openVideo(const std::string& p
         return decoder.error();
     reader->decoder_ = std::move(*decoder);
     reader->scaler_ = std::make_unique<VideoScaler>();
+    reader->scaler_->setConvertHDR(out.convertHDR);
     if (auto started = reader->start(); !started)
         return started.error();
     return reader;
@@ -97,7 +98,9 @@ Result<std::optional<VideoFrame>> MediaReader::nextVideoFrame() {
             continue;
 
         const PixelSize size =
-            VideoScaler::fitWithin(VideoScaler::naturalSize(frame), videoOut_.maxWidth, videoOut_.maxHeight);
+            videoOut_.width > 0 && videoOut_.height > 0
+                ? PixelSize{videoOut_.width, videoOut_.height}
+                : VideoScaler::fitWithin(VideoScaler::naturalSize(frame), videoOut_.maxWidth, videoOut_.maxHeight);
         VideoFrame out;
         out.time = time;
         out.width = size.width;

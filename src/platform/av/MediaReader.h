@@ -39,6 +39,10 @@ struct VideoOutput {
     // 0 = no limit. Pictures larger than the limits are scaled down to fit, keeping their aspect.
     // Pictures are never rotated; the natural size honours the sample aspect ratio.
     int maxWidth = 0, maxHeight = 0;
+    // When both are above 0: exactly this size, whatever the picture's own (the limits are then ignored).
+    int width = 0, height = 0;
+    // HLG and PQ pictures come converted to standard-dynamic-range BT.709 (see HdrConverter.h).
+    bool convertHDR = false;
 };
 
 struct AudioOutput {

@@ -1,0 +1,119 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/av/MediaFile.h"
+#include "playback/ReverseFrames.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+// Frame n of this clip is a flat grey of luma 16 + 7n, so every picture tells its own number.
+class ReverseFramesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fixtures = new MediaFixtures(); }
+    static void TearDownTestSuite() { delete fixtures; }
+
+    static std::shared_ptr<ReverseFrames> source(const std::string& name, const Arguments& arguments) {
+        auto path = fixtures->get(name, arguments);
+        auto info = av::probeMediaFile(path.string());
+        EXPECT_TRUE(info.ok());
+        auto file = std::make_shared<const av::MediaFileInfo>(*info);
+        const av::TrackInfo& video = file->tracks.at(0);
+        auto frames = std::make_shared<ReverseFrames>(file, video, video.naturalWidth, video.naturalHeight,
+                                                      ReverseFrames::PixelFormat::yuv420p8, video.nominalFrameRate,
+                                                      std::nullopt);
+        ReverseFrames::registerSource(frames);
+        return frames;
+    }
+    static std::shared_ptr<ReverseFrames> counting() {
+        return source("counting.mp4",
+                      joined(lavfiInput("nullsrc=s=64x64:r=10:d=3,geq=lum='16+7*N':cb=128:cr=128"),
+                             Arguments{"-c:v", "libx264", "-g", "10", "-pix_fmt", "yuv420p"}));
+    }
+    // The number a picture shows (its grey level, back through the video-range conversion).
+    static int number(const std::optional<av::VideoFrame>& frame) {
+        if (!frame) return -1;
+        int grey = (*frame->pixels)[static_cast<std::size_t>(frame->bytesPerLine) * 32 + 32 * 4 + 1];
+        return static_cast<int>(std::lround((grey / 255.0 * 219.0) / 7.0));
+    }
+
+    static inline MediaFixtures* fixtures = nullptr;
+};
+
+TEST(ReverseFramesChunks, LengthFollowsFrameRateAndLimit) {
+    struct Case {
+        std::int64_t limit;
+        double fps;
+        double length;
+    };
+    for (const Case& c : {Case{1920, 30, 0.5}, Case{1920, 60, 16.0 / 60}, Case{1920, 120, 0.15}, Case{3840, 30, 0.25},
+                          Case{3840, 120, 0.1}, Case{2000, 10, 0.5}, Case{2001, 60, 8.0 / 60}})
+        EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(c.limit, c.fps), c.length) << c.limit << " @ " << c.fps;
+}
+
+TEST_F(ReverseFramesTest, AnswersTheFrameBeforeOrAtTheTime) {
+    auto frames = counting();  // 10 fps, limit 1920: chunks of 0.5 s, five frames each
+    struct Case {
+        double t;
+        int reverse;  // the last frame before t
+        int forward;  // the last frame at or before t
+    };
+    const Case cases[] = {
+        {0.0, 0, 0},      // at the start both answer the first frame
+        {0.9, 8, 9},      // at a frame's own time only forward play shows it
+        {0.95, 9, 9},
+        {1.0, 9, 10},     // a chunk edge: reverse uses chunk 1 and finds frame 9
+        {0.500001, 4, 5}, // nothing in chunk 1 before t: the last frame of chunk 0
+        {2.55, 25, 25},
+        {2.99, 29, 29},
+        {5.0, -1, -1},    // two chunks past the end: nothing to show
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(number(frames->frame(1920, c.t)), c.reverse) << "reverse at " << c.t;
+        EXPECT_EQ(number(frames->forwardFrame(1920, c.t)), c.forward) << "forward at " << c.t;
+    }
+}
+
+TEST_F(ReverseFramesTest, KeepsThreeChunksAndDecodesEachOnce) {
+    auto frames = counting();
+    const double length = ReverseFrames::chunkLength(1920, 10);
+    for (std::int64_t i : {0, 1, 2}) frames->chunk(i, 1920, length)->decoded.wait();
+    EXPECT_EQ(frames->decodesStarted(), 3);
+    frames->chunk(0, 1920, length);  // a cached chunk is refreshed, not decoded again
+    EXPECT_EQ(frames->decodesStarted(), 3);
+    frames->chunk(3, 1920, length)->decoded.wait();  // evicts chunk 1, the least recently requested
+    auto keys = frames->chunkKeys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].index, 0);
+    EXPECT_EQ(keys[1].index, 2);
+    EXPECT_EQ(keys[2].index, 3);
+    frames->chunk(0, 640, length)->decoded.wait();  // another limit is another chunk
+    EXPECT_EQ(frames->decodesStarted(), 5);
+
+    // Another instance decoding takes the chunks of one that has been idle.
+    auto other = counting();
+    frames->ageLastTouched(std::chrono::seconds(3));
+    other->chunk(0, 1920, length)->decoded.wait();
+    EXPECT_TRUE(frames->chunkKeys().empty());
+    EXPECT_EQ(other->chunkKeys().size(), 1u);
+}
+
+TEST_F(ReverseFramesTest, ScalesLargePicturesToEvenSides) {
+    auto odd = source("odd.mp4", joined(videoInput("testsrc", 1001, 563, 10, 1),
+                                        Arguments{"-c:v", "libx264", "-pix_fmt", "yuv444p"}));
+    auto small = odd->frame(500, 0.5);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 500);
+    EXPECT_EQ(small->height, 282);
+    auto whole = odd->frame(1000, 0.5);  // 1001 is within 1.02 × 1000: left as it is
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->width, 1001);
+    EXPECT_EQ(whole->height, 563);
+}
+
+}  // namespace
+}  // namespace lumivane
