@@ -41,8 +41,6 @@ struct VideoOutput {
     int maxWidth = 0, maxHeight = 0;
     // When both are above 0: exactly this size, whatever the picture's own (the limits are then ignored).
     int width = 0, height = 0;
-    // HLG and PQ pictures come converted to standard-dynamic-range BT.709 (see HdrConverter.h).
-    bool convertHDR = false;
 };
 
 struct AudioOutput {
