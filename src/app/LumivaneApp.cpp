@@ -3,15 +3,18 @@
 #include <QApplication>
 
 #include "app/MainWindow.h"
+#include "selfcheck/SelfCheckDispatcher.h"
 
 namespace lumivane {
 
-LumivaneApp::LumivaneApp() = default;
+LumivaneApp::LumivaneApp(const SelfCheckLaunch& selfCheck) : selfCheckRunning_(startSelfCheckMode(selfCheck)) {}
 LumivaneApp::~LumivaneApp() = default;
 
 int LumivaneApp::run() {
-    window_ = std::make_unique<MainWindow>();
-    window_->show();
+    if (!selfCheckRunning_) {
+        window_ = std::make_unique<MainWindow>();
+        window_->show();
+    }
     return QApplication::exec();
 }
 

@@ -1,11 +1,23 @@
 #include <QApplication>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/LumivaneApp.h"
+#include "selfcheck/SelfCheckEnvironment.h"
+#include "selfcheck/SelfCheckLaunch.h"
 
 int main(int argc, char** argv) {
+    // A self-check mode runs without a screen and keeps to a home folder of its own, set before anything
+    // reads a preference.
+    const auto selfCheck = lumivane::SelfCheckLaunch::read(std::vector<std::string>(argv, argv + argc));
+    std::optional<lumivane::SelfCheckEnvironment> selfCheckEnvironment;
+    if (selfCheck.mode) selfCheckEnvironment.emplace();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("Lumivane");
     QApplication::setOrganizationName("Lumivane");
-    lumivane::LumivaneApp app;
+    lumivane::LumivaneApp app(selfCheck);
     return app.run();
 }

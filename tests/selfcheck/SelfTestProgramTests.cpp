@@ -1,0 +1,114 @@
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "SelfTestSamples.h"
+#include "platform/TempFolder.h"
+#include "platform/files/ProjectFile.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+struct Finished {
+    int exitStatus = -1;
+    Lines lines;  // standard error
+};
+
+// Runs the built program with the arguments, in a private home (which it must leave untouched) and a
+// private temporary folder (which it must leave empty).
+class SelfTestProgram : public ::testing::Test {
+protected:
+    Finished run(const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LUMIVANE_HOME", QString::fromStdString((sandbox / "home").string()));
+        environment.insert("TMPDIR", QString::fromStdString(temp().string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(LUMIVANE_PROGRAM, arguments);
+        Finished finished;
+        if (!program.waitForFinished(120'000) || program.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the program did not finish: " << program.errorString().toStdString();
+            return finished;
+        }
+        finished.exitStatus = program.exitCode();
+        std::istringstream text(program.readAllStandardError().toStdString());
+        for (std::string line; std::getline(text, line);) finished.lines.push_back(line);
+        return finished;
+    }
+
+    std::filesystem::path temp() {
+        std::filesystem::create_directories(sandbox / "tmp");
+        return sandbox / "tmp";
+    }
+    std::filesystem::path runtime() {
+        std::filesystem::create_directories(sandbox / "runtime");
+        std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
+        return sandbox / "runtime";
+    }
+    void expectNothingLeftBehind() {
+        EXPECT_FALSE(std::filesystem::exists(sandbox / "home"));
+        EXPECT_TRUE(std::filesystem::is_empty(temp()));
+    }
+
+    static QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+    TempFolder sandbox;
+};
+
+TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
+    TempFolder media, out;
+    makeMediaFile(media, "a_main.mp4", joined(videoInput("testsrc2", 320, 180, 30, 6), sineInput(44100, 6),
+                                              h264Options(), aacOptions(), Arguments{"-shortest"}));
+    makeMediaFile(media, "b_tone.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
+    makeMediaFile(media, "c_second.mp4", joined(videoInput("testsrc", 320, 180, 25, 2), h264Options()));
+    putFile(media / ".DS_Store", "folder view settings");
+
+    const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
+    // The export engine's lines (EXPORT, RAMP) join these once it is part of the program.
+    expectLines(finished.lines,
+                {"base track: (true|false)", "IMPORT FAIL \\.DS_Store",
+                 "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
+                 "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
+                 "IMPORT OK c_second\\.mp4 kind=video dur=2\\.0 320x180 fps=25\\.0 audio=false converted=false",
+                 "project duration 4\\.5",
+                 "SPEED GROUP OK fast=\\[\\[0\\.0, 1\\.0\\], \\[1\\.0, 2\\.0\\], \\[4\\.0, 5\\.0\\]\\] "
+                 "slow=\\[\\[0\\.0, 4\\.0\\], \\[4\\.0, 8\\.0\\], \\[8\\.0, 9\\.0\\]\\]",
+                 "SELFTEST OK"});
+    EXPECT_EQ(finished.exitStatus, 0);
+    auto saved = readProjectFile(out / "selftest.lumi");
+    ASSERT_TRUE(saved) << saved.error().message;
+    EXPECT_EQ(saved->clips.size(), 8u);
+    EXPECT_EQ(saved->assets.size(), 3u);
+    EXPECT_EQ(saved->width, 1280);
+    expectNothingLeftBehind();
+}
+
+TEST_F(SelfTestProgram, FailsAtOnceWithoutAVideoWithSound) {
+    TempFolder empty, silent, out;
+    makeMediaFile(silent, "silent.mp4", joined(videoInput("testsrc", 160, 90, 25, 1), h264Options()));
+    const Finished none = run({"--selftest", q(empty.path()), q(out.path())});
+    expectLines(none.lines, {"base track: (true|false)", "SELFTEST FAIL no video asset"});
+    EXPECT_EQ(none.exitStatus, 1);
+
+    const Finished onlySilent = run({"--selftest", q(silent.path()), q(out.path()), "--format-check", "/o", "/f"});
+    expectLines(onlySilent.lines,
+                {"FORMAT SKIP --format-check does not run together with --selftest", "base track: (true|false)",
+                 "IMPORT OK silent\\.mp4 .*", "SELFTEST FAIL no video asset"});
+    EXPECT_EQ(onlySilent.exitStatus, 1);
+    EXPECT_TRUE(out.entries().empty());
+    expectNothingLeftBehind();
+}
+
+}  // namespace
+}  // namespace lumivane

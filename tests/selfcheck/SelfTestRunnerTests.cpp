@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "FakeExporter.h"
+#include "SelfTestSamples.h"
+#include "platform/files/ProjectFile.h"
+#include "selfcheck/ExportAndReport.h"
+#include "selfcheck/SelfTestGroups.h"
+#include "selfcheck/SelfTestRunner.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+// A run whose lines are collected.
+struct CollectedRun {
+    CollectedRun(const std::filesystem::path& media, const std::filesystem::path& out, SelfTestServices services,
+                 SelfTestLimits limits = {})
+        : run(media, out, std::move(services), [this](std::string_view line) { lines.emplace_back(line); }, limits) {}
+    Lines lines;
+    SelfTestRun run;
+};
+
+TEST(SelfTestRunner, LinesVerdictAndEarlyEnd) {
+    TempFolder folder;
+    struct Case {
+        bool baseTrack;
+        std::vector<SelfTestGroup> groups;
+        Lines lines;
+        int exitStatus;
+    };
+    auto line = [](std::string text, std::optional<bool> passed = std::nullopt) {
+        return SelfTestGroup([text, passed](SelfTestRun& run) {
+            run.log(text);
+            if (passed) run.record(*passed);
+        });
+    };
+    auto ending = [](SelfTestRun& run) { run.endEarly("no video asset"); };
+    const Case cases[] = {
+        {true, {}, {"base track: true", "SELFTEST OK"}, 0},
+        {false, {line("A OK", true), line("B SKIP none"), line("C OK", true)},
+         {"base track: false", "A OK", "B SKIP none", "C OK", "SELFTEST OK"}, 0},
+        {true, {line("A FAIL", false), line("B OK", true)}, {"base track: true", "A FAIL", "B OK", "SELFTEST FAIL"}, 1},
+        {true,
+         {line("IMPORT OK x"), ending, line("never")},
+         {"base track: true", "IMPORT OK x", "SELFTEST FAIL no video asset"},
+         1},
+    };
+    for (const Case& k : cases) {
+        SelfTestServices services;
+        if (k.baseTrack) services.baseTrackLoaded = [] { return true; };
+        CollectedRun collected(folder.path(), folder.path(), services);
+        const auto verdict = SelfTestRunner(k.groups).run(collected.run);
+        EXPECT_EQ(collected.lines, k.lines);
+        EXPECT_EQ(verdict.exitStatus(), k.exitStatus);
+    }
+}
+
+TEST(SelfTestRunner, ExportAndReportLines) {
+    TempFolder out;
+    ExportScript script;
+    script.failures["empty.mp4"] = "The timeline is empty.";
+    script.neverEnding.insert("stuck.wav");
+    const SelfTestLimits limits{std::chrono::seconds(10), std::chrono::milliseconds(300)};
+    CollectedRun collected(out.path(), out.path(), fakeServices(script), limits);
+    const Project project;
+    SelfTestExportSettings wav;
+    wav.format = SelfTestExportSettings::Format::wav;
+    EXPECT_TRUE(exportAndReport(collected.run, project, {}, out / "a.mp4"));
+    EXPECT_FALSE(exportAndReport(collected.run, project, {}, out / "empty.mp4"));
+    EXPECT_FALSE(exportAndReport(collected.run, project, wav, out / "stuck.wav"));
+    EXPECT_TRUE(exportAndReport(collected.run, project, {}, out / "a.mp4"));
+    EXPECT_EQ(collected.lines, (Lines{"EXPORT OK a.mp4", "EXPORT FAIL empty.mp4: failed(\"The timeline is empty.\")",
+                                      "EXPORT FAIL stuck.wav: timeout", "EXPORT OK a.mp4"}));
+    EXPECT_EQ(script.cancelled, 1);
+    EXPECT_EQ(script.settings[2], wav);
+
+    CollectedRun withoutEngine(out.path(), out.path(), SelfTestServices{});
+    EXPECT_FALSE(exportAndReport(withoutEngine.run, project, {}, out / "a.mp4"));
+    EXPECT_EQ(withoutEngine.lines, (Lines{"EXPORT FAIL a.mp4: no export engine"}));
+}
+
+// The whole self-test on generated media, with an export engine that makes stand-in files.
+class SelfTestRun_ : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fixtures = new MediaFixtures();
+        // Named so that the sound file comes first: the order is by name, not by kind.
+        fixtures->get("b_movie.mp4", joined(videoInput("testsrc", 160, 90, 30, 6), sineInput(44100, 6), h264Options(),
+                                            aacOptions(), Arguments{"-shortest"}));
+        fixtures->get("a_sound.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
+    }
+    static void TearDownTestSuite() { delete fixtures; }
+    static inline MediaFixtures* fixtures = nullptr;
+};
+
+TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
+    TempFolder out;
+    putFile(out / "selftest.lumi", "an older file");
+    putFile(out / "keep.txt", "left alone");
+    ExportScript script;
+    script.outFolder = &out;
+    script.realFiles = {"ramp.mp4"};
+    CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script));
+    const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
+
+    expectLines(collected.lines,
+                {"base track: true",
+                 "IMPORT OK a_sound\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
+                 "IMPORT OK b_movie\\.mp4 kind=video dur=6\\.0\\d* 160x90 fps=30\\.0 audio=true converted=false",
+                 "project duration 4\\.5", "EXPORT OK edit_h264\\.mp4", "EXPORT OK edit_hevc_4k_web\\.mp4",
+                 "EXPORT OK edit_noaudio\\.mp4", "EXPORT OK edit\\.wav", "EXPORT OK tone_0db\\.wav",
+                 "EXPORT OK tone_plus6\\.wav", "EXPORT OK tone_minus12\\.wav",
+                 "SPEED GROUP OK fast=\\[\\[0\\.0, 1\\.0\\], \\[1\\.0, 2\\.0\\], \\[4\\.0, 5\\.0\\]\\] "
+                 "slow=\\[\\[0\\.0, 4\\.0\\], \\[4\\.0, 8\\.0\\], \\[8\\.0, 9\\.0\\]\\]",
+                 "EXPORT OK ramp\\.mp4",
+                 "RAMP OK footage=true length=\\d\\.\\d\\d together=true trips=true ends=true split=true "
+                 "mirrored=true flat=true middle=true \\(\\d+\\.\\d\\ds\\) export=true lasts=true "
+                 "\\((\\d\\.\\d\\d) of \\1\\)",
+                 "SELFTEST OK"});
+    EXPECT_EQ(verdict.exitStatus(), 0);
+    EXPECT_EQ(script.durations[0], 4.5);
+    EXPECT_EQ(script.durations[4], 2);  // a tone project
+
+    // The project file holds the self-test project as it was built; other files stay.
+    auto saved = readProjectFile(out / "selftest.lumi");
+    ASSERT_TRUE(saved) << saved.error().message;
+    EXPECT_EQ(*saved, collected.run.project);
+    EXPECT_EQ(saved->clips.size(), 7u);
+    EXPECT_EQ(contentsOf(out / "keep.txt"), "left alone");
+}
+
+TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
+    TempFolder out;
+    ExportScript script;
+    script.outFolder = &out;
+    script.realFiles = {"ramp.mp4"};
+    script.failures["edit_hevc_4k_web.mp4"] = "The encoder refused.";
+    CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script));
+    const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
+    EXPECT_EQ(script.started.size(), 8u);  // seven edit and tone files, then ramp.mp4
+    const Lines& lines = collected.lines;
+    const std::string failed = "EXPORT FAIL edit_hevc_4k_web.mp4: failed(\"The encoder refused.\")";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), failed), lines.end());
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("RAMP OK "));
+    EXPECT_EQ(lines.back(), "SELFTEST FAIL");
+    EXPECT_EQ(verdict.exitStatus(), 1);
+}
+
+}  // namespace
+}  // namespace lumivane

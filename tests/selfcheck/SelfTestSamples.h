@@ -1,0 +1,31 @@
+#pragma once
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/MediaAsset.h"
+
+namespace lumivane::testsupport {
+
+// An imported asset as the groups see it: only its id, kind, length and sound matter to them.
+inline MediaAsset sampleAsset(MediaKind kind, double seconds, bool sound, std::string name = {}) {
+    MediaAsset a;
+    a.id = Uuid::random();
+    a.name = std::move(name);
+    a.kind = kind;
+    a.duration = seconds;
+    a.hasAudio = sound;
+    return a;
+}
+
+// Report lines, each matched in full by the pattern at its place.
+inline void expectLines(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
+    ASSERT_EQ(lines.size(), patterns.size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  !~ " << patterns[i];
+}
+
+}  // namespace lumivane::testsupport
