@@ -191,16 +191,16 @@ void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const Medi
     else stamps.erase(asset.id);
 
     if (runtime->videoTrack) {
-        av::FrameGrabberSettings thumbnails;
-        thumbnails.toleranceBefore = thumbnails.toleranceAfter = 0.25;
-        thumbnails.maxWidth = 320;
-        thumbnails.maxHeight = 120;
-        runtime->generator = av::makeDecodingFrameGrabber(runtime->path(), *runtime->videoTrack, thumbnails);
+        runtime->generator = grabberFactory(*runtime, 0.25, 320, 120);
+        requestPoster(asset, runtime, 0);
         tagURLs[asset.id] = runtime->path();
+        runLaterOnMain([this, runtime, asset] { warmUpVideo(runtime, asset); });
     }
     if (!runtime->audioTrack) return;
+    startWaveformJob(asset, runtime);
     if (!runtime->videoTrack && asset.duration >= 8)
         AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, true);
+    runLaterOnMain([this, runtime] { warmUpAudio(runtime); });
 }
 
 void MediaStore::markOpening(const std::vector<MediaAsset>& assets) {
@@ -331,8 +331,22 @@ void MediaStore::loadStill(const std::string& path, const Uuid& id) {
 void MediaStore::forget(const Uuid& id) {
     runtimes.erase(id);
     if (posters_.erase(id)) emit postersChanged();
+    waveforms.erase(id);
+    reversedWaveforms.erase(id);
     stills.erase(id);
+    auto ofAsset = [&id](const ThumbKey& key) { return key.asset == id; };
+    std::erase_if(thumbs, [&](const auto& entry) { return ofAsset(entry.first); });
+    std::erase_if(pendingThumbs, ofAsset);
+    std::erase_if(scrubFrames, [&](const auto& entry) { return ofAsset(entry.first); });
+    waveformJobs.erase(id);
     stamps.erase(id);
+    strips->forget(id);
+    scrubCache->forget(id);
+}
+
+bool MediaStore::holds(const Uuid& id, const std::shared_ptr<MediaRuntime>& runtime) const {
+    auto it = runtimes.find(id);
+    return runtime && it != runtimes.end() && it->second == runtime;
 }
 
 // --- Reversed sound -----------------------------------------------------------------------------

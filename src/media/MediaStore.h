@@ -4,18 +4,27 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "analysis/SceneTagStore.h"
 #include "analysis/Transcripts.h"
 #include "media/FFmpegConversion.h"
 #include "media/FileStamp.h"
+#include "media/FrameGrabberFactory.h"
 #include "media/MediaRuntime.h"
+#include "media/ScrubCache.h"
+#include "media/ScrubStrips.h"
+#include "media/ThumbKey.h"
+#include "media/Waveform.h"
 #include "model/Project.h"
 
 namespace lumivane {
@@ -41,9 +50,10 @@ private:
 };
 
 // Everything opened or made from the media files of the open project: opened files, stills,
-// posters, stamps and the reversed-sound jobs. Main thread only; work for it runs on
-// background queues and its results come back to the main thread, where they are applied only
-// while the store exists and, for per-file results, only to the very runtime that started them.
+// posters, thumbnails, scrub and viewer frames, waveforms, filmstrips, scrub proxies, stamps and the
+// reversed-sound jobs. Main thread only; work for it runs on background queues and its results come
+// back to the main thread, where they are applied only while the store exists and, for per-file
+// results, only to the very runtime that started them.
 class MediaStore : public QObject {
     Q_OBJECT
 
@@ -53,12 +63,24 @@ public:
 
     // --- What the store holds (read by views, the composition builder and the exporter) -------
     std::map<Uuid, std::shared_ptr<MediaRuntime>> runtimes;
+    std::map<Uuid, std::shared_ptr<const Waveform>> waveforms;
+    std::unordered_map<ThumbKey, QImage, ThumbKeyHash> thumbs;  // timeline thumbnails
+    std::unordered_set<ThumbKey, ThumbKeyHash> pendingThumbs;    // thumbnails asked for, not yet answered
     std::map<Uuid, QImage> stills;
+    std::set<Uuid> waveformJobs;                                  // waveforms being loaded or computed
+    std::map<Uuid, std::shared_ptr<const Waveform>> reversedWaveforms;  // made on demand for reversed clips
     std::map<Uuid, std::shared_ptr<ReverseAudioJob>> reverseJobs;
     std::set<Uuid> opening;                  // being opened: counts as opening, not missing
     std::map<Uuid, std::string> tagURLs;     // the file whose scene tags belong to the asset
     std::map<Uuid, FileStamp> stamps;        // the asset's file as it was when opened
+    std::unordered_map<ThumbKey, QImage, ThumbKeyHash> scrubFrames;  // hover-scrub frames of library tiles
+    const std::shared_ptr<ScrubStrips> strips = std::make_shared<ScrubStrips>();
+    const std::shared_ptr<ScrubCache> scrubCache = std::make_shared<ScrubCache>();
     bool visualUpdateScheduled = false;
+
+    // The caches are emptied whole when they hold more than this, before the next picture goes in.
+    static constexpr std::size_t thumbLimit = 1500;
+    static constexpr std::size_t scrubFrameLimit = 600;
 
     const std::map<Uuid, QImage>& posters() const { return posters_; }
     void setPoster(const Uuid& id, QImage image);
@@ -69,6 +91,11 @@ public:
 
     // How conversions find ffmpeg (tests point it elsewhere).
     ConversionOptions conversion;
+    // How the store's own grabbers (thumbnails, posters, scrub and viewer frames) are made; tests hand in
+    // their own.
+    FrameGrabberFactory grabberFactory = makeFrameGrabber;
+    // A poster that can't be made is asked for again after this, doubling each time, five times at most.
+    std::chrono::milliseconds posterRetryDelay{500};
 
     // --- Lookups ----------------------------------------------------------------------------
     bool isOffline(const MediaAsset& asset) const;
@@ -96,6 +123,38 @@ public:
     void openImage(const MediaAsset& asset);
     void forget(const Uuid& id);
 
+    // --- Pictures ---------------------------------------------------------------------------------------
+    // The timeline thumbnail of the asset at `seconds` (cached by whole millisecond). When it isn't cached
+    // yet it is asked for (once while pending) and a visual update follows its arrival.
+    std::optional<QImage> thumbnail(const Uuid& id, double seconds);
+    // Makes the library poster of a video from a frame near its start; retried after 0.5, 1, 2, 4 and 8 s
+    // when no frame comes.
+    void requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime, int attempt);
+    // A hover-scrub frame: at once when cached, otherwise after earlier pending scrub requests of the asset
+    // are dropped and the frame is decoded. completion runs on the main thread, only with a picture.
+    void scrubFrame(const Uuid& id, double seconds, std::function<void(QImage)> completion);
+    // A frame of up to 1920 pixels for the source viewer and the agent show, never cached; cancelEarlier
+    // drops requests still pending. completion runs on the main thread, only with a picture.
+    void viewerFrame(const Uuid& id, double seconds, bool cancelEarlier, std::function<void(QImage)> completion);
+    // The filmstrip picture at `position` (0 = start, 1 = end); on a miss the strip is asked for first in
+    // line.
+    std::optional<QImage> stripImage(const MediaAsset& asset, double position);
+    std::optional<SceneTags> sceneTags(const Uuid& id) const;
+    // The file whose sound the asset plays, when its runtime has sound.
+    std::optional<std::string> audioURL(const Uuid& id) const;
+    // The slower per-file work, started 3 s after a runtime is installed: scene tags, clip analysis, the
+    // filmstrip and (for standard colour only) the scrub proxy; and for sound, the transcript.
+    void warmUpVideo(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset);
+    void warmUpAudio(std::shared_ptr<MediaRuntime> runtime);
+
+    // --- Waveforms ------------------------------------------------------------------------------------
+    // Loads the waveform of the runtime's sound from its cache file, or computes it on the reading queue
+    // and writes the file. One job per asset; applied only to the runtime that started it.
+    void startWaveformJob(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime);
+    // The waveform to draw and meter the clip with: the asset's, or for a reversed clip its reversed copy
+    // (made on first use). Null when there is none.
+    std::shared_ptr<const Waveform> clipWaveform(const Clip& clip);
+
     // --- Reversed sound -------------------------------------------------------------------------
     std::optional<MediaRuntime::ReversedAudio> reversedAudio(const Uuid& id);
     bool needsReversedAudio(const Project& project) const;
@@ -115,6 +174,10 @@ signals:
     void postersChanged();
 
 private:
+    // True while the store holds exactly this runtime for the asset.
+    bool holds(const Uuid& id, const std::shared_ptr<MediaRuntime>& runtime) const;
+    void applyWaveform(const Uuid& id, const std::weak_ptr<MediaRuntime>& runtime,
+                       std::shared_ptr<const Waveform> waveform);
     void loadStill(const std::string& path, const Uuid& id);
     void openNext(std::shared_ptr<std::vector<MediaAsset>> assets, std::size_t index,
                   std::shared_ptr<std::map<Uuid, std::string>> result,

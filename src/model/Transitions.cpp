@@ -77,8 +77,6 @@ double tailMargin(const Project& project, const Clip& clip) {
     return margin < 0 ? 0 : margin;
 }
 
-namespace {
-
 double fadeShape(std::optional<FadeCurve> curve, double x) {
     switch (curve.value_or(FadeCurve::linear)) {
         case FadeCurve::linear: return x;
@@ -88,8 +86,6 @@ double fadeShape(std::optional<FadeCurve> curve, double x) {
     }
     return x;
 }
-
-}  // namespace
 
 double Clip::fadeLevel(double t) const {
     double level = 1;

@@ -39,6 +39,10 @@ TransitionEdges transitionEdges(const Project& project, const Clip& clip);
 // The first other non-audio clip on the clip's track that starts within half a frame of its end.
 const Clip* clipAfter(const Project& project, const Clip& clip);
 
+// A fade's level at progress x (0...1) along the curve (none = linear): x, x³, 1 − (1 − x)³ or
+// x² (3 − 2x). Pictures and sound fade by the same shapes.
+double fadeShape(std::optional<FadeCurve> curve, double x);
+
 // Timeline seconds of media after the clip's end (at least 0); infinite for clips that are not
 // retimable or whose media length is unknown.
 double tailMargin(const Project& project, const Clip& clip);

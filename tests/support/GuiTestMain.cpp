@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     lumivane::testsupport::TempFolder home;
     ::setenv("LUMIVANE_HOME", home.path().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("LUMIVANE_AUDIO", "silent", 0);  // the silent sound output: same timing, no device needed
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

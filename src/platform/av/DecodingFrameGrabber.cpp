@@ -32,7 +32,9 @@ struct Picture {
 class Worker {
 public:
     Worker(std::string path, TrackInfo track, FrameGrabberSettings settings)
-        : path_(std::move(path)), track_(std::move(track)), settings_(std::move(settings)) {}
+        : path_(std::move(path)), track_(std::move(track)), settings_(std::move(settings)) {
+        scaler_.setConvertHDR(settings_.convertHDR);
+    }
 
     std::atomic<bool> stopped{false};           // the grabber is gone
     std::atomic<std::uint64_t> generation{0};  // moved on by cancelAll()

@@ -43,6 +43,8 @@ struct FrameGrabberSettings {
     int maxWidth = 0, maxHeight = 0;
     // Turn the picture as the track's preferred transform says, so it shows upright.
     bool applyOrientation = true;
+    // HLG and PQ pictures come converted to standard-dynamic-range BT.709 (see HdrConverter.h).
+    bool convertHDR = false;
     // The worker thread's name (cut to the 15 characters Linux allows).
     std::string queueLabel = "lumivane.grab";
 };

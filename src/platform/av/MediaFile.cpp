@@ -109,6 +109,13 @@ TrackInfo trackOf(const AVFormatContext& format, const AVStream& stream) {
             if (track.nominalFrameRate == 0)
                 track.nominalFrameRate = rateOf(stream.r_frame_rate);
             track.transfer = transferOf(codec.color_trc);
+            // The track's own tag, else the file's (key matched without regard to case).
+            for (const AVDictionary* tags : {static_cast<const AVDictionary*>(stream.metadata),
+                                             static_cast<const AVDictionary*>(format.metadata)})
+                if (const AVDictionaryEntry* entry = av_dict_get(tags, "LogTransferFunction", nullptr, 0)) {
+                    track.logTransferFunction = entry->value;
+                    break;
+                }
             break;
         }
         case AVMEDIA_TYPE_AUDIO:

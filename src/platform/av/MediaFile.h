@@ -52,6 +52,9 @@ struct TrackInfo {
     AffineTransform preferredTransform;          // from the display matrix; identity without one
     double nominalFrameRate = 0;                 // average frame rate, else the base rate; 0 when unknown
     ColorTransfer transfer = ColorTransfer::standard;
+    // The "LogTransferFunction" tag of the track, else of the file, as written (empty without one): how
+    // log-encoded footage names its curve, e.g. "apple-log".
+    std::string logTransferFunction;
 
     // audio
     int sampleRate = 0;

@@ -40,6 +40,7 @@ Result<std::unique_ptr<MediaReader>> MediaReader::openVideo(const std::string& p
         return decoder.error();
     reader->decoder_ = std::move(*decoder);
     reader->scaler_ = std::make_unique<VideoScaler>();
+    reader->scaler_->setConvertHDR(out.convertHDR);
     if (auto started = reader->start(); !started)
         return started.error();
     return reader;

@@ -23,6 +23,9 @@ struct VideoFrame {
     int width = 0, height = 0;
     int bytesPerLine = 0;
     std::shared_ptr<std::vector<std::uint8_t>> pixels;
+
+    // Bytes per row for a width, each row starting on a 64-byte boundary (a cache line).
+    static int alignedBytesPerLine(int width) { return (width * 4 + 63) / 64 * 64; }
 };
 
 // Sound as interleaved 32-bit float samples: frames × channels values.
@@ -41,6 +44,8 @@ struct VideoOutput {
     int maxWidth = 0, maxHeight = 0;
     // When both are above 0: exactly this size, whatever the picture's own (the limits are then ignored).
     int width = 0, height = 0;
+    // HLG and PQ pictures come converted to standard-dynamic-range BT.709 (see HdrConverter.h).
+    bool convertHDR = false;
 };
 
 struct AudioOutput {

@@ -91,8 +91,16 @@ PixelSize VideoScaler::fitWithin(PixelSize size, int maxWidth, int maxHeight) {
     return {width, height};
 }
 
-Result<void> VideoScaler::convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels,
+Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, std::uint8_t* pixels,
                                   int bytesPerLine) {
+    const AVFrame* picture = &input;
+    if (convertHDR_ && HdrConverter::isHDR(input)) {
+        if (!hdr_) hdr_ = std::make_unique<HdrConverter>();
+        auto converted = hdr_->convert(input);
+        if (!converted) return converted.error();
+        picture = *converted;
+    }
+    const AVFrame& frame = *picture;
     if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0 || bytesPerLine < width * 4)
         return makeError(ErrorKind::badInput, "A picture of the video has no size.");
     const auto source = static_cast<AVPixelFormat>(frame.format);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
+#include "platform/av/HdrConverter.h"
 
 namespace lumivane::av {
 
@@ -21,6 +23,10 @@ struct PixelSize {
 // without tone mapping. Limited-range sources are expanded to full range.
 class VideoScaler {
 public:
+    // With this on, HLG and PQ pictures are first converted to standard-dynamic-range BT.709 (see
+    // HdrConverter.h); off (the default) they are converted as they are.
+    void setConvertHDR(bool on) { convertHDR_ = on; }
+
     // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes.
     Result<void> convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bytesPerLine);
 
@@ -41,6 +47,8 @@ private:
     Shape shape_;  // what context_ was made for
     int colorSpace_ = -1;
     bool fullRange_ = false;
+    bool convertHDR_ = false;
+    std::unique_ptr<HdrConverter> hdr_;
 };
 
 }  // namespace lumivane::av

@@ -1,0 +1,198 @@
+// Playback in real time on the silent output: how smoothly a 1080p30 timeline plays, and how soon a
+// seek shows its frame.
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include "media/MediaStore.h"
+#include "model/ProjectQueries.h"
+#include "platform/audio/AudioDevice.h"
+#include "playback/PlaybackEngine.h"
+#include "support/BenchMedia.h"
+
+namespace lumivane {
+namespace {
+
+using benchsupport::benchMedia;
+
+// The engine needs an event loop for frames arriving and seeks landing.
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_playback";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }();
+}
+
+const std::string& hdClip(const std::string& name, const std::string& source) {
+    return benchMedia(name, {"-f", "lavfi", "-i", source + "=size=1920x1080:rate=30:duration=11", "-c:v", "libx264",
+                             "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"});
+}
+
+// Adds an opened video file to the project and the store.
+std::optional<Uuid> addVideo(Project& project, MediaStore& media, const std::string& path) {
+    auto opened = openMedia(path);
+    if (!opened) return std::nullopt;
+    MediaAsset asset;
+    asset.id = Uuid::random();
+    asset.path = path;
+    asset.kind = MediaKind::video;
+    asset.duration = opened->probe.duration;
+    asset.width = opened->probe.width;
+    asset.height = opened->probe.height;
+    asset.fps = opened->probe.fps;
+    project.assets.push_back(asset);
+    media.runtimes[asset.id] = opened->runtime;
+    return asset.id;
+}
+
+Clip videoClip(const Project& project, const Uuid& asset, std::size_t track, double start, double duration) {
+    Clip c;
+    c.id = Uuid::random();
+    c.trackID = project.videoTracks[track].id;
+    c.kind = ClipKind::video;
+    c.assetID = asset;
+    c.start = start;
+    c.duration = duration;
+    return c;
+}
+
+void runEventsUntil(double deadline) {
+    while (HostClock::steadyNow() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double left = deadline - HostClock::steadyNow();
+        if (left > 0.002) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+std::shared_ptr<AudioDevice> silentOutput() {
+    AudioDevice::Options options;
+    options.kind = AudioDevice::Kind::silent;
+    return AudioDevice::open(options);
+}
+
+// Two layers of 1080p30 H.264 for 10 s: V1 plays A, then B after a one-second dissolve, both graded;
+// V2 lays C over the whole span at half size. The display refreshes at 60 Hz; each video frame should
+// show at the first refresh at which it is due. Late: a frame that wasn't there at that refresh (shown
+// later). Repeated: a due frame never shown, so the one before it stayed up. Target: at most 1% of the
+// 300 frames late or repeated.
+void BM_Playback1080(benchmark::State& state) {
+    ensureApplication();
+    const std::string& a = hdClip("a.mp4", "testsrc2");
+    const std::string& b = hdClip("b.mp4", "testsrc");
+    const std::string& c = hdClip("c.mp4", "smptehdbars");
+    MediaStore media;
+    Project project;
+    auto ia = addVideo(project, media, a), ib = addVideo(project, media, b), ic = addVideo(project, media, c);
+    if (!ia || !ib || !ic) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    ColorGrade grade;
+    grade.exposure = 0.3;
+    grade.contrast = 0.2;
+    grade.saturation = 0.15;
+    Clip first = videoClip(project, *ia, 0, 0, 5);
+    first.grade = grade;
+    Clip second = videoClip(project, *ib, 0, 5, 5.2);
+    second.grade = grade;
+    second.sourceStart = 1;
+    second.transitionIn = Transition{TransitionKind::dissolve, 1.0};
+    Clip over = videoClip(project, *ic, 1, 0, 10.2);
+    ClipTransform half;
+    half.scale = 0.5;
+    over.transform = half;
+    project.clips.push_back(first);
+    project.clips.push_back(second);
+    project.clips.push_back(over);
+
+    std::int64_t late = 0, repeated = 0, shown = 0, due = 0;
+    for (auto _ : state) {
+        PlaybackEngine engine({}, nullptr, silentOutput());
+        engine.load(project, media, 0);
+        const double loadDeadline = HostClock::steadyNow() + 5;
+        while (engine.isSeeking() && HostClock::steadyNow() < loadDeadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        engine.play();
+
+        const double refresh = 1.0 / 60;
+        double next = HostClock::steadyNow();
+        std::int64_t lastShown = -1, lastDue = -1;
+        std::int64_t run = 0;
+        while (true) {
+            next += refresh;
+            runEventsUntil(next);
+            const double now = HostClock::steadyNow();
+            const double itemTime = engine.player().itemTime(now);
+            if (engine.rate() == 0 || itemTime >= 10.0) break;
+            const auto n = static_cast<std::int64_t>(std::floor(itemTime * 30 + 1e-6));
+            if (engine.frameForDisplay()) lastShown = static_cast<std::int64_t>(std::llround(engine.shownTime() * 30));
+            engine.tick();
+            if (itemTime < 0.1) continue;  // the start: sound and picture begin together slightly ahead
+            if (n != lastDue) {
+                // Frames passed over since the last refresh were never shown.
+                if (lastDue >= 0 && n > lastDue + 1) repeated += n - lastDue - 1;
+                due += n - std::max<std::int64_t>(lastDue, n - 1);
+                if (lastShown != n) ++late;
+                lastDue = n;
+            }
+            if (lastShown == n) ++shown;
+            ++run;
+        }
+        engine.pause();
+        benchmark::DoNotOptimize(run);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["due"] = static_cast<double>(due) / iterations;
+    state.counters["late"] = static_cast<double>(late) / iterations;
+    state.counters["repeated"] = static_cast<double>(repeated) / iterations;
+    state.counters["lateOrRepeatedPct"] = due > 0 ? 100.0 * static_cast<double>(late + repeated) / static_cast<double>(due) : 0;
+}
+BENCHMARK(BM_Playback1080)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// A frame-exact seek to a time nothing is cached for (1080p H.264, a keyframe every second): from the
+// seek until the frame is there to show. Target: within 100 ms.
+void BM_SeekUncached1080(benchmark::State& state) {
+    ensureApplication();
+    const std::string& a = hdClip("a.mp4", "testsrc2");
+    MediaStore media;
+    Project project;
+    auto ia = addVideo(project, media, a);
+    if (!ia) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    project.clips.push_back(videoClip(project, *ia, 0, 0, 10));
+    PlaybackEngine engine({}, nullptr, silentOutput());
+    engine.load(project, media, 0);
+    while (engine.isSeeking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    double worst = 0;
+    int k = 0;
+    for (auto _ : state) {
+        // Times far apart and mid-GOP: each seek decodes from a keyframe the reader isn't at.
+        const double target = std::fmod(0.97 + 3.71 * k++, 9.5);
+        QElapsedTimer timer;
+        timer.start();
+        engine.seek(target, true);
+        while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worstMs"] = worst * 1000;
+}
+BENCHMARK(BM_SeekUncached1080)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+}  // namespace
+}  // namespace lumivane

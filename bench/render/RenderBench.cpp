@@ -1,0 +1,155 @@
+// Composing frames: one 1080p frame from two layers, and a whole two-track 1080p timeline decoded and
+// composed, set against the ffmpeg program doing the same decode with its overlay filter.
+#include <chrono>
+#include <ctime>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include "media/MediaStore.h"
+#include "platform/color/GradeCubeCache.h"
+#include "render/BuiltTimeline.h"
+#include "render/TimelineCompositor.h"
+#include "support/BenchMedia.h"
+
+namespace lumivane {
+namespace {
+
+using benchsupport::benchMedia;
+
+// Processor seconds used by every thread of the process so far.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+av::VideoFrame gradientPicture(int width, int height, int seed) {
+    av::VideoFrame f;
+    f.width = width;
+    f.height = height;
+    f.bytesPerLine = width * 4;
+    f.pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = f.pixels->data() + (static_cast<std::size_t>(y) * width + x) * 4;
+            p[0] = static_cast<std::uint8_t>((x + seed) & 255);
+            p[1] = static_cast<std::uint8_t>((y * 2 + seed) & 255);
+            p[2] = static_cast<std::uint8_t>((x + y) & 255);
+            p[3] = 255;
+        }
+    return f;
+}
+
+RenderLayer layerOn(RenderLayer::Source source) {
+    RenderLayer layer;
+    layer.start = layer.fadeStart = 0;
+    layer.end = layer.fadeEnd = 10;
+    layer.source = std::move(source);
+    return layer;
+}
+
+// One 1920×1080 frame: a layer scaled 1.2 and moved, graded with a look; a second layer half way
+// through a dissolve over it; a title on top. Target: median under 6 ms.
+void BM_ComposeFrame1080(benchmark::State& state) {
+    RenderLayer moved = layerOn(RenderLayer::Track{1, ImageOrientation::up});
+    moved.transform = ClipTransform{1.2, 0.05, -0.03, std::nullopt};
+    ColorGrade look;
+    look.look = "Warm film";
+    look.exposure = 0.3;
+    moved.cube = GradeCubeCache::shared().cubeData(look);
+    RenderLayer dissolving = layerOn(RenderLayer::Track{2, ImageOrientation::up});
+    dissolving.reveal = TransitionEdge{4, 6, TransitionKind::dissolve};
+    QImage title(900, 160, QImage::Format_ARGB32_Premultiplied);
+    title.fill(QColor(255, 255, 255, 200));
+    const TimelineInstruction in({av::MediaTime{0, 60000}, av::MediaTime::fromSeconds(10)},
+                                 {moved, dissolving, layerOn(RenderLayer::Image{title, 510, 800, 1})}, {1, 2}, {},
+                                 false, 1920, 1080, 0, 0);
+    const std::map<std::size_t, av::VideoFrame> pictures{{0, gradientPicture(1920, 1080, 0)},
+                                                         {1, gradientPicture(1920, 1080, 77)}};
+    const double cpuStart = processSeconds();
+    for (auto _ : state) benchmark::DoNotOptimize(TimelineCompositor::composeScrubFrame(in, pictures, 5.0, 1920, 1080));
+    // Processor time of all threads per frame: what one core alone would take, whatever else the
+    // machine is doing.
+    state.counters["cpuMsPerFrame"] =
+        (processSeconds() - cpuStart) * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_ComposeFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Seconds the ffmpeg program takes to decode both files and overlay one on the other.
+double ffmpegOverlaySeconds(const std::string& a, const std::string& b) {
+    QProcess ffmpeg;
+    const auto start = std::chrono::steady_clock::now();
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-i", QString::fromStdString(a), "-i",
+                            QString::fromStdString(b), "-filter_complex", "overlay", "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(600'000) || ffmpeg.exitCode() != 0) return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Decoding and composing 10 s of a two-track 1080p30 H.264 timeline, frame by frame as export pulls
+// them. Targets: at least 4× real time; at most the time the ffmpeg program takes for the same decode
+// with its overlay filter (vsFFmpeg ≤ 1).
+void BM_Timeline1080Decode(benchmark::State& state) {
+    const std::vector<std::string> encode{"-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"};
+    auto source = [&](const std::string& name, const std::string& graph) {
+        std::vector<std::string> args{"-f", "lavfi", "-i", graph + "=size=1920x1080:rate=30:duration=10"};
+        args.insert(args.end(), encode.begin(), encode.end());
+        return benchMedia(name, args);
+    };
+    const std::string a = source("under1080.mp4", "testsrc2"), b = source("over1080.mp4", "testsrc");
+    auto openedA = openMedia(a), openedB = openMedia(b);
+    if (!openedA || !openedB) {
+        state.SkipWithError("no fixtures");
+        return;
+    }
+    MediaStore media;
+    Project project;
+    auto add = [&](const OpenedMedia& opened, const std::string& path, std::size_t track) {
+        MediaAsset asset;
+        asset.id = Uuid::random();
+        asset.path = path;
+        asset.duration = opened.probe.duration;
+        project.assets.push_back(asset);
+        media.runtimes[asset.id] = opened.runtime;
+        Clip clip;
+        clip.id = Uuid::random();
+        clip.trackID = project.videoTracks[track].id;
+        clip.assetID = asset.id;
+        clip.duration = 10;
+        project.clips.push_back(clip);
+    };
+    add(*openedA, a, 0);
+    add(*openedB, b, 1);
+    BuiltTimeline::Parameters parameters;
+    parameters.renderWidth = 1920;
+    parameters.renderHeight = 1080;
+    const auto built = BuiltTimeline::build(project, media, parameters);
+
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto frames = built->makeFrameSource();
+        for (std::int64_t n = 0; n < frames->frameCount(); ++n)
+            if (!frames->frame(frames->frameTime(n))) state.SkipWithError("a frame failed");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ours /= static_cast<double>(state.iterations());
+    const double theirs = ffmpegOverlaySeconds(a, b);
+    state.counters["xRealTime"] = 10.0 / ours;
+    state.counters["vsFFmpeg"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_Timeline1080Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace lumivane
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the media store is a QObject with a thread of its own
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,364 @@
+#include "editor/EditorModel.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "editor/FrameSettings.h"
+#include "editor/PreferenceKeys.h"
+#include "editor/QtEditorDialogs.h"
+#include "media/MediaStore.h"
+#include "platform/audio/HostClock.h"
+#include "platform/prefs/Preferences.h"
+#include "playback/AudioScrubber.h"
+#include "playback/MeterState.h"
+#include "playback/PlaybackEngine.h"
+
+namespace lumivane {
+
+namespace {
+
+// Foundation's distant past: no edit has happened yet.
+constexpr Date distantPast{-63114076800.0};
+
+std::vector<std::string> processArguments() {
+    std::vector<std::string> arguments;
+    if (QCoreApplication::instance())
+        for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
+    return arguments;
+}
+
+}  // namespace
+
+EditorModel::EditorModel(EditorSetup setup, QObject* parent)
+    : QObject(parent),
+      setup_(std::move(setup)),
+      preferences_(setup_.preferences ? setup_.preferences : &Preferences::shared()),
+      dialogs_(setup_.dialogs ? setup_.dialogs : std::make_shared<QtEditorDialogs>()),
+      arguments_(setup_.arguments ? *setup_.arguments : processArguments()),
+      lastEdit_(distantPast) {
+    // "skimming" and "thumbnails" count as on unless they hold false; the others as off unless true.
+    skimming_ = preferences_->boolValue(PreferenceKeys::skimming).value_or(true);
+    thumbnails_ = preferences_->boolValue(PreferenceKeys::thumbnails).value_or(true);
+    audioScrub_ = preferences_->boolValue(PreferenceKeys::audioScrub).value_or(false);
+    sticky_ = preferences_->boolValue(PreferenceKeys::stickyEdges).value_or(false);
+    loop_ = preferences_->boolValue(PreferenceKeys::loopPlayback).value_or(false);
+    for (const std::string& path : preferences_->stringListValue(PreferenceKeys::recentDocuments).value_or(
+             std::vector<std::string>{}))
+        recentProjects_.emplace_back(path);
+
+    scrubber_ = std::make_unique<AudioScrubber>();
+    view_ = std::make_unique<TimelineViewState>();
+    clock_ = std::make_unique<Clock>();
+    media_ = std::make_unique<MediaStore>();
+    // The services share the editor's host clock; without one of the caller's they read the machine's.
+    meters_ = std::make_unique<MeterState>(HostClock(setup_.hostTime));
+    engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime);
+
+    engine_->onEnded = [this] { playbackDidEnd(); };
+    media_->onStillLoaded = [this] { scheduleRebuild(); };
+    media_->onReverseReady = [this] { scheduleRebuild(); };
+
+    liveTimer_ = new QTimer(this);
+    liveTimer_->setSingleShot(true);
+    connect(liveTimer_, &QTimer::timeout, this, &EditorModel::endLiveEdit);
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setSingleShot(true);
+    connect(settleTimer_, &QTimer::timeout, this, &EditorModel::settle);
+
+    if (audioScrub_) scrubber_->start();
+    if (!hasArgument("--selftest")) {
+        autosaveTimer_ = new QTimer(this);
+        autosaveTimer_->setInterval(setup_.autosaveInterval);
+        connect(autosaveTimer_, &QTimer::timeout, this, &EditorModel::autosaveTick);
+        autosaveTimer_->start();
+    }
+}
+
+EditorModel::~EditorModel() {
+    // The engine and the store call back into the editor; they go first and quietly.
+    engine_->onEnded = nullptr;
+    media_->onStillLoaded = nullptr;
+    media_->onReverseReady = nullptr;
+}
+
+bool EditorModel::hasArgument(const char* argument) const {
+    return std::find(arguments_.begin(), arguments_.end(), argument) != arguments_.end();
+}
+
+Date EditorModel::now() const { return setup_.now ? setup_.now() : Date::now(); }
+
+double EditorModel::hostTime() const {
+    if (setup_.hostTime) return setup_.hostTime();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// --- Published state -----------------------------------------------------------------------------
+
+void EditorModel::setProject(Project project) {
+    project_ = std::move(project);
+    lastEdit_ = now();
+    emit projectChanged();
+}
+
+void EditorModel::setSelection(UuidSet selection) {
+    UuidSet old = std::move(selection_);
+    publish(selection_, std::move(selection), &EditorModel::selectionChanged);
+    selectionDidSet(old);
+}
+
+void EditorModel::setCaptionSelection(std::set<std::string> keys) {
+    publish(captionSelection_, std::move(keys), &EditorModel::captionSelectionChanged);
+}
+void EditorModel::setCaptionsFocused(bool value) { publish(captionsFocused_, value, &EditorModel::captionsFocusedChanged); }
+void EditorModel::setCaptionEditRequest(std::optional<std::string> key) {
+    publish(captionEditRequest_, std::move(key), &EditorModel::captionEditRequestChanged);
+}
+void EditorModel::setMediaSelection(UuidSet ids) { publish(mediaSelection_, std::move(ids), &EditorModel::mediaSelectionChanged); }
+void EditorModel::setFolderSelection(std::set<std::string> paths) {
+    publish(folderSelection_, std::move(paths), &EditorModel::folderSelectionChanged);
+}
+void EditorModel::setImportDropHover(bool value) { publish(importDropHover_, value, &EditorModel::importDropHoverChanged); }
+void EditorModel::setIncomingFiles(std::vector<Uuid> ids) {
+    publish(incomingFiles_, std::move(ids), &EditorModel::incomingFilesChanged);
+}
+void EditorModel::setIncomingSelection(UuidSet ids) {
+    publish(incomingSelection_, std::move(ids), &EditorModel::incomingSelectionChanged);
+}
+void EditorModel::setMediaReveal(std::optional<MediaReveal> reveal) {
+    publish(mediaReveal_, std::move(reveal), &EditorModel::mediaRevealChanged);
+}
+void EditorModel::setMediaFolder(std::optional<std::string> path) {
+    publish(mediaFolder_, std::move(path), &EditorModel::mediaFolderChanged);
+}
+void EditorModel::setImportCount(int count) { publish(importCount_, count, &EditorModel::importCountChanged); }
+void EditorModel::setImportError(std::optional<std::string> message) {
+    publish(importError_, std::move(message), &EditorModel::importErrorChanged);
+}
+void EditorModel::setTool(Tool tool) { publish(tool_, tool, &EditorModel::toolChanged); }
+void EditorModel::setSnapping(bool value) { publish(snapping_, value, &EditorModel::snappingChanged); }
+void EditorModel::setEditingMarker(std::optional<Uuid> id) {
+    publish(editingMarker_, std::move(id), &EditorModel::editingMarkerChanged);
+}
+void EditorModel::setShowPlayheadTime(bool value) {
+    publish(showPlayheadTime_, value, &EditorModel::showPlayheadTimeChanged);
+}
+void EditorModel::setIsPlaying(bool value) { publish(isPlaying_, value, &EditorModel::isPlayingChanged); }
+void EditorModel::setFileURL(std::optional<Path> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
+void EditorModel::setIsDirty(bool value) { publish(isDirty_, value, &EditorModel::isDirtyChanged); }
+void EditorModel::setShowExport(bool value) { publish(showExport_, value, &EditorModel::showExportChanged); }
+void EditorModel::setShowAgents(bool value) { publish(showAgents_, value, &EditorModel::showAgentsChanged); }
+void EditorModel::setViewerOnly(bool value) { publish(viewerOnly_, value, &EditorModel::viewerOnlyChanged); }
+void EditorModel::setCopiedGrade(std::optional<std::optional<ColorGrade>> grade) {
+    publish(copiedGrade_, std::move(grade), &EditorModel::copiedGradeChanged);
+}
+
+// --- Preference toggles ----------------------------------------------------------------------------
+
+void EditorModel::setPreference(bool& field, bool value, const char* key, void (EditorModel::*signal)()) {
+    publish(field, value, signal);
+    preferences_->set(key, value);
+}
+
+void EditorModel::setSkimming(bool value) {
+    setPreference(skimming_, value, PreferenceKeys::skimming, &EditorModel::skimmingChanged);
+    if (!value) skim(std::nullopt);
+}
+
+void EditorModel::setThumbnails(bool value) {
+    setPreference(thumbnails_, value, PreferenceKeys::thumbnails, &EditorModel::thumbnailsChanged);
+}
+
+void EditorModel::setAudioScrub(bool value) {
+    setPreference(audioScrub_, value, PreferenceKeys::audioScrub, &EditorModel::audioScrubChanged);
+    if (value) {
+        scrubber_->start();
+        scrubber_->rebuild(project_, *media_);
+    } else {
+        scrubber_->silence();
+    }
+}
+
+void EditorModel::setSticky(bool value) {
+    setPreference(sticky_, value, PreferenceKeys::stickyEdges, &EditorModel::stickyChanged);
+}
+
+void EditorModel::setLoop(bool value) { setPreference(loop_, value, PreferenceKeys::loopPlayback, &EditorModel::loopChanged); }
+
+bool EditorModel::autosaveEnabled() const { return preferences_->boolValue(PreferenceKeys::autosave).value_or(true); }
+
+// --- Selections ------------------------------------------------------------------------------------
+
+void EditorModel::selectionDidSet(const UuidSet& old) {
+    if (selection_.empty()) return;
+    // Selecting clips takes the focus away from captions.
+    if (!captionSelection_.empty() || captionsFocused_) {
+        setCaptionSelection({});
+        setCaptionsFocused(false);
+    }
+    if (selection_ != old && (!mediaSelection_.empty() || !folderSelection_.empty() || !incomingSelection_.empty()))
+        clearLibrarySelection();
+}
+
+void EditorModel::clearLibrarySelection() {
+    setMediaSelection({});
+    setFolderSelection({});
+    setIncomingSelection({});
+}
+
+void EditorModel::select(UuidSet ids) { setSelection(std::move(ids)); }
+
+void EditorModel::selectAll() {
+    UuidSet all;
+    for (const Clip& clip : project_.clips) all.insert(clip.id);
+    setSelection(std::move(all));
+    clearLibrarySelection();
+}
+
+// --- Loading a document ----------------------------------------------------------------------------
+
+void EditorModel::load(Project project, std::optional<Path> fileURL, bool) {
+    if (isPlaying_) pause();
+    endLiveEdit();
+    history_.clear();
+    setSelection({});
+    setMediaSelection({});
+    setFolderSelection({});
+    setMediaFolder(std::nullopt);
+    playhead = 0;
+    media_->markOpening(project.assets.values());
+    // Files are reached by path here; bookmarks read from a file are kept as they are.
+    setProject(std::move(project));
+    setFileURL(std::move(fileURL));
+    setIsDirty(false);
+    autosaveFailing_ = false;
+    autosaveRetryDelay_ = 0;
+    setViewport(std::nullopt, 0.0);
+    fitRowsToView();
+    scheduleRebuild();
+    openProjectMedia(project_);
+}
+
+// Opens the project's media in the store; converted copies made again on the way are recorded in
+// the project (no undo step).
+void EditorModel::openProjectMedia(const Project& project) {
+    QPointer<EditorModel> self(this);
+    media_->openAssets(project.assets.values(), [self](std::map<Uuid, std::string> reconverted) {
+        if (!self || reconverted.empty()) return;
+        Project updated = self->project_;
+        updated.assets.editWhere([&](const MediaAsset& asset) { return reconverted.count(asset.id) != 0; },
+                                 [&](MediaAsset& asset) { asset.playablePath = reconverted[asset.id]; });
+        if (!(updated == self->project_)) self->setProject(std::move(updated));
+    });
+}
+
+// --- Import ----------------------------------------------------------------------------------------
+
+void EditorModel::importURLs(std::vector<Path> urls, bool, std::function<void()> completion) {
+    if (urls.empty()) return;
+    setImportCount(importCount_ + 1);
+    QPointer<EditorModel> self(this);
+    QTimer::singleShot(0, this, [self, urls = std::move(urls), completion = std::move(completion)]() mutable {
+        if (self) self->performImport(std::move(urls), std::move(completion));
+    });
+}
+
+// One run of importURLs: the files still to import and what to call at the end.
+struct EditorModel::ImportJob {
+    std::vector<Path> urls;
+    std::size_t next = 0;
+    std::function<void()> completion;
+};
+
+void EditorModel::performImport(std::vector<Path> urls, std::function<void()> completion) {
+    importNext(std::make_shared<ImportJob>(ImportJob{std::move(urls), 0, std::move(completion)}));
+}
+
+// Imports the files one after another, each asset joining the project as it arrives (no undo step).
+void EditorModel::importNext(std::shared_ptr<ImportJob> job) {
+    std::error_code ignored;
+    while (job->next < job->urls.size() && !std::filesystem::is_regular_file(job->urls[job->next], ignored))
+        ++job->next;
+    if (job->next >= job->urls.size()) {
+        setImportCount(importCount_ - 1);
+        if (job->completion) job->completion();
+        return;
+    }
+    const std::string path = job->urls[job->next++].string();
+    pendingImports.insert(path);
+    QPointer<EditorModel> self(this);
+    media_->importFile(path, std::nullopt, [self, path, job](std::optional<MediaAsset> asset) {
+        if (!self) return;
+        self->pendingImports.erase(path);
+        if (asset) {
+            Project updated = self->project_;
+            updated.assets.push_back(std::move(*asset));
+            self->setProject(std::move(updated));
+            self->projectDidChange();
+        } else {
+            self->unreadable.insert(path);
+        }
+        self->importNext(job);
+    });
+}
+
+// --- Small queries and settings ----------------------------------------------------------------------
+
+void EditorModel::setExportTarget(const std::string& name, const std::string& folder) {
+    if (project_.exportName == name && project_.exportDir == folder) return;
+    Project updated = project_;
+    updated.exportName = name;
+    updated.exportDir = folder;
+    setProject(std::move(updated));
+    setIsDirty(true);
+}
+
+std::string EditorModel::displayName() const { return fileURL_ ? fileURL_->stem().string() : "Untitled"; }
+
+std::vector<Uuid> EditorModel::clipAssetIDs(const std::vector<Clip>& clips) {
+    std::vector<Uuid> ids;
+    for (const Clip& clip : clips)
+        if (clip.assetID) ids.push_back(*clip.assetID);
+    return ids;
+}
+
+// --- Frame settings --------------------------------------------------------------------------------
+
+Result<void> EditorModel::commitFrameSize(std::int64_t width, std::int64_t height) {
+    if (!isFrameSide(width) || !isFrameSide(height))
+        return makeError(ErrorKind::badInput, "Width and height are 16…8192.");
+    commit([&](Project& p) {
+        p.width = width;
+        p.height = height;
+        p.settingsLocked = true;
+    });
+    return {};
+}
+
+Result<void> EditorModel::commitFrameRate(double fps) {
+    if (!isStandardFrameRate(fps))
+        return makeError(ErrorKind::badInput,
+                         "Frame rate must be 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 100, 119.88 or 120.");
+    commit([&](Project& p) {
+        p.fps = fps;
+        p.settingsLocked = true;
+    });
+    return {};
+}
+
+void EditorModel::matchSequence(const MediaAsset& asset) {
+    if (asset.kind != MediaKind::video || asset.width <= 0 || asset.height <= 0) return;
+    commit([&](Project& p) { lumivane::matchSequence(p, asset); });
+}
+
+bool EditorModel::sequenceMatches(const MediaAsset& asset) const {
+    Project matched = project_;
+    lumivane::matchSequence(matched, asset);
+    return matched.width == project_.width && matched.height == project_.height && matched.fps == project_.fps;
+}
+
+}  // namespace lumivane

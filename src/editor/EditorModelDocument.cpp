@@ -1,0 +1,353 @@
+// EditorModel: the document life cycle — the close check, New, Open, Save, Save As, import, autosave,
+// the recovery file and the session restored at launch.
+//
+// One recovery file serves the program. "lastSession" says what to bring back at launch ("untitled" or
+// a document's path) and "recoveryFor" names the document whose unsaved changes the file holds (absent
+// for an untitled document).
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "editor/EditorDialogs.h"
+#include "editor/EditorModel.h"
+#include "editor/PreferenceKeys.h"
+#include "editor/ProjectPaths.h"
+#include "platform/files/AppPaths.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ProjectFile.h"
+#include "platform/prefs/Preferences.h"
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* untitledSession = "untitled";
+// Autosave waits this long after the last change.
+constexpr double autosaveIdle = 2.0;
+// After a failed save in place, the next attempt waits this long, doubling up to the maximum.
+constexpr double firstAutosaveRetry = 4;
+constexpr double longestAutosaveRetry = 64;
+constexpr std::size_t recentLimit = 10;
+
+bool isProjectFile(const fs::path& url) {
+    std::string extension = url.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".lumi" || extension == ".vantrix";
+}
+
+std::string fileName(const fs::path& url) { return url.filename().string(); }
+
+fs::path unusedName(const fs::path& wanted) {
+    std::error_code ignored;
+    if (!fs::exists(wanted, ignored)) return wanted;
+    for (int n = 2;; ++n) {
+        fs::path candidate =
+            wanted.parent_path() / (wanted.stem().string() + " " + std::to_string(n) + wanted.extension().string());
+        if (!fs::exists(candidate, ignored)) return candidate;
+    }
+}
+
+bool moveFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error) return true;
+    // Another file system: copy, then remove the original.
+    if (!fs::copy_file(from, to, error)) return false;
+    fs::remove(from, error);
+    return true;
+}
+
+}  // namespace
+
+// --- The close check -------------------------------------------------------------------------------
+
+bool EditorModel::canClose(bool quitting) {
+    if (autosaveEnabled()) {
+        if (!isDirty_) return true;
+        if (quitting || fileURL_) {
+            // The changes are written before the document goes: saved in place, or into the recovery
+            // file for an untitled document being quit. When that fails, the person decides.
+            autosaveNow(true);
+            return changesAreKept() || askToSave();
+        }
+        if (project_.clips.empty()) return true;
+        LumivaneAlert alert;
+        alert.messageText = "Discard unsaved changes?";
+        alert.informativeText = "Your changes to \u201C" + displayName() + "\u201D will be lost.";
+        alert.addButton("Discard");
+        alert.addButton("Cancel");
+        if (dialogs_->runModal(alert) != LumivaneAlert::firstButtonReturn) return false;
+        clearRecovery();
+        return true;
+    }
+    endLiveEdit();
+    if (!isDirty_) return true;
+    if (project_.clips.empty() && project_.assets.empty()) return true;
+    return askToSave();
+}
+
+// Whether the changes survive the document's closing: saved, or (untitled) in the recovery file.
+bool EditorModel::changesAreKept() const {
+    if (!isDirty_) return true;
+    if (fileURL_) return false;
+    if (project_.clips.empty() && project_.assets.empty()) return true;
+    return lastRecoveryWritten_ && lastRecovered_ && *lastRecovered_ == project_;
+}
+
+bool EditorModel::askToSave() {
+    LumivaneAlert alert;
+    alert.messageText = "Save changes to \u201C" + displayName() + "\u201D?";
+    alert.informativeText = "Your changes will be lost if you don't save them.";
+    alert.addButton("Save");
+    alert.addButton("Cancel");
+    alert.addButton("Don't Save", "Ctrl+D");
+    switch (dialogs_->runModal(alert)) {
+        case LumivaneAlert::firstButtonReturn:
+            save();
+            return !isDirty_;
+        case LumivaneAlert::thirdButtonReturn:
+            clearRecovery();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- New and Open ------------------------------------------------------------------------------------
+
+void EditorModel::newDocument() {
+    if (!canClose(false)) return;
+    load(Project(), std::nullopt, false);
+    removeRecoveryFile();
+    if (!hasArgument("--open")) removeLastSession();
+}
+
+void EditorModel::showOpenPanel() {
+    if (!canClose(false)) return;
+    if (auto url = dialogs_->runOpenPanel()) open(*url);
+}
+
+void EditorModel::open(const Path& url) {
+    const Path file = fs::absolute(url).lexically_normal();
+    auto read = readProjectFile(file);
+    if (!read) {
+        setImportError("Couldn't open " + fileName(file) + ".");
+        return;
+    }
+    Project project = std::move(read).value();
+    resolvePaths(project, file.parent_path());
+    load(std::move(project), file, true);
+    noteRecent(file);
+    if (!hasArgument("--selftest") && !hasArgument("--open")) setLastSession(file.string());
+}
+
+void EditorModel::openRecent(const Path& url) {
+    std::error_code ignored;
+    if (!fs::exists(url, ignored)) {
+        setImportError("\u201C" + fileName(url) + "\u201D can't be found. It may have been moved or deleted.");
+        return;
+    }
+    if (canClose(false)) open(url);
+}
+
+void EditorModel::openFiles(const std::vector<Path>& urls) {
+    auto document = std::find_if(urls.begin(), urls.end(), isProjectFile);
+    if (document != urls.end()) {
+        if (!canClose(false)) return;
+        open(*document);
+    }
+    std::vector<Path> media;
+    std::copy_if(urls.begin(), urls.end(), std::back_inserter(media), [](const Path& url) { return !isProjectFile(url); });
+    if (!media.empty()) importURLs(std::move(media), true);
+    dialogs_->activateApplication();
+}
+
+void EditorModel::showImportPanel() {
+    std::vector<Path> urls = dialogs_->runImportPanel();
+    if (!urls.empty()) importURLs(std::move(urls), true);
+}
+
+// --- Saving --------------------------------------------------------------------------------------------
+
+void EditorModel::save() {
+    if (!fileURL_) {
+        saveAs();
+        return;
+    }
+    const Path file = *fileURL_;
+    (void)saveTo(file);
+    noteRecent(file);
+}
+
+void EditorModel::saveAs() {
+    auto url = dialogs_->runSavePanel(displayName() + ".lumi");
+    if (!url) return;
+    // Only a file that was written joins the recent documents.
+    if (saveTo(*url)) noteRecent(*url);
+}
+
+Result<void> EditorModel::saveTo(const Path& url) { return writeDocument(url, true); }
+
+Result<void> EditorModel::writeDocument(const Path& url, bool report) {
+    endLiveEdit();
+    const Path file = fs::absolute(url).lexically_normal();
+    const Path folder = file.parent_path();
+    adoptReceivedMedia(folder);
+    Project stored = project_;
+    makePathsRelative(stored, folder);
+    if (auto written = writeProjectFile(file, stored, SavedDocument::Style::document); !written) {
+        std::string message = "Couldn't save to " + fileName(file) + ".";
+        if (report) setImportError(message);
+        return makeError(written.error().kind, std::move(message));
+    }
+    if (!fileURL_ || preferences_->contains(PreferenceKeys::recoveryFor)) removeRecoveryFile();
+    preferences_->remove(PreferenceKeys::recoveryFor);
+    lastRecovered_.reset();
+    lastRecoveryWritten_ = false;
+    autosaveFailing_ = false;
+    autosaveRetryDelay_ = 0;
+    setFileURL(file);
+    setIsDirty(false);
+    if (!hasArgument("--open")) setLastSession(file.string());
+    return {};
+}
+
+void EditorModel::adoptReceivedMedia(const Path& folder) {
+    const std::string received = AppPaths::applicationSupportSubfolder("From Photos").string();
+    const std::string arriving = received + "/.incoming";
+    Project updated = project_;
+    bool moved = false;
+    for (std::size_t i = 0; i < updated.assets.size(); ++i) {
+        const std::string& path = updated.assets[i].path;
+        if (path == received || !isInsideFolder(path, received) || isInsideFolder(path, arriving)) continue;
+        std::error_code ignored;
+        const Path target = folder / "From Photos";
+        fs::create_directories(target, ignored);
+        const Path destination = unusedName(target / Path(path).filename());
+        if (!moveFile(path, destination)) continue;
+        updated.assets.edit(i).path = destination.string();
+        moved = true;
+    }
+    if (moved) setProject(std::move(updated));
+}
+
+// --- Autosave and the recovery file ---------------------------------------------------------------------
+
+void EditorModel::autosaveTick() {
+    if (!isDirty_ || liveSnapshot_) return;
+    if (now().sinceReferenceDate - lastEdit_.sinceReferenceDate > autosaveIdle) autosave();
+}
+
+void EditorModel::autosave() { autosaveNow(false); }
+
+// retryNow: try a save in place even while failed saves are being backed off.
+void EditorModel::autosaveNow(bool retryNow) {
+    endLiveEdit();
+    if (fileURL_ && autosaveEnabled()) {
+        if (!isDirty_) return;
+        const bool backingOff = autosaveFailing_ && now().sinceReferenceDate < autosaveRetryAt_.sinceReferenceDate;
+        if (!backingOff || retryNow) {
+            // The failure is reported once, not on every attempt.
+            if (writeDocument(*fileURL_, !autosaveFailing_)) return;
+            autosaveFailing_ = true;
+            autosaveRetryDelay_ = std::clamp(autosaveRetryDelay_ * 2, firstAutosaveRetry, longestAutosaveRetry);
+            autosaveRetryAt_ = Date{now().sinceReferenceDate + autosaveRetryDelay_};
+        }
+        // Meanwhile the changes are kept in the recovery file.
+        writeRecovery();
+        return;
+    }
+    if (!fileURL_ && project_.clips.empty() && project_.assets.empty()) {
+        removeRecoveryFile();
+        if (preferences_->stringValue(PreferenceKeys::lastSession) == untitledSession && !hasArgument("--open"))
+            removeLastSession();
+        return;
+    }
+    if (!isDirty_) return;
+    writeRecovery();
+}
+
+// Writes the open project to the recovery file unless it holds it already; true when it does.
+bool EditorModel::writeRecovery() {
+    if (lastRecovered_ && *lastRecovered_ == project_) return lastRecoveryWritten_;
+    auto bytes = SavedDocument::write(project_, SavedDocument::Style::compact);
+    if (!bytes) return false;
+    // A failed write is not retried until the project changes again.
+    lastRecoveryWritten_ = writeFileAtomically(recoveryURL(), *bytes).ok();
+    lastRecovered_ = project_;
+    if (!fileURL_) {
+        preferences_->remove(PreferenceKeys::recoveryFor);
+        if (!hasArgument("--open")) setLastSession(untitledSession);
+    } else {
+        preferences_->set(PreferenceKeys::recoveryFor, fileURL_->string());
+        if (!hasArgument("--open")) setLastSession(fileURL_->string());
+    }
+    return lastRecoveryWritten_;
+}
+
+EditorModel::Path EditorModel::recoveryURL() { return AppPaths::applicationSupportSubfolder("Recovery") / "Untitled.lumi"; }
+
+void EditorModel::removeRecoveryFile() {
+    std::error_code ignored;
+    fs::remove(recoveryURL(), ignored);
+}
+
+void EditorModel::setLastSession(const std::string& value) { preferences_->set(PreferenceKeys::lastSession, value); }
+
+void EditorModel::removeLastSession() { preferences_->remove(PreferenceKeys::lastSession); }
+
+void EditorModel::clearRecovery() {
+    removeRecoveryFile();
+    preferences_->remove(PreferenceKeys::recoveryFor);
+    lastRecovered_.reset();
+    lastRecoveryWritten_ = false;
+    setIsDirty(false);
+    if (!fileURL_ && preferences_->stringValue(PreferenceKeys::lastSession) == untitledSession &&
+        !hasArgument("--open"))
+        removeLastSession();
+}
+
+// --- Recent documents and the last session -------------------------------------------------------------
+
+void EditorModel::noteRecent(const Path& url) {
+    if (hasArgument("--selftest") || hasArgument("--open")) return;
+    const Path file = fs::absolute(url).lexically_normal();
+    std::vector<Path> recent{file};
+    for (const Path& known : recentProjects_)
+        if (known != file && recent.size() < recentLimit) recent.push_back(known);
+    std::vector<std::string> stored;
+    for (const Path& path : recent) stored.push_back(path.string());
+    preferences_->set(PreferenceKeys::recentDocuments, std::move(stored));
+    publish(recentProjects_, std::move(recent), &EditorModel::recentProjectsChanged);
+}
+
+void EditorModel::restoreLastSession() {
+    if (setup_.openedAtLaunch && setup_.openedAtLaunch()) return;
+    const auto session = preferences_->stringValue(PreferenceKeys::lastSession);
+    if (!session) return;
+    auto restore = [this](Project project, std::optional<Path> file) {
+        load(std::move(project), std::move(file), true);
+        lastRecovered_ = project_;
+        lastRecoveryWritten_ = true;
+        setIsDirty(true);
+    };
+    if (*session == untitledSession) {
+        if (auto recovered = readProjectFile(recoveryURL())) restore(std::move(recovered).value(), std::nullopt);
+        return;
+    }
+    const Path file = *session;
+    std::error_code ignored;
+    if (!fs::exists(file, ignored)) return;
+    open(file);
+    if (preferences_->stringValue(PreferenceKeys::recoveryFor) != *session) return;
+    auto recovered = readProjectFile(recoveryURL());
+    if (!recovered) return;
+    Project project = std::move(recovered).value();
+    resolvePaths(project, file.parent_path());
+    restore(std::move(project), file);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,100 @@
+// EditorModel: commits, undo and redo, and live edits.
+#include <QTimer>
+
+#include "editor/EditorModel.h"
+#include "model/Normalize.h"
+
+namespace lumivane {
+
+// The project with the change applied and normalised; none when that leaves it as it is.
+std::optional<Project> EditorModel::normalisedChange(const Change& change) const {
+    Project working = project_;
+    change(working);
+    normalize(working);
+    if (working == project_) return std::nullopt;
+    return working;
+}
+
+void EditorModel::commit(const Change& change) {
+    endLiveEdit();  // a pending gesture is its own step
+    auto next = normalisedChange(change);
+    if (!next) return;
+    history_.record(project_);
+    setProject(std::move(*next));
+    projectDidChange();
+}
+
+void EditorModel::commitIntoLastStep(const Change& change) {
+    endLiveEdit();
+    if (!history_.canUndo()) {
+        commit(change);
+        return;
+    }
+    auto next = normalisedChange(change);
+    if (!next) return;
+    history_.clearRedo();
+    setProject(std::move(*next));
+    projectDidChange();
+}
+
+void EditorModel::undo() {
+    endLiveEdit();
+    auto restored = history_.undo(project_, {droppedFromDisk, importingFolders});
+    if (!restored) return;
+    setProject(std::move(*restored));
+    projectDidChange();
+}
+
+void EditorModel::redo() {
+    endLiveEdit();
+    auto next = history_.redo(project_, {droppedFromDisk, importingFolders});
+    if (!next) return;
+    setProject(std::move(*next));
+    projectDidChange();
+}
+
+bool EditorModel::canUndo() const { return history_.canUndo() || liveSnapshot_.has_value(); }
+
+bool EditorModel::canRedo() const { return history_.canRedo(); }
+
+std::vector<MagicHistory::Entry> EditorModel::magicHistoryEntries() const {
+    return project_.magicHistory ? project_.magicHistory->values() : std::vector<MagicHistory::Entry>{};
+}
+
+void EditorModel::clearHistory() { history_.clear(); }
+
+// --- Live edits ----------------------------------------------------------------------------------
+
+void EditorModel::liveEdit(bool autoEnd, const Change& change) {
+    Project working = project_;
+    change(working);
+    if (working == project_) return;
+    if (!liveSnapshot_) liveSnapshot_ = project_;
+    setProject(std::move(working));
+    setIsDirty(true);
+    scheduleRebuild();
+    liveTimer_->stop();
+    if (autoEnd) liveTimer_->start(setup_.liveEditEndDelay);
+}
+
+void EditorModel::endLiveEdit() {
+    liveTimer_->stop();
+    if (!liveSnapshot_) return;
+    Project snapshot = std::move(*liveSnapshot_);
+    liveSnapshot_.reset();
+    if (snapshot == project_) return;
+    history_.record(std::move(snapshot));
+}
+
+void EditorModel::cancelLiveEdit() {
+    liveTimer_->stop();
+    if (!liveSnapshot_) return;
+    Project snapshot = std::move(*liveSnapshot_);
+    liveSnapshot_.reset();
+    setProject(std::move(snapshot));
+    scheduleRebuild();
+}
+
+bool EditorModel::liveTimerArmed() const { return liveTimer_->isActive(); }
+
+}  // namespace lumivane

@@ -1,0 +1,244 @@
+// EditorModel: the rebuild throttle, the bookkeeping of project changes, transport and the tick.
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/EditorModel.h"
+#include "editor/PreferenceKeys.h"
+#include "media/MediaStore.h"
+#include "model/TimeGrid.h"
+#include "platform/prefs/Preferences.h"
+#include "playback/AudioScrubber.h"
+#include "playback/MeterState.h"
+#include "playback/PlaybackEngine.h"
+
+namespace lumivane {
+
+namespace {
+
+// At most one rebuild per this many seconds of host time.
+constexpr double rebuildInterval = 0.03;
+// A skim snippet drives the meters for this long after it started.
+constexpr double snippetMeterTime = 0.13;
+
+}  // namespace
+
+// --- Rebuild throttle ------------------------------------------------------------------------------
+
+void EditorModel::scheduleRebuild() {
+    if (rebuildPending_ || rebuildSuspended) return;
+    rebuildPending_ = true;
+    const double delay = std::max(0.0, lastRebuild_ + rebuildInterval - hostTime());
+    QTimer::singleShot(static_cast<int>(std::ceil(delay * 1000)), this, &EditorModel::performRebuild);
+}
+
+void EditorModel::performRebuild() {
+    if (!rebuildPending_) return;
+    rebuildPending_ = false;
+    lastRebuild_ = hostTime();
+    engine_->load(project_, *media_, playhead);
+    if (audioScrub_) scrubber_->rebuild(project_, *media_);
+    if (isPlaying_ && !engine_->hasItem()) setIsPlaying(false);
+}
+
+// --- After every project change ---------------------------------------------------------------------
+
+void EditorModel::projectDidChange() {
+    // Caption blocks exist only under a caption track.
+    if (!project_.captions) {
+        if (!captionSelection_.empty()) setCaptionSelection({});
+        if (captionsFocused_) setCaptionsFocused(false);
+    }
+
+    const bool anySolo = project_.audioTracks.find([](const Track& t) { return t.solo; }) != nullptr;
+    std::map<Uuid, bool> audible;
+    for (const Track& track : project_.audioTracks) audible[track.id] = !track.muted && (!anySolo || track.solo);
+    engine_->setAudible(std::move(audible));
+
+    if (!selection_.empty()) {
+        UuidSet present;
+        for (const Clip& clip : project_.clips)
+            if (selection_.count(clip.id)) present.insert(clip.id);
+        if (present.size() != selection_.size()) setSelection(std::move(present));
+    }
+
+    setIsDirty(true);
+
+    // Keep the rows where they are on screen when the height above the divider changes.
+    const double above = timelineContentHeight();
+    if (lastRowsAbove_ > 0 && above != lastRowsAbove_)
+        setViewport(std::nullopt, std::nullopt, view_->scrollY() + above - lastRowsAbove_);
+    else
+        setViewport();
+
+    scheduleRebuild();
+}
+
+// --- Transport -------------------------------------------------------------------------------------
+
+double EditorModel::frameExact(double time) const { return frameAligned(time, project_.fps); }
+
+void EditorModel::engineSeek(double time, bool exact) {
+    engine_->completeHandoff();
+    if (engine_->rate() != 0) {
+        engine_->stopAudio();
+        engine_->setAfterSeek(PlaybackEngine::AfterSeek::startSound);
+    }
+    engine_->seek(time, exact);
+}
+
+// The player's time: the seek target while seeking, else its position (the target when that is not
+// a number), never below 0.
+double EditorModel::playerTime() const {
+    if (engine_->isSeeking()) return engine_->targetTime();
+    const double t = engine_->currentTime();
+    return std::isfinite(t) ? std::max(t, 0.0) : engine_->targetTime();
+}
+
+TimeRange EditorModel::loopRange() const {
+    if (auto range = inOutRange(project_)) return *range;
+    return {0, duration(project_)};
+}
+
+void EditorModel::play() {
+    if (skimTime) {
+        if (preferences_->boolValue(PreferenceKeys::playFromSkimmer).value_or(true))
+            playhead = *skimTime;
+        else
+            engineSeek(playhead, true);  // the viewer was showing the skimmed frame
+    }
+    skimTime.reset();
+    settleTimer_->stop();
+    engine_->cancelScrub();
+
+    const double length = duration(project_);
+    if (!(length > 0)) return;
+    performRebuild();  // a pending rebuild runs now
+    if (!engine_->hasItem()) return;
+
+    const TimeRange range = loopRange();
+    const double frame = 1 / project_.fps;
+    const bool atEnd = playhead >= length - frame;
+    const bool outsideLoop = loop_ && inOutRange(project_) && (playhead < range.lower || playhead >= range.upper - frame);
+    if (atEnd || outsideLoop) {
+        playhead = range.lower;
+        engineSeek(range.lower, true);
+    }
+    engine_->setLoopSpan(loop_ ? std::optional<TimeRange>(range) : std::nullopt);
+    engine_->play();
+    setIsPlaying(true);
+}
+
+void EditorModel::pause() {
+    if (!isPlaying_) return;
+    engine_->pause();
+    engine_->setLoopSpan(std::nullopt);
+    setIsPlaying(false);
+    const double t = frameExact(playerTime());
+    if (std::isfinite(t)) playhead = t;
+    engineSeek(playhead, true);
+}
+
+void EditorModel::seek(double time) {
+    if (!std::isfinite(time)) return;
+    skimTime.reset();
+    settleTimer_->stop();
+    engine_->cancelScrub();
+    if (isPlaying_) {
+        engine_->pause();
+        setIsPlaying(false);
+    }
+    playhead = std::max(0.0, frameExact(time));
+    engineSeek(playhead, true);
+}
+
+void EditorModel::scrub(double time) {
+    if (!std::isfinite(time)) return;
+    skimTime.reset();
+    if (isPlaying_) {
+        engine_->pause();
+        setIsPlaying(false);
+    }
+    playhead = std::max(0.0, frameExact(time));
+    if (!engine_->scrub(*media_, playhead)) engineSeek(playhead, false);
+    scheduleSettle();
+}
+
+void EditorModel::skim(std::optional<double> time) {
+    if (!time) {
+        if (!skimTime) return;
+        skimTime.reset();
+        if (!isPlaying_) engineSeek(playhead, true);
+        return;
+    }
+    if (!skimming_ || isPlaying_) return;
+    const double s = std::min(duration(project_), std::max(0.0, frameExact(*time)));
+    if (skimTime && *skimTime == s) return;
+    skimTime = s;
+    if (!engine_->scrub(*media_, s)) engineSeek(s, false);
+    scheduleSettle();
+    if (audioScrub_) {
+        scrubber_->scrub(s);
+        lastScrubSound = std::make_pair(s, hostTime());
+    }
+}
+
+void EditorModel::scheduleSettle() { settleTimer_->start(setup_.settleDelay); }
+
+void EditorModel::settle() {
+    if (isPlaying_) return;
+    engine_->cancelScrub();
+    engineSeek(skimTime.value_or(playhead), true);
+}
+
+void EditorModel::tick() {
+    if (isPlaying_) {
+        const double length = duration(project_);
+        engine_->setLoopSpan(loop_ && length > 0 ? std::optional<TimeRange>(loopRange()) : std::nullopt);
+        engine_->tick();
+        double next;
+        if (engine_->takeWrapped() && loop_) {
+            next = loopRange().lower;
+        } else {
+            const double cap = engine_->duration() > 0 ? engine_->duration() : 0;
+            next = std::min(playerTime(), cap);
+        }
+        if (std::isfinite(next)) playhead = next;
+
+        // The engine cannot wrap without a spare player ready; wrap here then.
+        const TimeRange range = loopRange();
+        const bool engineWraps = engine_->loopSpan() && (engine_->spareReady() || engine_->swapAt());
+        if (loop_ && !engineWraps && range.upper > 0 &&
+            (playhead >= range.upper - 1 / project_.fps || engine_->rate() == 0)) {
+            playhead = range.lower;
+            engineSeek(range.lower, true);
+            engine_->play();
+        }
+    }
+    if (!isPlaying_ && engine_->loopSpan()) engine_->setLoopSpan(std::nullopt);
+
+    clock_->update(playhead, project_.fps);
+
+    if (!isPlaying_ && lastScrubSound && hostTime() - lastScrubSound->second < snippetMeterTime)
+        meters_->update(project_, *media_, true, lastScrubSound->first);
+    else
+        meters_->update(project_, *media_, isPlaying_, playhead);
+
+    for (const auto& handler : tickHandlers) handler();
+}
+
+void EditorModel::playbackDidEnd() {
+    if (loop_ && duration(project_) > 0) {
+        playhead = loopRange().lower;
+        engineSeek(playhead, true);
+        engine_->play();
+        return;
+    }
+    setIsPlaying(false);
+    playhead = duration(project_);
+}
+
+void EditorModel::showPlayheadFrame() { engineSeek(playhead, true); }
+
+}  // namespace lumivane

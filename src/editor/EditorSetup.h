@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Date.h"
+
+namespace lumivane {
+
+class EditorDialogs;
+class Preferences;
+
+// What an EditorModel is made with. Every member has a default that the program uses; tests and the
+// self-test pass their own (a preference file of their own, dialogs that answer by script, clocks
+// they move by hand, shorter delays).
+struct EditorSetup {
+    Preferences* preferences = nullptr;            // none: Preferences::shared()
+    std::shared_ptr<EditorDialogs> dialogs;         // none: QtEditorDialogs
+    std::optional<std::vector<std::string>> arguments;  // none: the process's own arguments
+    std::function<double()> hostTime;               // monotonic seconds; none: the steady clock
+    std::function<Date()> now;                      // wall-clock time; none: Date::now
+    std::function<bool()> openedAtLaunch;           // documents arrived while launching; none: never
+
+    std::chrono::milliseconds autosaveInterval{1000};  // the autosave tick
+    std::chrono::milliseconds liveEditEndDelay{800};   // a gesture ends this long after its last step
+    std::chrono::milliseconds settleDelay{90};         // exact frame after scrubbing or skimming
+};
+
+}  // namespace lumivane

@@ -1,0 +1,136 @@
+#include "editor/UndoHistory.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "editor/ProjectPaths.h"
+
+namespace lumivane {
+
+namespace {
+
+UuidSet assetIDs(const Project& project) {
+    UuidSet ids;
+    for (const MediaAsset& asset : project.assets) ids.insert(asset.id);
+    return ids;
+}
+
+UuidSet usedAssetIDs(const Project& project) {
+    UuidSet ids;
+    for (const Clip& clip : project.clips)
+        if (clip.assetID) ids.insert(*clip.assetID);
+    return ids;
+}
+
+// The restored assets in their own order, each as the current project has it when it has it, then
+// the current project's other assets (imported since).
+SharedList<MediaAsset> mergedAssets(const SharedList<MediaAsset>& restored, const SharedList<MediaAsset>& current) {
+    std::unordered_map<Uuid, std::size_t> currentIndex;
+    for (std::size_t i = 0; i < current.size(); ++i) currentIndex.try_emplace(current[i].id, i);
+    SharedList<MediaAsset> merged = restored;
+    UuidSet restoredIDs;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        restoredIDs.insert(merged[i].id);
+        auto found = currentIndex.find(merged[i].id);
+        if (found != currentIndex.end() && !(merged[i] == current[found->second]))
+            merged.edit(i) = current[found->second];
+    }
+    for (const MediaAsset& asset : current)
+        if (!restoredIDs.count(asset.id)) merged.push_back(asset);
+    return merged;
+}
+
+// Media folders and hidden media come from both states; folders that hold nothing of the restored
+// project go unless being imported.
+void carryLibraryState(Project& restored, const Project& current, const UuidSet& importingFolders) {
+    std::vector<MediaFolder> folders = current.folders ? current.folders->values() : std::vector<MediaFolder>{};
+    if (restored.folders) {
+        for (const MediaFolder& folder : *restored.folders) {
+            bool known = false;
+            for (const MediaFolder& f : folders) known = known || f.id == folder.id;
+            if (!known) folders.push_back(folder);
+        }
+    }
+    if (folders.empty()) restored.folders.reset();
+    else restored.folders = SharedList<MediaFolder>(std::move(folders));
+
+    std::vector<std::string> hidden;
+    std::unordered_set<std::string> seen;
+    using HiddenList = std::optional<SharedList<std::string>>;
+    for (const HiddenList* list : std::initializer_list<const HiddenList*>{&current.hiddenMedia, &restored.hiddenMedia})
+        if (*list)
+            for (const std::string& path : **list)
+                if (seen.insert(path).second) hidden.push_back(path);
+    if (hidden.empty()) restored.hiddenMedia.reset();
+    else restored.hiddenMedia = SharedList<std::string>(std::move(hidden));
+
+    pruneFolders(restored, importingFolders);
+}
+
+}  // namespace
+
+void UndoHistory::record(Project before) {
+    undo_.push_back(std::move(before));
+    if (undo_.size() > limit) undo_.pop_front();
+    clearRedo();
+}
+
+void UndoHistory::clearRedo() {
+    redo_.clear();
+    redoKnown_.clear();
+}
+
+void UndoHistory::clear() {
+    undo_.clear();
+    clearRedo();
+}
+
+std::optional<Project> UndoHistory::undo(const Project& current, const Library& library) {
+    if (undo_.empty()) return std::nullopt;
+    Project restored = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back(current);
+    redoKnown_.push_back(assetIDs(restored));
+
+    restored.assets = mergedAssets(restored.assets, current.assets);
+    if (!library.droppedFromDisk.empty()) {
+        const UuidSet used = usedAssetIDs(restored);
+        restored.assets.removeIf([&](const MediaAsset& asset) {
+            return library.droppedFromDisk.count(asset.id) && !used.count(asset.id);
+        });
+    }
+    carryLibraryState(restored, current, library.importingFolders);
+    restored.magicHistory = current.magicHistory;
+    return restored;
+}
+
+std::optional<Project> UndoHistory::redo(const Project& current, const Library& library) {
+    if (redo_.empty()) return std::nullopt;
+    Project next = std::move(redo_.back());
+    redo_.pop_back();
+    UuidSet known;
+    if (!redoKnown_.empty()) {
+        known = std::move(redoKnown_.back());
+        redoKnown_.pop_back();
+    }
+    undo_.push_back(current);
+
+    UuidSet removed = std::move(known);
+    for (const MediaAsset& asset : next.assets) removed.erase(asset.id);
+    SharedList<MediaAsset> assets = current.assets;
+    if (!removed.empty()) assets.removeIf([&](const MediaAsset& asset) { return removed.count(asset.id) != 0; });
+    // The redone clips keep their media even when it left the library after the undo.
+    const UuidSet used = usedAssetIDs(next);
+    UuidSet listed;
+    for (const MediaAsset& asset : assets) listed.insert(asset.id);
+    for (const MediaAsset& asset : next.assets)
+        if (used.count(asset.id) && !listed.count(asset.id)) assets.push_back(asset);
+    next.assets = std::move(assets);
+
+    carryLibraryState(next, current, library.importingFolders);
+    next.magicHistory = current.magicHistory;
+    return next;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+
+#include "model/Project.h"
+#include "model/ProjectQueries.h"
+
+namespace lumivane {
+
+// The editor's whole-project history: undo and redo exchange the open project with a stored value.
+// Entries share every list element their neighbours did not change, so a step costs about what it
+// changed. Undo and redo restore the edit but not the library: media imported since stays, media
+// gone from disk stays gone unless the restored clips use it, media folders and hidden media are
+// carried over, and the assistant's request history is never undone.
+//
+// Invariants: at most `limit` entries on the undo stack, and on both stacks together; redoKnown has
+// one entry per redo entry.
+//
+// Thread contract: main thread only (owned by EditorModel).
+class UndoHistory {
+public:
+    static constexpr std::size_t limit = 200;
+
+    // What the library side knows, for the reconciliation of undo and redo.
+    struct Library {
+        const UuidSet& droppedFromDisk;   // assets whose files went away on disk
+        const UuidSet& importingFolders;  // media folders being imported
+    };
+
+    const std::deque<Project>& undoStack() const { return undo_; }
+    const std::deque<Project>& redoStack() const { return redo_; }
+    // Per redo entry: the asset ids of the snapshot the undo that made it restored.
+    const std::deque<UuidSet>& redoKnown() const { return redoKnown_; }
+
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+
+    // One undoable step: before is the project as it was. The oldest entry goes past the limit;
+    // the redo history is emptied.
+    void record(Project before);
+    void clearRedo();
+    void clear();
+
+    // The project to publish in place of current, or none when there is nothing to undo (redo).
+    std::optional<Project> undo(const Project& current, const Library& library);
+    std::optional<Project> redo(const Project& current, const Library& library);
+
+private:
+    std::deque<Project> undo_;
+    std::deque<Project> redo_;
+    std::deque<UuidSet> redoKnown_;
+};
+
+}  // namespace lumivane

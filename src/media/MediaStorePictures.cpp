@@ -1,0 +1,162 @@
+// MediaStore: thumbnails, posters, scrub and viewer frames, filmstrip pictures and the deferred warm-ups.
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/AnalysisWarmer.h"
+#include "media/MediaStore.h"
+#include "platform/dispatch/MainThread.h"
+
+namespace lumivane {
+
+namespace {
+
+// The grabbers of each kind: time tolerance (none = the exact frame) and the largest picture.
+struct GrabberKind {
+    std::optional<double> tolerance;
+    int maxWidth, maxHeight;
+};
+constexpr GrabberKind posterGrabber{std::nullopt, 480, 480};
+constexpr GrabberKind scrubGrabber{1.0 / 10, 400, 240};
+constexpr GrabberKind viewerGrabber{1.0 / 30, 1920, 1920};
+
+std::shared_ptr<av::FrameGrabber> make(const FrameGrabberFactory& factory, const MediaRuntime& runtime,
+                                       const GrabberKind& kind) {
+    return factory(runtime, kind.tolerance, kind.maxWidth, kind.maxHeight);
+}
+
+// Inserts a picture into a cache that is emptied whole once it holds more than `limit`.
+void cachePicture(std::unordered_map<ThumbKey, QImage, ThumbKeyHash>& cache, std::size_t limit, const ThumbKey& key,
+                  QImage image) {
+    if (cache.size() > limit) cache.clear();
+    cache[key] = std::move(image);
+}
+
+}  // namespace
+
+std::optional<QImage> MediaStore::thumbnail(const Uuid& id, double seconds) {
+    const auto key = ThumbKey::at(id, seconds);
+    if (!key) return std::nullopt;
+    if (auto cached = thumbs.find(*key); cached != thumbs.end()) return cached->second;
+    if (pendingThumbs.count(*key)) return std::nullopt;
+    auto found = runtimes.find(id);
+    if (found == runtimes.end() || !found->second->generator) return std::nullopt;
+    pendingThumbs.insert(*key);
+    QPointer<MediaStore> self(this);
+    std::weak_ptr<MediaRuntime> asked = found->second;
+    found->second->generator->requestImage(
+        seconds, [self, asked, key = *key](std::optional<QImage> image, double, std::optional<Error>) {
+            runOnMain([self, asked, key, image = std::move(image)] {
+                if (!self || !self->holds(key.asset, asked.lock())) return;
+                self->pendingThumbs.erase(key);
+                if (!image) return;
+                cachePicture(self->thumbs, thumbLimit, key, *image);
+                self->scheduleVisualUpdate();
+            });
+        });
+    return std::nullopt;
+}
+
+void MediaStore::requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime, int attempt) {
+    if (!runtime) return;
+    // A grabber of its own for each attempt, kept alive by its request until the answer has come.
+    auto grabber = make(grabberFactory, *runtime, posterGrabber);
+    if (!grabber) return;
+    QPointer<MediaStore> self(this);
+    std::weak_ptr<MediaRuntime> asked = runtime;
+    const double time = std::min(asset.duration * 0.1, 1.0);
+    av::FrameGrabber* requester = grabber.get();
+    requester->requestImage(time, [self, asked, asset, attempt, grabber = std::move(grabber)](
+                                      std::optional<QImage> image, double, std::optional<Error>) mutable {
+        // The grabber goes with the answer, so it is let go of on the main thread.
+        runOnMain([self, asked, asset, attempt, grabber = std::move(grabber), image = std::move(image)] {
+            auto runtime = asked.lock();
+            if (!self || !self->holds(asset.id, runtime)) return;
+            if (image) {
+                self->setPoster(asset.id, *image);
+                return;
+            }
+            if (attempt >= 5) return;
+            QTimer::singleShot(self->posterRetryDelay * (1 << attempt), self.data(), [self, asset, runtime, attempt] {
+                self->requestPoster(asset, runtime, attempt + 1);
+            });
+        });
+    });
+}
+
+void MediaStore::scrubFrame(const Uuid& id, double seconds, std::function<void(QImage)> completion) {
+    const auto key = ThumbKey::at(id, seconds);
+    if (!key || !completion) return;
+    if (auto cached = scrubFrames.find(*key); cached != scrubFrames.end()) {
+        completion(cached->second);
+        return;
+    }
+    auto found = runtimes.find(id);
+    if (found == runtimes.end() || !found->second->videoTrack) return;
+    MediaRuntime& runtime = *found->second;
+    if (!runtime.scrubGenerator) runtime.scrubGenerator = make(grabberFactory, runtime, scrubGrabber);
+    if (!runtime.scrubGenerator) return;
+    // Only the latest hover position is worth decoding.
+    runtime.scrubGenerator->cancelAll();
+    QPointer<MediaStore> self(this);
+    std::weak_ptr<MediaRuntime> asked = found->second;
+    runtime.scrubGenerator->requestImage(seconds, [self, asked, key = *key, completion = std::move(completion)](
+                                                      std::optional<QImage> image, double, std::optional<Error>) {
+        if (!image) return;
+        runOnMain([self, asked, key, completion, image = std::move(*image)] {
+            if (!self || !self->holds(key.asset, asked.lock())) return;
+            cachePicture(self->scrubFrames, scrubFrameLimit, key, image);
+            completion(image);
+        });
+    });
+}
+
+void MediaStore::viewerFrame(const Uuid& id, double seconds, bool cancelEarlier, std::function<void(QImage)> completion) {
+    if (!std::isfinite(seconds) || !completion) return;
+    auto found = runtimes.find(id);
+    if (found == runtimes.end() || !found->second->videoTrack) return;
+    MediaRuntime& runtime = *found->second;
+    if (!runtime.viewerGenerator) runtime.viewerGenerator = make(grabberFactory, runtime, viewerGrabber);
+    if (!runtime.viewerGenerator) return;
+    if (cancelEarlier) runtime.viewerGenerator->cancelAll();
+    runtime.viewerGenerator->requestImage(
+        seconds, [completion = std::move(completion)](std::optional<QImage> image, double, std::optional<Error>) {
+            if (!image) return;
+            runOnMain([completion, image = std::move(*image)] { completion(image); });
+        });
+}
+
+std::optional<QImage> MediaStore::stripImage(const MediaAsset& asset, double position) {
+    if (auto image = strips->image(asset.id, position)) return image;
+    if (auto found = runtimes.find(asset.id); found != runtimes.end())
+        strips->enqueue(asset.id, found->second, true, asset.duration);
+    return std::nullopt;
+}
+
+std::optional<SceneTags> MediaStore::sceneTags(const Uuid& id) const {
+    auto url = tagURLs.find(id);
+    if (url == tagURLs.end()) return std::nullopt;
+    return SceneTagStore::shared().tags(url->second);
+}
+
+std::optional<std::string> MediaStore::audioURL(const Uuid& id) const {
+    auto found = runtimes.find(id);
+    if (found == runtimes.end() || !found->second->audioTrack) return std::nullopt;
+    return found->second->path();
+}
+
+void MediaStore::warmUpVideo(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset) {
+    SceneTagStore::shared().enqueue(runtime->path(), true, asset.duration);
+    AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, false);
+    strips->enqueue(asset.id, runtime, false, asset.duration);
+    // Log and HDR sources get no scrub proxy.
+    if (runtime->sourceColor == SourceColor::standard) scrubCache->enqueue(asset.id, runtime->path(), asset.duration);
+}
+
+void MediaStore::warmUpAudio(std::shared_ptr<MediaRuntime> runtime) {
+    Transcripts::shared().enqueue(runtime->path(), false);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,174 @@
+#include "media/ScrubStrips.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+#include "media/BinaryPlist.h"
+#include "media/FileStamp.h"
+#include "media/MediaRuntime.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainThread.h"
+#include "platform/files/AppPaths.h"
+#include "platform/files/AtomicFile.h"
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One strip at a time in the whole process, in the background.
+DispatchQueue& buildQueue() {
+    static auto queue = DispatchQueue::serial("lumivane.strips");
+    return *queue;
+}
+
+// Far more than 120 pictures of 480 pixels can take.
+constexpr std::size_t largestStripFile = 256u << 20;
+
+// Asks the grabber for one picture and waits for its answer.
+std::optional<QImage> grab(av::FrameGrabber& grabber, double time) {
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        bool done = false;
+        std::optional<QImage> image;
+    };
+    auto answer = std::make_shared<Answer>();
+    grabber.requestImage(time, [answer](std::optional<QImage> image, double, std::optional<Error>) {
+        std::lock_guard<std::mutex> hold(answer->mutex);
+        answer->image = std::move(image);
+        answer->done = true;
+        answer->arrived.notify_one();
+    });
+    std::unique_lock<std::mutex> hold(answer->mutex);
+    answer->arrived.wait(hold, [&] { return answer->done; });
+    return std::move(answer->image);
+}
+
+std::optional<QByteArray> jpegOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(ScrubStrips::jpegQuality);
+    if (image.isNull() || !writer.write(image) || bytes.isEmpty()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+ScrubStrips::ScrubStrips() = default;
+
+ScrubStrips::~ScrubStrips() { gone_->store(true); }
+
+// --- Queue -------------------------------------------------------------------------------------------
+
+void ScrubStrips::enqueue(const Uuid& id, std::shared_ptr<MediaRuntime> runtime, bool priority, double duration) {
+    Request request{id, std::move(runtime), duration};
+    if (work_.parkIfStale(request)) return;
+    if (strips_.count(id) || work_.isWorkingOn(id)) return;
+    if (!request.runtime || !request.runtime->videoTrack || !(duration > 0)) return;
+    if (priority) work_.pushFront(std::move(request));
+    else if (!work_.isQueued(id)) work_.pushBack(std::move(request));
+    else return;
+    startNext();
+}
+
+void ScrubStrips::forget(const Uuid& id) {
+    strips_.erase(id);
+    work_.forget(id);
+    if (decodedFor_ == id) {
+        decoded_.clear();
+        decodedFor_.reset();
+    }
+}
+
+void ScrubStrips::startNext() {
+    auto next = work_.takeNext();
+    if (!next) return;
+    std::weak_ptr<ScrubStrips> weak = weak_from_this();
+    std::shared_ptr<std::atomic<bool>> gone = gone_;
+    FrameGrabberFactory factory = grabberFactory;
+    buildQueue().async([weak, gone, factory, next = std::move(*next)] {
+        const MediaRuntime& runtime = *next.runtime;
+        auto result = build(stripFile(runtime.path()), next.duration,
+                            [&] { return factory(runtime, grabTolerance, largestSide, largestSide); }, gone.get());
+        runOnMain([weak, id = next.id, result = std::move(result)]() mutable {
+            if (auto self = weak.lock()) self->finish(id, std::move(result));
+        });
+    });
+}
+
+void ScrubStrips::finish(const Uuid& id, std::optional<std::vector<QByteArray>> result) {
+    if (work_.finish(id) && result && !result->empty()) strips_[id] = Strip{std::move(*result)};
+    startNext();
+}
+
+std::optional<QImage> ScrubStrips::image(const Uuid& id, double fraction) {
+    auto found = strips_.find(id);
+    if (found == strips_.end() || found->second.frames.empty() || std::isnan(fraction)) return std::nullopt;
+    const std::vector<QByteArray>& frames = found->second.frames;
+    const int last = static_cast<int>(frames.size()) - 1;
+    const double nearest = std::round(fraction * last);  // halves away from zero
+    const int index = nearest <= 0 ? 0 : nearest >= last ? last : static_cast<int>(nearest);
+    if (decodedFor_ != id) {
+        decoded_.clear();
+        decodedFor_ = id;
+    }
+    if (auto held = decoded_.find(index); held != decoded_.end()) return held->second;
+    QImage picture = QImage::fromData(frames[index], "JPG");
+    if (picture.isNull()) return std::nullopt;
+    decoded_[index] = picture;
+    return picture;
+}
+
+// --- Files ---------------------------------------------------------------------------------------------
+
+fs::path ScrubStrips::folder() { return AppPaths::applicationSupportSubfolder("Scrub"); }
+
+fs::path ScrubStrips::stripFile(const std::string& url) { return folder() / (cacheFileName(url) + ".strip"); }
+
+int ScrubStrips::pictureCount(double duration) {
+    const double wanted = std::trunc(duration * picturesPerSecond);
+    if (!(wanted > fewestPictures)) return fewestPictures;  // also for a duration that isn't a number
+    return wanted < mostPictures ? static_cast<int>(wanted) : mostPictures;
+}
+
+double ScrubStrips::pictureTime(int k, int n, double duration) {
+    return std::min(static_cast<double>(k) / (n - 1) * duration, std::max(duration - endMargin, 0.0));
+}
+
+std::optional<std::vector<QByteArray>> ScrubStrips::build(
+    const fs::path& file, double duration, const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber,
+    const std::atomic<bool>* cancel) {
+    if (auto read = readWholeFile(file, largestStripFile)) {
+        auto frames = BinaryPlist::decodeDataArray(*read);
+        if (frames && !frames->empty()) return frames;
+    }
+    if (!std::isfinite(duration)) return std::nullopt;
+    const int n = pictureCount(duration);
+    auto grabber = makeGrabber();
+    if (!grabber) return std::nullopt;
+
+    std::vector<QByteArray> frames;
+    frames.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        if (cancel && cancel->load()) return std::nullopt;
+        std::optional<QByteArray> jpeg;
+        if (auto picture = grab(*grabber, pictureTime(k, n, duration))) jpeg = jpegOf(*picture);
+        if (jpeg) frames.push_back(std::move(*jpeg));
+        else if (!frames.empty()) frames.push_back(frames.back());
+        else return std::nullopt;  // without its first picture there is no strip
+    }
+    const QByteArray encoded = BinaryPlist::encodeDataArray(frames);
+    (void)writeFileAtomically(file, std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+    return frames;
+}
+
+}  // namespace lumivane

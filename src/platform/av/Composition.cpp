@@ -1,0 +1,126 @@
+#include "platform/av/Composition.h"
+
+#include <algorithm>
+
+namespace lumivane::av {
+
+namespace {
+
+std::int64_t ticks(const MediaTime& t) { return t.valueIn(compositionTimescale); }
+MediaTime fromTicks(std::int64_t v) { return MediaTime{v, compositionTimescale}; }
+
+// v × num ÷ den, rounded half away from zero, without overflow.
+std::int64_t mulDiv(std::int64_t v, std::int64_t num, std::int64_t den) {
+    const __int128 n = static_cast<__int128>(v) * num;
+    __int128 q = n / den;
+    const __int128 r = n % den;
+    if ((r < 0 ? -r : r) * 2 >= (den < 0 ? -den : den)) q += ((n < 0) != (den < 0)) ? -1 : 1;
+    return static_cast<std::int64_t>(q);
+}
+
+}  // namespace
+
+double CompositionSegment::sourceTime(double t) const {
+    const double targetDuration = target.duration.seconds();
+    if (targetDuration <= 0) return source.start.seconds();
+    return source.start.seconds() + (t - target.start.seconds()) * source.duration.seconds() / targetDuration;
+}
+
+MediaTime CompositionTrack::end() const {
+    return segments_.empty() ? fromTicks(0) : segments_.back().target.end();
+}
+
+const CompositionSegment* CompositionTrack::segmentAt(double t) const {
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), t, [](double time, const CompositionSegment& s) {
+        return time < s.target.start.seconds();
+    });
+    if (it == segments_.begin()) return nullptr;
+    --it;
+    return t < it->target.end().seconds() ? &*it : nullptr;
+}
+
+void CompositionTrack::splitAt(std::int64_t tick) {
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        CompositionSegment& s = segments_[i];
+        const std::int64_t a = ticks(s.target.start), b = ticks(s.target.end());
+        if (tick <= a || tick >= b) continue;
+        const std::int64_t sourceLength = ticks(s.source.duration);
+        const std::int64_t sourceCut = mulDiv(tick - a, sourceLength, b - a);
+        CompositionSegment tail = s;
+        s.target.duration = fromTicks(tick - a);
+        s.source.duration = fromTicks(sourceCut);
+        tail.target = {fromTicks(tick), fromTicks(b - tick)};
+        tail.source = {fromTicks(ticks(s.source.start) + sourceCut), fromTicks(sourceLength - sourceCut)};
+        segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
+        return;
+    }
+}
+
+Result<void> CompositionTrack::insertTimeRange(MediaTimeRange sourceRange, const CompositionSource& source,
+                                               MediaTime at) {
+    const std::int64_t start = ticks(sourceRange.start), length = ticks(sourceRange.duration), where = ticks(at);
+    if (!source.file || source.track.type != mediaType_)
+        return makeError(ErrorKind::badInput, "The media can't be placed on a track of another kind.");
+    if (length <= 0 || where < 0)
+        return makeError(ErrorKind::badInput, "An empty stretch of media can't be placed.");
+    // The track's own range, on the composition's timescale; a tick of rounding either way is allowed.
+    const std::int64_t first = ticks(MediaTime::fromSeconds(source.track.range.start));
+    const std::int64_t last = ticks(MediaTime::fromSeconds(source.track.range.end()));
+    if (start < first - 1 || start + length > last + 1)
+        return makeError(ErrorKind::badInput, "The stretch of media asked for lies outside the file's track.");
+
+    splitAt(where);
+    for (CompositionSegment& s : segments_)
+        if (ticks(s.target.start) >= where) s.target.start = fromTicks(ticks(s.target.start) + length);
+    CompositionSegment segment{{fromTicks(where), fromTicks(length)}, {fromTicks(start), fromTicks(length)}, source};
+    auto it = std::lower_bound(segments_.begin(), segments_.end(), where,
+                               [](const CompositionSegment& s, std::int64_t w) { return ticks(s.target.start) < w; });
+    segments_.insert(it, std::move(segment));
+    return {};
+}
+
+void CompositionTrack::scaleTimeRange(MediaTimeRange range, MediaTime duration) {
+    const std::int64_t a = ticks(range.start), b = ticks(range.end()), d = ticks(duration);
+    if (b <= a || d <= 0) return;
+    splitAt(a);
+    splitAt(b);
+    const std::int64_t shift = d - (b - a);
+    for (CompositionSegment& s : segments_) {
+        const std::int64_t s0 = ticks(s.target.start), s1 = ticks(s.target.end());
+        if (s0 >= b) {
+            s.target.start = fromTicks(s0 + shift);
+        } else if (s0 >= a) {
+            const std::int64_t n0 = a + mulDiv(s0 - a, d, b - a);
+            const std::int64_t n1 = a + mulDiv(s1 - a, d, b - a);
+            s.target = {fromTicks(n0), fromTicks(n1 - n0)};
+        }
+    }
+    // Pieces scaled down to nothing play no media.
+    std::erase_if(segments_, [](const CompositionSegment& s) { return ticks(s.target.duration) <= 0; });
+}
+
+CompositionTrack* Composition::addTrack(TrackType mediaType) {
+    if (mediaType == TrackType::other) return nullptr;
+    tracks_.emplace_back(nextID_++, mediaType);
+    return &tracks_.back();
+}
+
+CompositionTrack* Composition::track(std::int32_t trackID) {
+    for (CompositionTrack& t : tracks_)
+        if (t.trackID() == trackID) return &t;
+    return nullptr;
+}
+
+const CompositionTrack* Composition::track(std::int32_t trackID) const {
+    for (const CompositionTrack& t : tracks_)
+        if (t.trackID() == trackID) return &t;
+    return nullptr;
+}
+
+MediaTime Composition::duration() const {
+    MediaTime longest = fromTicks(0);
+    for (const CompositionTrack& t : tracks_) longest = std::max(longest, t.end());
+    return longest;
+}
+
+}  // namespace lumivane::av

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "model/Result.h"
+#include "platform/av/Composition.h"
+#include "platform/av/TrackFrameReader.h"
+#include "platform/av/VideoComposition.h"
+
+namespace lumivane {
+class DispatchQueue;
+}
+
+namespace lumivane::av {
+
+// The pictures of a built composition, frame by frame: for an output time it finds the segment of every
+// track the instruction needs, reads that segment's picture from the track's own sequential reader, and
+// hands the pictures to the video composition's compositor. Playback and export both pull frames from
+// one of these; make a new one for each new composition (a frozen snapshot: nothing here changes it).
+//
+// Reading in play order is cheap: each track's reader decodes forward and seeks only on a
+// discontinuity. The tracks of one frame are read at the same time, on the reading queue
+// "lumivane.frame-read", and while a frame is composed the next frame's pictures are already read.
+//
+// HLG and PQ media arrive converted to BT.709 (HdrConverter.h). A track whose picture can't be read
+// at some time simply has none in the request (the compositor leaves its layer out); the frame is still
+// made.
+//
+// Threads: frame() may be called from any thread, one call at a time (calls are serialised by a lock);
+// it blocks while decoding and composing. requestFrame() and cancelAllPending() may be called from any
+// thread and return at once.
+class CompositionFrameSource {
+public:
+    struct Options {
+        // The largest width or height of decoded source pictures (larger ones are scaled down, keeping
+        // their shape); 0 = no limit.
+        int sourceLimit = 0;
+    };
+
+    CompositionFrameSource(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
+                           Options options);
+    ~CompositionFrameSource();
+    CompositionFrameSource(const CompositionFrameSource&) = delete;
+    CompositionFrameSource& operator=(const CompositionFrameSource&) = delete;
+
+    const Composition& composition() const { return *composition_; }
+    const VideoComposition& videoComposition() const { return videoComposition_; }
+    int renderWidth() const;
+    int renderHeight() const;
+    // Output frame n starts at n × frame duration; there are as many as start before the composition's
+    // (or the instruction's, when longer) end.
+    double frameTime(std::int64_t n) const;
+    std::int64_t frameCount() const;
+
+    // The composed picture (BGRA, premultiplied, renderWidth × renderHeight) at composition second
+    // `time`. Fails only when the compositor can't draw at all (no instruction, no output size).
+    Result<VideoFrame> frame(double time);
+
+    // The same, composed later on this source's serial queue "lumivane.compositor"; the completion runs
+    // there. Requests still queued when cancelAllPending() is called complete with a cancelled error;
+    // one already being composed finishes normally.
+    void requestFrame(double time, std::function<void(Result<VideoFrame>)> completion);
+    void cancelAllPending();
+
+private:
+    std::shared_ptr<const Composition> composition_;
+    const VideoComposition videoComposition_;
+    const Options options_;
+
+    // The pictures of one output time, being read on the reading queue (one read per track).
+    struct Reads {
+        double time = 0;
+        std::vector<std::pair<std::int32_t, std::future<std::optional<VideoFrame>>>> pictures;
+    };
+    Reads startReads(double time);
+    void finishReads();
+    static DispatchQueue& readQueue();  // "lumivane.frame-read", shared by every frame source
+
+    std::mutex frameLock_;  // one frame at a time; guards readers_ and ahead_
+    std::map<std::int32_t, std::unique_ptr<TrackFrameReader>> readers_;
+    std::optional<Reads> ahead_;  // the next frame's pictures, read while the last one was composed
+
+    std::mutex generationLock_;
+    std::int64_t generation_ = 0;
+    std::shared_ptr<DispatchQueue> queue_;  // made on the first request
+};
+
+}  // namespace lumivane::av

@@ -1,0 +1,98 @@
+#include "platform/av/TrackFrameReader.h"
+
+#include <algorithm>
+
+#include "platform/av/AvError.h"
+#include "platform/av/StreamDecoder.h"
+#include "platform/av/VideoScaler.h"
+
+namespace lumivane::av {
+
+namespace {
+
+// Timestamps are exact rationals; requested times come through doubles.
+constexpr double sameTime = 1e-6;
+// A request at most this far ahead always decodes forward; further ahead it seeks when a keyframe lies
+// between (decoding up to a second of pictures costs less than a seek and a restart of the decoder).
+constexpr double forwardReach = 1.0;
+
+}  // namespace
+
+TrackFrameReader::TrackFrameReader(VideoOutput out)
+    : out_(out), current_(makeFrame()), pending_(makeFrame()), pool_(4) {}
+TrackFrameReader::~TrackFrameReader() = default;
+
+Result<void> TrackFrameReader::open(const CompositionSource& source) {
+    decoder_.reset();
+    file_.reset();
+    haveCurrent_ = havePending_ = ended_ = false;
+    convertedCurrent_.reset();
+    auto decoder = StreamDecoder::open(source.file->path, source.track.streamIndex, TrackType::video, nullptr);
+    if (!decoder) return decoder.error();
+    decoder_ = std::move(*decoder);
+    scaler_ = std::make_unique<VideoScaler>();
+    scaler_->setConvertHDR(out_.convertHDR);
+    file_ = source.file;
+    streamIndex_ = source.track.streamIndex;
+    ++opens_;
+    return {};
+}
+
+Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, double time) {
+    if (!source.file) return makeError(ErrorKind::badInput, "A composition segment has no media.");
+    if (!current_ || !pending_) return avError(AVERROR(ENOMEM), "Couldn't read a picture");
+    if (!decoder_ || file_ != source.file || streamIndex_ != source.track.streamIndex)
+        if (auto opened = open(source); !opened) return opened.error();
+
+    bool seek = false;
+    if (haveCurrent_ && time < currentTime_ - sameTime) {
+        seek = true;
+    } else if (haveCurrent_ && time > currentTime_ + sameTime) {
+        // Far ahead: seek when a keyframe lies between here and there (or the index can't tell).
+        const double from = havePending_ ? pendingTime_ : currentTime_;
+        if (time > from + forwardReach) {
+            const auto keyframe = decoder_->keyframeAtOrBefore(time);
+            seek = !keyframe || *keyframe > from + sameTime;
+        }
+    }
+    if (seek) {
+        if (auto moved = decoder_->seek(time); !moved) return moved.error();
+        haveCurrent_ = havePending_ = ended_ = false;
+        convertedCurrent_.reset();
+        ++seeks_;
+    }
+
+    for (;;) {
+        if (!havePending_) {
+            if (ended_) break;
+            auto got = decoder_->nextFrame(*pending_, pendingTime_);
+            if (!got) return got.error();
+            if (!*got) {
+                ended_ = true;
+                break;
+            }
+            havePending_ = true;
+        }
+        if (haveCurrent_ && pendingTime_ > time + sameTime) break;
+        std::swap(current_, pending_);
+        currentTime_ = pendingTime_;
+        haveCurrent_ = true;
+        havePending_ = false;
+        convertedCurrent_.reset();
+    }
+    if (!haveCurrent_) return makeError(ErrorKind::notFound, "The video track has no pictures.");
+    return converted();
+}
+
+Result<VideoFrame> TrackFrameReader::converted() {
+    if (convertedCurrent_) return *convertedCurrent_;
+    const AVFrame& frame = *current_;
+    const PixelSize size = VideoScaler::fitWithin(VideoScaler::naturalSize(frame), out_.maxWidth, out_.maxHeight);
+    VideoFrame out = pool_.frame(size.width, size.height, currentTime_);
+    if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine); !done)
+        return done.error();
+    convertedCurrent_ = out;
+    return out;
+}
+
+}  // namespace lumivane::av

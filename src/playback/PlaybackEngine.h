@@ -1,0 +1,228 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "analysis/CaptionBlock.h"
+#include "media/MediaRuntime.h"
+#include "model/Project.h"
+#include "model/ProjectQueries.h"
+#include "model/Uuid.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/av/Player.h"
+#include "playback/AudioStream.h"
+#include "render/TimelineInstruction.h"
+
+namespace lumivane {
+
+class DispatchQueue;
+class MediaStore;
+class ScrubCache;
+
+// The viewer's player. Each edit of the project becomes something that plays: the pictures through a
+// muted Player whose item carries the timeline's composition and hands frames to the viewer, the sound
+// through the timeline sound stream (AudioStream), both on the host clock. When the timeline changes
+// while it plays, the new one is prepared in a second, spare player, started at an exact host time and
+// swapped in, so the picture never stops; loops wrap the same way. Scrub pictures are composed from
+// the media store's scrub proxies, and stills can stand in for the timeline.
+//
+// Thread contract: main thread only. Nothing here waits for decoding: frames are composed ahead on the
+// compositor's queue, scrub pictures on "lumivane.scrub", sound on "lumivane.audio-stream" (only
+// soundTime asks that queue and waits, for work already queued there).
+class PlaybackEngine : public QObject {
+    Q_OBJECT
+
+public:
+    // What happens once the seek in flight lands.
+    enum class AfterSeek { none, startSound, pictureToSound };
+
+    // What the sound stream was last loaded from; it is loaded again exactly when this changes.
+    struct AudioKey {
+        std::optional<std::uint64_t> signature;  // of the sound build; none without one
+        std::vector<Track> tracks;                // audio tracks (mute and solo cleared unless a track ducks)
+        std::vector<Clip> clips;                  // clips of kind audio, in project order
+        double duration = 0;
+        friend bool operator==(const AudioKey&, const AudioKey&) = default;
+    };
+
+    // hostTime: monotonic seconds (none: the steady clock). device: the sound output (none: the
+    // process's shared output, or with a hostTime of the caller's a silent output on that clock that
+    // nothing moves).
+    explicit PlaybackEngine(std::function<double()> hostTime = {}, QObject* parent = nullptr,
+                            std::shared_ptr<AudioDevice> device = {});
+    ~PlaybackEngine() override;
+
+    // Makes the project the one that plays (called by the editor's throttled rebuild). The playhead is
+    // where a new timeline is shown. An empty project leaves the player without an item.
+    void load(const Project& project, MediaStore& media, double time);
+    // The project of the last load; none before the first.
+    const std::optional<Project>& loadedProject() const { return loaded_; }
+    // Finishes a hand-off under way at once: the new item goes into the player with an exact seek.
+    void completeHandoff();
+
+    // --- Transport ----------------------------------------------------------------------------------
+    // To `time` (clamped inside the timeline): frame-exact, or fast (a tolerance of 0.75 s allowed).
+    // While a seek is in flight the next one waits and goes to the latest target.
+    void seek(double time, bool exact);
+    // Starts picture and sound on one host instant (now + output latency + 0.06 s).
+    void play();
+    void pause();
+    // Drift check and loop wrap; once per editor tick while playing.
+    void tick();
+    // The frame to show now; none means keep what is shown. Once per display refresh.
+    std::optional<av::VideoFrame> frameForDisplay();
+
+    const std::optional<TimeRange>& loopSpan() const { return loopSpan_; }
+    void setLoopSpan(std::optional<TimeRange> span);
+    // Whether a loop swap happened; the editor reads and clears it.
+    bool wrapped() const { return wrapped_; }
+    bool takeWrapped();
+
+    // --- Scrub pictures and stills ---------------------------------------------------------------------
+    // Asks for the picture at `time` composed from scrub proxies; false when one can't be made (a layer
+    // without proxies, a missing proxy picture, playing): the caller then seeks.
+    bool scrub(double time, ScrubCache& cache);
+    bool scrub(MediaStore& media, double time);
+    void showImage(const QImage& image, ImageOrientation orientation, double time);
+    void hideImage();
+    void cancelScrub();
+
+    // --- Sound ------------------------------------------------------------------------------------------
+    void stopAudio();
+    // Which audio tracks are heard (mute and solo).
+    void setAudible(std::map<Uuid, bool> audible);
+    const std::map<Uuid, bool>& audible() const { return audible_; }
+
+    // --- State the editor reads ----------------------------------------------------------------------
+    av::Player& player() { return *player_; }
+    const av::Player& player() const { return *player_; }
+    AudioStream& audio() { return *audio_; }
+    bool hasItem() const { return player_->currentItem() != nullptr; }
+    double rate() const { return player_->rate(); }
+    double currentTime() const { return player_->currentTime(); }
+    double duration() const { return duration_; }
+    double fps() const { return fps_; }
+    bool isSeeking() const { return isSeeking_; }
+    double targetTime() const { return targetTime_; }
+    AfterSeek afterSeek() const { return afterSeek_; }
+    void setAfterSeek(AfterSeek value) { afterSeek_ = value; }
+    bool spareReady() const { return spareReady_; }
+    std::optional<double> swapAt() const { return swapAt_; }
+    std::optional<std::uint64_t> signature() const { return signature_; }
+    std::pair<double, double> renderSize() const { return renderSize_; }
+    double shownTime() const { return shownTime_; }
+    const std::optional<AudioKey>& audioKey() const { return audioKey_; }
+    bool handingOff() const { return handingOff_; }
+    bool hasRetiring() const { return retiring_.has_value(); }
+    const av::Player& spare() const { return *spare_; }
+
+    // Called when playback reaches the end without a loop.
+    std::function<void()> onEnded;
+    // The project's caption blocks for display; none: no captions in the viewer.
+    std::function<std::vector<CaptionBlock>(const Project&)> captionBlocks;
+
+    // The lane rate of each audio track: the rate of most of its clips' sound by duration (8 to 192 kHz),
+    // else 48 kHz; tracks without composition sound get (0, 48 kHz). Main thread (reads the store).
+    static std::map<Uuid, AudioStream::TrackSound> laneTable(const Project& project, const MediaStore& media,
+                                                             const std::map<Uuid, std::int32_t>& audioTracks);
+
+signals:
+    void loaded();
+
+private:
+    struct ScrubRequest {
+        double time = 0;
+        std::map<std::size_t, av::VideoFrame> pictures;
+        std::optional<QImage> still;
+        ImageOrientation orientation = ImageOrientation::up;
+    };
+    struct Retiring {
+        std::unique_ptr<av::Player> player;
+        std::shared_ptr<av::PlayerItem> output;
+        double until = 0;
+    };
+
+    double hostNow() const { return clock_.now(); }
+    double clamp(double time) const;
+    std::unique_ptr<av::Player> makePlayer();
+    void refresh(double time);
+    void issueSeek();
+    void seekLanded(const std::shared_ptr<av::PlayerItem>& item, double target, bool exact);
+    void exactSeekTo(double time);
+    // Puts a new item into the player, shown at `time` with an exact seek; a playing player keeps playing.
+    void installItem(std::shared_ptr<av::PlayerItem> item, std::shared_ptr<av::PlayerItem> output,
+                     std::optional<std::uint64_t> signature, double time);
+    void cancelScheduledSwap();
+    void restartSoundAtPicture();
+    void syncPictureToSound();
+    void checkDrift();
+    void resetSpare();
+    void dropRetiring();
+    bool beginHandoff(std::shared_ptr<av::PlayerItem> item, std::uint64_t signature);
+    void prepareHandoff(std::shared_ptr<av::PlayerItem> item, std::uint64_t generation, double end, int polls);
+    void handoffAttempt(std::uint64_t generation, double end, double lead, int attempts);
+    void performSwap();
+    void primeLoopSpare();
+    void scheduleSwap(double delay);
+    void itemDidEnd(const std::shared_ptr<av::PlayerItem>& item);
+    std::optional<av::VideoFrame> pullFrame(const av::Player& player, const std::shared_ptr<av::PlayerItem>& output);
+    void renderNextScrub();
+    // Runs fn on the main thread after `delay` seconds while this engine exists.
+    void later(double delay, std::function<void()> fn);
+
+    const HostClock clock_;
+    std::shared_ptr<AudioDevice> device_;
+
+    std::unique_ptr<av::Player> player_;
+    std::unique_ptr<AudioStream> audio_;
+    std::optional<AudioKey> audioKey_;
+    double duration_ = 0;
+    double fps_ = 30;
+    std::shared_ptr<av::PlayerItem> videoOutput_;
+    std::optional<std::uint64_t> signature_;
+    bool isSeeking_ = false;
+    double targetTime_ = 0;
+    AfterSeek afterSeek_ = AfterSeek::none;
+    double lastSyncCheck_ = -1e9;
+    bool exactWanted_ = true;
+    bool seekingExact_ = true;
+    bool refreshPending_ = false;
+    std::unique_ptr<av::Player> spare_;
+    std::shared_ptr<av::PlayerItem> spareOutput_;
+    std::optional<std::uint64_t> spareSignature_;
+    bool spareReady_ = false;
+    std::uint64_t priming_ = 0;
+    std::optional<double> swapAt_;
+    std::optional<TimeRange> loopSpan_;
+    bool wrapped_ = false;
+    std::optional<Retiring> retiring_;
+    bool handingOff_ = false;
+    double handoffPrep_;
+    std::shared_ptr<const TimelineInstruction> instruction_;
+    std::pair<double, double> renderSize_{1920, 1080};
+
+    std::shared_ptr<DispatchQueue> scrubQueue_;
+    bool scrubBusy_ = false;
+    std::optional<ScrubRequest> scrubNext_;
+    std::optional<std::pair<av::VideoFrame, double>> scrubReady_;
+    std::uint64_t scrubGeneration_ = 0;
+    bool stillShowing_ = false;
+    std::optional<av::VideoFrame> lastPlayerFrame_;
+    bool restorePlayerFrame_ = false;
+    double shownTime_ = 0;
+    std::optional<av::VideoFrame> lastFrame_;
+
+    std::optional<Project> loaded_;
+    std::map<Uuid, bool> audible_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace lumivane

@@ -1,0 +1,291 @@
+#include "render/BuiltTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/MediaStore.h"
+#include "model/ProjectQueries.h"
+#include "model/Transitions.h"
+#include "platform/color/GradeCubeCache.h"
+#include "render/ClipInsertion.h"
+#include "render/TextRenderer.h"
+#include "render/TimelineCompositor.h"
+#include "render/TimelineAudio.h"
+
+namespace lumivane {
+
+namespace {
+
+av::MediaTime mediaTime(double seconds) { return av::MediaTime::fromSeconds(seconds); }
+
+struct Canvas {
+    double width = 0, height = 0;
+    double offsetX = 0, offsetY = 0;  // top-left of the output window in the canvas, y from the top
+};
+
+// The canvas covers the render size; with a reframe point on an output of another shape it grows to
+// the project's shape and the window slides toward the point, clamped to the canvas.
+Canvas canvasFor(const Project& project, const BuiltTimeline::Parameters& p) {
+    Canvas c{p.renderWidth, p.renderHeight, 0, 0};
+    if (!p.reframe || !(p.renderHeight > 0)) return c;
+    const double pa = static_cast<double>(project.width) / std::max<double>(static_cast<double>(project.height), 1);
+    const double ra = p.renderWidth / p.renderHeight;
+    if (std::abs(pa - ra) <= 0.001) return c;
+    if (pa > ra)
+        c = {std::round(pa * p.renderHeight), p.renderHeight, 0, 0};
+    else
+        c = {p.renderWidth, std::round(p.renderWidth / pa), 0, 0};
+    const auto [fx, fy] = *p.reframe;
+    c.offsetX = std::min(c.width - p.renderWidth, std::max(0.0, fx * c.width - p.renderWidth / 2));
+    c.offsetY = std::min(c.height - p.renderHeight, std::max(0.0, fy * c.height - p.renderHeight / 2));
+    return c;
+}
+
+// The clip as its layer needs its media: stretched by the transition lead and tail, its source start
+// moved back by the lead.
+Clip extended(const Clip& clip, const TransitionEdges& edges, bool keepFrozenSource) {
+    Clip e = clip;
+    const double lead = edges.headExtension;
+    e.start = clip.start - lead;
+    e.duration = clip.duration + lead + edges.tailExtension;
+    if (!(keepFrozenSource && clip.isFreeze()))
+        e.sourceStart = clip.ramp && clip.isRetimable() ? clip.ramp->sourceAdvance(clip.sourceStart, -lead, clip.speed)
+                                                        : clip.sourceStart - lead * clip.speed;
+    return e;
+}
+
+// Two composition tracks per project video track, so that neighbouring clips can overlap in a
+// transition: clip i goes to lane i mod 2. A clip whose lane is still busy at its start goes to the
+// other lane, then to any further lane, and only then to a new one, so no clip is dropped for want of
+// a free lane.
+struct Lanes {
+    struct Lane {
+        av::CompositionTrack* track = nullptr;
+        av::MediaTime writePosition;
+    };
+    std::vector<Lane> lanes = std::vector<Lane>(2);
+
+    Lane* pick(std::size_t i, const av::MediaTime& start, av::Composition& composition, std::vector<std::int32_t>& ids) {
+        std::vector<std::size_t> order{i % 2, 1 - i % 2};
+        for (std::size_t k = 2; k < lanes.size(); ++k) order.push_back(k);
+        order.push_back(lanes.size());
+        for (std::size_t k : order) {
+            if (k == lanes.size()) lanes.emplace_back();
+            Lane& lane = lanes[k];
+            if (lane.track && start < lane.writePosition) continue;
+            if (!lane.track) {
+                lane.track = composition.addTrack(av::TrackType::video);
+                if (!lane.track) return nullptr;
+                ids.push_back(lane.track->trackID());
+            }
+            return &lane;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+std::pair<double, double> playbackRenderSize(const Project& project) {
+    const double w = static_cast<double>(project.width), h = static_cast<double>(project.height);
+    const double s = std::min(1920 / std::max(w, h), 1.0);
+    return {std::max(2.0, 2 * std::round(w * s / 2)), std::max(2.0, 2 * std::round(h * s / 2))};
+}
+
+av::MediaTime frameDuration(double fps) {
+    const double r = std::round(fps);
+    if (std::abs(fps - r) < 0.001 && r >= 1) return {1, static_cast<std::int32_t>(r)};
+    return {1001, static_cast<std::int32_t>(std::round(fps * 1.001) * 1000)};
+}
+
+void hashClip(const Clip& clip, const MediaStore& media, TimelineSignature& signature) {
+    signature.addFlag(clip.assetID.has_value());
+    if (clip.assetID) {
+        signature.add(*clip.assetID);
+        if (auto runtime = media.runtimes.find(*clip.assetID); runtime != media.runtimes.end())
+            signature.addIdentity(runtime->second.get());
+    }
+    signature.add(clip.start);
+    signature.add(clip.duration);
+    signature.add(clip.sourceStart);
+    signature.add(clip.speed);
+    signature.addFlag(clip.reversed.has_value());
+    if (clip.reversed) signature.addFlag(*clip.reversed);
+    signature.addFlag(clip.ramp.has_value());
+    if (clip.ramp)
+        for (double v : {clip.ramp->inFrom, clip.ramp->inTo, clip.ramp->outFrom, clip.ramp->outTo,
+                         clip.ramp->startSpeed, clip.ramp->endSpeed})
+            signature.add(v);
+}
+
+std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaStore& media, const Parameters& p) {
+    const Canvas canvas = canvasFor(project, p);
+    const double d = lumivane::duration(project);
+    if (d <= 0) return std::nullopt;
+
+    auto composition = std::make_shared<av::Composition>();
+    TimelineSignature signature;
+    signature.add(static_cast<std::int64_t>(p.renderWidth));
+    signature.add(static_cast<std::int64_t>(p.renderHeight));
+    signature.add(project.fps);
+    signature.add(static_cast<std::int64_t>(std::llround(d * 60000)));
+    signature.addFlag(p.video);
+    signature.addFlag(p.audio);
+
+    std::vector<RenderLayer> layers;
+    std::vector<std::int32_t> laneIDs;
+    const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
+    if (p.video) {
+        for (const Track& track : project.videoTracks) {
+            if (track.hidden && !p.live) continue;
+            signature.add(track.id);
+            const std::size_t layersBefore = layers.size(), lanesBefore = laneIDs.size();
+
+            std::vector<const Clip*> clips;
+            for (const Clip& clip : project.clips)
+                if (clip.trackID == track.id) clips.push_back(&clip);
+            std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+
+            Lanes lanes;
+            for (std::size_t i = 0; i < clips.size(); ++i) {
+                const Clip& clip = *clips[i];
+                const TransitionEdges edges = transitionEdges(project, clip);
+                auto cube = GradeCubeCache::shared().cubeData(clip.grade);
+                auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
+                    layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
+                };
+
+                switch (clip.kind) {
+                    case ClipKind::video: {
+                        if (!clip.assetID) break;
+                        auto found = media.runtimes.find(*clip.assetID);
+                        if (found == media.runtimes.end()) break;
+                        MediaRuntime& runtime = *found->second;
+                        if (clip.reversed.value_or(false)) {
+                            auto frames = runtime.reverseFrames();
+                            const MediaAsset* asset = lumivane::asset(project, clip.assetID);
+                            if (!frames || !asset) break;
+                            const Clip e = extended(clip, edges, false);
+                            const SourceClock clock(e);
+                            std::optional<ScrubSource> scrub;
+                            if (runtime.sourceColor == SourceColor::standard)
+                                scrub = ScrubSource{*clip.assetID, clock, asset->duration};
+                            layerOf(RenderLayer::Reversed{frames, runtime.orientation, longSide, clock, asset->duration},
+                                    runtime.sourceColor, std::move(scrub));
+                            hashClip(e, media, signature);
+                            break;
+                        }
+                        // Forward video of every encoding plays from the composition: its readers turn HLG
+                        // and PQ into BT.709 as they decode, and the compositor applies the log cube.
+                        if (!runtime.videoTrack) break;
+                        const Clip e = extended(clip, edges, true);
+                        Lanes::Lane* lane = lanes.pick(i, mediaTime(e.start), *composition, laneIDs);
+                        if (!lane) break;
+                        const av::CompositionSource source{runtime.asset, *runtime.videoTrack};
+                        if (!insertClip(e, source, runtime.videoRange, *lane->track, lane->writePosition)) break;
+                        std::optional<ScrubSource> scrub;
+                        if (runtime.sourceColor == SourceColor::standard)
+                            scrub = ScrubSource{*clip.assetID, SourceClock(e), std::nullopt};
+                        layerOf(RenderLayer::Track{lane->track->trackID(), runtime.orientation}, runtime.sourceColor,
+                                std::move(scrub));
+                        hashClip(e, media, signature);
+                        break;
+                    }
+                    case ClipKind::image: {
+                        if (!clip.assetID) break;
+                        auto still = media.stills.find(*clip.assetID);
+                        if (still == media.stills.end() || still->second.isNull()) break;
+                        QImage image = still->second.format() == QImage::Format_ARGB32_Premultiplied
+                                           ? still->second
+                                           : still->second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        const double sw = image.width(), sh = image.height();
+                        const double s = std::min(canvas.width / sw, canvas.height / sh);
+                        layerOf(RenderLayer::Image{image, (canvas.width - s * sw) / 2, (canvas.height - s * sh) / 2, s},
+                                SourceColor::standard, std::nullopt);
+                        break;
+                    }
+                    case ClipKind::solid:
+                        layerOf(RenderLayer::Color{clip.color}, SourceColor::standard, std::nullopt);
+                        break;
+                    case ClipKind::text: {
+                        auto title = TextRenderer::render(clip.text, canvas.width, canvas.height);
+                        if (!title || title->image.isNull()) break;
+                        QImage image = title->image.format() == QImage::Format_ARGB32_Premultiplied
+                                           ? title->image
+                                           : title->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        layerOf(RenderLayer::Image{image, double(title->x), double(title->y), 1}, SourceColor::standard,
+                                std::nullopt);
+                        break;
+                    }
+                    case ClipKind::audio:
+                        break;
+                }
+            }
+            if (track.hidden) {
+                // Kept in the composition (so hiding keeps the signature), left out of the picture.
+                layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(layersBefore), layers.end());
+                laneIDs.erase(laneIDs.begin() + static_cast<std::ptrdiff_t>(lanesBefore), laneIDs.end());
+            }
+        }
+    }
+
+    TimelineAudio sound;
+    if (p.audio) {
+        TimelineAudio::Hooks hooks;
+        hooks.sound = [&](const Uuid& id) -> std::optional<SoundSource> {
+            auto found = media.runtimes.find(id);
+            if (found == media.runtimes.end() || !found->second->audioTrack) return std::nullopt;
+            return SoundSource{{found->second->asset, *found->second->audioTrack}, found->second->audioRange};
+        };
+        hooks.reversedSound = [&](const Uuid& id) -> std::optional<SoundSource> {
+            auto reversed = media.reversedAudio(id);
+            if (!reversed) return std::nullopt;
+            return SoundSource{{reversed->asset, reversed->track}, reversed->range};
+        };
+        hooks.levels = [&](const Clip& clip) -> std::optional<ClipPeaks> {
+            auto waveform = media.clipWaveform(clip);
+            if (!waveform) return std::nullopt;
+            return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
+        };
+        hooks.insertClip = [](const Clip& clip, const SoundSource& source, av::CompositionTrack& track,
+                              av::MediaTime& writePosition) {
+            return insertClip(clip, source.media, source.range, track, writePosition);
+        };
+        hooks.hashTrack = [&](const Uuid& id) { signature.add(id); };
+        hooks.hashInteger = [&](std::int64_t v) { signature.add(v); };
+        hooks.hashClip = [&](const Clip& clip) { hashClip(clip, media, signature); };
+        sound = TimelineAudio::build(project, p.live, *composition, hooks);
+    }
+
+    std::vector<CaptionLayer> captions;
+    if (p.video && project.captions && !project.captions->hidden)
+        captions = CaptionRenderer::layers(p.captionBlocks, project.captions->style);
+
+    const av::MediaTime length = std::max(composition->duration(), mediaTime(d));
+    auto instruction = std::make_shared<TimelineInstruction>(
+        av::MediaTimeRange{av::MediaTime{0, av::compositionTimescale}, length}, std::move(layers), std::move(laneIDs),
+        std::move(captions), p.upscale, canvas.width, canvas.height, canvas.offsetX, canvas.offsetY);
+
+    BuiltTimeline built;
+    built.composition = composition;
+    built.videoComposition.compositor = std::make_shared<TimelineCompositor>();
+    built.videoComposition.instruction = std::move(instruction);
+    built.videoComposition.frameDuration = frameDuration(project.fps);
+    built.videoComposition.renderWidth = p.renderWidth;
+    built.videoComposition.renderHeight = p.renderHeight;
+    if (auto mix = sound.mix()) built.audioMix = std::make_shared<const av::AudioMix>(std::move(*mix));
+    built.duration = d;
+    built.signature = signature.value();
+    built.hasAudio = built.audioMix != nullptr;
+    built.audioTracks = std::move(sound.audioTracks);
+    return built;
+}
+
+std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource() const {
+    const TimelineInstruction& in = instruction();
+    av::CompositionFrameSource::Options options;
+    options.sourceLimit = static_cast<int>(std::llround(std::max(in.canvasWidth, in.canvasHeight)));
+    return std::make_unique<av::CompositionFrameSource>(composition, videoComposition, options);
+}
+
+}  // namespace lumivane

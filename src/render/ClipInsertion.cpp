@@ -1,0 +1,120 @@
+#include "render/ClipInsertion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace lumivane {
+
+namespace {
+
+using av::MediaTime;
+using av::MediaTimeRange;
+
+MediaTime mediaTime(double seconds) { return MediaTime::fromSeconds(seconds); }
+MediaTime ticks(std::int64_t v) { return MediaTime{v, av::compositionTimescale}; }
+std::int64_t valueOf(const MediaTime& t) { return t.valueIn(av::compositionTimescale); }
+
+// A ramp section's pieces: ⌈30 × its timeline length⌉, at least 4 (below 5) and at most 90.
+int piecesFor(double timelineLength) {
+    int n = static_cast<int>(std::ceil(30 * timelineLength));
+    if (n < 5) n = 4;
+    if (n >= 90) n = 90;
+    return n;
+}
+
+}  // namespace
+
+bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
+                av::CompositionTrack& track, MediaTime& writePosition) {
+    const MediaTime start = mediaTime(clip.start);
+    const MediaTime end = mediaTime(clip.start + clip.duration);
+    if (start < writePosition || !(start < end)) return false;
+    const MediaTime rangeStart = mediaTime(sourceRange.start);
+    const MediaTime rangeEnd = mediaTime(sourceRange.end());
+
+    if (clip.isFreeze()) {
+        const MediaTime oneFrame{1, 60};
+        MediaTime at = std::max(mediaTime(clip.sourceStart), rangeStart);
+        if (rangeEnd < at + oneFrame) at = rangeEnd - oneFrame;
+        if (at < rangeStart) return false;
+        if (!track.insertTimeRange({at, oneFrame}, source, start)) return false;
+        track.scaleTimeRange({start, oneFrame}, end - start);
+        writePosition = end;
+        return true;
+    }
+
+    if (clip.ramp && clip.isRetimable()) return insertRampedClip(clip, source, sourceRange, track, writePosition);
+
+    const MediaTime s0 = std::max(mediaTime(clip.sourceStart), rangeStart);
+    MediaTime timeline = end - start;
+    const bool unitSpeed = std::abs(clip.speed - 1) < 1e-9;
+    MediaTime sourceLength = unitSpeed ? timeline : mediaTime(clip.duration * clip.speed);
+    const MediaTime available = rangeEnd - s0;
+    if (available.value <= 0) return false;
+    if (available < sourceLength) {
+        if (unitSpeed) {
+            sourceLength = timeline = available;
+        } else {
+            sourceLength = available;
+            const MediaTime played = ticks(std::llround(static_cast<double>(valueOf(available)) * (1 / clip.speed)));
+            timeline = std::min(timeline, played);
+        }
+    }
+    if (sourceLength.value <= 0 || timeline.value <= 0) return false;
+    if (!track.insertTimeRange({s0, sourceLength}, source, start)) return false;
+    if (!(sourceLength == timeline)) track.scaleTimeRange({start, sourceLength}, timeline);
+    writePosition = start + timeline;
+    return true;
+}
+
+bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
+                      av::CompositionTrack& track, MediaTime& writePosition) {
+    const MediaTime start = mediaTime(clip.start);
+    if (start < writePosition || clip.duration <= 0) return false;
+    const bool ramped = clip.ramp && clip.isRetimable();
+    auto timelineSpan = [&](double from, double to) {
+        return ramped ? clip.ramp->timelineSpan(from, to, clip.speed) : (to - from) / clip.speed;
+    };
+
+    const double lo = std::max(clip.sourceStart, sourceRange.start);
+    const double reached = ramped ? clip.ramp->sourceAdvance(clip.sourceStart, clip.duration, clip.speed)
+                                  : clip.sourceStart + clip.duration * clip.speed;
+    const double hi = std::min(reached, sourceRange.end());
+    if (hi <= lo) return false;
+
+    std::vector<double> points{lo, hi};
+    if (clip.ramp) {
+        const SpeedRamp& r = *clip.ramp;
+        for (auto [from, to] : {std::pair{r.inFrom, r.inTo}, std::pair{r.outFrom, r.outTo}}) {
+            if (!(from < to)) continue;
+            const int n = piecesFor(timelineSpan(from, to));
+            for (int k = 0; k <= n; ++k) points.push_back(from + (to - from) * k / n);
+        }
+    }
+    std::erase_if(points, [&](double p) { return p < lo || p > hi; });
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    // All or nothing: a failure part-way puts the track back as it was.
+    const av::CompositionTrack before = track;
+    MediaTime cursor = start;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const double a = points[i], b = points[i + 1];
+        if (b - a <= 1e-6) continue;
+        const MediaTimeRange piece{mediaTime(a), mediaTime(b) - mediaTime(a)};
+        const MediaTime pieceEnd = mediaTime(clip.start + timelineSpan(clip.sourceStart, b));
+        if (piece.duration.value <= 0 || !(cursor < pieceEnd)) continue;
+        if (!track.insertTimeRange(piece, source, cursor)) {
+            track = before;
+            return false;
+        }
+        if (!(piece.duration == pieceEnd - cursor)) track.scaleTimeRange({cursor, piece.duration}, pieceEnd - cursor);
+        cursor = pieceEnd;
+    }
+    if (!(start < cursor)) return false;
+    writePosition = cursor;
+    return true;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,87 @@
+#include "render/SoundSpans.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivane {
+
+namespace {
+
+constexpr double step = 0.05;          // seconds of timeline per level reading
+constexpr double loudLevel = 0.03;     // a step above this level is heard
+constexpr double mergeGap = 0.35;      // spans closer than this become one
+constexpr double silentGainDB = -59.5; // at or below: the clip is silent
+constexpr double duckLead = 0.15;      // the duck falls over this long before a span
+constexpr double duckRelease = 0.5;    // and rises over this long after it
+
+// The largest peak from the bucket holding source second a to the one holding b, both included.
+double largestPeak(const ClipPeaks& levels, double a, double b) {
+    const double n = double(levels.peaks.size());
+    const double first = std::max(0.0, std::trunc(a * levels.peaksPerSecond));
+    const double last = std::min(n - 1, std::trunc(b * levels.peaksPerSecond));
+    if (!(last >= first)) return 0;
+    const auto from = levels.peaks.begin() + std::ptrdiff_t(first);
+    const auto to = levels.peaks.begin() + std::ptrdiff_t(last) + 1;
+    return *std::max_element(from, to);
+}
+
+void addClipSpans(const Clip& clip, const ClipPeaks& levels, std::vector<SoundSpan>& spans) {
+    const double gain = clip.gainDB <= silentGainDB ? 0 : std::pow(10.0, clip.gainDB / 20);
+    const double end = clip.start + clip.duration;
+    bool open = false;
+    double openedAt = 0;
+    double u = clip.start;
+    for (;;) {
+        const double level = largestPeak(levels, clip.sourceTime(u), clip.sourceTime(u + step)) * gain;
+        const bool loud = clip.fadeLevel(u) * level > loudLevel;
+        if (loud && !open) {
+            open = true;
+            openedAt = u;
+        } else if (!loud && open) {
+            spans.push_back({openedAt, u});
+            open = false;
+        }
+        if (!(u + step < end)) break;
+        u += step;
+    }
+    if (open) spans.push_back({openedAt, end});
+}
+
+}  // namespace
+
+std::vector<SoundSpan> LoudnessMeter::soundSpans(const Uuid& track, const Project& project,
+                                                 const ClipPeaksLookup& levels) {
+    std::vector<SoundSpan> spans;
+    for (const Clip& clip : project.clips) {
+        if (clip.trackID != track || clip.kind != ClipKind::audio) continue;
+        if (!(clip.start < clip.start + clip.duration)) continue;
+        const auto found = levels(clip);
+        if (!found || found->peaks.empty() || !(found->peaksPerSecond > 0)) continue;
+        addClipSpans(clip, *found, spans);
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const SoundSpan& a, const SoundSpan& b) { return a.start < b.start; });
+    std::vector<SoundSpan> merged;
+    for (const SoundSpan& span : spans) {
+        if (!merged.empty() && span.start - merged.back().end < mergeGap)
+            merged.back().end = std::max(merged.back().end, span.end);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+double duckGain(const std::vector<SoundSpan>& spans, double t, double duckLevel) {
+    double gain = 1;
+    for (const SoundSpan& span : spans) {
+        if (t < span.start - duckLead || t > span.end + duckRelease) continue;
+        double g = duckLevel;
+        if (t < span.start)
+            g = (span.start - t) / duckLead * (1 - duckLevel) + duckLevel;
+        else if (t > span.end)
+            g = (t - span.end) / duckRelease * (1 - duckLevel) + duckLevel;
+        gain = std::min(gain, g);
+    }
+    return gain;
+}
+
+}  // namespace lumivane

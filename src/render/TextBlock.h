@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QString>
+#include <QTextLayout>
+
+#include "model/Rgba.h"
+
+namespace lumivane {
+
+// Text laid out for drawing into a bitmap at 72 dpi, so that a font's point size is its size in
+// pixels. Lines are centred, break at line breaks in the text and wrap at word boundaries (inside a
+// word only when the word alone is wider than the wrap width); each line is as tall as the font's
+// line height including its leading.
+//
+// Threads: any thread, one block per thread. Fonts themselves are looked up on the main thread
+// first (see CaptionRenderer::prepareFont); laying out and drawing with them is then safe anywhere.
+class TextBlock {
+public:
+    // `formats` colour and space out parts of the text; every character should be covered by one
+    // with a foreground brush, or it is drawn in the painter's pen colour.
+    TextBlock(const QString& text, const QFont& font, const QList<QTextLayout::FormatRange>& formats,
+              double wrapWidth);
+    ~TextBlock();
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
+
+    // The measured size: the widest line, and the lines' heights added up.
+    double width() const { return width_; }
+    double height() const { return height_; }
+    int lineCount() const;
+
+    // Fills the text in a box `boxWidth` wide whose top-left corner is `origin`, each line centred.
+    void draw(QPainter& painter, QPointF origin, double boxWidth) const;
+    // Strokes the outlines of the glyphs, placed as draw() places them, with `pen`; nothing is filled.
+    void strokeOutline(QPainter& painter, QPointF origin, double boxWidth, const QPen& pen) const;
+
+    // A transparent premultiplied bitmap (BGRA in memory) at 72 dpi, or a null image when it can't be
+    // made.
+    static QImage makeBitmap(int width, int height);
+    // An sRGB colour from components 0...1 (held into that range).
+    static QColor color(const RGBA& rgba);
+    // The text with its line breaks ("\n", "\r\n", "\r") turned into line separators of the layout.
+    static QString withLineSeparators(const QString& text);
+
+private:
+    QPointF layoutOrigin(QPointF origin, double boxWidth) const;
+
+    QImage device_;  // the 72-dpi device the layout measures against
+    std::unique_ptr<QTextLayout> layout_;
+    double wrapWidth_ = 0;
+    double width_ = 0;
+    double height_ = 0;
+};
+
+}  // namespace lumivane

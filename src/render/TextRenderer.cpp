@@ -1,0 +1,141 @@
+#include "render/TextRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QStringList>
+
+#include "model/Hashing.h"
+#include "render/TextBlock.h"
+
+namespace lumivane::TextRenderer {
+
+namespace {
+
+constexpr std::size_t cacheLimit = 64;  // emptied when it holds more than this
+constexpr int largestSide = 16383;
+constexpr double wrapFraction = 0.94;   // lines wrap at this share of the canvas width
+
+struct Key {
+    TextStyle style;
+    int w = 0;
+    int h = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+        std::size_t seed = hashValue(key.style);
+        seed ^= std::hash<int>()(key.w) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        seed ^= std::hash<int>()(key.h) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+
+std::unordered_map<Key, PlacedImage, KeyHash>& cache() {
+    static std::unordered_map<Key, PlacedImage, KeyHash> titles;
+    return titles;
+}
+
+QString squeezed(const QString& name) {
+    QString out = name;
+    out.remove(QChar(' '));
+    return out.toLower();
+}
+
+// A family and style whose full name ("DejaVu Sans Bold") or PostScript-like name
+// ("DejaVuSans-Bold") is `name`.
+std::optional<QFont> fontNamed(const QString& name, double size) {
+    const QString wanted = squeezed(name);
+    for (const QString& family : QFontDatabase::families()) {
+        if (!wanted.startsWith(squeezed(family))) continue;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            const QString full = squeezed(family + " " + style);
+            const QString postScript = squeezed(family) + "-" + squeezed(style);
+            if (wanted == full || wanted == postScript) {
+                QFont font = QFontDatabase::font(family, style, std::max(1, int(size)));
+                font.setPointSizeF(size);
+                return font;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double fontSize(const TextStyle& style, double canvasHeight) { return style.size * canvasHeight / 1080.0; }
+
+QFont font(const TextStyle& style, double size) {
+    QFont font;
+    const QString name = QString::fromStdString(style.fontName);
+    if (!name.isEmpty() && QFontDatabase::hasFamily(name)) {
+        font = QFont(name);
+        font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
+    } else if (auto named = name.isEmpty() ? std::nullopt : fontNamed(name, size)) {
+        font = *named;
+    } else {
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
+    }
+    font.setPointSizeF(size);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+std::optional<QSize> bitmapSize(double textWidth, double textHeight, double fontSize) {
+    const double margin = std::ceil(fontSize * 0.25);
+    const double w = 2 * margin + std::ceil(textWidth);
+    const double h = 2 * margin + std::ceil(textHeight);
+    if (!(w >= 1 && w <= largestSide && h >= 1 && h <= largestSide)) return std::nullopt;
+    return QSize(int(w), int(h));
+}
+
+QPoint placement(QSize bitmap, const TextStyle& style, double canvasWidth, double canvasHeight) {
+    const double x = std::round(style.x * canvasWidth - bitmap.width() / 2.0);
+    const double bottom = std::round((1 - style.y) * canvasHeight - bitmap.height() / 2.0);
+    return QPoint(int(x), int(std::round(canvasHeight - bottom - bitmap.height())));
+}
+
+std::size_t cachedCount() { return cache().size(); }
+
+std::optional<PlacedImage> render(const TextStyle& style, double canvasWidth, double canvasHeight) {
+    if (style.string.empty()) return std::nullopt;
+    if (!std::isfinite(canvasWidth) || !std::isfinite(canvasHeight) || std::abs(canvasWidth) > 1e9 ||
+        std::abs(canvasHeight) > 1e9)
+        return std::nullopt;
+    const Key key{style, int(canvasWidth), int(canvasHeight)};
+    if (auto found = cache().find(key); found != cache().end()) return found->second;
+
+    const double size = fontSize(style, canvasHeight);
+    if (!(size > 0) || !(canvasWidth > 0)) return std::nullopt;
+    const QFont titleFont = font(style, size);
+    const QString text = TextBlock::withLineSeparators(QString::fromStdString(style.string));
+    QTextCharFormat format;
+    format.setForeground(TextBlock::color(style.color));
+    const TextBlock block(text, titleFont, {QTextLayout::FormatRange{0, int(text.size()), format}},
+                          wrapFraction * canvasWidth);
+
+    const auto bitmap = bitmapSize(block.width(), block.height(), size);
+    if (!bitmap) return std::nullopt;
+    QImage image = TextBlock::makeBitmap(bitmap->width(), bitmap->height());
+    if (image.isNull()) return std::nullopt;
+    {
+        QPainter painter(&image);
+        if (!painter.isActive()) return std::nullopt;
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const double margin = std::ceil(size * 0.25);
+        block.draw(painter, QPointF(margin, margin), std::ceil(block.width()));
+    }
+
+    const QPoint at = placement(*bitmap, style, canvasWidth, canvasHeight);
+    PlacedImage placed{image, at.x(), at.y()};
+    if (cache().size() > cacheLimit) cache().clear();
+    cache().emplace(key, placed);
+    return placed;
+}
+
+}  // namespace lumivane::TextRenderer

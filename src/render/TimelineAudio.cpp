@@ -1,0 +1,168 @@
+#include "render/TimelineAudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/ProjectQueries.h"
+#include "model/Transitions.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr double silentGainDB = -59.5;
+constexpr double slowest = 1.0 / 32;  // clips outside these speeds stay silent
+constexpr double fastest = 32;
+constexpr double duckStep = 0.05;     // seconds between ducking ramps
+constexpr int shapedFadeRamps = 16;
+
+av::MediaTime mediaTime(double seconds) { return av::MediaTime::fromSeconds(seconds); }
+
+std::int64_t ticks(const av::MediaTime& t) { return t.valueIn(av::compositionTimescale); }
+
+// The clip sounding from its reversed media: source start and ramp moved by how much longer the
+// reversed file is than the asset.
+Clip shiftedForReversedSound(const Clip& clip, double shift) {
+    Clip shifted = clip;
+    shifted.sourceStart += shift;
+    if (shifted.ramp) {
+        shifted.ramp->inFrom += shift;
+        shifted.ramp->inTo += shift;
+        shifted.ramp->outFrom += shift;
+        shifted.ramp->outTo += shift;
+    }
+    return shifted;
+}
+
+struct TrackState {
+    av::CompositionTrack* track = nullptr;
+    std::size_t input = 0;  // index of its parameters in the result
+    av::MediaTime writePosition{0, av::compositionTimescale};
+};
+
+}  // namespace
+
+double linearGain(double dB) { return dB <= silentGainDB ? 0 : std::pow(10.0, dB / 20); }
+
+std::optional<av::AudioMix> TimelineAudio::mix() const {
+    if (inputs.empty()) return std::nullopt;
+    return av::AudioMix{inputs};
+}
+
+void fadeRamp(av::AudioMixInputParameters& input, av::MediaTime start, av::MediaTime length, float volume,
+              std::optional<FadeCurve> curve, bool fadeIn) {
+    const int n = curve.value_or(FadeCurve::linear) == FadeCurve::linear ? 1 : shapedFadeRamps;
+    const std::int64_t from = ticks(start);
+    const std::int64_t span = ticks(length);
+    std::int64_t c = from;
+    for (int k = 0; k < n; ++k) {
+        const std::int64_t end =
+            k == n - 1 ? from + span : from + std::llround(double(span) * double(k + 1) / double(n));
+        if (end <= c) continue;
+        double x0 = double(k) / n;
+        double x1 = double(k + 1) / n;
+        if (!fadeIn) {
+            x0 = 1 - x0;
+            x1 = 1 - x1;
+        }
+        const float v0 = float(fadeShape(curve, std::clamp(x0, 0.0, 1.0))) * volume;
+        const float v1 = float(fadeShape(curve, std::clamp(x1, 0.0, 1.0))) * volume;
+        input.setVolumeRamp(v0, v1,
+                            av::MediaTimeRange{av::MediaTime{c, av::compositionTimescale},
+                                               av::MediaTime{end - c, av::compositionTimescale}});
+        c = end;
+    }
+}
+
+void clipVolumeAutomation(av::AudioMixInputParameters& input, const Clip& clip, float volume,
+                          const std::vector<SoundSpan>& duckSpans, double duckLevel) {
+    if (!duckSpans.empty()) {
+        const double s = clip.start;
+        const double e = clip.start + clip.duration;
+        for (double t = s; t < e - 1e-6;) {
+            const double next = std::min(t + duckStep, e);
+            const float v0 = volume * float(duckGain(duckSpans, t, duckLevel) * clip.fadeLevel(t));
+            const float v1 = volume * float(clip.fadeLevel(next) * duckGain(duckSpans, next, duckLevel));
+            const av::MediaTime a = mediaTime(t);
+            input.setVolumeRamp(v0, v1, av::MediaTimeRange{a, mediaTime(next) - a});
+            t = next;
+        }
+        return;
+    }
+    const std::int64_t s = ticks(mediaTime(clip.start));
+    const std::int64_t e = ticks(mediaTime(clip.start + clip.duration));
+    const std::int64_t d = e - s;
+    const std::int64_t fadeIn = std::min(ticks(mediaTime(clip.fadeIn)), d);
+    const std::int64_t fadeOut = std::min(ticks(mediaTime(clip.fadeOut)), d - fadeIn);
+    const auto at = [](std::int64_t v) { return av::MediaTime{v, av::compositionTimescale}; };
+    if (fadeIn > 0)
+        fadeRamp(input, at(s), at(fadeIn), volume, clip.fadeInCurve, true);
+    else
+        input.setVolume(volume, at(s));
+    if (fadeOut > 0) fadeRamp(input, at(e - fadeOut), at(fadeOut), volume, clip.fadeOutCurve, false);
+}
+
+TimelineAudio TimelineAudio::build(const Project& project, bool live, av::Composition& composition,
+                                   const Hooks& hooks) {
+    TimelineAudio result;
+    const bool anySolo = std::any_of(project.audioTracks.begin(), project.audioTracks.end(),
+                                     [](const Track& t) { return t.solo; });
+    for (const Track& track : project.audioTracks) {
+        if (!live && (track.muted || (anySolo && !track.solo))) continue;
+        hooks.hashTrack(track.id);
+
+        std::vector<const Clip*> clips;
+        for (const Clip& clip : project.clips)
+            if (clip.kind == ClipKind::audio && clip.trackID == track.id) clips.push_back(&clip);
+        std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+
+        const double trackLevel = linearGain(track.gainDB);
+        std::vector<SoundSpan> duckSpans;
+        if (track.duckUnder) {
+            const auto under = std::find_if(project.audioTracks.begin(), project.audioTracks.end(),
+                                            [&](const Track& t) { return t.id == *track.duckUnder; });
+            if (under != project.audioTracks.end() && isAudible(project, *under))
+                duckSpans = LoudnessMeter::soundSpans(under->id, project, hooks.levels);
+        }
+        const double duckLevel = linearGain(track.duckDB);
+
+        std::optional<TrackState> state;
+        for (const Clip* original : clips) {
+            const auto [lowest, highest] = original->speedRange();
+            if (highest > fastest || lowest < slowest) continue;
+            if (!original->assetID) continue;
+            const std::optional<SoundSource> forward = hooks.sound(*original->assetID);
+            if (!forward) continue;
+
+            Clip clip = *original;
+            SoundSource source = *forward;
+            if (original->reversed.value_or(false)) {
+                const std::optional<SoundSource> reversed = hooks.reversedSound(*original->assetID);
+                const MediaAsset* asset = lumivane::asset(project, original->assetID);
+                if (!reversed || !asset) {
+                    hooks.hashInteger(-1);
+                    continue;
+                }
+                clip = shiftedForReversedSound(*original, reversed->range.duration - asset->duration);
+                hooks.hashInteger(-2);
+                source = *reversed;
+            }
+
+            if (!state) {
+                av::CompositionTrack* made = composition.addTrack(av::TrackType::audio);
+                if (!made) continue;
+                state = TrackState{made, result.inputs.size(), {}};
+                result.inputs.emplace_back(made->trackID());
+                result.audioTracks[track.id] = made->trackID();
+            }
+            if (!hooks.insertClip(clip, source, *state->track, state->writePosition)) continue;
+            hooks.hashClip(clip);
+
+            const float volume = float(linearGain(clip.gainDB) * trackLevel);
+            clipVolumeAutomation(result.inputs[state->input], clip, volume, duckSpans, duckLevel);
+        }
+    }
+    return result;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,231 @@
+#include "render/TimelineCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/av/FramePool.h"
+#include "platform/dispatch/ConcurrentFor.h"
+#include "playback/ReverseFrames.h"
+#include "render/LayerPainter.h"
+#include "render/PictureOrientation.h"
+#include "render/SourceColor.h"
+#include "render/Upscaler.h"
+
+namespace lumivane {
+
+namespace {
+
+// Composition times are shifted this far so that a layer starting just after a frame's time shows.
+constexpr double frameLead = 1e-4;
+// Rows per band of the parallel pass.
+constexpr int bandRows = 16;
+
+PictureView viewOf(const av::VideoFrame& frame) {
+    return {frame.pixels->data(), frame.width, frame.height, frame.bytesPerLine};
+}
+
+PictureView viewOf(const QImage& image) {
+    return {image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine())};
+}
+
+// Everything one layer needs while the bands are painted; keeps its pictures alive.
+struct PreparedLayer {
+    std::optional<av::VideoFrame> frame;
+    std::shared_ptr<const std::vector<float>> logCube;
+    std::optional<LayerPainter> painter;
+};
+
+struct Placement {  // canvas = scale × upright picture + (x, y)
+    double scale = 1, x = 0, y = 0;
+};
+
+std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t index, double t, int width,
+                                     int height, const TimelineCompositor::PictureFor& pictureFor) {
+    const RenderLayer& layer = in.layers[index];
+    if (!(layer.start <= t && t < layer.end)) return std::nullopt;
+    const double opacity = layer.opacity(t);
+    if (opacity <= 0.001) return std::nullopt;
+
+    const double cw = in.canvasWidth, ch = in.canvasHeight;
+    const double inf = std::numeric_limits<double>::infinity();
+    // The crop, in canvas coordinates before the transform.
+    double cropX0 = -inf, cropY0 = -inf, cropX1 = inf, cropY1 = inf;
+
+    PreparedLayer prepared;
+    std::vector<CubeView> cubes;
+    PictureView picture;
+    Placement placement;
+    PixelMap toStored;  // upright picture → stored picture
+    bool flat = false;
+    float color[4] = {0, 0, 0, 0};
+
+    if (const auto* image = std::get_if<RenderLayer::Image>(&layer.source)) {
+        if (image->image.isNull()) return std::nullopt;
+        picture = viewOf(image->image);
+        placement = {image->scale, image->x, image->y};
+    } else if (const auto* solid = std::get_if<RenderLayer::Color>(&layer.source)) {
+        flat = true;
+        const RGBA& c = solid->color;
+        const float a = static_cast<float>(clamped(0, 1, c.a));
+        color[0] = static_cast<float>(clamped(0, 1, c.b)) * a;
+        color[1] = static_cast<float>(clamped(0, 1, c.g)) * a;
+        color[2] = static_cast<float>(clamped(0, 1, c.r)) * a;
+        color[3] = a;
+        cropX0 = 0, cropY0 = 0, cropX1 = cw, cropY1 = ch;
+    } else {
+        if (!pictureFor) return std::nullopt;
+        prepared.frame = pictureFor(index, layer);
+        if (!prepared.frame || !prepared.frame->pixels) return std::nullopt;
+        ImageOrientation orientation = ImageOrientation::up;
+        if (const auto* track = std::get_if<RenderLayer::Track>(&layer.source)) orientation = track->orientation;
+        if (const auto* reversed = std::get_if<RenderLayer::Reversed>(&layer.source)) orientation = reversed->orientation;
+        auto [ew, eh] = orientedSize(prepared.frame->width, prepared.frame->height, orientation);
+        if (ew <= 0 || eh <= 0) return std::nullopt;
+        const double fit = std::min(cw / ew, ch / eh);
+        std::optional<av::VideoFrame> enlarged;
+        if (in.upscale && fit > 1.01)
+            enlarged = Upscaler::shared().upscale(*prepared.frame, orientation, static_cast<int>(index), ew * fit, eh * fit);
+        if (enlarged) {
+            prepared.frame = std::move(enlarged);
+            orientation = ImageOrientation::up;
+            placement = {1, (cw - prepared.frame->width) / 2, (ch - prepared.frame->height) / 2};
+        } else {
+            placement = {fit, (cw - ew * fit) / 2, (ch - eh * fit) / 2};
+        }
+        picture = viewOf(*prepared.frame);
+        toStored = uprightToStored(prepared.frame->width, prepared.frame->height, orientation);
+        prepared.logCube = SourceColors::logCube(layer.color);
+        if (prepared.logCube) cubes.push_back({prepared.logCube->data(), SourceColors::logCubeSize});
+    }
+
+    if (layer.reveal && layer.reveal->kind == TransitionKind::wipe && t < layer.reveal->end) {
+        const double span = layer.reveal->end - layer.reveal->start;
+        const double p = clamped(0, 1, (t - layer.reveal->start) / (span < 1e-6 ? 1e-6 : span));
+        cropX0 = std::max(cropX0, 0.0);
+        cropY0 = std::max(cropY0, 0.0);
+        cropX1 = std::min(cropX1, p * p * (3 - 2 * p) * cw);
+        cropY1 = std::min(cropY1, ch);
+    }
+
+    // Output pixel O → canvas point before the transform P = O × inv + p0, per axis.
+    double inv = 1, p0x = in.offsetX, p0y = in.offsetY;
+    if (layer.transform) {
+        if (auto effective = layer.transform->effective(t - layer.fadeStart)) {
+            const double k = effective->scale;
+            if (!(k > 0)) return std::nullopt;
+            inv = 1 / k;
+            p0x = (in.offsetX - cw / 2 - effective->x * cw) / k + cw / 2;
+            p0y = (in.offsetY - ch / 2 - effective->y * ch) / k + ch / 2;
+        }
+    }
+    if (layer.cube) cubes.push_back({layer.cube->rgba.data(), GradeCube::size});
+
+    LayerPainter::Clip clip{std::max(0.0, (cropX0 - p0x) / inv), std::max(0.0, (cropY0 - p0y) / inv),
+                            std::min<double>(width, (cropX1 - p0x) / inv), std::min<double>(height, (cropY1 - p0y) / inv)};
+    if (!(clip.x0 < clip.x1 && clip.y0 < clip.y1)) return std::nullopt;
+
+    if (flat) {
+        prepared.painter.emplace(color, clip, std::move(cubes), static_cast<float>(opacity));
+        return prepared;
+    }
+    // Output → upright picture: U = (P − placement) ÷ scale; then upright → stored.
+    const double s = placement.scale;
+    const double uScale = inv / s;
+    const double ux0 = (p0x - placement.x) / s, uy0 = (p0y - placement.y) / s;
+    PixelMap map;
+    map.ux = toStored.ux * uScale;
+    map.uy = toStored.uy * uScale;
+    map.u0 = toStored.ux * ux0 + toStored.uy * uy0 + toStored.u0;
+    map.vx = toStored.vx * uScale;
+    map.vy = toStored.vy * uScale;
+    map.v0 = toStored.vx * ux0 + toStored.vy * uy0 + toStored.v0;
+    prepared.painter.emplace(picture, map, clip, std::move(cubes), static_cast<float>(opacity));
+    return prepared;
+}
+
+}  // namespace
+
+av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, double t, int width, int height,
+                                                const PictureFor& pictureFor) {
+    // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back.
+    static av::FramePool outputs(12);
+    av::VideoFrame out = outputs.frame(std::max(width, 0), std::max(height, 0), t);
+    if (out.width == 0 || out.height == 0) return out;
+
+    std::vector<PreparedLayer> layers;
+    for (std::size_t i = 0; i < in.layers.size(); ++i)
+        if (auto prepared = prepare(in, i, t, width, height, pictureFor)) layers.push_back(std::move(*prepared));
+
+    struct Caption {
+        PlacedImage placed;
+        PictureView view;
+    };
+    std::vector<Caption> captions;
+    for (const CaptionLayer& caption : in.captions) {
+        if (!(caption.start <= t && t < caption.end) || caption.words.empty()) continue;
+        auto placed = CaptionRenderer::image(caption.words, caption.lit, caption.style, std::trunc(double(width)),
+                                             std::trunc(double(height)));
+        if (!placed || placed->image.isNull()) continue;
+        if (placed->image.format() != QImage::Format_ARGB32_Premultiplied)
+            placed->image = placed->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        captions.push_back({*placed, {}});
+        captions.back().view = viewOf(captions.back().placed.image);
+    }
+
+    std::uint8_t* pixels = out.pixels->data();
+    const int bpl = out.bytesPerLine;
+    const int bands = (height + bandRows - 1) / bandRows;
+    runConcurrently(bands, [&](int band) {
+        const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * bpl;
+            for (int x = 0; x < width; ++x) {
+                row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0;
+                row[x * 4 + 3] = 255;
+            }
+        }
+        thread_local std::vector<float> scratch;
+        for (const PreparedLayer& layer : layers) layer.painter->paintRows(pixels, bpl, width, y0, y1, scratch);
+        for (const Caption& caption : captions)
+            drawOver(caption.view, caption.placed.x, caption.placed.y, pixels, bpl, width, height, y0, y1);
+    });
+    return out;
+}
+
+Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest& request) {
+    const auto* instruction = dynamic_cast<const TimelineInstruction*>(request.instruction);
+    if (!instruction || request.renderWidth <= 0 || request.renderHeight <= 0)
+        return makeError(ErrorKind::badInput, "The frame can't be composed: it has no timeline instruction or no size.");
+    const double t = request.compositionTime + frameLead;
+    const double tau = request.compositionTime;
+    return composeFrame(*instruction, t, request.renderWidth, request.renderHeight,
+                        [&](std::size_t, const RenderLayer& layer) -> std::optional<av::VideoFrame> {
+                            if (const auto* track = std::get_if<RenderLayer::Track>(&layer.source)) {
+                                const av::VideoFrame* frame = request.sourceFrame(track->trackID);
+                                return frame ? std::optional<av::VideoFrame>(*frame) : std::nullopt;
+                            }
+                            if (const auto* reversed = std::get_if<RenderLayer::Reversed>(&layer.source)) {
+                                if (!reversed->frames) return std::nullopt;
+                                return reversed->frames->frame(reversed->limit,
+                                                               reversed->length - reversed->clock.sourceTime(tau));
+                            }
+                            return std::nullopt;
+                        });
+}
+
+av::VideoFrame TimelineCompositor::composeScrubFrame(const TimelineInstruction& instruction,
+                                                     const std::map<std::size_t, av::VideoFrame>& pictures, double t,
+                                                     int width, int height) {
+    return composeFrame(instruction, t, width, height, [&](std::size_t index, const RenderLayer&) {
+        auto found = pictures.find(index);
+        return found == pictures.end() ? std::nullopt : std::optional<av::VideoFrame>(found->second);
+    });
+}
+
+av::VideoFrame TimelineCompositor::renderFrame(const TimelineInstruction& instruction, double t, int width, int height) {
+    return composeFrame(instruction, t, width, height, nullptr);
+}
+
+}  // namespace lumivane

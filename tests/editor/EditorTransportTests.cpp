@@ -1,0 +1,253 @@
+// The rebuild throttle, the bookkeeping after project changes, transport and the tick.
+#include <cmath>
+#include <limits>
+
+#include "editor/Clock.h"
+#include "editor/EditorModel.h"
+#include "editor/EditorTestSupport.h"
+#include "playback/AudioScrubber.h"
+#include "playback/MeterState.h"
+#include "playback/PlaybackEngine.h"
+
+namespace lumivane::testsupport {
+namespace {
+
+class EditorTransportTest : public EditorTest {
+protected:
+    // An editor on a 10 s project at 30 fps whose first rebuild has run.
+    std::unique_ptr<EditorModel> loadedEditor(std::vector<std::string> arguments = {"lumivane"}) {
+        auto editor = makeEditor(std::move(arguments));
+        editor->load(projectWithClip(10), std::nullopt, false);
+        EXPECT_TRUE(runUntil([&] { return !editor->rebuildPending(); }));
+        return editor;
+    }
+};
+
+TEST_F(EditorTransportTest, RebuildsRunAtMostOncePer30Milliseconds) {
+    auto editor = loadedEditor();
+    SignalCount loads(&editor->engine(), &PlaybackEngine::loaded);
+
+    // Three changes within 10 ms of the last rebuild: one rebuild, 30 ms after the last.
+    for (int i = 1; i <= 3; ++i) {
+        hostSeconds += 0.003;
+        editor->commit([i](Project& p) { p.clips.edit(0).gainDB = -i; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads.count(), 0);
+    ASSERT_TRUE(runUntil([&] { return loads.count() > 0; }));
+    runFor(50);
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(editor->engine().loadedProject(), editor->project());
+
+    // A change 40 ms after the last rebuild is rebuilt on the next pass of the event loop.
+    hostSeconds += 0.04;
+    editor->commit([](Project& p) { p.clips.edit(0).gainDB = -10; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads.count(), 2);
+}
+
+TEST_F(EditorTransportTest, SuspendedRebuildsWaitForTheirRelease) {
+    auto editor = loadedEditor();
+    SignalCount loads(&editor->engine(), &PlaybackEngine::loaded);
+    editor->rebuildSuspended = true;
+    editor->commit([](Project& p) { p.clips.edit(0).gainDB = -1; });
+    editor->liveEdit(false, [](Project& p) { p.clips.edit(0).gainDB = -2; });
+    EXPECT_FALSE(editor->rebuildPending());
+    editor->rebuildSuspended = false;
+    editor->scheduleRebuild();
+    ASSERT_TRUE(runUntil([&] { return loads.count() > 0; }));
+    runFor(40);
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(editor->engine().loadedProject()->clips[0].gainDB, -2);
+}
+
+TEST_F(EditorTransportTest, PlayStartsWhereTheRangeAndLoopSay) {
+    struct Case {
+        const char* name;
+        bool loop;
+        std::optional<double> in, out;
+        double playhead, start;
+    };
+    const std::vector<Case> cases = {
+        {"at the end", false, {}, {}, 10, 0},
+        {"at the end with a range", false, 2, 5, 10, 2},
+        {"outside the range, no loop", false, 2, 5, 7, 7},
+        {"after a loop range", true, 2, 5, 7, 2},
+        {"inside a loop range", true, 2, 5, 3, 3},
+        {"at the out point of a loop range", true, 2, 5, 4.99, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = loadedEditor();
+        editor->setLoop(c.loop);
+        editor->commit([&](Project& p) {
+            p.inPoint = c.in;
+            p.outPoint = c.out;
+        });
+        editor->seek(c.playhead);
+        editor->play();
+        EXPECT_TRUE(editor->isPlaying());
+        EXPECT_NEAR(editor->playhead, c.start, 1e-9);
+        EXPECT_NEAR(editor->engine().targetTime(), c.start, 1e-9);
+        EXPECT_EQ(editor->engine().loopSpan().has_value(), c.loop);
+    }
+}
+
+TEST_F(EditorTransportTest, PlayDoesNothingOnAnEmptyTimeline) {
+    auto editor = makeEditor();
+    editor->skimTime = 1;
+    editor->play();
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->skimTime);
+}
+
+TEST_F(EditorTransportTest, PlayWhileSkimmingFollowsPlayFromSkimmer) {
+    for (std::optional<bool> preference : {std::optional<bool>(), std::optional<bool>(true), std::optional<bool>(false)}) {
+        if (preference) prefs->set("playFromSkimmer", *preference);
+        auto editor = loadedEditor();
+        editor->seek(1);
+        editor->skim(4);
+        editor->play();
+        EXPECT_EQ(editor->playhead, preference == false ? 1 : 4);
+        EXPECT_FALSE(editor->skimTime);
+    }
+}
+
+TEST_F(EditorTransportTest, SkimStaysWithinTheTimelineAndOnlyWhenAllowed) {
+    auto editor = loadedEditor();
+    editor->skim(25);
+    EXPECT_EQ(editor->skimTime, 10);
+    editor->skim(-1);
+    EXPECT_EQ(editor->skimTime, 0);
+    EXPECT_EQ(editor->playhead, 0);
+    editor->skim(std::nullopt);
+    EXPECT_FALSE(editor->skimTime);
+
+    editor->play();
+    editor->skim(3);
+    EXPECT_FALSE(editor->skimTime);
+    editor->pause();
+    editor->setSkimming(false);
+    editor->skim(3);
+    EXPECT_FALSE(editor->skimTime);
+}
+
+TEST_F(EditorTransportTest, SeekAndScrubLandOnFramesAndIgnoreTimesThatAreNotNumbers) {
+    auto editor = loadedEditor();
+    struct Case {
+        double time, playhead;
+    };
+    for (const Case& c : std::vector<Case>{{1.234, 37.0 / 30}, {-2, 0}, {1.25, 38.0 / 30}, {100, 100}}) {
+        editor->scrub(c.time);
+        EXPECT_EQ(editor->playhead, c.playhead) << "scrub " << c.time;
+        editor->seek(c.time + 1);
+        EXPECT_EQ(editor->playhead, std::max(0.0, std::round((c.time + 1) * 30) / 30)) << "seek " << c.time;
+    }
+    editor->seek(2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        editor->seek(bad);
+        editor->scrub(bad);
+        EXPECT_EQ(editor->playhead, 2);
+    }
+
+    editor->play();
+    editor->scrub(5);
+    EXPECT_FALSE(editor->isPlaying());
+}
+
+TEST_F(EditorTransportTest, ProjectChangesPruneSelectionsAndSetAudibility) {
+    auto editor = loadedEditor();
+    const Uuid a1 = editor->project().audioTracks[0].id, a2 = editor->project().audioTracks[1].id;
+    editor->commit([](Project& p) { p.audioTracks.edit(0).solo = true; });
+    EXPECT_EQ(editor->engine().audible(), (std::map<Uuid, bool>{{a1, true}, {a2, false}}));
+    editor->commit([](Project& p) { p.audioTracks.edit(0).muted = true; });
+    EXPECT_EQ(editor->engine().audible(), (std::map<Uuid, bool>{{a1, false}, {a2, false}}));
+
+    editor->select({editor->project().clips[0].id});
+    editor->setCaptionsFocused(true);
+    SignalCount selectionChanges(editor.get(), &EditorModel::selectionChanged);
+    editor->commit([](Project& p) { p.clips.clear(); });
+    EXPECT_TRUE(editor->selection().empty());
+    EXPECT_EQ(selectionChanges.count(), 1);
+    EXPECT_FALSE(editor->captionsFocused());
+    EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(EditorTransportTest, TheTickFollowsThePlayer) {
+    auto editor = loadedEditor();
+    int handled = 0;
+    editor->tickHandlers.push_back([&] { ++handled; });
+    editor->play();
+    ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
+    hostSeconds += 1.5;
+    editor->tick();
+    EXPECT_GT(editor->playhead, 1.0);
+    EXPECT_LE(editor->playhead, 1.5);
+    EXPECT_EQ(editor->playhead, editor->engine().currentTime());
+    EXPECT_EQ(editor->clock().frame(), std::llround(editor->playhead * 30));
+    EXPECT_FALSE(editor->meters().stopped());
+    EXPECT_EQ(handled, 1);
+
+    editor->pause();
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->playhead * 30, std::round(editor->playhead * 30));  // on a frame
+    editor->tick();
+    EXPECT_TRUE(editor->meters().stopped());
+    EXPECT_EQ(handled, 2);
+}
+
+TEST_F(EditorTransportTest, TheEndOfPlaybackStopsOrLoops) {
+    auto editor = loadedEditor();
+    editor->play();
+    editor->playbackDidEnd();
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->playhead, 10);
+
+    editor->setLoop(true);
+    editor->commit([](Project& p) {
+        p.inPoint = 2;
+        p.outPoint = 5;
+    });
+    editor->seek(3);
+    editor->play();
+    editor->playbackDidEnd();
+    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_EQ(editor->playhead, 2);
+}
+
+TEST_F(EditorTransportTest, ASkimSnippetDrivesTheMetersBriefly) {
+    prefs->set("audioScrub", true);
+    auto editor = loadedEditor();
+    editor->seek(1);
+    editor->skim(4);
+    EXPECT_EQ(editor->scrubber().lastSnippet(), 4);
+    hostSeconds += 0.1;
+    editor->tick();
+    EXPECT_FALSE(editor->meters().stopped());  // live while the snippet sounds
+    hostSeconds += 0.1;
+    editor->tick();
+    EXPECT_TRUE(editor->meters().stopped());
+}
+
+TEST(ClockTest, PublishesFrameChangesOnlyAndSaturates) {
+    Clock clock;
+    SignalCount frames(&clock, &Clock::frameChanged);
+    clock.update(1.5, 30);
+    clock.update(1.5, 30);
+    EXPECT_EQ(clock.frame(), 45);
+    EXPECT_EQ(frames.count(), 1);
+
+    clock.update(std::numeric_limits<double>::quiet_NaN(), 30);
+    EXPECT_EQ(clock.frame(), 45);
+    clock.update(1e300, 30);
+    EXPECT_EQ(clock.frame(), std::numeric_limits<std::int64_t>::max());
+    clock.update(-std::numeric_limits<double>::infinity(), 30);
+    EXPECT_EQ(clock.frame(), std::numeric_limits<std::int64_t>::min());
+    clock.update(-1.25, 2);  // halves away from zero
+    EXPECT_EQ(clock.frame(), -3);
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport

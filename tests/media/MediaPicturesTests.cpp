@@ -1,0 +1,227 @@
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+#include "FakeFrameGrabber.h"
+#include "MediaTestSupport.h"
+#include "media/MediaStore.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+// A store whose grabbers are one fake the test answers, with one made-up video installed.
+class MediaPicturesTest : public ::testing::Test {
+protected:
+    MediaPicturesTest() {
+        store.grabberFactory = factoryOf(grabber, made);
+        store.posterRetryDelay = std::chrono::milliseconds(1);
+        install();
+        grabber->pending.clear();  // the poster's request
+        grabber->times.clear();
+        grabber->log.clear();
+        *made = 0;
+    }
+
+    std::shared_ptr<MediaRuntime> install(double duration = 10) {
+        asset.duration = duration;
+        auto runtime = madeUpRuntime();
+        store.attachRuntime(runtime, asset);
+        return runtime;
+    }
+
+    std::shared_ptr<FakeFrameGrabber> grabber = std::make_shared<FakeFrameGrabber>();
+    std::shared_ptr<int> made = std::make_shared<int>(0);
+    MediaStore store;
+    MediaAsset asset = [] {
+        MediaAsset a;
+        a.id = Uuid::random();
+        a.path = "/nowhere/clip.mp4";
+        a.kind = MediaKind::video;
+        return a;
+    }();
+};
+
+TEST_F(MediaPicturesTest, ThumbnailsAreAskedOncePerMillisecondAndCachedWhenTheyArrive) {
+    int updates = 0;
+    store.onVisualUpdate = [&] { ++updates; };
+    EXPECT_FALSE(store.thumbnail(asset.id, 1.0004));
+    EXPECT_FALSE(store.thumbnail(asset.id, 1.0));  // the same key, pending
+    ASSERT_EQ(grabber->times, std::vector<double>{1.0004});
+    grabber->answer(filled(Qt::red));
+    ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 5000));
+    auto cached = store.thumbnail(asset.id, 1.0);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->pixel(0, 0), QColor(Qt::red).rgb());
+    ASSERT_TRUE(spinUntil([&] { return updates == 1; }, 5000));
+
+    // Without an image the key is only released, so a later call asks again.
+    EXPECT_FALSE(store.thumbnail(asset.id, 2));
+    grabber->answer(std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 5000));
+    EXPECT_FALSE(store.thumbnail(asset.id, 2));
+    EXPECT_EQ(grabber->times.size(), 3u);
+
+    // Nothing is asked without a runtime, or for a time that isn't a number.
+    EXPECT_FALSE(store.thumbnail(Uuid::random(), 1));
+    EXPECT_FALSE(store.thumbnail(asset.id, std::nan("")));
+    EXPECT_FALSE(store.thumbnail(asset.id, 1e300));
+    EXPECT_EQ(store.pendingThumbs.size(), 1u);
+}
+
+TEST_F(MediaPicturesTest, TheThumbnailCacheIsEmptiedOnceItHoldsMoreThanFifteenHundred) {
+    for (std::size_t held : {std::size_t{1500}, std::size_t{1501}}) {
+        store.thumbs.clear();
+        for (std::size_t i = 0; i < held; ++i)
+            store.thumbs[ThumbKey{Uuid::random(), 0}] = QImage();
+        store.thumbnail(asset.id, 3);
+        grabber->answer(filled(Qt::blue));
+        ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 5000));
+        EXPECT_EQ(store.thumbs.size(), held == 1500 ? 1501u : 1u);
+    }
+}
+
+TEST_F(MediaPicturesTest, AnswersForAReplacedRuntimeChangeNothing) {
+    store.thumbnail(asset.id, 1);
+    bool scrubbed = false;
+    store.scrubFrame(asset.id, 1, [&](QImage) { scrubbed = true; });
+    // Imported again: the old runtime's answers arrive afterwards.
+    store.forget(asset.id);
+    install();
+    grabber->answer(filled(Qt::red));
+    grabber->answer(filled(Qt::red));
+    grabber->answer(filled(Qt::red));  // the new runtime's poster
+    ASSERT_TRUE(spinUntil([&] { return store.posters().count(asset.id) != 0; }, 5000));
+    EXPECT_TRUE(store.thumbs.empty());
+    EXPECT_TRUE(store.scrubFrames.empty());
+    EXPECT_FALSE(scrubbed);
+}
+
+TEST_F(MediaPicturesTest, PostersComeFromNearTheStartAndAreRetriedFiveTimes) {
+    for (auto [duration, time] : {std::pair{4.0, 0.4}, {30.0, 1.0}, {0.0, 0.0}}) {
+        asset.duration = duration;
+        grabber->times.clear();
+        store.requestPoster(asset, store.runtimes[asset.id], 0);
+        ASSERT_EQ(grabber->times.size(), 1u);
+        EXPECT_DOUBLE_EQ(grabber->times[0], time) << duration;
+        grabber->pending.clear();
+    }
+
+    grabber->times.clear();
+    grabber->answerAtOnce = [](int, double) { return std::nullopt; };
+    store.requestPoster(asset, store.runtimes[asset.id], 0);
+    ASSERT_TRUE(spinUntil([&] { return grabber->times.size() == 6; }, 5000));
+    // No seventh request follows (the last wait would have been 32 ms).
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(grabber->times.size(), 6u);
+    EXPECT_TRUE(store.posters().empty());
+}
+
+TEST_F(MediaPicturesTest, ScrubFramesComeAtOnceWhenCachedAndOnlyTheLatestIsDecoded) {
+    std::vector<QRgb> seen;
+    auto note = [&](QImage image) { seen.push_back(image.pixel(0, 0)); };
+    store.scrubFrame(asset.id, 2, note);
+    EXPECT_EQ(grabber->log, (std::vector<std::string>{"cancel", "request"}));
+    EXPECT_EQ(*made, 1);  // the scrub grabber, made on first use
+    grabber->answer(filled(Qt::green));
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }, 5000));
+
+    store.scrubFrame(asset.id, 2.0001, note);  // cached: answered before the call returns
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(grabber->log.size(), 2u);
+    EXPECT_EQ(seen[1], QColor(Qt::green).rgb());
+
+    // An answer without a picture calls nothing.
+    store.scrubFrame(asset.id, 5, note);
+    grabber->answer(std::nullopt);
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(*made, 1);  // and kept
+}
+
+TEST_F(MediaPicturesTest, ViewerFramesNeedPictures) {
+    std::vector<QImage> seen;
+    store.viewerFrame(asset.id, 1, true, [&](QImage image) { seen.push_back(image); });
+    store.viewerFrame(asset.id, 2, false, [&](QImage image) { seen.push_back(image); });
+    EXPECT_EQ(grabber->log, (std::vector<std::string>{"cancel", "request", "request"}));
+    grabber->answer(std::nullopt);
+    grabber->answer(filled(Qt::yellow));
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }, 5000));
+    EXPECT_TRUE(store.thumbs.empty() && store.scrubFrames.empty());  // never cached
+
+    // Sound only: nothing is asked and nothing is answered.
+    MediaAsset sound;
+    sound.id = Uuid::random();
+    store.attachRuntime(madeUpRuntime("/nowhere/sound.wav", false, true), sound);
+    store.viewerFrame(sound.id, 1, true, [&](QImage image) { seen.push_back(image); });
+    EXPECT_EQ(grabber->log.size(), 3u);
+}
+
+TEST_F(MediaPicturesTest, ForgettingAnAssetDropsEveryPictureOfItAndNothingElse) {
+    const Uuid other = Uuid::random();
+    for (const Uuid& id : {asset.id, other}) {
+        store.thumbs[ThumbKey{id, 1}] = filled(Qt::red);
+        store.pendingThumbs.insert(ThumbKey{id, 2});
+        store.scrubFrames[ThumbKey{id, 3}] = filled(Qt::red);
+        store.waveforms[id] = std::make_shared<const Waveform>();
+        store.waveformJobs.insert(id);
+    }
+    store.forget(asset.id);
+    EXPECT_EQ(store.thumbs.size(), 1u);
+    EXPECT_EQ(store.thumbs.count(ThumbKey{other, 1}), 1u);
+    EXPECT_EQ(store.pendingThumbs.size(), 1u);
+    EXPECT_EQ(store.scrubFrames.size(), 1u);
+    EXPECT_EQ(store.waveforms.count(asset.id), 0u);
+    EXPECT_EQ(store.waveformJobs.count(asset.id), 0u);
+    EXPECT_EQ(store.runtimes.count(asset.id), 0u);
+}
+
+TEST_F(MediaPicturesTest, LogAndHdrSourcesGetStripsButNoScrubProxy) {
+    grabber->answerAtOnce = [](int, double) { return filled(Qt::red); };
+    store.strips->grabberFactory = factoryOf(grabber);
+    auto runtime = store.runtimes[asset.id];
+    store.warmUpVideo(runtime, asset);
+    EXPECT_EQ(store.strips->work().working(), asset.id);
+    EXPECT_EQ(store.scrubCache->work().working(), asset.id);
+
+    MediaAsset hdr = asset;
+    hdr.id = Uuid::random();
+    auto hdrRuntime = madeUpRuntime("/nowhere/hdr.mov");
+    hdrRuntime->sourceColor = SourceColor::hlg;
+    store.warmUpVideo(hdrRuntime, hdr);
+    EXPECT_EQ(store.strips->work().queue().size(), 1u);
+    EXPECT_TRUE(store.scrubCache->work().queue().empty());
+
+    // A strip picture that isn't there yet is asked for first in line.
+    MediaAsset third = asset;
+    third.id = Uuid::random();
+    store.attachRuntime(madeUpRuntime("/nowhere/third.mp4"), third);
+    EXPECT_FALSE(store.stripImage(third, 0.5));
+    EXPECT_EQ(store.strips->work().queue().front().id, third.id);
+    ASSERT_TRUE(spinUntil([&] { return store.stripImage(third, 0.5).has_value(); }, 10000));
+}
+
+TEST(MediaPictures, TheFileItselfGivesPosterThumbnailsAndFrames) {
+    MediaFixtures fixtures;
+    const auto path = fixtures.get("wide.mp4", joined(videoInput("testsrc", 640, 360, 10, 1), h264Options())).string();
+    MediaStore store;
+    auto asset = await<std::optional<MediaAsset>>([&](auto done) { store.importFile(path, std::nullopt, done); });
+    ASSERT_TRUE(asset && *asset);
+    const Uuid id = (*asset)->id;
+    ASSERT_TRUE(spinUntil([&] { return store.posters().count(id) != 0; }, 10000));
+    EXPECT_EQ(store.posters().at(id).size(), QSize(480, 270));
+
+    ASSERT_TRUE(spinUntil([&] { return store.thumbnail(id, 0.5).has_value(); }, 10000));
+    EXPECT_EQ(store.thumbnail(id, 0.5)->size(), QSize(213, 120));
+    std::optional<QImage> scrubbed, viewed;
+    store.scrubFrame(id, 0.8, [&](QImage image) { scrubbed = image; });
+    store.viewerFrame(id, 0.8, false, [&](QImage image) { viewed = image; });
+    ASSERT_TRUE(spinUntil([&] { return scrubbed && viewed; }, 10000));
+    EXPECT_EQ(scrubbed->size(), QSize(400, 225));
+    EXPECT_EQ(viewed->size(), QSize(640, 360));
+}
+
+}  // namespace
+}  // namespace lumivane

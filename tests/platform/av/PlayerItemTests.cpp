@@ -1,0 +1,91 @@
+#include "platform/av/PlayerItem.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace lumivane::av {
+namespace {
+
+// Composes a 4 × 2 frame whose first byte is the frame number, holding every frame from `gate` on
+// until the test opens it.
+class GatedCompositor : public VideoCompositor {
+public:
+    Result<VideoFrame> compose(const CompositionRequest& request) override {
+        const auto n = static_cast<int>(std::lround(request.compositionTime * 30));
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return n < gate_; });
+        VideoFrame frame;
+        frame.width = 4;
+        frame.height = 2;
+        frame.bytesPerLine = 16;
+        frame.pixels = std::make_shared<std::vector<std::uint8_t>>(32, static_cast<std::uint8_t>(n));
+        return frame;
+    }
+    void open(int gate) {
+        {
+            std::lock_guard lock(mutex_);
+            gate_ = gate;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int gate_ = 0;
+};
+
+std::shared_ptr<PlayerItem> itemOf(std::shared_ptr<GatedCompositor> compositor, double seconds) {
+    VideoComposition vc;
+    vc.compositor = compositor;
+    vc.instruction = std::make_shared<VideoCompositionInstruction>(
+        MediaTimeRange{MediaTime{0, 60000}, MediaTime::fromSeconds(seconds)}, std::vector<std::int32_t>{});
+    vc.frameDuration = MediaTime{1, 30};
+    vc.renderWidth = 4;
+    vc.renderHeight = 2;
+    return PlayerItem::make(std::make_shared<const Composition>(), vc);
+}
+
+template <class Pred>
+bool waitFor(Pred done) {
+    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// While composing lags behind playing, the newest frame already composed stays on show rather than
+// nothing; requests too far behind to be shown are dropped for what plays next.
+TEST(PlayerItemTest, LaggingFramesKeepTheNewestOnShowAndSkipAhead) {
+    auto compositor = std::make_shared<GatedCompositor>();
+    auto item = itemOf(compositor, 2);
+    compositor->open(2);
+    item->prefetch(0, true);
+    ASSERT_TRUE(waitFor([&] { return item->isComposed(1 / 30.0); }));
+
+    // Frame 3 is due; 2 and 3 are held up.
+    item->prefetch(3 / 30.0, true);
+    ASSERT_TRUE(item->hasNewFrame(3 / 30.0));
+    auto frame = item->copyFrame(3 / 30.0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((*frame->picture.pixels)[0], 1);
+    EXPECT_NEAR(frame->displayTime, 1 / 30.0, 1e-12);
+    EXPECT_FALSE(item->hasNewFrame(3 / 30.0));
+
+    // Far behind: the old requests go, and the frames from the play position on are composed.
+    item->prefetch(20 / 30.0, true);
+    compositor->open(1000);
+    ASSERT_TRUE(waitFor([&] { return item->isComposed(27 / 30.0); }));
+    frame = item->copyFrame(20 / 30.0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ((*frame->picture.pixels)[0], 20);
+    const auto composed = item->composedCount();
+    EXPECT_LE(composed, 2 + 1 + 8 + 1);  // 0, 1, at most the one under way, the new window
+}
+
+}  // namespace
+}  // namespace lumivane::av

@@ -1,0 +1,333 @@
+#include "playback/PlaybackEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "media/MediaStore.h"
+#include "model/ProjectQueries.h"
+#include "platform/audio/PlaybackTuning.h"
+#include "render/TimelineTestSupport.h"
+#include "support/SilentOutput.h"
+#include "playback/support/SoundFixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+// Lets the event loop deliver composed frames and seek completions until `done` or 5 s pass.
+template <class Pred>
+bool runUntil(Pred done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// An engine on a hand-moved clock and a silent output that the test moves, playing small projects of
+// solid clips (pictures that need no decoding) and, where sound matters, a ramp whose value tells its
+// own time.
+class PlaybackEngineTest : public SoundFixtureSuite {
+protected:
+    SilentOutput out;
+    ManualClock& time = out.time;
+    MediaStore media;
+    std::unique_ptr<PlaybackEngine> engine;
+
+    void SetUp() override {
+        engine = std::make_unique<PlaybackEngine>([c = time] { return c.now(); }, nullptr, out.device);
+    }
+
+    Project solids(double length) {
+        Project p;
+        p.width = 320;
+        p.height = 180;
+        p.clips.push_back(solidClip(p, 0, length, RGBA{0.2, 0.4, 0.6, 1}));
+        return p;
+    }
+    // Adds the ramp sound (0.1 × t at second t) as an audio clip over [0, seconds).
+    void addRamp(Project& p, double seconds) {
+        const auto path = fixtures->get("ramp.wav", joined(lavfiInput("aevalsrc=0.1*t|0.1*t:s=48000:d=12"),
+                                                            Arguments{"-c:a", "pcm_f32le"}));
+        auto opened = openMedia(path.string());
+        ASSERT_TRUE(opened);
+        MediaAsset asset;
+        asset.id = Uuid::random();
+        asset.path = path.string();
+        asset.kind = MediaKind::audio;
+        asset.duration = opened->probe.duration;
+        asset.hasAudio = true;
+        p.assets.push_back(asset);
+        media.runtimes[asset.id] = opened->runtime;
+        Clip c;
+        c.id = Uuid::random();
+        c.trackID = p.audioTracks[0].id;
+        c.kind = ClipKind::audio;
+        c.assetID = asset.id;
+        c.duration = seconds;
+        p.clips.push_back(c);
+    }
+    // A video clip whose media lays out the composition but is never found on disk: its frames are
+    // composed without it. Moving it changes the picture's signature.
+    void addPhantomVideo(Project& p, double start, double duration) {
+        p.clips.push_back(videoClip(p, addFakeVideo(p, media, 20), start, duration, 0, 1));
+    }
+    void settle() { ASSERT_TRUE(runUntil([&] { return !engine->isSeeking(); })); }
+    // Moves the clock in display refreshes, showing frames and ticking as the viewer and editor do.
+    void playFor(double seconds) {
+        const double end = time.now() + seconds;
+        while (time.now() < end - 1e-9) {
+            time.advance(tuning::silentPeriod);
+            engine->audio().pumpNow();
+            out.device->advanceTo(time.now());
+            engine->frameForDisplay();
+            engine->tick();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+};
+
+TEST_F(PlaybackEngineTest, EmptyProjectLeavesNoItem) {
+    engine->load(solids(4), media, 0);
+    ASSERT_TRUE(engine->hasItem());
+    EXPECT_DOUBLE_EQ(engine->duration(), 4);
+    engine->load(Project(), media, 0);
+    EXPECT_FALSE(engine->hasItem());
+    EXPECT_EQ(engine->duration(), 0);
+    EXPECT_FALSE(engine->signature());
+    EXPECT_FALSE(engine->isSeeking());
+}
+
+TEST_F(PlaybackEngineTest, SeeksClampAndChainToTheLatestTarget) {
+    engine->load(solids(10), media, 0);
+    settle();
+    engine->seek(100, true);
+    EXPECT_DOUBLE_EQ(engine->targetTime(), 10 - 0.5 / 30);
+    settle();
+    engine->seek(-3, true);
+    EXPECT_EQ(engine->targetTime(), 0);
+    settle();
+
+    // Three quick seeks while one is in flight: exactly one further seek, to the last target.
+    const int before = engine->player().seekCount();
+    engine->seek(1, true);
+    engine->seek(2, true);
+    engine->seek(3, true);
+    engine->seek(4, true);
+    EXPECT_EQ(engine->player().seekCount(), before + 1);
+    settle();
+    EXPECT_EQ(engine->player().seekCount(), before + 2);
+    EXPECT_DOUBLE_EQ(engine->currentTime(), 4);
+
+    // A fast seek followed by an exact one to the same time seeks once more when the fast one lands.
+    const int fast = engine->player().seekCount();
+    engine->seek(5, false);
+    engine->seek(5, true);
+    settle();
+    EXPECT_EQ(engine->player().seekCount(), fast + 2);
+    ASSERT_TRUE(runUntil([&] { return engine->frameForDisplay().has_value(); }));
+    EXPECT_DOUBLE_EQ(engine->shownTime(), 5);
+}
+
+TEST_F(PlaybackEngineTest, PlayDuringASeekStartsTheSoundWhenItLands) {
+    Project p = solids(6);
+    addRamp(p, 6);
+    engine->load(p, media, 0);
+    settle();
+    engine->seek(2, true);
+    engine->play();
+    EXPECT_EQ(engine->rate(), 1);
+    EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::startSound);
+    EXPECT_FALSE(engine->audio().soundTime(time.now() + 1));
+    settle();
+    EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::none);
+    engine->audio().pumpNow();  // the sound's start has been carried out
+    const auto sound = engine->audio().soundTime(time.now() + 1);
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(*sound, engine->player().itemTime(time.now() + 1), 1e-6);
+}
+
+TEST_F(PlaybackEngineTest, LookOnlyRebuildWhilePausedKeepsTheItem) {
+    Project p = solids(5);
+    engine->load(p, media, 1);
+    settle();
+    const auto item = engine->player().currentItem();
+    const auto signature = engine->signature();
+    const int seeks = engine->player().seekCount();
+    p.clips.edit(0).color = RGBA{1, 0, 0, 1};  // a new look, the same media layout
+    engine->load(p, media, 1);
+    EXPECT_EQ(engine->player().currentItem(), item);
+    EXPECT_EQ(engine->signature(), signature);
+    EXPECT_EQ(engine->player().seekCount(), seeks + 1);  // re-seeks to show the new look
+    settle();
+    std::optional<av::VideoFrame> frame;
+    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    ASSERT_TRUE(frame->pixels);
+    EXPECT_EQ((*frame->pixels)[2], 255);  // red in BGRA
+}
+
+// An edit well before the end while playing goes through the spare player: started at an exact host
+// time and swapped in, with the old player showing frames meanwhile; the sound goes on untouched.
+TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {
+    Project p = solids(8);
+    addRamp(p, 8);
+    addPhantomVideo(p, 0, 2);
+    engine->load(p, media, 0);
+    settle();
+    engine->play();
+    const double start = time.now() + engine->audio().latency() + tuning::startMargin;
+    playFor(1.0);
+    const auto key = engine->audioKey();
+
+    Project edited = p;
+    edited.clips.edit(2).start = 3;  // the picture's layout changes, the sound's doesn't
+    engine->load(edited, media, 1.0);
+    EXPECT_TRUE(engine->handingOff());
+    EXPECT_NE(engine->spare().currentItem(), nullptr);
+    EXPECT_EQ(engine->audioKey(), key);
+    const auto oldItem = engine->player().currentItem();
+
+    ASSERT_TRUE(runUntil([&] { return engine->swapAt().has_value(); }));
+    const double swapAt = *engine->swapAt();
+    EXPECT_GT(swapAt, time.now());
+    EXPECT_NEAR(engine->spare().itemTime(swapAt), engine->player().itemTime(swapAt), 1e-9);
+    playFor(swapAt - time.now() + 0.02);
+    EXPECT_FALSE(engine->handingOff());
+    EXPECT_NE(engine->player().currentItem(), oldItem);
+    EXPECT_EQ(engine->signature(), engine->player().currentItem() ? engine->signature() : std::nullopt);
+    EXPECT_NEAR(engine->currentTime(), time.now() - start, 1e-6);
+    playFor(0.5);
+
+    std::lock_guard guard(out.lock);
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        if (out.hosts[i] < start + 0.001 || out.hosts[i] > time.now() - 0.01) continue;
+        ASSERT_NEAR(out.left[i], 0.1 * (out.hosts[i] - start), 0.002) << "at " << out.hosts[i] - start;
+    }
+}
+
+TEST_F(PlaybackEngineTest, EditNearTheEndReplacesTheItemDirectly) {
+    Project p = solids(3);
+    addPhantomVideo(p, 0, 1);
+    engine->load(p, media, 0);
+    settle();
+    engine->play();
+    playFor(2.5);
+    const auto oldItem = engine->player().currentItem();
+    Project edited = p;
+    edited.clips.edit(1).start = 0.5;
+    engine->load(edited, media, engine->currentTime());
+    EXPECT_FALSE(engine->handingOff());
+    EXPECT_NE(engine->player().currentItem(), oldItem);
+    EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::pictureToSound);
+}
+
+// A loop wraps through the primed spare at the loop end: `wrapped` once per wrap, the player now at
+// the loop start.
+TEST_F(PlaybackEngineTest, LoopWrapsThroughTheSpare) {
+    engine->load(solids(6), media, 1);
+    settle();
+    engine->setLoopSpan(TimeRange{1, 2});
+    ASSERT_TRUE(runUntil([&] { return engine->spareReady(); }));
+    engine->play();
+    playFor(0.9);
+    EXPECT_FALSE(engine->takeWrapped());
+    playFor(0.3);
+    EXPECT_TRUE(engine->takeWrapped());
+    EXPECT_FALSE(engine->takeWrapped());
+    EXPECT_GE(engine->currentTime(), 1.0);
+    EXPECT_LT(engine->currentTime(), 1.3);
+
+    // Clearing the loop while playing removes the end and empties the spare.
+    engine->setLoopSpan(std::nullopt);
+    EXPECT_FALSE(engine->player().currentItem()->forwardPlaybackEnd());
+    EXPECT_EQ(engine->spare().currentItem(), nullptr);
+}
+
+TEST_F(PlaybackEngineTest, SoundKeyIgnoresMuteUnlessATrackDucks) {
+    Project p = solids(4);
+    addRamp(p, 4);
+    engine->load(p, media, 0);
+    const auto key = engine->audioKey();
+    p.audioTracks.edit(0).muted = true;
+    engine->load(p, media, 0);
+    EXPECT_EQ(engine->audioKey(), key);
+    EXPECT_EQ(engine->audible().at(p.audioTracks[0].id), false);
+
+    p.audioTracks.edit(1).duckUnder = p.audioTracks[0].id;
+    engine->load(p, media, 0);
+    const auto ducking = engine->audioKey();
+    p.audioTracks.edit(0).muted = false;
+    engine->load(p, media, 0);
+    EXPECT_NE(engine->audioKey(), ducking);
+}
+
+TEST_F(PlaybackEngineTest, LaneRatesFollowMostOfEachTracksSound) {
+    Project p;
+    auto assetAt = [&](double rate) {
+        const Uuid id = Uuid::random();
+        auto runtime = std::make_shared<MediaRuntime>(std::make_shared<av::MediaFileInfo>());
+        runtime->audioRate = rate;
+        media.runtimes[id] = runtime;
+        return id;
+    };
+    auto clipOf = [&](const Uuid& asset, std::size_t track, double seconds) {
+        Clip c;
+        c.id = Uuid::random();
+        c.trackID = p.audioTracks[track].id;
+        c.kind = ClipKind::audio;
+        c.assetID = asset;
+        c.duration = seconds;
+        p.clips.push_back(c);
+    };
+    clipOf(assetAt(44100), 0, 30);
+    clipOf(assetAt(48000), 0, 10);
+    clipOf(assetAt(4000), 1, 5);
+    const Uuid third = addTrack(p, TrackKind::audio);
+    const auto table = PlaybackEngine::laneTable(p, media, {{p.audioTracks[0].id, 1}, {p.audioTracks[1].id, 2}});
+    EXPECT_EQ(table.at(p.audioTracks[0].id), (AudioStream::TrackSound{1, 44100}));
+    EXPECT_EQ(table.at(p.audioTracks[1].id), (AudioStream::TrackSound{2, 48000}));
+    EXPECT_EQ(table.at(third), (AudioStream::TrackSound{0, 48000}));
+}
+
+TEST_F(PlaybackEngineTest, ScrubPicturesAndStills) {
+    Project p = solids(4);
+    engine->load(p, media, 0);
+    settle();
+    std::optional<av::VideoFrame> frame;
+    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    const av::VideoFrame playerFrame = *frame;
+
+    // A solid layer needs no proxy picture.
+    EXPECT_TRUE(engine->scrub(2.0, *media.scrubCache));
+    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    EXPECT_NEAR(engine->shownTime(), 2.0001, 1e-9);
+
+    // A still fills the render size over black, and hiding it brings the player's frame back.
+    QImage red(40, 10, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    engine->showImage(red, ImageOrientation::up, 0);
+    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    ASSERT_EQ(frame->width, 320);
+    auto pixel = [&](int x, int y) { return (*frame->pixels)[static_cast<std::size_t>(y * frame->bytesPerLine + x * 4 + 2)]; };
+    EXPECT_EQ(pixel(160, 90), 255);  // red in the middle
+    EXPECT_EQ(pixel(160, 5), 0);     // black above the 4:1 picture
+    engine->hideImage();
+    frame = engine->frameForDisplay();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixels, playerFrame.pixels);
+    EXPECT_FALSE(engine->frameForDisplay());
+
+    // Playing: no scrub pictures.
+    engine->play();
+    EXPECT_FALSE(engine->scrub(1.0, *media.scrubCache));
+}
+
+}  // namespace
+}  // namespace lumivane

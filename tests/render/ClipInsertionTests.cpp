@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "render/ClipInsertion.h"
+
+namespace lumivane {
+namespace {
+
+using av::MediaTime;
+
+// A source track of `seconds` of media from 0; no file is read while placing.
+av::CompositionSource sourceOf(double seconds) {
+    auto file = std::make_shared<av::MediaFileInfo>();
+    file->path = "/nowhere/source.mp4";
+    av::TrackInfo track;
+    track.streamIndex = 0;
+    track.type = av::TrackType::video;
+    track.range = {0, seconds};
+    return {file, track};
+}
+
+Clip clipAt(double start, double duration, double sourceStart = 0, double speed = 1) {
+    Clip c;
+    c.start = start;
+    c.duration = duration;
+    c.sourceStart = sourceStart;
+    c.speed = speed;
+    return c;
+}
+
+MediaTime ticks(std::int64_t v) { return {v, av::compositionTimescale}; }
+
+TEST(ClipInsertion, WritePositionRefusesOverlapAndAcceptsTouching) {
+    av::CompositionTrack track(1, av::TrackType::video);
+    MediaTime write = MediaTime::fromSeconds(2);
+    // 1/60000 s before the write position is refused and changes nothing.
+    EXPECT_FALSE(insertClip(clipAt(2 - 1.0 / 60000, 1), sourceOf(10), {0, 10}, track, write));
+    EXPECT_TRUE(track.segments().empty());
+    EXPECT_EQ(write, MediaTime::fromSeconds(2));
+    EXPECT_TRUE(insertClip(clipAt(2, 1, 3), sourceOf(10), {0, 10}, track, write));
+    ASSERT_EQ(track.segments().size(), 1u);
+    EXPECT_EQ(track.segments()[0].target.start, MediaTime::fromSeconds(2));
+    EXPECT_EQ(track.segments()[0].source.start, MediaTime::fromSeconds(3));
+    EXPECT_EQ(write, MediaTime::fromSeconds(3));
+}
+
+TEST(ClipInsertion, ConstantSpeedScalesAndShortensToTheMedia) {
+    struct Case {
+        const char* name;
+        Clip clip;
+        double media;
+        double sourceLength, timelineLength;  // of the placed segment
+    };
+    const Case cases[] = {
+        {"speed 2 uses twice the source", clipAt(1, 3, 0, 2), 10, 6, 3},
+        {"speed 2 with 4 s left", clipAt(1, 3, 6, 2), 10, 4, 2},
+        {"speed 1 cut at the media end", clipAt(0, 5, 7, 1), 10, 3, 3},
+        {"speed within 1e-9 of 1 is 1", clipAt(0, 2, 0, 1.0000000001), 10, 2, 2},
+        {"half speed", clipAt(0, 4, 0, 0.5), 10, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        av::CompositionTrack track(1, av::TrackType::video);
+        MediaTime write;
+        ASSERT_TRUE(insertClip(c.clip, sourceOf(c.media), {0, c.media}, track, write));
+        ASSERT_EQ(track.segments().size(), 1u);
+        const auto& s = track.segments()[0];
+        EXPECT_EQ(s.source.duration, MediaTime::fromSeconds(c.sourceLength));
+        EXPECT_EQ(s.target.duration, MediaTime::fromSeconds(c.timelineLength));
+        EXPECT_EQ(write, MediaTime::fromSeconds(c.clip.start + c.timelineLength));
+    }
+    av::CompositionTrack track(1, av::TrackType::video);
+    MediaTime write;
+    EXPECT_FALSE(insertClip(clipAt(0, 1, 10), sourceOf(10), {0, 10}, track, write)) << "no media left";
+}
+
+TEST(ClipInsertion, FreezeFrameStretchesOneFrameAndHoldsTheLastOne) {
+    av::CompositionTrack track(1, av::TrackType::video);
+    MediaTime write;
+    Clip freeze = clipAt(1, 2, 50);
+    freeze.freeze = true;
+    ASSERT_TRUE(insertClip(freeze, sourceOf(10), {0, 10}, track, write));
+    ASSERT_EQ(track.segments().size(), 1u);
+    const auto& s = track.segments()[0];
+    EXPECT_EQ(s.source.start, (MediaTime::fromSeconds(10) - MediaTime{1, 60}));
+    EXPECT_EQ(s.source.duration, (MediaTime{1, 60}));
+    EXPECT_EQ(s.target.start, MediaTime::fromSeconds(1));
+    EXPECT_EQ(s.target.duration, MediaTime::fromSeconds(2));
+    EXPECT_NEAR(s.sourceTime(2.5), 10 - 1.0 / 60 + 1.0 / 60 * 0.75, 1e-9);
+
+    av::CompositionTrack other(2, av::TrackType::video);
+    MediaTime w2;
+    EXPECT_FALSE(insertClip(freeze, sourceOf(0.01), {0, 0.01}, other, w2)) << "shorter than a frame";
+}
+
+TEST(ClipInsertion, RampSectionsBecomeShortLinearPieces) {
+    struct Case {
+        double sectionSeconds;  // source length of the ramp-in section at speed 1 throughout
+        std::size_t pieces;     // segments placed for it (plus the steady stretch after it)
+    };
+    for (const Case& c : {Case{0.05, 4}, Case{10, 90}, Case{1, 30}}) {
+        SCOPED_TRACE(c.sectionSeconds);
+        Clip clip = clipAt(0, c.sectionSeconds + 1, 0, 1);
+        clip.ramp = SpeedRamp{0, c.sectionSeconds, 100, 100, 1, 1};
+        av::CompositionTrack track(1, av::TrackType::video);
+        MediaTime write;
+        ASSERT_TRUE(insertClip(clip, sourceOf(100), {0, 100}, track, write));
+        EXPECT_EQ(track.segments().size(), c.pieces + 1);
+        EXPECT_EQ(write, MediaTime::fromSeconds(c.sectionSeconds + 1));
+        // The pieces tile the clip without gaps.
+        for (std::size_t i = 1; i < track.segments().size(); ++i)
+            EXPECT_EQ(track.segments()[i].target.start, track.segments()[i - 1].target.end());
+    }
+}
+
+TEST(ClipInsertion, RampedInsertionThatFailsPartWayLeavesNothingBehind) {
+    // The range given claims 20 s, but the file's track holds 5: the pieces past 5 s are refused.
+    Clip clip = clipAt(0, 10, 0, 1);
+    clip.ramp = SpeedRamp{2, 4, 6, 8, 0.5, 2};
+    av::CompositionTrack track(1, av::TrackType::video);
+    MediaTime write;
+    ASSERT_TRUE(insertClip(clipAt(0, 1), sourceOf(5), {0, 5}, track, write));
+    const auto before = track.segments().size();
+    clip.start = 1;
+    EXPECT_FALSE(insertClip(clip, sourceOf(5), {0, 20}, track, write));
+    EXPECT_EQ(track.segments().size(), before);
+    EXPECT_EQ(write, MediaTime::fromSeconds(1));
+}
+
+TEST(CompositionTrack, InsertingInsideMovesLaterMediaAndScalingStretchesIt) {
+    av::CompositionTrack track(1, av::TrackType::video);
+    const auto source = sourceOf(100);
+    ASSERT_TRUE(track.insertTimeRange({MediaTime::fromSeconds(0), MediaTime::fromSeconds(4)}, source, ticks(0)));
+    // Into the middle: the first segment is split and its tail moves 1 s later.
+    ASSERT_TRUE(track.insertTimeRange({MediaTime::fromSeconds(50), MediaTime::fromSeconds(1)}, source,
+                                      MediaTime::fromSeconds(2)));
+    ASSERT_EQ(track.segments().size(), 3u);
+    EXPECT_EQ(track.segments()[2].target.start, MediaTime::fromSeconds(3));
+    EXPECT_EQ(track.segments()[2].source.start, MediaTime::fromSeconds(2));
+    EXPECT_EQ(track.end(), MediaTime::fromSeconds(5));
+    // Doubling [2, 3) plays the inserted second over two and moves the rest.
+    track.scaleTimeRange({MediaTime::fromSeconds(2), MediaTime::fromSeconds(1)}, MediaTime::fromSeconds(2));
+    EXPECT_EQ(track.end(), MediaTime::fromSeconds(6));
+    ASSERT_NE(track.segmentAt(3.5), nullptr);
+    EXPECT_NEAR(track.segmentAt(3.5)->sourceTime(3.5), 50.75, 1e-9);
+    EXPECT_EQ(track.segmentAt(6.0), nullptr);
+
+    EXPECT_FALSE(track.insertTimeRange({MediaTime::fromSeconds(99), MediaTime::fromSeconds(2)}, source, ticks(0)))
+        << "past the track's media";
+    av::CompositionSource sound = source;
+    sound.track.type = av::TrackType::audio;
+    EXPECT_FALSE(track.insertTimeRange({ticks(0), MediaTime::fromSeconds(1)}, sound, ticks(0))) << "another kind";
+    EXPECT_EQ(track.end(), MediaTime::fromSeconds(6));
+}
+
+}  // namespace
+}  // namespace lumivane

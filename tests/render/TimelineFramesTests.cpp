@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+
+#include <cmath>
+
+#include "TimelineTestSupport.h"
+#include "platform/av/HdrConverter.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using RGB = std::array<int, 3>;
+
+// Frames of a small generated edit, composed by a frame source, written as PNG files and probed.
+class TimelineFrames : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fixtures_ = new MediaFixtures; }
+    static void TearDownTestSuite() {
+        delete fixtures_;
+        fixtures_ = nullptr;
+    }
+
+    static std::filesystem::path colorClip(const std::string& color) {
+        return fixtures_->get(color + ".mp4", joined(videoInput("color=c=" + color, 160, 120, 30, 3), h264Options(15)));
+    }
+
+    Uuid add(const std::filesystem::path& path) {
+        const Uuid id = addOpened(project_, media_, path.string());
+        EXPECT_FALSE(id.isNil()) << path;
+        return id;
+    }
+
+    // The frame at t through a PNG file: {r, g, b} at (x, y).
+    RGB probe(double t, int x, int y) {
+        if (!source_) {
+            auto built = BuiltTimeline::build(project_, media_, pictureParameters(160, 120));
+            EXPECT_TRUE(built);
+            built_ = std::move(*built);
+            source_ = built_.makeFrameSource();
+        }
+        auto frame = source_->frame(t);
+        EXPECT_TRUE(frame) << (frame ? "" : frame.error().message);
+        if (!frame) return {-1, -1, -1};
+        const QImage image(frame->pixels->data(), frame->width, frame->height, frame->bytesPerLine,
+                           QImage::Format_ARGB32_Premultiplied);
+        const QString file = QString::fromStdString((fixtures_->folder() / ("frame-" + std::to_string(t) + ".png")).string());
+        EXPECT_TRUE(image.save(file));
+        const QImage read(file);
+        const QRgb pixel = read.pixel(x, y);
+        return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    }
+
+    static void expectNear(RGB actual, RGB expected, int tolerance, const std::string& what) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
+    }
+
+    void twoClips(std::optional<Transition> transition, double secondSourceStart) {
+        const Uuid red = add(colorClip("red")), blue = add(colorClip("blue"));
+        project_.width = 160;
+        project_.height = 120;
+        project_.clips.push_back(videoClip(project_, red, 0, 2, 0));
+        Clip second = videoClip(project_, blue, 2, 1, secondSourceStart);
+        second.transitionIn = transition;
+        project_.clips.push_back(second);
+    }
+
+    static inline MediaFixtures* fixtures_ = nullptr;
+    Project project_;
+    MediaStore media_;
+    BuiltTimeline built_;
+    std::unique_ptr<av::CompositionFrameSource> source_;
+};
+
+constexpr RGB red{254, 0, 0}, blue{0, 0, 254}, black{0, 0, 0};
+
+TEST_F(TimelineFrames, Cut) {
+    twoClips(std::nullopt, 0);
+    expectNear(probe(1.0, 80, 60), red, 8, "before the cut");
+    expectNear(probe(2.0, 80, 60), blue, 8, "at the cut");
+    expectNear(probe(2.9, 80, 60), blue, 8, "after the cut");
+}
+
+TEST_F(TimelineFrames, Dissolve) {
+    // The blue clip has media before its in point, so the dissolve runs before the cut, 1…2 s.
+    twoClips(Transition{TransitionKind::dissolve, 1}, 1);
+    expectNear(probe(0.9, 80, 60), red, 8, "before");
+    expectNear(probe(1.5, 80, 60), {127, 0, 127}, 10, "half way");
+    expectNear(probe(2.1, 80, 60), blue, 8, "after");
+}
+
+TEST_F(TimelineFrames, DipToBlack) {
+    // Centred on the cut: 1.5…2.5 s, out to black and back in.
+    twoClips(Transition{TransitionKind::dipToBlack, 1}, 0);
+    expectNear(probe(1.75, 80, 60), {127, 0, 0}, 10, "half out");
+    expectNear(probe(2.0, 80, 60), black, 6, "at the cut");
+    expectNear(probe(2.25, 80, 60), {0, 0, 127}, 10, "half in");
+}
+
+TEST_F(TimelineFrames, Wipe) {
+    twoClips(Transition{TransitionKind::wipe, 1}, 1);
+    // Half way the incoming picture covers the left half.
+    expectNear(probe(1.5, 40, 60), blue, 8, "left");
+    expectNear(probe(1.5, 120, 60), red, 8, "right");
+}
+
+TEST_F(TimelineFrames, TransformAndGrade) {
+    twoClips(std::nullopt, 0);
+    project_.clips.edit(0).transform = ClipTransform{0.5, 0.25, 0, std::nullopt};
+    ColorGrade mono;
+    mono.saturation = -100;
+    project_.clips.edit(1).grade = mono;
+    expectNear(probe(1.0, 120, 60), red, 8, "moved right");
+    expectNear(probe(1.0, 40, 60), black, 4, "the left is uncovered");
+    expectNear(probe(1.0, 120, 20), black, 4, "half height");
+    const RGB grey = probe(2.5, 80, 60);
+    EXPECT_NEAR(grey[0], grey[1], 3) << "no colour left";
+    EXPECT_NEAR(grey[1], grey[2], 3);
+    EXPECT_GT(grey[0], 5);
+}
+
+TEST_F(TimelineFrames, HlgSourcesMatchTheToneMappedReference) {
+    const auto hlg = fixtures_->get(
+        "hlg.mp4", joined(videoInput("color=c=0xD0A060", 160, 120, 30, 1), h264Options(15),
+                          Arguments{"-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace",
+                                    "bt2020nc"}));
+    const auto reference = fixtures_->get(
+        "hlg-reference.png", {"-i", hlg.string(), "-vf", av::HdrConverter::referenceFilter() + ",format=rgb24",
+                              "-frames:v", "1", "-update", "1"});
+    const Uuid asset = add(hlg);
+    ASSERT_EQ(media_.runtimes[asset]->sourceColor, SourceColor::hlg);
+    project_.width = 160;
+    project_.height = 120;
+    project_.clips.push_back(videoClip(project_, asset, 0, 1, 0));
+    const QRgb expected = QImage(QString::fromStdString(reference.string())).pixel(80, 60);
+    const RGB composed = probe(0.5, 80, 60);
+    expectNear(composed, {qRed(expected), qGreen(expected), qBlue(expected)}, 4, "tone mapped to BT.709");
+}
+
+}  // namespace
+}  // namespace lumivane
