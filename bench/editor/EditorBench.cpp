@@ -17,6 +17,7 @@
 
 #include "editor/EditorModel.h"
 #include "platform/prefs/Preferences.h"
+#include "support/SampleProject.h"
 
 namespace {
 
@@ -51,41 +52,6 @@ fs::path benchFolder() {
     return folder;
 }
 
-// n clips over 200 assets on two video and two audio tracks, half of them linked pairs, some graded.
-Project sampleProject(int n) {
-    Project p;
-    for (int i = 0; i < 200; ++i) {
-        MediaAsset a;
-        a.id = Uuid::random();
-        a.path = (benchFolder() / "Footage" / ("clip_" + std::to_string(i) + ".mov")).string();
-        a.name = "clip_" + std::to_string(i);
-        a.duration = 30 + i;
-        a.width = 1920;
-        a.height = 1080;
-        a.fps = 25;
-        a.hasAudio = true;
-        p.assets.push_back(std::move(a));
-    }
-    std::vector<Clip> clips;
-    for (int i = 0; i < n; ++i) {
-        Clip c;
-        c.id = Uuid::random();
-        const bool video = i % 2 == 0;
-        c.trackID = video ? p.videoTracks[i % 4 / 2].id : p.audioTracks[i % 4 / 2].id;
-        c.kind = video ? ClipKind::video : ClipKind::audio;
-        c.assetID = p.assets[static_cast<std::size_t>(i % 200)].id;
-        c.start = (i / 4) * 2.5;
-        c.duration = 2.5;
-        c.sourceStart = 1.25 + i % 7;
-        c.fadeIn = i % 5 == 0 ? 0.5 : 0;
-        c.gainDB = -(i % 12);
-        if (i % 2 == 1) c.linkID = clips.back().linkID = Uuid::random();
-        if (i % 10 == 0) c.grade = ColorGrade{"Warm", 0.8, 0.2, 5, 10, 0, 0, {}, {0.1, 0.1}, {}};
-        clips.push_back(std::move(c));
-    }
-    p.clips.assign(std::move(clips));
-    return p;
-}
 
 std::unique_ptr<EditorModel> makeEditor(Preferences& prefs) {
     EditorSetup setup;
@@ -102,7 +68,7 @@ std::unique_ptr<EditorModel> makeEditor(Preferences& prefs) {
 void BM_Commit(benchmark::State& state) {
     Preferences prefs(benchFolder() / "commit.json");
     auto editor = makeEditor(prefs);
-    editor->load(sampleProject(static_cast<int>(state.range(0))), std::nullopt, false);
+    editor->load(benchsupport::sampleProject(static_cast<int>(state.range(0)), (benchFolder() / "Footage").string()), std::nullopt, false);
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t index = (i++ * 7) % editor->project().clips.size();
@@ -115,7 +81,7 @@ BENCHMARK(BM_Commit)->Arg(2000)->Unit(benchmark::kMicrosecond);
 // 200 one-clip commits; reports the bytes the history holds afterwards.
 void BM_UndoMemory(benchmark::State& state) {
     Preferences prefs(benchFolder() / "undo.json");
-    const Project project = sampleProject(static_cast<int>(state.range(0)));
+    const Project project = benchsupport::sampleProject(static_cast<int>(state.range(0)), (benchFolder() / "Footage").string());
     long long held = 0;
     for (auto _ : state) {
         auto editor = makeEditor(prefs);
@@ -134,7 +100,7 @@ BENCHMARK(BM_UndoMemory)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_SaveDocument(benchmark::State& state) {
     Preferences prefs(benchFolder() / "save.json");
     auto editor = makeEditor(prefs);
-    editor->load(sampleProject(static_cast<int>(state.range(0))), std::nullopt, false);
+    editor->load(benchsupport::sampleProject(static_cast<int>(state.range(0)), (benchFolder() / "Footage").string()), std::nullopt, false);
     const fs::path file = benchFolder() / "Save.lumi";
     for (auto _ : state) {
         editor->setIsDirty(true);
@@ -146,7 +112,7 @@ BENCHMARK(BM_SaveDocument)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_OpenDocument(benchmark::State& state) {
     Preferences prefs(benchFolder() / "open.json");
     auto editor = makeEditor(prefs);
-    editor->load(sampleProject(static_cast<int>(state.range(0))), std::nullopt, false);
+    editor->load(benchsupport::sampleProject(static_cast<int>(state.range(0)), (benchFolder() / "Footage").string()), std::nullopt, false);
     const fs::path file = benchFolder() / "Open.lumi";
     if (!editor->saveTo(file).ok()) state.SkipWithError("the save failed");
     for (auto _ : state) {
