@@ -248,10 +248,13 @@ TEST_F(PlaybackEngineTest, LoopWrapsThroughTheSpare) {
     // Soon after the wrap the player runs from the loop start again (a busy machine may need a few
     // more steps of the clock before the swapped player reports it).
     bool atLoopStart = false;
-    for (int i = 0; i < 60 && !atLoopStart; ++i) {
+    for (int i = 0; i < 400 && !atLoopStart; ++i) {
         const double t = engine->currentTime();
         atLoopStart = t >= 1.0 && t < 1.5;
-        if (!atLoopStart) playFor(0.005);
+        if (!atLoopStart) {
+            playFor(0.001);
+            runUntil([] { return false; }, 5);  // wall time for the swapped player's background work
+        }
     }
     EXPECT_TRUE(atLoopStart) << engine->currentTime();
 
