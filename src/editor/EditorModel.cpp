@@ -51,7 +51,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
              std::vector<std::string>{}))
         recentProjects_.emplace_back(path);
 
-    scrubber_ = std::make_unique<AudioScrubber>();
+    scrubber_ = std::make_unique<AudioScrubber>(setup_.hostTime);
     view_ = std::make_unique<TimelineViewState>();
     clock_ = std::make_unique<Clock>();
     media_ = std::make_unique<MediaStore>();

@@ -68,17 +68,7 @@ double handoffLead(double prep) {
 PlaybackEngine::PlaybackEngine(std::function<double()> hostTime, QObject* parent, std::shared_ptr<AudioDevice> device)
     : QObject(parent), clock_(hostTime ? HostClock(std::move(hostTime)) : HostClock()), device_(std::move(device)),
       handoffPrep_(tuning::handoffPrepStart) {
-    if (!device_) {
-        if (clock_.isManual()) {
-            AudioDevice::Options options;
-            options.kind = AudioDevice::Kind::silent;
-            options.clock = clock_;
-            options.clocked = false;
-            device_ = AudioDevice::open(options);
-        } else {
-            device_ = AudioDevice::shared();
-        }
-    }
+    if (!device_) device_ = AudioDevice::forClock(clock_);
     player_ = makePlayer();
     audio_ = std::make_unique<AudioStream>(device_);
     spare_ = makePlayer();
@@ -519,10 +509,21 @@ void PlaybackEngine::restartSoundAtPicture() {
     audio_->start(t, h);
 }
 
+// The stream records a loop wrap only when a lane reads into the next pass, so with no sound to read
+// (or before a lane has read that far) its time runs on past the loop end. What plays there is the loop
+// again from its start: the picture must never be sent past the loop end after it.
+std::optional<double> PlaybackEngine::soundTimeAt(double hostTime) const {
+    auto s = audio_->soundTime(hostTime);
+    if (!s || !loopSpan_) return s;
+    const double start = loopSpan_->lower, end = loopSpan_->upper;
+    if (*s >= end && end > start) *s = start + std::fmod(*s - start, end - start);
+    return s;
+}
+
 void PlaybackEngine::syncPictureToSound() {
     const double h = hostNow() + tuning::syncMargin;
     if (player_->rate() != 0) {
-        if (auto s = audio_->soundTime(h)) {
+        if (auto s = soundTimeAt(h)) {
             player_->setRate(1.0, *s, h);
             return;
         }
@@ -535,7 +536,7 @@ void PlaybackEngine::checkDrift() {
     const double now = hostNow();
     if (!(now - lastSyncCheck_ > tuning::driftCheckInterval)) return;
     lastSyncCheck_ = now;
-    const auto sound = audio_->soundTime(now);
+    const auto sound = soundTimeAt(now);
     const double picture = player_->itemTime(now);
     if (sound && std::isfinite(picture) && std::abs(*sound - picture) > tuning::driftLimit) syncPictureToSound();
 }

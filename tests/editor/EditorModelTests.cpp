@@ -75,10 +75,10 @@ TEST_F(EditorModelTest, TogglesWriteTheirPreferenceAndRunTheirObserver) {
     EXPECT_FALSE(editor->skimTime);
 
     // Sound scrubbing on renders the scrub mix at once; off silences it.
-    const int before = editor->scrubber().rebuilds();
+    EXPECT_FALSE(editor->scrubber().fingerprint());
     editor->setAudioScrub(true);
     EXPECT_TRUE(editor->scrubber().running());
-    EXPECT_EQ(editor->scrubber().rebuilds(), before + 1);
+    EXPECT_TRUE(editor->scrubber().fingerprint());
     editor->setAudioScrub(false);
     EXPECT_FALSE(editor->scrubber().running());
     EXPECT_EQ(prefs->boolValue("audioScrub"), false);

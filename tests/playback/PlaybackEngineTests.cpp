@@ -80,15 +80,19 @@ protected:
         p.clips.push_back(videoClip(p, addFakeVideo(p, media, 20), start, duration, 0, 1));
     }
     void settle() { ASSERT_TRUE(runUntil([&] { return !engine->isSeeking(); })); }
+    // One display refresh at host second t: the sound moves on, a frame is shown and the editor ticks.
+    void refreshAt(double t) {
+        time.set(t);
+        engine->audio().pumpNow();
+        out.device->advanceTo(time.now());
+        engine->frameForDisplay();
+        engine->tick();
+    }
     // Moves the clock in display refreshes, showing frames and ticking as the viewer and editor do.
     void playFor(double seconds) {
         const double end = time.now() + seconds;
         while (time.now() < end - 1e-9) {
-            time.advance(tuning::silentPeriod);
-            engine->audio().pumpNow();
-            out.device->advanceTo(time.now());
-            engine->frameForDisplay();
-            engine->tick();
+            refreshAt(time.now() + tuning::silentPeriod);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
     }
@@ -228,8 +232,11 @@ TEST_F(PlaybackEngineTest, EditNearTheEndReplacesTheItemDirectly) {
     EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::pictureToSound);
 }
 
-// A loop wraps through the primed spare at the loop end: `wrapped` once per wrap, the player now at
-// the loop start.
+// A loop wraps through the primed spare at the loop end: `wrapped` once per wrap, and the swapped
+// player runs from the loop start from the instant the spare was started, however late the display
+// refresh that performs the swap comes. The project has no sound, so the sound clock never records a
+// wrap: the drift check (held back while the swap was scheduled, so due on the swap's own tick) must
+// not send the picture back to the loop end.
 TEST_F(PlaybackEngineTest, LoopWrapsThroughTheSpare) {
     engine->load(solids(6), media, 1);
     settle();
@@ -238,27 +245,25 @@ TEST_F(PlaybackEngineTest, LoopWrapsThroughTheSpare) {
     engine->play();
     playFor(0.9);
     EXPECT_FALSE(engine->takeWrapped());
-    bool wrapped = false;
-    for (int i = 0; i < 100 && !wrapped; ++i) {
-        playFor(0.01);
-        wrapped = engine->takeWrapped();
-    }
-    ASSERT_TRUE(wrapped);
+    for (int i = 0; i < 100 && !engine->swapAt(); ++i) playFor(0.01);
+    ASSERT_TRUE(engine->swapAt());
+    const double swapAt = *engine->swapAt();
+    EXPECT_NEAR(engine->player().hostTime(2.0).value_or(0), swapAt, 1e-9);
     EXPECT_FALSE(engine->takeWrapped());
-    // Soon after the wrap the player runs from the loop start again (a busy machine may need a few
-    // more steps of the clock before the swapped player reports it).
-    bool atLoopStart = false;
-    for (int i = 0; i < 400 && !atLoopStart; ++i) {
-        const double t = engine->currentTime();
-        atLoopStart = t >= 1.0 && t < 1.5;
-        if (!atLoopStart) {
-            playFor(0.001);
-            runUntil([] { return false; }, 5);  // wall time for the swapped player's background work
-        }
+
+    // The refresh that performs the swap comes 50 ms late.
+    refreshAt(swapAt + 0.05);
+    ASSERT_TRUE(engine->takeWrapped());
+    EXPECT_FALSE(engine->swapAt());
+    EXPECT_NEAR(engine->currentTime(), 1.05, 1e-6);
+
+    // On through the next drift check: in step with the clock inside the loop, no further wrap.
+    for (int i = 0; i < 60; ++i) {
+        playFor(0.01);
+        ASSERT_NEAR(engine->currentTime(), 1.0 + (time.now() - swapAt), 1e-6) << "at " << time.now() - swapAt;
+        ASSERT_FALSE(engine->takeWrapped());
     }
-    // Known issue: on a heavily loaded machine the swapped player occasionally still holds the loop end
-    // here (about one run in sixteen with sixteen copies running at once); it never runs past it.
-    EXPECT_TRUE(atLoopStart || engine->currentTime() == 2.0) << engine->currentTime();
+    EXPECT_EQ(engine->rate(), 1);
 
     // Clearing the loop while playing removes the end and empties the spare.
     engine->setLoopSpan(std::nullopt);

@@ -38,6 +38,15 @@ std::shared_ptr<AudioDevice> AudioDevice::shared() {
     return device;
 }
 
+std::shared_ptr<AudioDevice> AudioDevice::forClock(const HostClock& clock) {
+    if (!clock.isManual()) return shared();
+    Options options;
+    options.kind = Kind::silent;
+    options.clock = clock;
+    options.clocked = false;
+    return open(options);
+}
+
 double AudioDevice::outputLatency() const { return latency_.load(std::memory_order_relaxed); }
 
 void AudioDevice::setOutputLatency(double seconds) {

@@ -39,6 +39,9 @@ public:
     // The process's one output, opened on first use with the default options and kept while anyone
     // holds it.
     static std::shared_ptr<AudioDevice> shared();
+    // The output that goes with a host clock: the shared one for the machine's clock, and for a clock
+    // moved by hand a silent output on that clock that nothing moves (its owner advances it, if anyone).
+    static std::shared_ptr<AudioDevice> forClock(const HostClock& clock);
 
     virtual ~AudioDevice() = default;
     AudioDevice(const AudioDevice&) = delete;
