@@ -16,7 +16,8 @@ class MediaRuntime;
 // `tolerance` (seconds, before and after) lets the grabber use a nearby picture instead of decoding to the
 // exact time; none means the exact picture showing at the time. Sources whose colour encoding isn't
 // standard are read with their reader settings (HLG and PQ converted to BT.709 as they are decoded; log
-// pictures come as stored) and always at the exact time. Null when the runtime has no video track.
+// pictures go through their log cube once decoded and scaled) and always at the exact time. Null when the
+// runtime has no video track.
 // Any thread.
 std::shared_ptr<av::FrameGrabber> makeFrameGrabber(const MediaRuntime& runtime, std::optional<double> tolerance,
                                                    int maxWidth, int maxHeight);

@@ -34,6 +34,11 @@ struct PixelMap {
 // (log conversion, then grade) to the unpremultiplied colour, scale by the opacity and draw it over
 // what the rows hold. The layer is fully described at construction; painting is pure and may run on
 // several row bands at once.
+//
+// Work is chosen per layer when it is made: a flat colour is put through its cubes and opacity once; a
+// picture that lands on the output pixel for pixel is drawn straight from its rows; an axis-aligned
+// scale samples through a table of source columns made once; any other map (a turned picture) samples
+// each pixel on its own. Pixels go over the output in integer arithmetic, four at a time.
 class LayerPainter {
 public:
     struct Clip {  // output pixels whose centres lie inside [x0, x1) × [y0, y1) are painted
@@ -51,16 +56,25 @@ public:
                    std::vector<float>& scratch) const;
 
 private:
-    void sampleRow(int y, int x0, int x1, float* into) const;
+    enum class Path { flat, copy, axisAligned, general };
 
-    bool flat_ = false;
-    float color_[4] = {0, 0, 0, 0};
+    void makeColumns();
+    void sampleRow(int y, int x0, int x1, float* into) const;
+    void gradeRow(float* row, int n) const;
+
+    Path path_ = Path::general;
+    float color_[4] = {0, 0, 0, 0};  // flat: premultiplied BGRA (0...255) after the cubes and the opacity
     PictureView picture_;
     PixelMap map_;
     Clip clip_;
     std::vector<CubeView> cubes_;
     float opacity_ = 1;
-    bool copies_ = false;  // the map hits pixel centres one to one: rows are copied, not interpolated
+    // Axis-aligned: output columns [columnsBegin_, columnsEnd_) are those the picture reaches; for each,
+    // the source column left of the sampling point and the weight of the one right of it. Within
+    // [innerBegin_, innerEnd_) both columns lie inside the picture.
+    int columnsBegin_ = 0, columnsEnd_ = 0, innerBegin_ = 0, innerEnd_ = 0;
+    std::vector<int> sourceColumns_;
+    std::vector<float> columnWeights_;
 };
 
 // Draws a placed premultiplied picture (top-left at x, y in output pixels) over rows

@@ -52,5 +52,24 @@ TEST(FrameGrabberFactory, HdrSourcesAreConvertedForDisplayAsTheReaderSettingsSay
     EXPECT_FALSE(makeFrameGrabber(MediaRuntime(runtime.asset), 0.25, 160, 120));  // no video track, no grabber
 }
 
+TEST(FrameGrabberFactory, LogSourcesArePassedThroughTheirLogCube) {
+    MediaFixtures fixtures;
+    const auto path =
+        fixtures.get("log.mov", joined(videoInput("testsrc", 160, 120, 10, 0.5), h264Options(),
+                                       Arguments{"-movflags", "use_metadata_tags", "-metadata",
+                                                 "LogTransferFunction=apple-log"})).string();
+    auto media = openMedia(path);
+    ASSERT_TRUE(media);
+    const MediaRuntime& runtime = *media->runtime;
+    ASSERT_EQ(runtime.sourceColor, SourceColor::appleLog);
+
+    auto picture = grab(*makeFrameGrabber(runtime, 0.25, 160, 120), 0);
+    auto stored = read(path, *runtime.videoTrack, {});
+    ASSERT_TRUE(picture && stored);
+    const QImage expected = SourceColors::applyLog(*stored, SourceColor::appleLog);
+    ASSERT_NE(expected.convertToFormat(QImage::Format_RGB32), *stored);
+    EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/av/AvError.h"
 
@@ -125,11 +126,24 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
         fullRange_ = fullRange;
     }
 
-    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-    const int strides[4] = {bytesPerLine, 0, 0, 0};
+    const bool aligned = bytesPerLine % 64 == 0 && reinterpret_cast<std::uintptr_t>(pixels) % 64 == 0;
+    const int paddedLine = (width * 4 + 63) / 64 * 64;
+    std::uint8_t* target = pixels;
+    if (!aligned) {
+        // One spare row and an alignment's worth of slack past the last row the scaler writes.
+        padded_.resize(static_cast<std::size_t>(paddedLine) * (height + 1) + 64);
+        const auto base = reinterpret_cast<std::uintptr_t>(padded_.data());
+        target = padded_.data() + ((64 - base % 64) % 64);
+    }
+    std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
+    const int strides[4] = {aligned ? bytesPerLine : paddedLine, 0, 0, 0};
     const int rows = sws_scale(context_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
     if (rows <= 0)
         return avError(rows < 0 ? rows : AVERROR_BUG, "Couldn't convert a picture of the video");
+    if (!aligned)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels + static_cast<std::size_t>(y) * bytesPerLine,
+                        target + static_cast<std::size_t>(y) * paddedLine, static_cast<std::size_t>(width) * 4);
     if (hasAlpha(frame))
         premultiply(pixels, width, height, bytesPerLine);
     return {};

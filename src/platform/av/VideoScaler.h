@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
@@ -27,7 +28,9 @@ public:
     // HdrConverter.h); off (the default) they are converted as they are.
     void setConvertHDR(bool on) { convertHDR_ = on; }
 
-    // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes.
+    // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes and nothing
+    // more: when those rows do not start on 64-byte boundaries, the picture goes through a padded buffer
+    // first, because the scaler's vector loops write whole blocks past the end of a row.
     Result<void> convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bytesPerLine);
 
     // The frame's displayed size before rotation: its width stretched by its sample aspect ratio.
@@ -49,6 +52,7 @@ private:
     bool fullRange_ = false;
     bool convertHDR_ = false;
     std::unique_ptr<HdrConverter> hdr_;
+    std::vector<std::uint8_t> padded_;  // rows of 64-byte multiples, for destinations without them
 };
 
 }  // namespace lumivane::av
