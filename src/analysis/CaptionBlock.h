@@ -19,6 +19,10 @@ struct CaptionBlock {
     double start = 0;  // timeline seconds
     double end = 0;
     std::vector<Word> words;
+
+    // The block's identity: the clip's id, "@", and the media time of its first word in whole
+    // milliseconds cut toward zero (0 without words). Moving the clip does not change it.
+    std::string key() const;
 };
 
 }  // namespace lumivane

@@ -11,6 +11,7 @@
 #include "editor/FrameSettings.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
+#include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "platform/audio/HostClock.h"
 #include "platform/prefs/Preferences.h"
@@ -58,6 +59,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     // The services share the editor's host clock; without one of the caller's they read the machine's.
     meters_ = std::make_unique<MeterState>(HostClock(setup_.hostTime));
     engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime);
+    exports_ = std::make_unique<ExportQueue>();
 
     engine_->onEnded = [this] { playbackDidEnd(); };
     media_->onStillLoaded = [this] { scheduleRebuild(); };

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/CaptionBlock.h"
 #include "editor/Clock.h"
+#include "editor/DragPayload.h"
 #include "editor/EditorSetup.h"
 #include "editor/MediaPick.h"
 #include "editor/TimelineViewState.h"
@@ -21,8 +23,10 @@
 #include "editor/UndoHistory.h"
 #include "model/ColorGrade.h"
 #include "model/Date.h"
+#include "model/MagicPlan.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
+#include "model/Retime.h"
 #include "model/Result.h"
 
 class QTimer;
@@ -31,6 +35,7 @@ namespace lumivane {
 
 class AudioScrubber;
 class EditorDialogs;
+class ExportQueue;
 class MediaStore;
 class MeterState;
 class PlaybackEngine;
@@ -72,6 +77,7 @@ public:
     AudioScrubber& scrubber() { return *scrubber_; }
     Preferences& preferences() { return *preferences_; }
     EditorDialogs& dialogs() { return *dialogs_; }
+    ExportQueue& exports() { return *exports_; }
 
     // --- Published state --------------------------------------------------------------------------
     const Project& project() const { return project_; }
@@ -293,6 +299,211 @@ public:
     // Moves media received from other applications into a "From Photos" folder beside the document.
     void adoptReceivedMedia(const Path& folder);
 
+    // --- Editing commands and their commits ---------------------------------------------------------
+    // Each command makes at most one commit and copes with any state: keyboard shortcuts call them
+    // without the menus' enable checks, and a command that finds nothing to act on does nothing.
+    // Clips on locked tracks are left alone by every command.
+    void splitAtPlayhead();
+    void addDissolve();
+    bool canAddDissolve() const;
+    void evenOutAudioLevels();
+    // Unlinks the selected clips (with their partners) that are not on locked tracks.
+    void detachAudio();
+    bool canDetachAudio() const;
+    void freezeFrame(double length = 2);
+    bool canFreezeFrame() const;
+    void reverse();
+    bool canReverse() const;
+    void copyGrade();
+    void pasteGrade();
+    bool canCopyGrade() const;
+    bool canPasteGrade() const;
+    // The asset of the first selected video clip, when the project has it with a width.
+    std::optional<MediaAsset> matchSequenceSource() const;
+    // Picks the asset of the clip (or of revealTarget) in the library and asks the library to show it.
+    void revealInMedia(std::optional<Uuid> clipID = std::nullopt);
+    std::optional<MediaAsset> revealTarget() const;
+    // Incoming files are cancelled; picked library items are deleted after confirmation; otherwise the
+    // selected clips (or the picked caption blocks) are deleted, closing the space with ripple.
+    void deleteSelection(bool ripple);
+    bool canDelete() const;
+    // Pauses, removes the span between the playhead and the nearest edge of the clips under it on the
+    // tracks concerned, and resumes playback when it was playing.
+    void rippleTrimToPlayhead(bool start);
+    bool canRippleTrim() const;  // either plan exists
+    void toggleCaptions();
+    std::string captionsCommandTitle() const;
+    bool canToggleCaptions() const;
+    // Captions the given clips (default: the selection; all speech clips when none or all are given);
+    // false when nothing could be captioned.
+    bool addCaptions(std::optional<UuidSet> ids = std::nullopt);
+    void clearInOut();
+    void zoomBy(double factor);
+
+    // Targets and plans.
+    std::vector<Clip> gradeableSelection() const;
+    std::optional<Clip> freezeTarget() const;
+    std::optional<Clip> dissolveTarget() const;
+    std::vector<Uuid> gapTracks() const;
+    bool clipExists(const Uuid& id) const;
+    struct RippleTrimPlan {
+        double from = 0;
+        double to = 0;
+        UuidSet tracks;
+    };
+    std::optional<RippleTrimPlan> rippleTrimPlan(bool start) const;
+    // Gain in dB per clip that brings its measured level to the target (-20 dB, or with trackAware the
+    // median level, peaks kept under -1 dB); clips without a waveform are left out.
+    std::map<Uuid, double> levelGains(const std::vector<Clip>& clips, bool trackAware);
+
+    // Clip operations that commit on their own.
+    void deleteTimelineSelection(bool ripple);
+    // The timeline's blade: the clip and its partners, those on locked tracks left alone.
+    void bladeClip(const Uuid& id, double t);
+    void setSpeed(double speed);
+    void resetSpeedAndVolume(const UuidSet& gainIDs);
+    // Seeks to where the clip's zoom move is fully in, unless playing or already there.
+    void revealZoom(const Uuid& id);
+    void deleteGap(const Uuid& track, double time);
+    void deleteTrack(const Uuid& track);
+    void setDucking(const Uuid& track, std::optional<Uuid> source, std::optional<double> depth);
+
+    // Commit entries: one commit each, with the change named.
+    using ClipSetOperation = std::function<void(Project&, const UuidSet&)>;
+    void commitClipGains(const std::map<Uuid, double>& gains);
+    void commitReverse(const UuidSet& ids, bool reversed);
+    void commitPasteGrade(const UuidSet& ids, const std::optional<ColorGrade>& grade);
+    // Removes the assets and folders, with every clip that uses a removed asset.
+    void commitRemoveAssets(const UuidSet& assets, const std::set<std::string>& folders);
+    void commitDeleteClips(const UuidSet& ids, bool ripple);
+    void commitRippleTrim(const UuidSet& tracks, double from, double to);
+    void closeAllGaps(const std::vector<Uuid>& tracks);
+    void addTrack(TrackKind kind);
+    void addTrackOfKind(TrackKind kind) { addTrack(kind); }
+    void commitSetIn(double t);
+    void commitSetOut(double t);
+    void commitClearInOut();
+    void commitSplit(const UuidSet& ids, double t);
+    void commitPlaybackReset(const UuidSet& ids, bool ripple, const UuidSet& gainIDs);
+    void commitSpeed(const UuidSet& ids, bool ripple, double speed);
+    void commitRemoveRamp(const UuidSet& ids, bool ripple);
+    void commitSetRamp(const UuidSet& ids, bool ripple, const RampSetting& ramp);
+    void commitLinkedRamp(const UuidSet& ids, const RampSetting& ramp, bool ripple);
+    // One grade control's value on each clip (from the neutral grade when it has none); a grade that
+    // then changes nothing is removed.
+    void commitGradeValue(const UuidSet& ids, const std::function<void(ColorGrade&, double)>& control, double value);
+    void commitClipOperation(const UuidSet& ids, const ClipSetOperation& operation);
+    void commitRemoveCaptions(const UuidSet& ids);
+    void commitAddCaptions(const UuidSet& ids);
+    void commitFadeInCurve(const UuidSet& ids, FadeCurve curve);
+    void commitFadeOutCurve(const UuidSet& ids, FadeCurve curve);
+    void commitClipChange(const Change& change) { commit(change); }
+    void commitResetTransform(const UuidSet& ids);
+    // The end of a timeline drag: the clips take their new values and cover what they now overlap.
+    void commitDrag(const ClipMap& moved);
+    void commitRemoveFades(const UuidSet& ids);
+    // Starts from the plan's base and applies its tasks; media, folders and the request history stay as
+    // they are now, as with undo.
+    void commitMagicPlan(const MagicPlan& plan);
+    void commitMagicEdits(const std::vector<MagicEdit>& edits);
+    void commitMagicTasks(const MagicPlan& plan);
+    // Scripted runs and the self-test.
+    void commitScriptedRange(double duration);
+    void commitTrackMute(bool muted);
+    // Each listed clip to the second track of its kind, or 0.5 s later (without "--handoff-track");
+    // nothing for a clip whose kind has fewer than two tracks.
+    void commitHandoffMove(const std::vector<Uuid>& ids);
+    void commitTestWidth();
+    void commitRemoveAllClips();
+
+    // --- Clipboard, drags, captions and markers ------------------------------------------------------
+    // Clipboard and insertion. The clipboard (the plain field above) holds copied clips in project
+    // order, the earliest at 0; it is the editor's own, kept across document loads, never the system's.
+
+    // The selected clips with their linked partners, without those on locked tracks, in project order.
+    std::vector<Clip> copyableSelection() const;
+    // The length of a new clip for the payload: a video or audio asset's duration floored to whole
+    // frames (at least one frame); 5 s for text, solids, still images and assets the project lacks.
+    double payloadLength(const DragPayload& payload) const;
+    // Copies of the templates: new ids, starts moved by offset, links renewed within the batch (copies
+    // of a linked pair are linked to each other only), and moved off missing or locked tracks to the
+    // first unlocked track of their kind (a pending new track when there is none).
+    std::vector<Clip> placeCopies(const std::vector<Clip>& templates, double offset) const;
+    Clip placeCopy(const Clip& templ, std::map<Uuid, Uuid>& links, double offset) const;
+    // Copy: the copyable selection into the clipboard; nothing when it is empty.
+    void copyClips();
+    // Cut: Copy, then the copied clips leave the timeline in one undo step.
+    void cutClips();
+    // Paste: the clipboard's copies from the playhead, as one undo step, selected; the playhead goes to
+    // their end. Copies whose media is not in the project are left out.
+    void pasteClips();
+    // Duplicate: copies of the copyable selection right after its end, selected.
+    void duplicate();
+    // Add Text, Add Solid, or a library asset at the playhead, selected.
+    void addAtPlayhead(const DragPayload& payload);
+    // New clips for the payload at time on the given tracks (placeholder ids make tracks on insertion);
+    // none for an asset the project does not hold. A video with sound gives a linked picture and sound.
+    std::vector<Clip> makeClips(const DragPayload& payload, const Uuid& videoTrack, const Uuid& audioTrack,
+                                double time) const;
+    // One undo step that adds the clips over whatever they cover; they become the selection.
+    void insertClips(const std::vector<Clip>& clips);
+    void commitInsertClips(const std::vector<Clip>& clips);
+    // Adds the default zoom move to a video, image or solid clip and shows where it is fully in, or
+    // takes the clip's zoom move away; one undo step. Clips on locked tracks are left alone.
+    void toggleZoom(const Uuid& id);
+
+    // Drags. The library sets the payload when its drag begins and every drag's end clears it; drops
+    // from this program fall back on it when their drag string names nothing.
+    std::optional<DragPayload> dragPayload;
+    void beginDrag(const DragPayload& payload);
+    void endDrag();
+    // The drag string of a library drag of an asset: every picked asset (project order) when the
+    // dragged one is picked among several picked library items, else the dragged asset alone.
+    std::string assetDragString(const Uuid& dragged) const;
+
+    // Caption lane. Picking blocks unpicks clips; focusing the lane unpicks both.
+    void selectCaptions(std::set<std::string> keys);
+    void clearCaptionSelection();
+    void focusCaptions();
+    // Delete on picked caption blocks: their words are left out of the captions, one undo step.
+    void deleteSelectedCaptions();
+    // Captions off for the caption targets of the clips (the selection by default), in one undo step;
+    // clips on locked tracks keep theirs.
+    void removeCaptions(std::optional<UuidSet> ids = std::nullopt);
+    bool anyTargetCaptioned(const UuidSet& ids) const;
+    // A transcript that the shown captions need is still waiting in the transcript queue.
+    bool captionsTranscribing() const;
+    // Typing in a caption block: a live edit (one undo step when the typing ends); blank text is ignored.
+    void editCaptionText(const CaptionBlock& block, const std::string& text);
+    // A caption style change, live or as one commit; nothing without a caption track.
+    void setCaptionStyle(bool live, bool autoEnd, const std::function<void(CaptionStyle&)>& change);
+    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion.
+    const std::vector<CaptionBlock>& captionBlocks();
+    // Makes the caption blocks of a project from the media's transcripts; set by the captions service.
+    // Without it there are no blocks.
+    std::function<std::vector<CaptionBlock>(const Project&, MediaStore&)> captionBlockMaker;
+    struct CaptionCache {
+        std::size_t key = 0;
+        std::vector<CaptionBlock> blocks;
+    };
+    std::optional<CaptionCache> captionCache;
+    void commitClearCaptionText(const std::vector<CaptionBlock>& blocks);
+    void commitCaptionStyle(const std::function<void(CaptionStyle&)>& change);
+    void commitCaptionsHidden(bool hidden);
+    void commitRemoveAllCaptions();
+
+    // Markers. The first three change a project value (inside a commit or live edit); an id that names
+    // no marker changes nothing, and an emptied list becomes absent.
+    static void updateMarker(Project& project, const Uuid& id, const std::function<void(Marker&)>& change);
+    static void renameMarkerIn(Project& project, const Uuid& id, const std::string& name);
+    static void removeMarker(Project& project, const Uuid& id);
+    // Closes the marker's panel when it is open and deletes the marker in one undo step.
+    void deleteMarker(const Uuid& id);
+    // Add Marker: a yellow "Marker n" at the frame-rounded playhead, or opens the marker already there.
+    void addMarker();
+    void clearAllMarkers();
+    void commitClearMarkers();
+
 signals:
     void projectChanged();
     void selectionChanged();
@@ -425,6 +636,7 @@ private:
     std::unique_ptr<MediaStore> media_;
     std::unique_ptr<MeterState> meters_;
     std::unique_ptr<PlaybackEngine> engine_;
+    std::unique_ptr<ExportQueue> exports_;  // the window's one export queue
 };
 
 }  // namespace lumivane

@@ -92,7 +92,11 @@ std::optional<Project> UndoHistory::undo(const Project& current, const Library& 
     undo_.pop_back();
     redo_.push_back(current);
     redoKnown_.push_back(assetIDs(restored));
+    carryLibrary(restored, current, library);
+    return restored;
+}
 
+void UndoHistory::carryLibrary(Project& restored, const Project& current, const Library& library) {
     restored.assets = mergedAssets(restored.assets, current.assets);
     if (!library.droppedFromDisk.empty()) {
         const UuidSet used = usedAssetIDs(restored);
@@ -102,7 +106,6 @@ std::optional<Project> UndoHistory::undo(const Project& current, const Library& 
     }
     carryLibraryState(restored, current, library.importingFolders);
     restored.magicHistory = current.magicHistory;
-    return restored;
 }
 
 std::optional<Project> UndoHistory::redo(const Project& current, const Library& library) {

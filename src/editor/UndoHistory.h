@@ -47,6 +47,11 @@ public:
     std::optional<Project> undo(const Project& current, const Library& library);
     std::optional<Project> redo(const Project& current, const Library& library);
 
+    // Gives a project that replaces current the library state undo keeps: current's media (newly
+    // imported media stays; media gone from disk goes unless restored clips use it), media folders and
+    // hidden media from both, and current's assistant request history.
+    static void carryLibrary(Project& restored, const Project& current, const Library& library);
+
 private:
     std::deque<Project> undo_;
     std::deque<Project> redo_;

@@ -1,16 +1,8 @@
 #include "selfcheck/ExportAndReport.h"
 
-#include <chrono>
-
-#include "selfcheck/MainLoopWait.h"
+#include "selfcheck/ExportInTime.h"
 
 namespace lumivane {
-
-namespace {
-
-constexpr std::chrono::milliseconds pollInterval(50);
-
-}  // namespace
 
 bool exportAndReport(SelfTestRun& run, const Project& project, const SelfTestExportSettings& settings,
                      const std::filesystem::path& destination) {
@@ -21,22 +13,16 @@ bool exportAndReport(SelfTestRun& run, const Project& project, const SelfTestExp
         return false;
     }
     auto exporter = run.services().makeExporter();
-    exporter->start(project, run.media(), settings, destination);
-    const auto giveUp = std::chrono::steady_clock::now() + run.limits().exportLimit;
-    while (exporter->state().kind == Kind::running) {
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            exporter->cancel();
-            run.log("EXPORT FAIL " + name + ": timeout");
-            return false;
-        }
-        pauseMainLoop(pollInterval);
+    const auto state = exportInTime(*exporter, project, run.media(), settings, destination, run.limits().exportLimit);
+    if (!state) {
+        run.log("EXPORT FAIL " + name + ": timeout");
+        return false;
     }
-    const auto state = exporter->state();
-    if (state.kind == Kind::done) {
+    if (state->kind == Kind::done) {
         run.log("EXPORT OK " + name);
         return true;
     }
-    run.log("EXPORT FAIL " + name + ": " + state.description());
+    run.log("EXPORT FAIL " + name + ": " + state->description());
     return false;
 }
 

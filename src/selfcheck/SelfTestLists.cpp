@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 namespace lumivane {
 
@@ -91,6 +92,14 @@ Clips clipsStartingAtTen(const SharedList<Clip>& clips) {
 
 bool isVideoClipOnTrack(const Clip& clip, const Uuid& trackID) {
     return clip.trackID == trackID && clip.kind == ClipKind::video;
+}
+
+Paths folderEntries(const std::filesystem::path& folder) {
+    Paths entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    return entries;
 }
 
 Paths urlsByFileName(Paths paths) {

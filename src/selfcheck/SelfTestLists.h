@@ -44,6 +44,10 @@ Clips clipsStartingAtFive(const SharedList<Clip>& clips);
 Clips clipsStartingAtTen(const SharedList<Clip>& clips);
 bool isVideoClipOnTrack(const Clip& clip, const Uuid& trackID);
 
+// The entries of a folder, hidden ones too, without descending into sub-folders, in the order the file
+// system lists them; none when the folder can't be listed.
+Paths folderEntries(const std::filesystem::path& folder);
+
 // Orderings and tables.
 // By last path component, ascending, in plain string order.
 Paths urlsByFileName(Paths paths);

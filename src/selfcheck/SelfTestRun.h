@@ -15,10 +15,12 @@ namespace lumivane {
 
 class MediaStore;
 
-// How long one import or export of a run may take before its line fails ("timeout") and the run goes on.
+// How long one import or export of a run may take before its line fails ("timeout") and the run goes on,
+// and how long one asked-for picture (a viewer frame, a frame of a written file) is waited for.
 struct SelfTestLimits {
     std::chrono::milliseconds importLimit = std::chrono::minutes(10);
     std::chrono::milliseconds exportLimit = std::chrono::minutes(30);
+    std::chrono::milliseconds frameLimit = std::chrono::seconds(20);
 };
 
 // The state one self-test run keeps from start to end, shared by its groups: the two folders, the one

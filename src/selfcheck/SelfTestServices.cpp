@@ -1,10 +1,14 @@
 #include "selfcheck/SelfTestServices.h"
 
+#include "selfcheck/EngineSelfTestExporter.h"
+
 namespace lumivane {
 
 SelfTestServices SelfTestServices::forThisBuild() {
-    // The composition builder's base track and the export engine join here as they come.
-    return {};
+    // The composition builder's base track joins here as it comes.
+    SelfTestServices services;
+    services.makeExporter = [] { return std::make_unique<EngineSelfTestExporter>(); };
+    return services;
 }
 
 }  // namespace lumivane

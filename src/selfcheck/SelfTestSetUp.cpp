@@ -9,7 +9,7 @@
 #include "model/ProjectQueries.h"
 #include "model/SavedDocument.h"
 #include "platform/files/AtomicFile.h"
-#include "selfcheck/MainLoopWait.h"
+#include "selfcheck/ImportInTime.h"
 #include "selfcheck/ReportText.h"
 #include "selfcheck/SelfTestClip.h"
 #include "selfcheck/SelfTestLists.h"
@@ -18,35 +18,10 @@ namespace lumivane {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-using Imported = std::optional<MediaAsset>;
-
-Paths filesIn(const fs::path& folder) {
-    Paths files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
-    return files;
-}
-
-// Whether the import came back in time, and with what.
-std::optional<Imported> importInTime(SelfTestRun& run, const fs::path& file) {
-    return awaitCompletion<Imported>(
-        [&](std::function<void(Imported)> done) { run.media().importFile(file.string(), std::nullopt, done); },
-        run.limits().importLimit);
-}
-
-void writeProjectFile(const Project& project, const fs::path& file) {
-    auto bytes = SavedDocument::write(project, SavedDocument::Style::compact);
-    if (bytes) (void)writeFileAtomically(file, *bytes);
-}
-
-}  // namespace
-
 void setUpSelfTest(SelfTestRun& run) {
-    for (const auto& file : urlsByFileName(filesIn(run.mediaDir()))) {
+    for (const auto& file : urlsByFileName(folderEntries(run.mediaDir()))) {
         const std::string name = file.filename().string();
-        auto imported = importInTime(run, file);
+        auto imported = importInTime(run.media(), file, run.limits().importLimit);
         if (!imported) {
             run.log("IMPORT FAIL " + name + ": timeout");
             continue;
@@ -122,6 +97,11 @@ std::string importLine(const std::string& fileName, const std::optional<MediaAss
     return "IMPORT OK " + fileName + " kind=" + of(rawValue(asset->kind)) + " dur=" + of(asset->duration) + " " +
            of(asset->width) + "x" + of(asset->height) + " fps=" + of(asset->fps) + " audio=" + of(asset->hasAudio) +
            " converted=" + of(asset->playablePath.has_value());
+}
+
+void writeProjectFile(const Project& project, const fs::path& file) {
+    auto bytes = SavedDocument::write(project, SavedDocument::Style::compact);
+    if (bytes) (void)writeFileAtomically(file, *bytes);
 }
 
 }  // namespace lumivane

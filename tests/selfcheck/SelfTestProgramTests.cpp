@@ -1,13 +1,10 @@
 #include <sys/stat.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
-
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
 #include "SelfTestSamples.h"
 #include "platform/TempFolder.h"
 #include "platform/files/ProjectFile.h"
@@ -19,32 +16,15 @@ namespace {
 using namespace testsupport;
 using Lines = std::vector<std::string>;
 
-struct Finished {
-    int exitStatus = -1;
-    Lines lines;  // standard error
-};
+using Finished = ProgramRun;
 
 // Runs the built program with the arguments, in a private home (which it must leave untouched) and a
 // private temporary folder (which it must leave empty).
 class SelfTestProgram : public ::testing::Test {
 protected:
+    // The full run exports a 4K HEVC file, which takes minutes on a small machine.
     Finished run(const QStringList& arguments) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LUMIVANE_HOME", QString::fromStdString((sandbox / "home").string()));
-        environment.insert("TMPDIR", QString::fromStdString(temp().string()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime().string()));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(LUMIVANE_PROGRAM, arguments);
-        Finished finished;
-        if (!program.waitForFinished(120'000) || program.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "the program did not finish: " << program.errorString().toStdString();
-            return finished;
-        }
-        finished.exitStatus = program.exitCode();
-        std::istringstream text(program.readAllStandardError().toStdString());
-        for (std::string line; std::getline(text, line);) finished.lines.push_back(line);
-        return finished;
+        return ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000);
     }
 
     std::filesystem::path temp() {
@@ -75,15 +55,21 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     putFile(media / ".DS_Store", "folder view settings");
 
     const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
-    // The export engine's lines (EXPORT, RAMP) join these once it is part of the program.
+    // Most of the run's time goes to the 4K HEVC export of the edit.
     expectLines(finished.lines,
                 {"base track: (true|false)", "IMPORT FAIL \\.DS_Store",
                  "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
                  "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
                  "IMPORT OK c_second\\.mp4 kind=video dur=2\\.0 320x180 fps=25\\.0 audio=false converted=false",
-                 "project duration 4\\.5",
+                 "project duration 4\\.5", "EXPORT OK edit_h264\\.mp4", "EXPORT OK edit_hevc_4k_web\\.mp4",
+                 "EXPORT OK edit_noaudio\\.mp4", "EXPORT OK edit\\.wav", "EXPORT OK tone_0db\\.wav",
+                 "EXPORT OK tone_plus6\\.wav", "EXPORT OK tone_minus12\\.wav",
                  "SPEED GROUP OK fast=\\[\\[0\\.0, 1\\.0\\], \\[1\\.0, 2\\.0\\], \\[4\\.0, 5\\.0\\]\\] "
                  "slow=\\[\\[0\\.0, 4\\.0\\], \\[4\\.0, 8\\.0\\], \\[8\\.0, 9\\.0\\]\\]",
+                 "EXPORT OK ramp\\.mp4",
+                 "RAMP OK footage=true length=\\d+\\.\\d\\d together=true trips=true ends=true split=true "
+                 "mirrored=true flat=true middle=true \\(\\d+\\.\\d\\ds\\) export=true lasts=true "
+                 "\\(\\d+\\.\\d\\d of \\d+\\.\\d\\d\\)",
                  "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "model/Project.h"
+#include "selfcheck/SelfTestExportSettings.h"
+#include "selfcheck/SelfTestExporter.h"
+
+namespace lumivane {
+
+class MediaStore;
+
+// Starts the export and waits for it to end, looking at its state every 50 ms with the event loop
+// running: the state it ended in (done, failed, or idle when it never started). No answer when it was
+// still running at the limit; it is then cancelled. Main thread.
+std::optional<SelfTestExporter::State> exportInTime(SelfTestExporter& exporter, const Project& project,
+                                                    MediaStore& media, const SelfTestExportSettings& settings,
+                                                    const std::filesystem::path& destination,
+                                                    std::chrono::milliseconds limit);
+
+}  // namespace lumivane

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "render/SourceColor.h"
+
+namespace lumivane {
+
+// The colour encoding as the report lines name it: "standard", "hlg", "pq", "appleLog", "appleLog2".
+// Any thread.
+std::string_view sourceColorName(SourceColor color);
+
+}  // namespace lumivane

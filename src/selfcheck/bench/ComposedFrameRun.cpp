@@ -1,0 +1,42 @@
+#include "selfcheck/bench/ComposedFrameRun.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "render/BuiltTimeline.h"
+#include "selfcheck/ReportText.h"
+
+namespace lumivane {
+
+std::optional<ComposedFrameRun> ComposedFrameRun::read(const Project& project, MediaStore& media,
+                                                       std::pair<double, double> renderSize, double length) {
+    BuiltTimeline::Parameters parameters;
+    parameters.video = true;
+    parameters.audio = false;
+    parameters.renderWidth = renderSize.first;
+    parameters.renderHeight = renderSize.second;
+    const auto built = BuiltTimeline::build(project, media, parameters);
+    if (!built || !built->composition) return std::nullopt;
+    const auto source = built->makeFrameSource();
+
+    ComposedFrameRun run;
+    run.width = static_cast<int>(std::lround(renderSize.first));
+    run.height = static_cast<int>(std::lround(renderSize.second));
+    // Frames that start before the end of the range (a hair of slack for rates whose steps don't add up
+    // exactly), and never past the composition's own end.
+    const std::int64_t count = source->frameCount();
+    const auto started = std::chrono::steady_clock::now();
+    for (std::int64_t n = 0; n < count && source->frameTime(n) < length - 1e-6; ++n) {
+        if (!source->frame(source->frameTime(n)).ok()) break;
+        ++run.frames;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return run;
+}
+
+std::string ComposedFrameRun::summary() const {
+    return std::to_string(frames) + " frames at " + std::to_string(width) + "x" + std::to_string(height) + " in " +
+           ReportText::fixed(seconds, 2) + "s = " + ReportText::fixed(rate(), 0) + " fps";
+}
+
+}  // namespace lumivane

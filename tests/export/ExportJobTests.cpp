@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "export/ExportJob.h"
+#include "export/ProbedFile.h"
+#include "media/MediaStore.h"
+#include "media/MediaTestSupport.h"
+#include "platform/TempFolder.h"
+#include "playback/support/SoundFixtures.h"
+#include "render/TimelineTestSupport.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A small project made from one generated clip with sound: the picture on V1 over a solid on V2 that
+// fades in, and the sound on A1, at 160 × 120 and 30 fps.
+class ExportJobTest : public SoundFixtureSuite {
+protected:
+    Project project;
+    MediaStore media;
+    TempFolder out;
+
+    void makeProject(double seconds) {
+        const auto clip = fixtures->get("clip.mp4", joined(videoInput("testsrc2", 160, 120, 30, 3),
+                                                            sineInput(48000, 3), h264Options(), aacOptions(2)));
+        project.width = 160;
+        project.height = 120;
+        project.fps = 30;
+        const Uuid asset = addOpened(project, media, clip.string());
+        ASSERT_FALSE(asset.isNil());
+        project.assets.edit(0).hasAudio = true;
+        project.clips.push_back(videoClip(project, asset, 0, seconds, 0));
+        Clip solid = solidClip(project, 0, seconds / 2, RGBA{0.2, 0.4, 0.8, 0.5}, 1);
+        project.clips.push_back(solid);
+        Clip sound = clipOn(project, ClipKind::audio, 0, seconds);
+        sound.trackID = project.audioTracks[0].id;
+        sound.assetID = asset;
+        project.clips.push_back(sound);
+    }
+
+    BuiltTimeline built(const ExportSettings& settings) {
+        const auto [w, h] = settings.outputSize(project);
+        BuiltTimeline::Parameters parameters;
+        parameters.video = settings.format == ExportSettings::Format::mp4;
+        parameters.audio = settings.format == ExportSettings::Format::wav || settings.includeAudio;
+        parameters.renderWidth = w;
+        parameters.renderHeight = h;
+        auto timeline = BuiltTimeline::build(project, media, parameters);
+        EXPECT_TRUE(timeline);
+        return timeline ? *timeline : BuiltTimeline{};
+    }
+
+    std::shared_ptr<ExportJob> made(const ExportSettings& settings, const std::filesystem::path& target) {
+        const auto [w, h] = settings.outputSize(project);
+        auto job = ExportJob::make(built(settings), settings, target, w, h, project.fps);
+        EXPECT_TRUE(job) << job.error().message;
+        return job ? *job : nullptr;
+    }
+
+    // Runs the job to its end on the main thread's event loop: its outcome and the progress it reported.
+    Result<void> finished(const std::shared_ptr<ExportJob>& job, std::vector<double>* progress = nullptr,
+                          const std::function<void(double)>& onProgress = {}) {
+        std::optional<Result<void>> outcome;
+        job->run(
+            [&](double f) {
+                if (progress) progress->push_back(f);
+                if (onProgress) onProgress(f);
+            },
+            [&](Result<void> result) { outcome = result; });
+        EXPECT_TRUE(spinUntil([&] { return outcome.has_value(); }, 30000));
+        return outcome.value_or(makeError(ErrorKind::failed, "timed out"));
+    }
+};
+
+TEST_F(ExportJobTest, VideoExportsCarryCodecSizeRateAndBt709Tags) {
+    struct Case {
+        ExportSettings::Codec codec;
+        const char* codecName;
+        const char* profile;
+    };
+    const Case cases[] = {{ExportSettings::Codec::h264, "h264", "High"}, {ExportSettings::Codec::hevc, "hevc", "Main"}};
+    makeProject(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codecName);
+        ExportSettings settings;
+        settings.codec = c.codec;
+        const auto target = out.path() / (std::string(c.codecName) + ".mp4");
+        std::vector<double> progress;
+        auto job = made(settings, target);
+        ASSERT_TRUE(job);
+        Result<void> outcome = finished(job, &progress);
+        ASSERT_TRUE(outcome) << outcome.error().message;
+
+        const auto probed = probedFile(target);
+        const auto video = streamOf(probed, "video");
+        ASSERT_TRUE(video.is_object());
+        EXPECT_EQ(video["codec_name"], c.codecName);
+        EXPECT_EQ(video["profile"], c.profile);
+        EXPECT_EQ(video["width"], 160);
+        EXPECT_EQ(video["height"], 120);
+        EXPECT_EQ(video["r_frame_rate"], "30/1");
+        EXPECT_EQ(video["color_primaries"], "bt709");
+        EXPECT_EQ(video["color_transfer"], "bt709");
+        EXPECT_EQ(video["color_space"], "bt709");
+        const auto frames = probedFile(target, true)["frames"];
+        ASSERT_EQ(frames.size(), 30u);
+        for (const auto& frame : frames) {
+            EXPECT_EQ(frame["color_primaries"], "bt709");
+            EXPECT_EQ(frame["color_space"], "bt709");
+        }
+        const auto sound = streamOf(probed, "audio");
+        ASSERT_TRUE(sound.is_object()) << probed["streams"].dump();
+        EXPECT_EQ(sound["codec_name"], "aac");
+        EXPECT_EQ(sound["sample_rate"], "48000");
+        EXPECT_EQ(sound["channels"], 2);
+        EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), 1.0, 1.0 / 30);
+
+        // The index comes before the media data, so the file plays while it downloads.
+        const std::string bytes = contents(target);
+        ASSERT_NE(bytes.find("mdat"), std::string::npos);
+        EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+        // Progress rises from the first picture and never goes back.
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
+    }
+}
+
+TEST_F(ExportJobTest, VideoWithoutSoundAndSoundAloneAsWave) {
+    makeProject(1);
+    ExportSettings silent;
+    silent.includeAudio = false;
+    const auto mp4 = out.path() / "silent.mp4";
+    auto job = made(silent, mp4);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(finished(job));
+    auto probed = probedFile(mp4);
+    EXPECT_TRUE(streamOf(probed, "video").is_object());
+    EXPECT_TRUE(streamOf(probed, "audio").is_null());
+
+    ExportSettings wave;
+    wave.format = ExportSettings::Format::wav;
+    const auto wav = out.path() / "sound.wav";
+    job = made(wave, wav);
+    ASSERT_TRUE(job);
+    std::vector<double> progress;
+    ASSERT_TRUE(finished(job, &progress));
+    probed = probedFile(wav);
+    const auto sound = streamOf(probed, "audio");
+    ASSERT_TRUE(sound.is_object());
+    EXPECT_TRUE(streamOf(probed, "video").is_null());
+    EXPECT_EQ(sound["codec_name"], "pcm_s24le");
+    EXPECT_EQ(sound["bits_per_sample"], 24);
+    EXPECT_EQ(sound["sample_rate"], "48000");
+    EXPECT_EQ(sound["channels"], 2);
+    EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), 1.0, 1.0 / 30);
+    EXPECT_FALSE(progress.empty());  // the sound is the first pair of a WAV export
+}
+
+// Unlike a platform writer that deletes the target first, an export that fails or is cancelled leaves
+// the earlier file at the target as it was, and no partial file beside it.
+TEST_F(ExportJobTest, CancelLeavesTheEarlierTargetUntouched) {
+    makeProject(3);
+    const auto target = out.path() / "keep.mp4";
+    std::ofstream(target) << "the earlier export";
+
+    // Cancelled before it starts, and cancelled while writing.
+    for (bool early : {true, false}) {
+        SCOPED_TRACE(early ? "before the start" : "while writing");
+        auto job = made(ExportSettings{}, target);
+        ASSERT_TRUE(job);
+        if (early) job->cancel();
+        Result<void> outcome = finished(job, nullptr, [&](double) { job->cancel(); });
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().kind, ErrorKind::cancelled);
+        EXPECT_EQ(contents(target), "the earlier export");
+        EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
+    }
+}
+
+TEST_F(ExportJobTest, SetUpFailuresNameTheProblemAndLeaveNothing) {
+    makeProject(1);
+    const auto target = out.path() / "never.mp4";
+    std::ofstream(target) << "before";
+
+    ExportSettings wave;
+    wave.format = ExportSettings::Format::wav;
+    BuiltTimeline pictures = built(ExportSettings{});
+    pictures.hasAudio = false;
+    auto job = ExportJob::make(pictures, wave, target, 160, 120, 30);
+    ASSERT_FALSE(job);
+    EXPECT_EQ(job.error().message, "Nothing to export.");
+
+    BuiltTimeline noCompositor = built(ExportSettings{});
+    noCompositor.videoComposition.compositor = nullptr;
+    job = ExportJob::make(noCompositor, ExportSettings{}, target, 160, 120, 30);
+    ASSERT_FALSE(job);
+    EXPECT_EQ(job.error().message, "Couldn't set up video rendering.");
+
+    job = ExportJob::make(built(ExportSettings{}), ExportSettings{}, target, 1 << 17, 2, 30);
+    ASSERT_FALSE(job);
+    EXPECT_EQ(job.error().message, "This resolution isn't supported by the encoder.");
+
+    job = ExportJob::make(built(ExportSettings{}), ExportSettings{}, out.path() / "no folder" / "x.mp4", 160, 120, 30);
+    ASSERT_FALSE(job);
+    EXPECT_NE(job.error().message.find("x.mp4"), std::string::npos) << job.error().message;
+
+    EXPECT_EQ(contents(target), "before");
+    EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
+}
+
+}  // namespace
+}  // namespace lumivane

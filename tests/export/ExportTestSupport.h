@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "export/Exporter.h"
+#include "media/MediaTestSupport.h"
+#include "platform/dispatch/MainThread.h"
+#include "render/TimelineTestSupport.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane::testsupport {
+
+// One job the exporter asked for: what it was made with, and its callbacks once started. Nothing is
+// encoded; a test reports progress and the outcome by hand.
+struct FakeJobRecord {
+    BuiltTimeline timeline;
+    ExportSettings settings;
+    std::filesystem::path url;
+    double width = 0, height = 0, fps = 0;
+    ExportJob::Progress progress;
+    ExportJob::Completion completion;
+    bool cancelled = false;
+    bool completed = false;
+
+    // The outcome, on the main thread at the next turn of its loop, as the real job delivers it.
+    void complete(Result<void> outcome) {
+        if (completed) return;
+        completed = true;
+        runOnMain([done = completion, outcome] { done(outcome); });
+    }
+};
+
+// The exporter's jobs, made as fakes and kept for the test to drive.
+struct FakeJobs {
+    std::vector<std::shared_ptr<FakeJobRecord>> made;
+    std::optional<Error> refuse;  // set: making a job fails with this
+
+    class Job final : public Exporter::Job {
+    public:
+        explicit Job(std::shared_ptr<FakeJobRecord> record) : record_(std::move(record)) {}
+        void run(ExportJob::Progress progress, ExportJob::Completion completion) override {
+            record_->progress = std::move(progress);
+            record_->completion = std::move(completion);
+        }
+        // Like the real job: it stops and reports the cancel.
+        void cancel() override {
+            record_->cancelled = true;
+            if (record_->completion) record_->complete(makeError(ErrorKind::cancelled, "Cancelled."));
+        }
+
+    private:
+        std::shared_ptr<FakeJobRecord> record_;
+    };
+
+    Exporter::Services services(std::shared_ptr<FakeJobs> self) {
+        Exporter::Services s;
+        s.makeJob = [self](const BuiltTimeline& timeline, const ExportSettings& settings,
+                           const std::filesystem::path& url, double width, double height,
+                           double fps) -> Result<std::unique_ptr<Exporter::Job>> {
+            if (self->refuse) return *self->refuse;
+            auto record = std::make_shared<FakeJobRecord>();
+            record->timeline = timeline;
+            record->settings = settings;
+            record->url = url;
+            record->width = width;
+            record->height = height;
+            record->fps = fps;
+            self->made.push_back(record);
+            return std::unique_ptr<Exporter::Job>(std::make_unique<Job>(record));
+        };
+        return s;
+    }
+};
+
+// Runs the main loop's pending work (and what that work queues in turn).
+inline void settle(int passes = 5) {
+    for (int i = 0; i < passes; ++i) QCoreApplication::processEvents();
+}
+
+// Runs the main loop until the condition holds (or a few seconds have passed); whether it holds.
+inline bool settleUntil(const std::function<bool()>& condition) { return spinUntil(condition, 5000); }
+
+// A 1920 × 1080 project with two seconds of a red solid.
+inline Project solidProject() {
+    Project project;
+    project.clips.push_back(solidClip(project, 0, 2, {1, 0, 0, 1}));
+    return project;
+}
+
+// A sound asset "opened" in the store without a file (the timeline build only lays it out): an audio
+// track of `seconds` at 48 kHz.
+inline Uuid addFakeSound(Project& project, MediaStore& media, double seconds) {
+    MediaAsset asset;
+    asset.id = Uuid::random();
+    asset.path = "/nowhere/" + asset.id.string() + ".m4a";
+    asset.kind = MediaKind::audio;
+    asset.duration = seconds;
+    project.assets.push_back(asset);
+    auto file = std::make_shared<av::MediaFileInfo>();
+    file->path = asset.path;
+    av::TrackInfo track;
+    track.streamIndex = 0;
+    track.type = av::TrackType::audio;
+    track.range = {0, seconds};
+    file->tracks.push_back(track);
+    auto runtime = std::make_shared<MediaRuntime>(file);
+    runtime->audioTrack = track;
+    runtime->audioRange = track.range;
+    runtime->audioRate = 48000;
+    media.runtimes[asset.id] = runtime;
+    return asset.id;
+}
+
+inline Clip soundClip(const Project& project, const Uuid& asset, double start, double duration) {
+    Clip c;
+    c.id = Uuid::random();
+    c.trackID = project.audioTracks[0].id;
+    c.kind = ClipKind::audio;
+    c.assetID = asset;
+    c.start = start;
+    c.duration = duration;
+    return c;
+}
+
+// A 160 × 120, 30 fps project of two seconds of one generated clip with sound (picture on V1, sound
+// on A1), opened in the store. The clip is made once per fixtures folder.
+inline Project generatedProject(MediaFixtures& fixtures, MediaStore& media) {
+    const auto clip = fixtures.get("clip.mp4", joined(videoInput("testsrc2", 160, 120, 30, 2), sineInput(48000, 2),
+                                                       h264Options(), aacOptions(2)));
+    Project project;
+    project.width = 160;
+    project.height = 120;
+    project.fps = 30;
+    const Uuid asset = addOpened(project, media, clip.string());
+    EXPECT_FALSE(asset.isNil());
+    project.clips.push_back(videoClip(project, asset, 0, 2, 0));
+    project.clips.push_back(soundClip(project, asset, 0, 2));
+    return project;
+}
+
+}  // namespace lumivane::testsupport

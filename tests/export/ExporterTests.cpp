@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "ExportTestSupport.h"
+#include "export/ProbedFile.h"
+#include "media/MediaStore.h"
+#include "platform/TempFolder.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using Kind = Exporter::State::Kind;
+
+struct ExporterTest : ::testing::Test {
+    std::shared_ptr<FakeJobs> jobs = std::make_shared<FakeJobs>();
+    MediaStore media;
+    const std::filesystem::path url = "/tmp/out/film.mp4";
+};
+
+TEST_F(ExporterTest, RunsOneJobAtTheOutputSizeAndPublishesProgressAndTheFile) {
+    Exporter exporter(jobs->services(jobs));
+    ExportSettings settings;
+    settings.height = 720;
+    exporter.exportTo(solidProject(), media, settings, url);
+    ASSERT_EQ(jobs->made.size(), 1u);
+    EXPECT_EQ(exporter.state(), Exporter::State::running());
+    const FakeJobRecord& job = *jobs->made[0];
+    EXPECT_EQ(job.width, 1280);
+    EXPECT_EQ(job.height, 720);
+    EXPECT_EQ(job.fps, 30);
+    EXPECT_EQ(job.url, url);
+    EXPECT_EQ(job.timeline.duration, 2);
+
+    exporter.exportTo(solidProject(), media, settings, "/tmp/out/other.mp4");
+    EXPECT_EQ(jobs->made.size(), 1u) << "a second export while one runs is ignored";
+
+    job.progress(0.4);
+    job.progress(0.2);  // a late report never moves progress back
+    EXPECT_DOUBLE_EQ(exporter.progress(), 0.4);
+
+    jobs->made[0]->complete({});
+    ASSERT_TRUE(settleUntil([&] { return exporter.state().kind != Kind::running; }));
+    EXPECT_EQ(exporter.state(), Exporter::State::done(url));
+    EXPECT_EQ(exporter.progress(), 1);
+    EXPECT_EQ(exporter.job(), nullptr);
+
+    exporter.resetIfFinished();
+    EXPECT_EQ(exporter.state(), Exporter::State::idle());
+}
+
+TEST_F(ExporterTest, RefusalsAndJobOutcomesEndInTheirStates) {
+    struct Case {
+        const char* name;
+        Project project;
+        ExportSettings::Format format;
+        std::optional<Error> refuse;         // making the job fails
+        std::optional<Result<void>> outcome; // how the started job ends
+        Exporter::State expected;
+    };
+    const Error failed = makeError(ErrorKind::failed, "Couldn't write the file.");
+    const Case cases[] = {
+        {"empty timeline", Project(), ExportSettings::Format::mp4, {}, {}, Exporter::State::failed("The timeline is empty.")},
+        {"WAV without sound", solidProject(), ExportSettings::Format::wav, {}, {},
+         Exporter::State::failed("There's no audio on the timeline.")},
+        {"job refused", solidProject(), ExportSettings::Format::mp4,
+         makeError(ErrorKind::unsupported, "This resolution isn't supported by the encoder."), {},
+         Exporter::State::failed("This resolution isn't supported by the encoder.")},
+        {"job failed", solidProject(), ExportSettings::Format::mp4, {}, Result<void>(failed),
+         Exporter::State::failed("Couldn't write the file.")},
+        {"job cancelled", solidProject(), ExportSettings::Format::mp4, {},
+         Result<void>(makeError(ErrorKind::cancelled, "Cancelled.")), Exporter::State::idle()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobs->made.clear();
+        jobs->refuse = c.refuse;
+        Exporter exporter(jobs->services(jobs));
+        ExportSettings settings;
+        settings.format = c.format;
+        exporter.exportTo(c.project, media, settings, url);
+        if (c.outcome) {
+            ASSERT_EQ(jobs->made.size(), 1u);
+            jobs->made[0]->complete(*c.outcome);
+            settleUntil([&] { return exporter.state().kind != Kind::running; });
+        } else {
+            EXPECT_TRUE(jobs->made.empty());
+        }
+        EXPECT_EQ(exporter.state(), c.expected);
+        EXPECT_EQ(exporter.job(), nullptr);
+    }
+}
+
+TEST_F(ExporterTest, ReframesOnlyWhenTheOutputShapeDiffersFromTheCanvas) {
+    struct Case {
+        ExportSettings::Shape shape;
+        std::optional<std::int64_t> height;
+        double reframeX;
+        double width, outHeight, canvasWidth, offsetX;
+    };
+    const Case cases[] = {
+        {ExportSettings::Shape::vertical, {}, 0, 1080, 1920, 3413, 0},
+        {ExportSettings::Shape::vertical, {}, 1, 1080, 1920, 3413, 2333},
+        {ExportSettings::Shape::original, 720, 1, 1280, 720, 1280, 0},    // same shape: nothing cropped
+        {ExportSettings::Shape::square, 400, 0.5, 400, 400, 711, 155.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.outHeight) + " at " + std::to_string(c.reframeX));
+        jobs->made.clear();
+        Exporter exporter(jobs->services(jobs));
+        ExportSettings settings;
+        settings.shape = c.shape;
+        settings.height = c.height;
+        settings.reframe = {c.reframeX, 0.5};
+        exporter.exportTo(solidProject(), media, settings, url);
+        ASSERT_EQ(jobs->made.size(), 1u);
+        const FakeJobRecord& job = *jobs->made[0];
+        EXPECT_EQ(job.width, c.width);
+        EXPECT_EQ(job.height, c.outHeight);
+        const TimelineInstruction& in = job.timeline.instruction();
+        EXPECT_EQ(in.canvasWidth, c.canvasWidth);
+        EXPECT_DOUBLE_EQ(in.offsetX, c.offsetX);
+    }
+}
+
+TEST_F(ExporterTest, LoudnessPassMovesEveryAudioTrackByOneGain) {
+    struct Case {
+        std::optional<LoudnessReading> reading;
+        double expectedGain;
+    };
+    // −14 LUFS asked for: a quiet mix rises until its peak reaches −1 dB; a loud one comes down to the
+    // target; without a measurement the levels stay as mixed.
+    const Case cases[] = {{LoudnessReading{-20, -3}, 2}, {LoudnessReading{-10, -0.5}, -4}, {std::nullopt, 0}};
+    Project project;
+    const Uuid sound = addFakeSound(project, media, 4);
+    project.clips.push_back(soundClip(project, sound, 0, 2));
+    Clip second = soundClip(project, sound, 0, 2);
+    second.trackID = project.audioTracks[1].id;
+    project.clips.push_back(second);
+    project.audioTracks.edit(1).gainDB = -6;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedGain);
+        jobs->made.clear();
+        Exporter::Services services = jobs->services(jobs);
+        services.measure = [&](const BuiltTimeline& timeline) {
+            EXPECT_TRUE(timeline.hasAudio);
+            EXPECT_EQ(timeline.videoComposition.renderWidth, 16);
+            return c.reading;
+        };
+        Exporter exporter(services);
+        ExportSettings settings;
+        settings.loudness = -14;
+        exporter.exportTo(project, media, settings, url);
+        EXPECT_EQ(exporter.state(), Exporter::State::running()) << "running while measuring";
+        ASSERT_TRUE(settleUntil([&] { return !jobs->made.empty(); }));
+        const BuiltTimeline& built = jobs->made[0]->timeline;
+        ASSERT_TRUE(built.audioMix);
+        for (std::size_t track = 0; track < 2; ++track) {
+            const double before = project.audioTracks[track].gainDB;
+            const auto* input = built.audioMix->parameters(built.audioTracks.at(project.audioTracks[track].id));
+            ASSERT_TRUE(input);
+            EXPECT_NEAR(20 * std::log10(input->volumeAt(1)), before + c.expectedGain, 1e-3) << "track " << track;
+        }
+    }
+}
+
+TEST_F(ExporterTest, LoudnessIsNotMeasuredWithoutSoundOrAfterACancel) {
+    Project project;
+    const Uuid sound = addFakeSound(project, media, 4);
+    project.clips.push_back(soundClip(project, sound, 0, 2));
+    project.clips.push_back(solidClip(project, 0, 2, {0, 0, 1, 1}));
+    std::atomic<int> measured{0};
+    Exporter::Services services = jobs->services(jobs);
+    services.measure = [&](const BuiltTimeline&) {
+        ++measured;
+        return std::optional<LoudnessReading>(LoudnessReading{-20, -3});
+    };
+
+    {  // an MP4 without sound: no measurement, no sound written
+        Exporter exporter(services);
+        ExportSettings settings;
+        settings.loudness = -14;
+        settings.includeAudio = false;
+        exporter.exportTo(project, media, settings, url);
+        ASSERT_EQ(jobs->made.size(), 1u);
+        EXPECT_FALSE(jobs->made[0]->timeline.hasAudio);
+        EXPECT_EQ(measured, 0);
+    }
+    {  // a cancel while measuring: the measurement ends, then idle and nothing written
+        jobs->made.clear();
+        Exporter exporter(services);
+        ExportSettings settings;
+        settings.loudness = -14;
+        exporter.exportTo(project, media, settings, url);
+        exporter.measuringCancelled = true;
+        ASSERT_TRUE(settleUntil([&] { return exporter.state().kind != Kind::running; }));
+        EXPECT_EQ(measured, 1);
+        EXPECT_EQ(exporter.state(), Exporter::State::idle());
+        EXPECT_TRUE(jobs->made.empty());
+    }
+}
+
+// Reversed sound that can't be made (its file is missing) is waited for once; the export then goes on
+// without it instead of waiting again and again.
+TEST_F(ExporterTest, WaitsForReversedSoundOnceThenExportsWithoutIt) {
+    Project project;
+    const Uuid sound = addFakeSound(project, media, 4);
+    Clip clip = soundClip(project, sound, 0, 2);
+    clip.reversed = true;
+    project.clips.push_back(clip);
+    project.clips.push_back(solidClip(project, 0, 2, {0, 0, 1, 1}));
+    ASSERT_TRUE(media.needsReversedAudio(project));
+
+    Exporter exporter(jobs->services(jobs));
+    exporter.exportTo(project, media, ExportSettings(), url);
+    EXPECT_EQ(exporter.state(), Exporter::State::running()) << "running while the sound is made";
+    EXPECT_TRUE(jobs->made.empty());
+    ASSERT_TRUE(settleUntil([&] { return !jobs->made.empty(); }));
+    // The build asks the store for the sound again (for later); the export does not wait for that.
+    settleUntil([&] { return media.reverseJobs.empty(); });
+    EXPECT_EQ(jobs->made.size(), 1u);
+    EXPECT_TRUE(media.needsReversedAudio(project)) << "the sound could not be made";
+    EXPECT_EQ(exporter.state(), Exporter::State::running());
+
+    // A cancel during the wait: the wait ends, then idle, nothing written.
+    jobs->made.clear();
+    Exporter cancelled(jobs->services(jobs));
+    cancelled.exportTo(project, media, ExportSettings(), url);
+    cancelled.measuringCancelled = true;
+    ASSERT_TRUE(settleUntil([&] { return cancelled.state().kind != Kind::running; }));
+    EXPECT_EQ(cancelled.state(), Exporter::State::idle());
+    EXPECT_TRUE(jobs->made.empty());
+}
+
+// Real files, written by the export job: what the exporter passes on shows in the file.
+class ExporterFileTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
+    static void TearDownTestSuite() {
+        delete fixtures;
+        fixtures = nullptr;
+    }
+    static inline MediaFixtures* fixtures = nullptr;
+    MediaStore media;
+    TempFolder out;
+};
+
+TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
+    struct Case {
+        const char* file;
+        ExportSettings::Format format;
+        ExportSettings::Shape shape;
+        std::optional<std::int64_t> height;
+        bool rangeOnly;
+        int width, outHeight;  // 0 for sound only
+        double seconds;
+    };
+    const Case cases[] = {
+        {"range.mp4", ExportSettings::Format::mp4, ExportSettings::Shape::original, {}, true, 160, 120, 1},
+        {"vertical.mp4", ExportSettings::Format::mp4, ExportSettings::Shape::vertical, {}, false, 120, 214, 2},
+        {"portrait.mp4", ExportSettings::Format::mp4, ExportSettings::Shape::portrait, 96, true, 96, 120, 1},
+        {"range.wav", ExportSettings::Format::wav, ExportSettings::Shape::square, {}, true, 0, 0, 1},
+    };
+    Project project = generatedProject(*fixtures, media);
+    project.inPoint = 1.5;  // the ends the wrong way round: the range is 0.5 … 1.5
+    project.outPoint = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Exporter exporter;
+        ExportSettings settings;
+        settings.format = c.format;
+        settings.shape = c.shape;
+        settings.height = c.height;
+        settings.rangeOnly = c.rangeOnly;
+        const auto target = out.path() / c.file;
+        exporter.exportTo(project, media, settings, target);
+        ASSERT_TRUE(spinUntil([&] { return exporter.state().kind != Kind::running; }, 30000));
+        ASSERT_EQ(exporter.state(), Exporter::State::done(target)) << exporter.state().message;
+        EXPECT_EQ(exporter.progress(), 1);
+
+        const auto probed = probedFile(target);
+        const auto sound = streamOf(probed, "audio");
+        ASSERT_TRUE(sound.is_object());
+        EXPECT_EQ(sound.value("sample_rate", ""), "48000");
+        EXPECT_EQ(sound.value("channels", 0), 2);
+        EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), c.seconds, 1.0 / 30);
+        const auto video = streamOf(probed, "video");
+        if (c.width == 0) {
+            EXPECT_TRUE(video.is_null());
+            EXPECT_EQ(sound.value("codec_name", ""), "pcm_s24le");
+            continue;
+        }
+        ASSERT_TRUE(video.is_object());
+        EXPECT_EQ(video.value("codec_name", ""), "h264");
+        EXPECT_EQ(video.value("width", 0), c.width);
+        EXPECT_EQ(video.value("height", 0), c.outHeight);
+        EXPECT_EQ(video.value("r_frame_rate", ""), "30/1");
+        EXPECT_EQ(video.value("color_primaries", ""), "bt709");
+        EXPECT_EQ(sound.value("codec_name", ""), "aac");
+    }
+}
+
+}  // namespace
+}  // namespace lumivane
