@@ -7,6 +7,7 @@
 #include "export/ProbedFile.h"
 #include "media/MediaStore.h"
 #include "platform/TempFolder.h"
+#include "playback/support/SoundFixtures.h"
 
 namespace lumivane {
 namespace {
@@ -236,14 +237,8 @@ TEST_F(ExporterTest, WaitsForReversedSoundOnceThenExportsWithoutIt) {
 }
 
 // Real files, written by the export job: what the exporter passes on shows in the file.
-class ExporterFileTest : public ::testing::Test {
+class ExporterFileTest : public SoundFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
-    static void TearDownTestSuite() {
-        delete fixtures;
-        fixtures = nullptr;
-    }
-    static inline MediaFixtures* fixtures = nullptr;
     MediaStore media;
     TempFolder out;
 };
