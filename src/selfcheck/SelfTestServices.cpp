@@ -5,8 +5,10 @@
 namespace lumivane {
 
 SelfTestServices SelfTestServices::forThisBuild() {
-    // The composition builder's base track joins here as it comes.
     SelfTestServices services;
+    // Our compositions need no blank base track: the frame source composes every frame of the timeline,
+    // gaps included, from the first build on, which is what a loaded base track gives.
+    services.baseTrackLoaded = [] { return true; };
     services.makeExporter = [] { return std::make_unique<EngineSelfTestExporter>(); };
     return services;
 }

@@ -57,7 +57,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
     // Most of the run's time goes to the 4K HEVC export of the edit.
     expectLines(finished.lines,
-                {"base track: (true|false)", "IMPORT FAIL \\.DS_Store",
+                {"base track: true", "IMPORT FAIL \\.DS_Store",
                  "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
                  "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
                  "IMPORT OK c_second\\.mp4 kind=video dur=2\\.0 320x180 fps=25\\.0 audio=false converted=false",
@@ -84,12 +84,12 @@ TEST_F(SelfTestProgram, FailsAtOnceWithoutAVideoWithSound) {
     TempFolder empty, silent, out;
     makeMediaFile(silent, "silent.mp4", joined(videoInput("testsrc", 160, 90, 25, 1), h264Options()));
     const Finished none = run({"--selftest", q(empty.path()), q(out.path())});
-    expectLines(none.lines, {"base track: (true|false)", "SELFTEST FAIL no video asset"});
+    expectLines(none.lines, {"base track: true", "SELFTEST FAIL no video asset"});
     EXPECT_EQ(none.exitStatus, 1);
 
     const Finished onlySilent = run({"--selftest", q(silent.path()), q(out.path()), "--format-check", "/o", "/f"});
     expectLines(onlySilent.lines,
-                {"FORMAT SKIP --format-check does not run together with --selftest", "base track: (true|false)",
+                {"FORMAT SKIP --format-check does not run together with --selftest", "base track: true",
                  "IMPORT OK silent\\.mp4 .*", "SELFTEST FAIL no video asset"});
     EXPECT_EQ(onlySilent.exitStatus, 1);
     EXPECT_TRUE(out.entries().empty());
