@@ -132,14 +132,23 @@ std::optional<double> AudioStream::soundTime(double hostTime) const {
     std::lock_guard guard(timesLock_);
     if (!timesPlaying_) return std::nullopt;
     const double render = synchronizer_->renderTime(hostTime);
-    if (auto stretch = stretchAt(timesStretches_, render)) return render - stretch->second.seconds();
-    return std::nullopt;
+    auto stretch = stretchAt(timesStretches_, render);
+    if (!stretch) return std::nullopt;
+    double time = render - stretch->second.seconds();
+    // A wrap is recorded only when a lane reads into the next pass, so with no sound to read (or before a
+    // lane has read that far) the time runs on past the loop end; what plays there is the loop again.
+    if (timesLoop_) {
+        const double start = timesLoop_->first.seconds(), end = timesLoop_->second.seconds();
+        if (time >= end && end > start) time = start + std::fmod(time - start, end - start);
+    }
+    return time;
 }
 
 void AudioStream::publishTimes() {
     std::lock_guard guard(timesLock_);
     timesPlaying_ = playing_;
     timesStretches_ = stretches_;
+    timesLoop_ = loop_;
 }
 
 double AudioStream::latency() const {
@@ -259,6 +268,7 @@ void AudioStream::doSetLoop(std::optional<Loop> loop) {
     if (loop) next = TimePair{timeline(loop->first), timeline(loop->second)};
     if (next == loop_) return;
     loop_ = next;
+    publishTimes();
     if (!playing_) return;
     for (auto& [id, lane] : lanes_) reopenLane(lane);
 }

@@ -146,6 +146,7 @@ private:
     mutable std::mutex timesLock_;
     bool timesPlaying_ = false;
     std::vector<TimePair> timesStretches_;
+    std::optional<TimePair> timesLoop_;
 
     // The pump's timer: a thread that queues a pump every interval unless one is still waiting.
     std::atomic<bool> pumpQueued_{false};

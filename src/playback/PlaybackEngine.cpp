@@ -509,21 +509,10 @@ void PlaybackEngine::restartSoundAtPicture() {
     audio_->start(t, h);
 }
 
-// The stream records a loop wrap only when a lane reads into the next pass, so with no sound to read
-// (or before a lane has read that far) its time runs on past the loop end. What plays there is the loop
-// again from its start: the picture must never be sent past the loop end after it.
-std::optional<double> PlaybackEngine::soundTimeAt(double hostTime) const {
-    auto s = audio_->soundTime(hostTime);
-    if (!s || !loopSpan_) return s;
-    const double start = loopSpan_->lower, end = loopSpan_->upper;
-    if (*s >= end && end > start) *s = start + std::fmod(*s - start, end - start);
-    return s;
-}
-
 void PlaybackEngine::syncPictureToSound() {
     const double h = hostNow() + tuning::syncMargin;
     if (player_->rate() != 0) {
-        if (auto s = soundTimeAt(h)) {
+        if (auto s = audio_->soundTime(h)) {
             player_->setRate(1.0, *s, h);
             return;
         }
@@ -536,7 +525,7 @@ void PlaybackEngine::checkDrift() {
     const double now = hostNow();
     if (!(now - lastSyncCheck_ > tuning::driftCheckInterval)) return;
     lastSyncCheck_ = now;
-    const auto sound = soundTimeAt(now);
+    const auto sound = audio_->soundTime(now);
     const double picture = player_->itemTime(now);
     if (sound && std::isfinite(picture) && std::abs(*sound - picture) > tuning::driftLimit) syncPictureToSound();
 }

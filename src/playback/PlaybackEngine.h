@@ -163,8 +163,6 @@ private:
     void cancelScheduledSwap();
     void restartSoundAtPicture();
     void syncPictureToSound();
-    // The timeline second the sound plays at host second hostTime, inside the loop when one is set.
-    std::optional<double> soundTimeAt(double hostTime) const;
     void checkDrift();
     void resetSpare();
     void dropRetiring();
