@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/av/AvError.h"
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -60,7 +62,50 @@ void premultiply(std::uint8_t* pixels, int width, int height, int bytesPerLine) 
     }
 }
 
+// Pictures of at least this many pixels (about full HD) are converted in bands on several threads.
+constexpr std::int64_t slicedPixels = 2'000'000;
+constexpr unsigned maxSliceThreads = 8;
+
+void keepBuffer(void*, std::uint8_t*) {}
+
 }  // namespace
+
+SwsContextPtr VideoScaler::makeContext(const Shape& shape, AVPixelFormat source, int flags) {
+    SwsContextPtr context(sws_alloc_context());
+    if (!context) return nullptr;
+    const std::int64_t pixels = std::max(static_cast<std::int64_t>(shape.sourceWidth) * shape.sourceHeight,
+                                         static_cast<std::int64_t>(shape.width) * shape.height);
+    const unsigned threads =
+        pixels >= slicedPixels ? std::clamp(std::thread::hardware_concurrency(), 1u, maxSliceThreads) : 1u;
+    SwsContext* c = context.get();
+    const bool set = av_opt_set_int(c, "srcw", shape.sourceWidth, 0) >= 0 &&
+                     av_opt_set_int(c, "srch", shape.sourceHeight, 0) >= 0 &&
+                     av_opt_set_int(c, "src_format", source, 0) >= 0 && av_opt_set_int(c, "dstw", shape.width, 0) >= 0 &&
+                     av_opt_set_int(c, "dsth", shape.height, 0) >= 0 &&
+                     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
+                     av_opt_set_int(c, "sws_flags", flags, 0) >= 0 && av_opt_set_int(c, "threads", threads, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
+    return context;
+}
+
+int VideoScaler::scaleInto(const AVFrame& frame, std::uint8_t* target, int bytesPerLine) {
+    // The frame API is the one that spreads the bands over the context's threads; the target stays ours
+    // (the buffer reference frees nothing).
+    if (!target_) target_ = makeFrame();
+    if (!target_) return AVERROR(ENOMEM);
+    av_frame_unref(target_.get());
+    target_->format = AV_PIX_FMT_BGRA;
+    target_->width = shape_.width;
+    target_->height = shape_.height;
+    target_->buf[0] = av_buffer_create(target, static_cast<std::size_t>(bytesPerLine) * shape_.height, keepBuffer,
+                                       nullptr, 0);
+    if (!target_->buf[0]) return AVERROR(ENOMEM);
+    target_->data[0] = target;
+    target_->linesize[0] = bytesPerLine;
+    const int rc = sws_scale_frame(context_.get(), target_.get(), &frame);
+    av_frame_unref(target_.get());
+    return rc;
+}
 
 bool VideoScaler::hasAlpha(const AVFrame& frame) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
@@ -109,8 +154,7 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
     const Shape shape{frame.width, frame.height, frame.format, width, height};
     const bool reshaped = !context_ || !(shape == shape_);
     if (reshaped) {
-        context_.reset(sws_getContext(frame.width, frame.height, source, width, height, AV_PIX_FMT_BGRA,
-                                      scaling ? SWS_BICUBIC : SWS_BILINEAR, nullptr, nullptr, nullptr));
+        context_ = makeContext(shape, source, scaling ? SWS_BICUBIC : SWS_BILINEAR);
         shape_ = shape;
     }
     if (!context_)
@@ -126,7 +170,8 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
         fullRange_ = fullRange;
     }
 
-    const bool aligned = bytesPerLine % 64 == 0 && reinterpret_cast<std::uintptr_t>(pixels) % 64 == 0;
+    // Rows of whole cache lines take the scaler's block writes; the start needs only the vector alignment.
+    const bool aligned = bytesPerLine % 64 == 0 && reinterpret_cast<std::uintptr_t>(pixels) % 16 == 0;
     const int paddedLine = (width * 4 + 63) / 64 * 64;
     std::uint8_t* target = pixels;
     if (!aligned) {
@@ -135,11 +180,8 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
         const auto base = reinterpret_cast<std::uintptr_t>(padded_.data());
         target = padded_.data() + ((64 - base % 64) % 64);
     }
-    std::uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
-    const int strides[4] = {aligned ? bytesPerLine : paddedLine, 0, 0, 0};
-    const int rows = sws_scale(context_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-    if (rows <= 0)
-        return avError(rows < 0 ? rows : AVERROR_BUG, "Couldn't convert a picture of the video");
+    if (const int rc = scaleInto(frame, target, aligned ? bytesPerLine : paddedLine); rc < 0)
+        return avError(rc, "Couldn't convert a picture of the video");
     if (!aligned)
         for (int y = 0; y < height; ++y)
             std::memcpy(pixels + static_cast<std::size_t>(y) * bytesPerLine,

@@ -17,7 +17,7 @@ struct PixelSize {
 
 // Turns decoded pictures into 8-bit BGRA (bytes B, G, R, A; the layout of QImage's 32-bit formats on
 // little-endian machines), premultiplied, at any size. Keeps its swscale context between pictures of the
-// same shape. One thread at a time.
+// same shape; large pictures are converted in bands on the context's own threads. One thread at a time.
 //
 // Pictures tagged with their colour matrix are converted with it; untagged ones use BT.709 from 720 lines
 // up and BT.601 below, the usual convention for SD and HD video. HDR pictures (PQ, HLG) are converted
@@ -29,8 +29,9 @@ public:
     void setConvertHDR(bool on) { convertHDR_ = on; }
 
     // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes and nothing
-    // more: when those rows do not start on 64-byte boundaries, the picture goes through a padded buffer
-    // first, because the scaler's vector loops write whole blocks past the end of a row.
+    // more. The scaler's vector loops write whole blocks past the end of a row, so unless the rows are
+    // whole multiples of 64 bytes and start on a 16-byte boundary, the picture goes through a padded
+    // buffer first.
     Result<void> convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bytesPerLine);
 
     // The frame's displayed size before rotation: its width stretched by its sample aspect ratio.
@@ -46,13 +47,17 @@ private:
         int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1, width = 0, height = 0;
         bool operator==(const Shape&) const = default;
     };
+    static SwsContextPtr makeContext(const Shape& shape, AVPixelFormat source, int flags);
+    int scaleInto(const AVFrame& frame, std::uint8_t* target, int bytesPerLine);
+
     SwsContextPtr context_;
     Shape shape_;  // what context_ was made for
     int colorSpace_ = -1;
     bool fullRange_ = false;
     bool convertHDR_ = false;
     std::unique_ptr<HdrConverter> hdr_;
-    std::vector<std::uint8_t> padded_;  // rows of 64-byte multiples, for destinations without them
+    std::vector<std::uint8_t> padded_;
+    FramePtr target_;  // the frame wrapping the destination while a picture is converted  // rows of 64-byte multiples, for destinations without them
 };
 
 }  // namespace lumivane::av

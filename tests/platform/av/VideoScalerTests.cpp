@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 namespace lumivane::av {
@@ -59,6 +60,57 @@ TEST(VideoScalerTest, WritesNothingPastTightlyPackedRows) {
                 EXPECT_NEAR(p[2], 128, 4);
                 EXPECT_EQ(p[3], 255);
             }
+    }
+}
+
+// A limited-range 4:2:0 picture with detail everywhere: diagonal ramps in luma and both chroma planes.
+std::unique_ptr<AVFrame, FrameDeleter> patternPicture(int width, int height) {
+    auto frame = greyPicture(width, height);
+    if (!frame) return nullptr;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        const int columns = plane == 0 ? width : (width + 1) / 2;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                frame->data[plane][static_cast<std::ptrdiff_t>(y) * frame->linesize[plane] + x] =
+                    static_cast<std::uint8_t>(16 + (x * (plane + 3) + y * (5 - plane) + (x * y >> 9)) % 220);
+    }
+    return frame;
+}
+
+// Large pictures are converted in bands on several threads, straight into the caller's rows when they
+// are whole cache lines starting 16 bytes past one (as a large heap block does). The result matches a
+// single-threaded conversion of the whole picture byte for byte, and nothing past the rows is touched.
+TEST(VideoScalerTest, SlicedConversionMatchesTheWholePicture) {
+    constexpr std::size_t guard = 4096;
+    constexpr std::uint8_t mark = 0xAB;
+    const auto frame = patternPicture(2048, 1152);
+    ASSERT_TRUE(frame);
+    for (const auto [outWidth, outHeight] : {std::array{2048, 1152}, std::array{1024, 576}, std::array{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << outWidth << "x" << outHeight);
+        const bool scaling = outWidth != frame->width;
+        const int bytesPerLine = outWidth * 4;  // a multiple of 64
+        const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * outHeight;
+
+        std::vector<std::uint8_t> expected(bytes + 64);
+        std::uint8_t* reference = expected.data() + (64 - reinterpret_cast<std::uintptr_t>(expected.data()) % 64) % 64;
+        SwsContext* whole = sws_getContext(frame->width, frame->height, AV_PIX_FMT_YUV420P, outWidth, outHeight,
+                                           AV_PIX_FMT_BGRA, scaling ? SWS_BICUBIC : SWS_BILINEAR, nullptr, nullptr,
+                                           nullptr);
+        ASSERT_NE(whole, nullptr);
+        sws_setColorspaceDetails(whole, sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 0, 1 << 16, 1 << 16);
+        std::uint8_t* planes[4] = {reference, nullptr, nullptr, nullptr};
+        const int strides[4] = {bytesPerLine, 0, 0, 0};
+        ASSERT_EQ(sws_scale(whole, frame->data, frame->linesize, 0, frame->height, planes, strides), outHeight);
+        sws_freeContext(whole);
+
+        std::vector<std::uint8_t> buffer(bytes + 128 + guard, mark);
+        std::uint8_t* pixels = buffer.data() + (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 + 16;
+        VideoScaler scaler;
+        ASSERT_TRUE(scaler.convert(*frame, outWidth, outHeight, pixels, bytesPerLine));
+        EXPECT_TRUE(std::equal(pixels, pixels + bytes, reference));
+        EXPECT_TRUE(std::all_of(pixels + bytes, buffer.data() + buffer.size(), [](std::uint8_t b) { return b == mark; }));
     }
 }
 
