@@ -17,6 +17,7 @@
 
 #include "editor/EditorModel.h"
 #include "platform/prefs/Preferences.h"
+#include "support/BenchFolder.h"
 #include "support/SampleProject.h"
 
 namespace {
@@ -44,14 +45,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path benchFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "lumivane-editor-bench-XXXXXX").string();
-        return fs::path(::mkdtemp(pattern.data()) ? pattern : fs::temp_directory_path().string());
-    }();
-    return folder;
+// Every file of the run lives here, LUMIVANE_HOME included; removed at exit. Empty when it couldn't be
+// made, and then main runs nothing.
+const fs::path& benchFolder() {
+    static const benchsupport::BenchFolder folder("lumivane-editor-bench");
+    return folder.path();
 }
-
 
 std::unique_ptr<EditorModel> makeEditor(Preferences& prefs) {
     EditorSetup setup;
@@ -127,6 +126,7 @@ BENCHMARK(BM_OpenDocument)->Arg(2000)->Unit(benchmark::kMillisecond);
 }  // namespace lumivane
 
 int main(int argc, char** argv) {
+    if (lumivane::benchFolder().empty()) return 1;
     ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication app(argc, argv);
@@ -134,7 +134,5 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(lumivane::benchFolder(), ignored);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "media/MediaStore.h"
 #include "platform/av/MediaWriter.h"
 #include "render/BuiltTimeline.h"
+#include "support/AddVideo.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {
@@ -46,27 +47,12 @@ struct Timeline {
 };
 
 bool makeTimeline(Timeline& t, const std::string& a, const std::string& b) {
-    auto openedA = openMedia(a), openedB = openMedia(b);
-    if (!openedA || !openedB) return false;
     Project& p = t.project;
     p.width = 1920;
     p.height = 1080;
     p.fps = 30;
-    auto asset = [&](const OpenedMedia& opened, const std::string& path, bool sound) {
-        MediaAsset m;
-        m.id = Uuid::random();
-        m.path = path;
-        m.kind = MediaKind::video;
-        m.duration = opened.probe.duration;
-        m.width = opened.probe.width;
-        m.height = opened.probe.height;
-        m.fps = 30;
-        m.hasAudio = sound;
-        p.assets.push_back(m);
-        t.media.runtimes[m.id] = opened.runtime;
-        return m.id;
-    };
-    const Uuid idA = asset(*openedA, a, true), idB = asset(*openedB, b, false);
+    const auto idA = benchsupport::addVideo(p, t.media, a), idB = benchsupport::addVideo(p, t.media, b);
+    if (!idA || !idB) return false;
     auto clip = [&](ClipKind kind, const Uuid& track, double start, double duration) {
         Clip c;
         c.id = Uuid::random();
@@ -78,16 +64,16 @@ bool makeTimeline(Timeline& t, const std::string& a, const std::string& b) {
         return c;
     };
     Clip first = clip(ClipKind::video, p.videoTracks[0].id, 0, 10);
-    first.assetID = idA;
+    first.assetID = *idA;
     first.grade = ColorGrade{std::nullopt, 1, 0.3, 0.1, 0.2, 8, 0, {}, {}, {}};
     Clip second = clip(ClipKind::video, p.videoTracks[0].id, 10, 10);
-    second.assetID = idB;
+    second.assetID = *idB;
     second.transitionIn = Transition{TransitionKind::dissolve, 1};
     Clip title = clip(ClipKind::text, p.videoTracks[1].id, 2, 16);
     title.text.string = "Export benchmark";
     title.text.y = 0.8;
     Clip sound = clip(ClipKind::audio, p.audioTracks[0].id, 0, seconds);
-    sound.assetID = idA;
+    sound.assetID = *idA;
     p.clips.push_back(first);
     p.clips.push_back(second);
     p.clips.push_back(title);

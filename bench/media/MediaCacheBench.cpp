@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "media/ScrubStrips.h"
 #include "media/Waveform.h"
 #include "platform/av/MediaFile.h"
+#include "support/BenchFolder.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {
@@ -26,32 +25,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool runFFmpeg(const QStringList& arguments) {
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-loglevel", "error"} + arguments);
-    const bool ok = ffmpeg.waitForFinished(600'000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-    if (!ok) std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAll().constData());
-    return ok;
-}
-
-// Caches go to a temporary LUMIVANE_HOME, so a run never touches a person's files; removed at exit.
+// Caches go to a temporary LUMIVANE_HOME, so a run never touches a person's files; removed at exit. When
+// that folder can't be made, LUMIVANE_HOME is left alone and every benchmark here skips.
 class BenchHome {
 public:
-    BenchHome() {
-        std::string pattern = (fs::temp_directory_path() / "lumivane-bench-home-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) folder_ = pattern;
-        ::setenv("LUMIVANE_HOME", folder_.c_str(), 1);
+    BenchHome() : folder_("lumivane-bench-home") {
+        if (folder_.made()) ::setenv("LUMIVANE_HOME", folder_.path().c_str(), 1);
     }
-    ~BenchHome() {
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
-    }
+    bool ready() const { return folder_.made(); }
 
 private:
-    fs::path folder_;
+    benchsupport::BenchFolder folder_;
 };
 const BenchHome home;
+
+// False, with the benchmark skipped, when there is no temporary home for the caches.
+bool haveHome(benchmark::State& state) {
+    if (home.ready()) return true;
+    state.SkipWithError("no temporary home for the caches");
+    return false;
+}
 
 // Ten minutes of 48 kHz stereo sound in AAC.
 const std::string& sound() {
@@ -72,7 +65,7 @@ double ffmpegDecodeSeconds(const std::string& path) {
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer timer;
         timer.start();
-        if (!runFFmpeg({"-i", QString::fromStdString(path), "-f", "null", "-"})) return 0;
+        if (!benchsupport::runFFmpeg({"-i", path, "-f", "null", "-"}, "decode " + path)) return 0;
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
     return best;
@@ -97,6 +90,7 @@ void removeUntimed(benchmark::State& state, const fs::path& file) {
 
 // Waveform of ten minutes of 48 kHz stereo sound. Target: at most 1.3 × ffmpeg's decode.
 void BM_Waveform(benchmark::State& state) {
+    if (!haveHome(state)) return;
     const std::string& path = sound();
     auto info = av::probeMediaFile(path);
     if (path.empty() || !info || info->tracks.empty()) {
@@ -120,6 +114,7 @@ BENCHMARK(BM_Waveform)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 // Scrub proxy of sixty seconds of 1080p (721 pictures). Target: under 2 × ffmpeg's decode.
 void BM_ScrubProxy(benchmark::State& state) {
+    if (!haveHome(state)) return;
     const std::string& path = video();
     if (path.empty()) {
         state.SkipWithError("no video to measure");
@@ -144,6 +139,7 @@ BENCHMARK(BM_ScrubProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 // Filmstrip of the same clip: 120 pictures half a second apart, grabbed decoding forward.
 void BM_Filmstrip(benchmark::State& state) {
+    if (!haveHome(state)) return;
     const std::string& path = video();
     auto media = path.empty() ? std::nullopt : openMedia(path);
     if (!media) {

@@ -12,6 +12,7 @@
 #include "model/GradeCube.h"
 #include "platform/color/CubeLUTFiles.h"
 #include "platform/dispatch/ConcurrentFor.h"
+#include "support/BenchFolder.h"
 
 namespace lumivane {
 namespace {
@@ -42,12 +43,12 @@ BENCHMARK(BM_GradeCube)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A 65-point LUT file (274,625 colours, about 7.7 MB) written as LUT tools write them, read from disk
 // and parsed.
 void BM_CubeParse(benchmark::State& state) {
-    std::string folder = (std::filesystem::temp_directory_path() / "lumivane-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    const benchsupport::BenchFolder folder("lumivane-bench");
+    if (!folder.made()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::filesystem::path path = std::filesystem::path(folder) / "look65.cube";
+    const std::filesystem::path path = folder.path() / "look65.cube";
     {
         std::ofstream out(path, std::ios::binary);
         out << "# Created for a benchmark\nTITLE \"Sixty-five\"\nLUT_3D_SIZE 65\nDOMAIN_MIN 0.0 0.0 0.0\n"
@@ -69,7 +70,6 @@ void BM_CubeParse(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(lut->values().data());
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CubeParse)->Unit(benchmark::kMillisecond);
 

@@ -17,11 +17,13 @@
 #include "model/ProjectQueries.h"
 #include "platform/audio/AudioDevice.h"
 #include "playback/PlaybackEngine.h"
+#include "support/AddVideo.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {
 namespace {
 
+using benchsupport::addVideo;
 using benchsupport::benchMedia;
 
 // The engine needs an event loop for frames arriving and seeks landing.
@@ -38,23 +40,6 @@ void ensureApplication() {
 const std::string& hdClip(const std::string& name, const std::string& source) {
     return benchMedia(name, {"-f", "lavfi", "-i", source + "=size=1920x1080:rate=30:duration=11", "-c:v", "libx264",
                              "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"});
-}
-
-// Adds an opened video file to the project and the store.
-std::optional<Uuid> addVideo(Project& project, MediaStore& media, const std::string& path) {
-    auto opened = openMedia(path);
-    if (!opened) return std::nullopt;
-    MediaAsset asset;
-    asset.id = Uuid::random();
-    asset.path = path;
-    asset.kind = MediaKind::video;
-    asset.duration = opened->probe.duration;
-    asset.width = opened->probe.width;
-    asset.height = opened->probe.height;
-    asset.fps = opened->probe.fps;
-    project.assets.push_back(asset);
-    media.runtimes[asset.id] = opened->runtime;
-    return asset.id;
 }
 
 Clip videoClip(const Project& project, const Uuid& asset, std::size_t track, double start, double duration) {

@@ -12,6 +12,7 @@
 #include "platform/color/GradeCubeCache.h"
 #include "render/BuiltTimeline.h"
 #include "render/TimelineCompositor.h"
+#include "support/AddVideo.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {
@@ -99,33 +100,31 @@ void BM_Timeline1080Decode(benchmark::State& state) {
         return benchMedia(name, args);
     };
     const std::string a = source("under1080.mp4", "testsrc2"), b = source("over1080.mp4", "testsrc");
-    auto openedA = openMedia(a), openedB = openMedia(b);
-    if (!openedA || !openedB) {
+    MediaStore media;
+    Project project;
+    const auto idA = benchsupport::addVideo(project, media, a), idB = benchsupport::addVideo(project, media, b);
+    if (!idA || !idB) {
         state.SkipWithError("no fixtures");
         return;
     }
-    MediaStore media;
-    Project project;
-    auto add = [&](const OpenedMedia& opened, const std::string& path, std::size_t track) {
-        MediaAsset asset;
-        asset.id = Uuid::random();
-        asset.path = path;
-        asset.duration = opened.probe.duration;
-        project.assets.push_back(asset);
-        media.runtimes[asset.id] = opened.runtime;
+    auto add = [&](const Uuid& asset, std::size_t track) {
         Clip clip;
         clip.id = Uuid::random();
         clip.trackID = project.videoTracks[track].id;
-        clip.assetID = asset.id;
+        clip.assetID = asset;
         clip.duration = 10;
         project.clips.push_back(clip);
     };
-    add(*openedA, a, 0);
-    add(*openedB, b, 1);
+    add(*idA, 0);
+    add(*idB, 1);
     BuiltTimeline::Parameters parameters;
     parameters.renderWidth = 1920;
     parameters.renderHeight = 1080;
     const auto built = BuiltTimeline::build(project, media, parameters);
+    if (!built) {
+        state.SkipWithError("the timeline didn't build");
+        return;
+    }
 
     double ours = 0;
     for (auto _ : state) {

@@ -5,14 +5,13 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
-#include "editor/FrameSettings.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
+#include "model/FrameSettings.h"
 #include "platform/audio/HostClock.h"
 #include "platform/prefs/Preferences.h"
 #include "playback/AudioScrubber.h"
@@ -41,6 +40,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
       preferences_(setup_.preferences ? setup_.preferences : &Preferences::shared()),
       dialogs_(setup_.dialogs ? setup_.dialogs : std::make_shared<QtEditorDialogs>()),
       arguments_(setup_.arguments ? *setup_.arguments : processArguments()),
+      hostClock_(setup_.hostTime),
       lastEdit_(distantPast) {
     // "skimming" and "thumbnails" count as on unless they hold false; the others as off unless true.
     skimming_ = preferences_->boolValue(PreferenceKeys::skimming).value_or(true);
@@ -57,7 +57,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     clock_ = std::make_unique<Clock>();
     media_ = std::make_unique<MediaStore>();
     // The services share the editor's host clock; without one of the caller's they read the machine's.
-    meters_ = std::make_unique<MeterState>(HostClock(setup_.hostTime));
+    meters_ = std::make_unique<MeterState>(hostClock_);
     engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime);
     exports_ = std::make_unique<ExportQueue>();
 
@@ -94,10 +94,7 @@ bool EditorModel::hasArgument(const char* argument) const {
 
 Date EditorModel::now() const { return setup_.now ? setup_.now() : Date::now(); }
 
-double EditorModel::hostTime() const {
-    if (setup_.hostTime) return setup_.hostTime();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double EditorModel::hostTime() const { return hostClock_.now(); }
 
 // --- Published state -----------------------------------------------------------------------------
 
@@ -357,10 +354,6 @@ void EditorModel::matchSequence(const MediaAsset& asset) {
     commit([&](Project& p) { lumivane::matchSequence(p, asset); });
 }
 
-bool EditorModel::sequenceMatches(const MediaAsset& asset) const {
-    Project matched = project_;
-    lumivane::matchSequence(matched, asset);
-    return matched.width == project_.width && matched.height == project_.height && matched.fps == project_.fps;
-}
+bool EditorModel::sequenceMatches(const MediaAsset& asset) const { return lumivane::sequenceMatches(project_, asset); }
 
 }  // namespace lumivane

@@ -28,6 +28,7 @@
 #include "model/ProjectQueries.h"
 #include "model/Retime.h"
 #include "model/Result.h"
+#include "platform/audio/HostClock.h"
 
 class QTimer;
 
@@ -581,6 +582,7 @@ private:
     Preferences* preferences_;
     std::shared_ptr<EditorDialogs> dialogs_;
     std::vector<std::string> arguments_;
+    HostClock hostClock_;  // the caller's host clock, or the machine's; shared with the meters
 
     Project project_;
     UuidSet selection_;

@@ -11,7 +11,7 @@ namespace lumivane {
 
 namespace {
 
-void mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+constexpr auto mix = hashCombine;
 
 // What the caption blocks are made from besides the transcripts: the captioned clips, the fixes and
 // the count of transcripts that have arrived. The style is left out: restyling reuses the blocks.

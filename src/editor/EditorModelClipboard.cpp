@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "editor/EditorModel.h"
+#include "model/ClipDefaults.h"
 #include "model/ClipOperations.h"
 #include "model/ClipPlacement.h"
 #include "model/Gaps.h"
@@ -13,22 +14,8 @@ namespace lumivane {
 
 namespace {
 
-// The solid colour of a new solid clip.
-constexpr RGBA newSolidColor{0.16, 0.16, 0.2, 1};
 // Texts, solids and stills, and media the project does not hold, are placed this long.
 constexpr double defaultItemLength = 5;
-
-// A new clip with every field at its default for an added item.
-Clip newClip(ClipKind kind, const Uuid& track, double start, double length) {
-    Clip c;
-    c.id = Uuid::random();
-    c.trackID = track;
-    c.kind = kind;
-    c.start = start;
-    c.duration = length;
-    c.color = newSolidColor;
-    return c;
-}
 
 std::vector<Clip> clipsIn(const Project& project, const UuidSet& ids) {
     std::vector<Clip> clips;
@@ -41,6 +28,14 @@ UuidSet idsOf(const std::vector<Clip>& clips) {
     UuidSet ids;
     for (const Clip& c : clips) ids.insert(c.id);
     return ids;
+}
+
+// The clips moved together so that the earliest starts at 0, as the clipboard holds them.
+std::vector<Clip> startingAtZero(std::vector<Clip> clips) {
+    double first = std::numeric_limits<double>::infinity();
+    for (const Clip& c : clips) first = std::min(first, c.start);
+    for (Clip& c : clips) c.start -= first;
+    return clips;
 }
 
 }  // namespace
@@ -89,16 +84,13 @@ std::vector<Clip> EditorModel::placeCopies(const std::vector<Clip>& templates, d
 void EditorModel::copyClips() {
     std::vector<Clip> clips = copyableSelection();
     if (clips.empty()) return;
-    double first = std::numeric_limits<double>::infinity();
-    for (const Clip& c : clips) first = std::min(first, c.start);
-    for (Clip& c : clips) c.start -= first;
-    clipboard = std::move(clips);
+    clipboard = startingAtZero(std::move(clips));
 }
 
 void EditorModel::cutClips() {
     const std::vector<Clip> clips = copyableSelection();
     if (clips.empty()) return;
-    copyClips();
+    clipboard = startingAtZero(clips);
     const UuidSet ids = idsOf(clips);
     commit([&](Project& p) { lumivane::deleteClips(p, ids, false); });
 }
@@ -120,14 +112,9 @@ void EditorModel::pasteClips() {
 void EditorModel::duplicate() {
     std::vector<Clip> clips = copyableSelection();
     if (clips.empty()) return;
-    double first = std::numeric_limits<double>::infinity();
     double last = -std::numeric_limits<double>::infinity();
-    for (const Clip& c : clips) {
-        first = std::min(first, c.start);
-        last = std::max(last, c.end());
-    }
-    for (Clip& c : clips) c.start -= first;
-    insertClips(placeCopies(clips, last));
+    for (const Clip& c : clips) last = std::max(last, c.end());
+    insertClips(placeCopies(startingAtZero(std::move(clips)), last));
 }
 
 void EditorModel::addAtPlayhead(const DragPayload& payload) {
@@ -152,14 +139,14 @@ std::vector<Clip> EditorModel::makeClips(const DragPayload& payload, const Uuid&
                                          double time) const {
     const double length = payloadLength(payload);
     switch (payload.kind) {
-        case DragPayload::Kind::solid: return {newClip(ClipKind::solid, videoTrack, time, length)};
-        case DragPayload::Kind::text: return {newClip(ClipKind::text, videoTrack, time, length)};
+        case DragPayload::Kind::solid: return {makeClip(ClipKind::solid, videoTrack, time, length)};
+        case DragPayload::Kind::text: return {makeClip(ClipKind::text, videoTrack, time, length)};
         case DragPayload::Kind::asset: break;
     }
     const MediaAsset* media = asset(project_, payload.assetID);
     if (!media) return {};
     auto assetClip = [&](ClipKind kind, const Uuid& track) {
-        Clip c = newClip(kind, track, time, length);
+        Clip c = makeClip(kind, track, time, length);
         c.assetID = media->id;
         return c;
     };

@@ -13,7 +13,6 @@
 #include "editor/PreferenceKeys.h"
 #include "editor/ProjectPaths.h"
 #include "platform/files/AppPaths.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/files/ProjectFile.h"
 #include "platform/prefs/Preferences.h"
 
@@ -273,10 +272,11 @@ void EditorModel::autosaveNow(bool retryNow) {
 // Writes the open project to the recovery file unless it holds it already; true when it does.
 bool EditorModel::writeRecovery() {
     if (lastRecovered_ && *lastRecovered_ == project_) return lastRecoveryWritten_;
-    auto bytes = SavedDocument::write(project_, SavedDocument::Style::compact);
-    if (!bytes) return false;
-    // A failed write is not retried until the project changes again.
-    lastRecoveryWritten_ = writeFileAtomically(recoveryURL(), *bytes).ok();
+    const Result<void> written = writeProjectFile(recoveryURL(), project_, SavedDocument::Style::compact);
+    // A project that can't be encoded is tried again on the next tick; a failed write is not retried
+    // until the project changes again.
+    if (!written && written.error().kind == ErrorKind::badInput) return false;
+    lastRecoveryWritten_ = written.ok();
     lastRecovered_ = project_;
     if (!fileURL_) {
         preferences_->remove(PreferenceKeys::recoveryFor);

@@ -51,10 +51,7 @@ void EditorModel::projectDidChange() {
         if (captionsFocused_) setCaptionsFocused(false);
     }
 
-    const bool anySolo = project_.audioTracks.find([](const Track& t) { return t.solo; }) != nullptr;
-    std::map<Uuid, bool> audible;
-    for (const Track& track : project_.audioTracks) audible[track.id] = !track.muted && (!anySolo || track.solo);
-    engine_->setAudible(std::move(audible));
+    engine_->setAudible(audibleTracks(project_));
 
     if (!selection_.empty()) {
         UuidSet present;
@@ -195,11 +192,12 @@ void EditorModel::settle() {
 void EditorModel::tick() {
     if (isPlaying_) {
         const double length = duration(project_);
-        engine_->setLoopSpan(loop_ && length > 0 ? std::optional<TimeRange>(loopRange()) : std::nullopt);
+        const TimeRange range = loopRange();
+        engine_->setLoopSpan(loop_ && length > 0 ? std::optional<TimeRange>(range) : std::nullopt);
         engine_->tick();
         double next;
         if (engine_->takeWrapped() && loop_) {
-            next = loopRange().lower;
+            next = range.lower;
         } else {
             const double cap = engine_->duration() > 0 ? engine_->duration() : 0;
             next = std::min(playerTime(), cap);
@@ -207,7 +205,6 @@ void EditorModel::tick() {
         if (std::isfinite(next)) playhead = next;
 
         // The engine cannot wrap without a spare player ready; wrap here then.
-        const TimeRange range = loopRange();
         const bool engineWraps = engine_->loopSpan() && (engine_->spareReady() || engine_->swapAt());
         if (loop_ && !engineWraps && range.upper > 0 &&
             (playhead >= range.upper - 1 / project_.fps || engine_->rate() == 0)) {

@@ -84,13 +84,10 @@ void EditorModel::setViewport(std::optional<double> pps, std::optional<double> s
     view_->setScrollX(std::min(std::max(scrollX.value_or(view_->scrollX()), 0.0), maxScrollX()));
 
     // The upper limit wins when the two cross.
-    const double content = timelineContentHeight();
-    const double canvas = timelineCanvasHeight();
-    double y = std::max(scrollY.value_or(view_->scrollY()), content - canvas / 2);
-    y = std::min(y, content + canvas / 2 - visibleHeight());
-    view_->setScrollY(y);
+    const double y = std::max(scrollY.value_or(view_->scrollY()), minScrollY());
+    view_->setScrollY(std::min(y, maxScrollY().first));
 
-    lastRowsAbove_ = content;
+    lastRowsAbove_ = timelineContentHeight();
 }
 
 void EditorModel::zoom(double targetPps) {

@@ -92,8 +92,6 @@ std::filesystem::path ExportJob::partialPath(const std::filesystem::path& url) {
     return url.parent_path() / ("." + url.filename().string() + ".lumivane-part");
 }
 
-bool ExportJob::hasVideo() const { return state_->frames != nullptr; }
-bool ExportJob::hasAudio() const { return state_->sound != nullptr; }
 
 Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline, const ExportSettings& settings,
                                                    const std::filesystem::path& url, double width, double height,
@@ -137,8 +135,7 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         state.frames = timeline.makeFrameSource();
     }
 
-    const bool wantsSound = wav || settings.includeAudio;
-    if (wantsSound && timeline.hasAudio && timeline.composition) {
+    if (settings.carriesSound() && timeline.hasAudio && timeline.composition) {
         av::AudioEncoding encoding;
         encoding.codec = wav ? av::AudioEncoding::Codec::pcm24 : av::AudioEncoding::Codec::aac;
         encoding.bitRate = settings.audioBitRate();

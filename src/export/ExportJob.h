@@ -57,13 +57,6 @@ public:
     // Stops the job at its next picture or block of sound; its completion then reports a cancelled error
     // and the target is untouched. Any thread; harmless after the end.
     void cancel();
-    bool isCancelled() const { return cancelled_.load(); }
-
-    const std::filesystem::path& url() const { return url_; }
-    double duration() const { return duration_; }
-    // Whether the file gets pictures and sound (fixed when the job is made).
-    bool hasVideo() const;
-    bool hasAudio() const;
 
     // The hidden file the job writes before it is renamed over `url`.
     static std::filesystem::path partialPath(const std::filesystem::path& url);

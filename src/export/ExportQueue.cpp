@@ -1,6 +1,7 @@
 #include "export/ExportQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "media/MediaStore.h"
 #include "platform/dispatch/MainThread.h"
@@ -65,8 +66,7 @@ void ExportQueue::cancel(const Uuid& id) {
     switch (it->status.kind) {
     case Status::Kind::running:
         // The item turns cancelled when the exporter reports idle.
-        if (Exporter::Job* job = exporter_->job()) job->cancel();
-        exporter_->measuringCancelled = true;
+        exporter_->cancel();
         break;
     case Status::Kind::waiting:
         it->status = Status::cancelled();
@@ -86,18 +86,13 @@ void ExportQueue::clearFinished() {
 
 void ExportQueue::armClearTimer() {
     const std::uint64_t generation = ++clearGeneration_;
-    clearArmed_ = true;
     schedule_(clearDelay, [self = QPointer<ExportQueue>(this), generation] {
         if (!self || self->clearGeneration_ != generation) return;
-        self->clearArmed_ = false;
         if (!self->isBusy() && !self->holdOpen) self->clearFinished();
     });
 }
 
-void ExportQueue::stopClearTimer() {
-    ++clearGeneration_;
-    clearArmed_ = false;
-}
+void ExportQueue::stopClearTimer() { ++clearGeneration_; }
 
 std::optional<ExportQueue::Item> ExportQueue::current() const {
     for (const Item& item : items_)
@@ -115,7 +110,7 @@ bool ExportQueue::isBusy() const {
 }
 
 std::optional<double> ExportQueue::timeLeft() const {
-    if (!current() || progress_ <= 0.03) return std::nullopt;
+    if (!find(Status::Kind::running) || progress_ <= 0.03) return std::nullopt;
     const double elapsed = clock_.now() - startedAt_;
     return elapsed * (1 - progress_) / progress_;
 }
@@ -135,6 +130,10 @@ void ExportQueue::exporterChanged() {
 }
 
 ExportQueue::Item* ExportQueue::find(Status::Kind kind) {
+    return const_cast<Item*>(std::as_const(*this).find(kind));
+}
+
+const ExportQueue::Item* ExportQueue::find(Status::Kind kind) const {
     auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& item) { return item.status.kind == kind; });
     return it == items_.end() ? nullptr : &*it;
 }

@@ -74,9 +74,6 @@ public:
 
     const std::vector<Item>& items() const { return items_; }
     double progress() const { return progress_; }
-    // When the running item started (seconds of the queue's clock).
-    double startedAt() const { return startedAt_; }
-    Exporter& exporter() { return *exporter_; }
     // Set while the job list is shown: the timed clear leaves the finished items alone. The job list arms
     // the clear timer again when it closes on a queue that is not busy.
     bool holdOpen = false;
@@ -94,8 +91,6 @@ public:
     void clearFinished();
     // (Re)starts the 12-second clear timer.
     void armClearTimer();
-    // Whether a clear timer is pending.
-    bool clearArmed() const { return clearArmed_; }
 
     std::optional<Item> current() const;
     int waitingCount() const;
@@ -112,6 +107,7 @@ private:
     void exporterChanged();
     void stopClearTimer();
     Item* find(Status::Kind kind);
+    const Item* find(Status::Kind kind) const;
 
     std::vector<Item> items_;
     double progress_ = 0;
@@ -120,7 +116,6 @@ private:
     Exporter* exporter_ = nullptr;  // a child of the queue
     QPointer<MediaStore> media_;
     Scheduler schedule_;
-    bool clearArmed_ = false;
     std::uint64_t clearGeneration_ = 0;  // a timer fires only when it is the latest one armed
 };
 

@@ -59,6 +59,9 @@ struct ExportSettings {
     // high, 0.085 web; × 0.62 for HEVC), truncated.
     std::int64_t videoBitRate(double width, double height, double fps) const;
 
+    // Whether the file carries sound: always for wav, for an MP4 when includeAudio is set.
+    bool carriesSound() const { return format == Format::wav || includeAudio; }
+
     // AAC bit rate of an MP4's sound: 256000 high, 160000 web.
     int audioBitRate() const;
 

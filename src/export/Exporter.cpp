@@ -41,10 +41,6 @@ DispatchQueue& measuringQueue() {
     return *queue;
 }
 
-bool carriesSound(const ExportSettings& settings) {
-    return settings.format == ExportSettings::Format::wav || settings.includeAudio;
-}
-
 }  // namespace
 
 Exporter::Exporter(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
@@ -68,6 +64,11 @@ void Exporter::resetIfFinished() {
     if (state_.kind != State::Kind::running) setState(State::idle());
 }
 
+void Exporter::cancel() {
+    if (job_) job_->cancel();
+    measuringCancelled = true;
+}
+
 void Exporter::prepare(Project project, MediaStore& media, const ExportSettings& settings,
                        const std::filesystem::path& url, bool reverseChecked) {
     setProgress(0);
@@ -88,7 +89,7 @@ void Exporter::prepare(Project project, MediaStore& media, const ExportSettings&
         return;
     }
 
-    if (settings.loudness && carriesSound(settings)) {
+    if (settings.loudness && settings.carriesSound()) {
         BuiltTimeline::Parameters parameters;
         parameters.video = false;
         parameters.audio = true;
@@ -133,7 +134,7 @@ void Exporter::run(const Project& project, MediaStore& media, const ExportSettin
 
     BuiltTimeline::Parameters parameters;
     parameters.video = settings.format != ExportSettings::Format::wav;
-    parameters.audio = carriesSound(settings);
+    parameters.audio = settings.carriesSound();
     parameters.renderWidth = width;
     parameters.renderHeight = height;
     const double canvasAspect = static_cast<double>(project.width) / static_cast<double>(std::max<std::int64_t>(project.height, 1));

@@ -27,8 +27,8 @@ class MediaStore;
 // export job on it, publishing the job's progress and outcome.
 //
 // The export queue owns the editor's exporter and drives it; the self-test makes exporters of its own.
-// A cancel is asked for by cancelling the current job and setting measuringCancelled (a wait for
-// reversed sound or a loudness measurement runs to its end, then the exporter goes idle).
+// A cancel (cancel()) stops the current job and sets measuringCancelled (a wait for reversed sound or a
+// loudness measurement runs to its end, then the exporter goes idle).
 //
 // Published state: state and progress, each announced by its signal on every assignment.
 //
@@ -100,6 +100,9 @@ public:
                   const std::filesystem::path& url);
     // Back to idle unless running, so that the outcome of the previous export does not linger.
     void resetIfFinished();
+    // Cancels the running job, or a wait for reversed sound or a loudness measurement once it ends (the
+    // exporter then goes idle). Harmless when nothing runs.
+    void cancel();
 
 signals:
     void stateChanged();

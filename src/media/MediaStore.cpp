@@ -94,9 +94,8 @@ std::optional<QImage> MediaStore::still(const std::optional<Uuid>& id) const {
 }
 
 std::optional<Transcript> MediaStore::transcript(const MediaAsset& asset) const {
-    auto it = runtimes.find(asset.id);
-    if (it == runtimes.end() || !it->second->audioTrack) return std::nullopt;
-    return Transcripts::shared().transcript(it->second->path());
+    if (auto url = audioURL(asset.id)) return Transcripts::shared().transcript(*url);
+    return std::nullopt;
 }
 
 std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {
@@ -194,13 +193,18 @@ void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const Medi
         runtime->generator = grabberFactory(*runtime, 0.25, 320, 120);
         requestPoster(asset, runtime, 0);
         tagURLs[asset.id] = runtime->path();
-        runLaterOnMain([this, runtime, asset] { warmUpVideo(runtime, asset); });
+        // A runtime replaced within the delay (Reload from Disk) warms up nothing: its successor does.
+        runLaterOnMain([this, runtime, asset] {
+            if (holds(asset.id, runtime)) warmUpVideo(runtime, asset);
+        });
     }
     if (!runtime->audioTrack) return;
     startWaveformJob(asset, runtime);
     if (!runtime->videoTrack && asset.duration >= 8)
         AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, true);
-    runLaterOnMain([this, runtime] { warmUpAudio(runtime); });
+    runLaterOnMain([this, runtime, id = asset.id] {
+        if (holds(id, runtime)) warmUpAudio(runtime);
+    });
 }
 
 void MediaStore::markOpening(const std::vector<MediaAsset>& assets) {
@@ -445,6 +449,6 @@ void MediaStore::scheduleVisualUpdate() {
     });
 }
 
-void MediaStore::runLaterOnMain(std::function<void()> work) { QTimer::singleShot(3000, this, std::move(work)); }
+void MediaStore::runLaterOnMain(std::function<void()> work) { QTimer::singleShot(warmUpDelay, this, std::move(work)); }
 
 }  // namespace lumivane

@@ -96,6 +96,8 @@ public:
     FrameGrabberFactory grabberFactory = makeFrameGrabber;
     // A poster that can't be made is asked for again after this, doubling each time, five times at most.
     std::chrono::milliseconds posterRetryDelay{500};
+    // How long after a runtime is installed its warm-ups start (runLaterOnMain); tests shorten it.
+    std::chrono::milliseconds warmUpDelay{3000};
 
     // --- Lookups ----------------------------------------------------------------------------
     bool isOffline(const MediaAsset& asset) const;
@@ -128,7 +130,7 @@ public:
     // yet it is asked for (once while pending) and a visual update follows its arrival.
     std::optional<QImage> thumbnail(const Uuid& id, double seconds);
     // Makes the library poster of a video from a frame near its start; retried after 0.5, 1, 2, 4 and 8 s
-    // when no frame comes.
+    // when no frame comes, while the store still holds the runtime.
     void requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime, int attempt);
     // A hover-scrub frame: at once when cached, otherwise after earlier pending scrub requests of the asset
     // are dropped and the frame is decoded. completion runs on the main thread, only with a picture.
@@ -142,8 +144,9 @@ public:
     std::optional<SceneTags> sceneTags(const Uuid& id) const;
     // The file whose sound the asset plays, when its runtime has sound.
     std::optional<std::string> audioURL(const Uuid& id) const;
-    // The slower per-file work, started 3 s after a runtime is installed: scene tags, clip analysis, the
-    // filmstrip and (for standard colour only) the scrub proxy; and for sound, the transcript.
+    // The slower per-file work, started 3 s after a runtime is installed (and only while the store still
+    // holds it): scene tags, clip analysis, the filmstrip and (for standard colour only) the scrub proxy;
+    // and for sound, the transcript.
     void warmUpVideo(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset);
     void warmUpAudio(std::shared_ptr<MediaRuntime> runtime);
 
@@ -164,7 +167,7 @@ public:
     // --- Scheduling -----------------------------------------------------------------------------
     // One onVisualUpdate call for any number of requests within 0.05 s.
     void scheduleVisualUpdate();
-    // Runs work on the main thread 3 s from now, while the store exists.
+    // Runs work on the main thread warmUpDelay (3 s) from now, while the store exists.
     void runLaterOnMain(std::function<void()> work);
 
     // The queue that opening, probing and converting run on.

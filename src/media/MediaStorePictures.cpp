@@ -80,7 +80,8 @@ void MediaStore::requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRun
             }
             if (attempt >= 5) return;
             QTimer::singleShot(self->posterRetryDelay * (1 << attempt), self.data(), [self, asset, runtime, attempt] {
-                self->requestPoster(asset, runtime, attempt + 1);
+                // A runtime replaced meanwhile has a poster request of its own.
+                if (self->holds(asset.id, runtime)) self->requestPoster(asset, runtime, attempt + 1);
             });
         });
     });

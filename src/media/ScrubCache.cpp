@@ -3,20 +3,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
-#include <QImageWriter>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "media/FileStamp.h"
+#include "media/ScrubFiles.h"
 #include "platform/av/ForwardVideoReader.h"
 #include "platform/dispatch/ConcurrentFor.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
-#include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
 
 namespace lumivane {
@@ -114,7 +111,7 @@ std::optional<QImage> ScrubCache::frame(const Uuid& id, double time) {
 
 // --- Files ---------------------------------------------------------------------------------------------
 
-fs::path ScrubCache::folder() { return AppPaths::applicationSupportSubfolder("Scrub"); }
+fs::path ScrubCache::folder() { return scrubFolder(); }
 
 fs::path ScrubCache::proxyFile(const std::string& url) { return folder() / (cacheFileName(url) + ".scrub709"); }
 
@@ -145,19 +142,9 @@ std::optional<ScrubCache::Store> ScrubCache::readFile(const fs::path& path) {
 
 std::optional<QByteArray> ScrubCache::encodeFrame(const av::VideoFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0 || !frame.pixels) return std::nullopt;
-    QImage image(frame.pixels->data(), frame.width, frame.height, frame.bytesPerLine,
-                 QImage::Format_ARGB32_Premultiplied);
-    const int longer = std::max(frame.width, frame.height);
-    if (longer > longestSide)
-        image = image.scaled(image.size().scaled(longestSide, longestSide, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(jpegQuality);
-    if (!writer.write(image) || bytes.isEmpty()) return std::nullopt;
-    return bytes;
+    const QImage image(frame.pixels->data(), frame.width, frame.height, frame.bytesPerLine,
+                       QImage::Format_ARGB32_Premultiplied);
+    return encodeJpeg(image, jpegQuality);
 }
 
 std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, double duration,

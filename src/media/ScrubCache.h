@@ -95,7 +95,7 @@ public:
     // A proxy file, checked as a whole: nothing when it is missing, at most 8 bytes long, says it holds no
     // pictures, or has a running total that doesn't grow or points past its end.
     static std::optional<Store> readFile(const std::filesystem::path& path);
-    // One picture as JPEG, scaled down to fit 1920 pixels (never enlarged).
+    // One picture as JPEG, never scaled: the frame must already fit within 1920 pixels, as build reads it.
     static std::optional<QByteArray> encodeFrame(const av::VideoFrame& frame);
     // Deletes the proxies of earlier forms (".scrubhd", ".scrub10"), then the least recently used
     // ".scrub709" files until those left add up to at most `limit` bytes.

@@ -1,8 +1,5 @@
 #include "media/ScrubStrips.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -11,9 +8,9 @@
 #include "media/BinaryPlist.h"
 #include "media/FileStamp.h"
 #include "media/MediaRuntime.h"
+#include "media/ScrubFiles.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
-#include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
 
 namespace lumivane {
@@ -49,16 +46,6 @@ std::optional<QImage> grab(av::FrameGrabber& grabber, double time) {
     std::unique_lock<std::mutex> hold(answer->mutex);
     answer->arrived.wait(hold, [&] { return answer->done; });
     return std::move(answer->image);
-}
-
-std::optional<QByteArray> jpegOf(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(ScrubStrips::jpegQuality);
-    if (image.isNull() || !writer.write(image) || bytes.isEmpty()) return std::nullopt;
-    return bytes;
 }
 
 }  // namespace
@@ -130,7 +117,7 @@ std::optional<QImage> ScrubStrips::image(const Uuid& id, double fraction) {
 
 // --- Files ---------------------------------------------------------------------------------------------
 
-fs::path ScrubStrips::folder() { return AppPaths::applicationSupportSubfolder("Scrub"); }
+fs::path ScrubStrips::folder() { return scrubFolder(); }
 
 fs::path ScrubStrips::stripFile(const std::string& url) { return folder() / (cacheFileName(url) + ".strip"); }
 
@@ -161,7 +148,7 @@ std::optional<std::vector<QByteArray>> ScrubStrips::build(
     for (int k = 0; k < n; ++k) {
         if (cancel && cancel->load()) return std::nullopt;
         std::optional<QByteArray> jpeg;
-        if (auto picture = grab(*grabber, pictureTime(k, n, duration))) jpeg = jpegOf(*picture);
+        if (auto picture = grab(*grabber, pictureTime(k, n, duration))) jpeg = encodeJpeg(*picture, jpegQuality);
         if (jpeg) frames.push_back(std::move(*jpeg));
         else if (!frames.empty()) frames.push_back(frames.back());
         else return std::nullopt;  // without its first picture there is no strip

@@ -26,9 +26,8 @@ struct ThumbKey {
 
 struct ThumbKeyHash {
     std::size_t operator()(const ThumbKey& key) const {
-        // FNV-1a over the asset's bytes, then the milliseconds.
-        std::uint64_t hash = 0xcbf29ce484222325ull;
-        for (std::uint8_t byte : key.asset.bytes()) hash = (hash ^ byte) * 0x100000001b3ull;
+        // The asset's hash, carried on FNV-1a style over the milliseconds.
+        std::uint64_t hash = std::hash<Uuid>{}(key.asset);
         hash = (hash ^ static_cast<std::uint64_t>(key.ms)) * 0x100000001b3ull;
         return static_cast<std::size_t>(hash ^ (hash >> 32));
     }

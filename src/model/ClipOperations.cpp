@@ -17,17 +17,7 @@ void reverse(Project& project, const UuidSet& ids, bool on) {
         const double span = c.sourceSpan();
         Clip& edited = project.clips.edit(i);
         edited.sourceStart = std::max(0.0, D - (edited.sourceStart + span));
-        if (edited.ramp) {
-            const SpeedRamp r = *edited.ramp;
-            SpeedRamp m = r;
-            m.inFrom = D - r.outTo;
-            m.inTo = D - r.outFrom;
-            m.outFrom = D - r.inTo;
-            m.outTo = D - r.inFrom;
-            m.startSpeed = r.endSpeed;
-            m.endSpeed = r.startSpeed;
-            edited.ramp = m;
-        }
+        if (edited.ramp) edited.ramp = edited.ramp->mirrored(D);
         if (on) edited.reversed = true;
         else edited.reversed.reset();
     }

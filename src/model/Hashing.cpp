@@ -6,38 +6,27 @@
 #include <type_traits>
 
 #include "model/Fields.h"
+#include "model/Hasher.h"
 
 namespace lumivane {
 
 namespace {
 
-// 64-bit FNV-1a over the bytes fed in.
-class Hasher {
+// A project value fed into a Hasher field by field.
+class ValueHasher {
 public:
-    void bytes(const void* data, std::size_t size) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        for (std::size_t i = 0; i < size; ++i) { state_ ^= p[i]; state_ *= 1099511628211ull; }
-    }
-    void text(std::string_view s) {
-        std::uint64_t n = s.size();
-        bytes(&n, sizeof n);
-        bytes(s.data(), s.size());
-    }
-    std::uint64_t value() const { return state_; }
+    std::uint64_t value() const { return hasher_.value(); }
 
-    void feed(double v) {
-        if (v == 0) v = 0;  // -0 hashes as +0
-        bytes(&v, sizeof v);
-    }
-    void feed(std::int64_t v) { bytes(&v, sizeof v); }
-    void feed(bool v) { std::uint8_t b = v; bytes(&b, 1); }
-    void feed(const std::string& v) { text(v); }
-    void feed(const Uuid& v) { bytes(v.bytes().data(), v.bytes().size()); }
-    void feed(const Bytes& v) { text(std::string_view(reinterpret_cast<const char*>(v.data()), v.size())); }
+    void feed(double v) { hasher_.add(v); }
+    void feed(std::int64_t v) { hasher_.add(v); }
+    void feed(bool v) { hasher_.addFlag(v); }
+    void feed(const std::string& v) { hasher_.addText(v); }
+    void feed(const Uuid& v) { hasher_.add(v); }
+    void feed(const Bytes& v) { hasher_.addText(std::string_view(reinterpret_cast<const char*>(v.data()), v.size())); }
     void feed(const Date& v) { feed(v.sinceReferenceDate); }
     template <class E>
         requires requires { EnumTraits<E>::cases; }
-    void feed(E v) { text(rawValue(v)); }
+    void feed(E v) { hasher_.addText(rawValue(v)); }
     template <class T>
     void feed(const std::optional<T>& v) {
         feed(v.has_value());
@@ -49,14 +38,14 @@ public:
     }
 
 private:
-    std::uint64_t state_ = 1469598103934665603ull;
+    Hasher hasher_;
 };
 
 }  // namespace
 
 template <class T>
 std::size_t hashValue(const T& value) {
-    Hasher h;
+    ValueHasher h;
     h.feed(value);
     return static_cast<std::size_t>(h.value());
 }

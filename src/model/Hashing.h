@@ -10,6 +10,11 @@ namespace lumivane {
 template <class T>
 std::size_t hashValue(const T& value);
 
+// Mixes `value` into `seed`, for keys hashed from several parts.
+inline void hashCombine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+
 template <class T>
 struct ValueHash {
     std::size_t operator()(const T& value) const { return hashValue(value); }

@@ -112,6 +112,12 @@ bool isAudible(const Project& project, const Track& track) {
     return !anySolo || track.solo;
 }
 
+std::map<Uuid, bool> audibleTracks(const Project& project) {
+    std::map<Uuid, bool> audible;
+    for (const Track& track : project.audioTracks) audible[track.id] = isAudible(project, track);
+    return audible;
+}
+
 std::optional<TimeRange> inOutRange(const Project& project) {
     if (!project.inPoint && !project.outPoint) return std::nullopt;
     double a = project.inPoint.value_or(0);

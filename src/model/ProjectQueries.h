@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -66,6 +67,8 @@ UuidSet withLinked(const Project& project, const UuidSet& ids);
 UuidSet unlockedClips(const Project& project, const UuidSet& ids);
 // Not muted, and solo (or no audio track is solo).
 bool isAudible(const Project& project, const Track& track);
+// isAudible of every audio track, by id.
+std::map<Uuid, bool> audibleTracks(const Project& project);
 // The in/out range in order, the missing ends taken as 0 and the duration; none when neither point
 // is set or the range is shorter than one frame.
 std::optional<TimeRange> inOutRange(const Project& project);

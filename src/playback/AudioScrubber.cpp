@@ -156,6 +156,7 @@ std::uint64_t AudioScrubber::fingerprintOf(const Project& project, const MediaSt
         const auto runtime = media.runtimes.find(asset.id);
         const bool open = runtime != media.runtimes.end() && runtime->second;
         hash.addFlag(open);
+        if (open) hash.addIdentity(runtime->second.get());  // replaced media: a new runtime under the same id
         hash.addFlag(open && runtime->second->reversedAudio.has_value());
     }
     // Whether the timeline may be cached at all: its length can come from a picture clip alone.

@@ -25,7 +25,8 @@ struct Project;
 // resamples it.
 //
 // The cache is rendered off the main thread, once per sound-relevant edit: a fingerprint of the
-// project's audio tracks, audio clips and the media store's sound records says when. A render whose
+// project's audio tracks, audio clips and the media store's sound records (down to which opened
+// media each asset has) says when. A render whose
 // result no longer matches the fingerprint when it arrives is dropped, and emptying the cache (an
 // empty, silent or too long timeline) cancels the render in flight.
 //
@@ -89,8 +90,9 @@ public:
     const RenderCounts& renders() const { return counts_; }
 
     // The hash of what the scrub mix is made from: the audio tracks' settings, the audio clips, and
-    // for every asset that isn't a picture whether the media store has it open and holds its reversed
-    // sound, and whether the timeline's length allows a cache. Equal only within one run.
+    // for every asset that isn't a picture whether the media store has it open, which runtime it has
+    // open (replacing an asset's media opens a new one under the same id) and whether that holds its
+    // reversed sound, and whether the timeline's length allows a cache. Equal only within one run.
     static std::uint64_t fingerprintOf(const Project& project, const MediaStore& media);
 
     // What one cache render gives back (defined with the render).

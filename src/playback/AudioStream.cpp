@@ -21,40 +21,6 @@ constexpr int readFrames = 1024;                                     // frames a
 
 MediaTime timeline(double seconds) { return MediaTime::fromSeconds(seconds, timelineScale); }
 
-// The composition with only one of its audio tracks, as track 1, and that track's levels: a reader of it
-// decodes nothing of the other tracks.
-struct OneTrack {
-    av::Composition composition;
-    std::optional<av::AudioMix> mix;
-};
-
-std::optional<OneTrack> oneTrack(const av::Composition& all, const av::AudioMix* mix, std::int32_t trackID) {
-    const av::CompositionTrack* source = all.track(trackID);
-    if (!source || source->mediaType() != av::TrackType::audio) return std::nullopt;
-    OneTrack one;
-    av::CompositionTrack* copy = one.composition.addTrack(av::TrackType::audio);
-    for (const av::CompositionSegment& s : source->segments()) {
-        if (!copy->insertTimeRange(s.source, s.media, s.target.start).ok()) continue;
-        if (s.target.duration != s.source.duration)
-            copy->scaleTimeRange({s.target.start, s.source.duration}, s.target.duration);
-    }
-    if (mix) {
-        if (const av::AudioMixInputParameters* levels = mix->parameters(trackID)) {
-            av::AudioMixInputParameters input(copy->trackID());
-            for (const av::VolumeRamp& r : levels->volumeRamps()) {
-                if (r.range.duration.value == 0)
-                    input.setVolume(r.startVolume, r.range.start);
-                else
-                    input.setVolumeRamp(r.startVolume, r.endVolume, r.range);
-            }
-            one.mix = av::AudioMix{{input}};
-        } else {
-            one.mix = av::AudioMix{};
-        }
-    }
-    return one;
-}
-
 }  // namespace
 
 AudioStream::AudioStream(std::shared_ptr<AudioDevice> device)
@@ -208,10 +174,14 @@ void AudioStream::refreshLatency() {
     latencyCell_ = latency_;
 }
 
-void AudioStream::clearLane(Lane& lane) {
+void AudioStream::closeFeed(Lane& lane) {
     if (lane.feed) lane.feed->reader->cancel();
     lane.feed.reset();
     lane.held.reset();
+}
+
+void AudioStream::clearLane(Lane& lane) {
+    closeFeed(lane);
     lane.queuedEnd.reset();
     lane.renderer->flush();
 }
@@ -275,17 +245,12 @@ void AudioStream::doSetLoop(std::optional<Loop> loop) {
 
 void AudioStream::doStart(double time, double hostTime) {
     refreshLatency();
-    for (auto& [id, lane] : lanes_) {
-        if (lane.feed) lane.feed->reader->cancel();
-        lane.feed.reset();
-        lane.renderer->flush();
-    }
+    for (auto& [id, lane] : lanes_) clearLane(lane);
     const MediaTime t = timeline(time);
     synchronizer_->setRate(1, t.seconds(), hostTime);
     playing_ = true;
     stretches_ = {TimePair{t, MediaTime{0, timelineScale}}};
     for (auto& [id, lane] : lanes_) {
-        lane.held.reset();
         lane.queuedEnd = TimePair{t, t};
         lane.feed = openFeed(lane, t, MediaTime{0, timelineScale});
     }
@@ -318,14 +283,12 @@ std::optional<AudioStream::Feed> AudioStream::openFeed(const Lane& lane, MediaTi
     if (loop_ && loop_->second < until) until = loop_->second;
     if (until <= from) return std::nullopt;
 
-    auto one = oneTrack(*composition_, mix_.get(), lane.track);
-    if (!one) return std::nullopt;
     const double first = readStart(from.seconds());
     const double last = std::min(until.seconds() + tuning::readMargin, duration_.seconds());
     if (!(last > first)) return std::nullopt;
     Feed feed;
-    feed.reader = std::make_unique<CompositionAudioReader>(one->composition, one->mix ? &*one->mix : nullptr,
-                                                           av::TimeRange{first, last - first});
+    feed.reader = std::make_unique<CompositionAudioReader>(*composition_, mix_.get(),
+                                                           av::TimeRange{first, last - first}, lane.track);
     feed.offset = offset;
     feed.from = from;
     feed.until = until;
@@ -345,15 +308,14 @@ std::optional<AudioStream::TimePair> AudioStream::stretchAt(const std::vector<Ti
     return stretches.front();
 }
 
+// Resumes the lane a little ahead of what is heard; sound already queued still plays.
 void AudioStream::restartLane(Lane& lane) {
+    closeFeed(lane);
     const double y = now() + latency_ + tuning::restartDelay;
     const auto stretch = stretchAt(stretches_, y);
     if (!stretch) return;
     const MediaTime render = timeline(y);
     const MediaTime media = render - stretch->second;
-    if (lane.feed) lane.feed->reader->cancel();
-    lane.feed.reset();
-    lane.held.reset();
     lane.queuedEnd = TimePair{render, media};
     lane.feed = openFeed(lane, media, stretch->second);
     pump();
@@ -362,26 +324,20 @@ void AudioStream::restartLane(Lane& lane) {
 // After an edit or a loop change: continue exactly where the queued sound ends when enough of it is
 // queued, else resume a little ahead. Sound already queued still plays.
 void AudioStream::reopenLane(Lane& lane) {
-    if (lane.feed) lane.feed->reader->cancel();
-    lane.feed.reset();
-    lane.held.reset();
-    if (lane.queuedEnd && lane.queuedEnd->first.seconds() > now() + latency_ + tuning::continuationMargin) {
-        const auto [render, media] = *lane.queuedEnd;
-        lane.feed = openFeed(lane, media, render - media);
-        pump();
+    if (!lane.queuedEnd || !(lane.queuedEnd->first.seconds() > now() + latency_ + tuning::continuationMargin)) {
+        restartLane(lane);
         return;
     }
-    const double y = now() + latency_ + tuning::restartDelay;
-    const auto stretch = stretchAt(stretches_, y);
-    if (!stretch) return;
-    const MediaTime render = timeline(y);
-    lane.queuedEnd = TimePair{render, render - stretch->second};
-    lane.feed = openFeed(lane, render - stretch->second, stretch->second);
+    closeFeed(lane);
+    const auto [render, media] = *lane.queuedEnd;
+    lane.feed = openFeed(lane, media, render - media);
     pump();
 }
 
+// A feed that read to its end goes on at the loop start when there is a loop and the feed gave sound;
+// one that gave none would give none again, so the lane falls silent as it does without a loop.
 void AudioStream::feedEnded(Lane& lane) {
-    if (!loop_ || !lane.feed) {
+    if (!loop_ || !lane.feed || !lane.feed->gaveSound) {
         lane.feed.reset();
         return;
     }
@@ -390,19 +346,20 @@ void AudioStream::feedEnded(Lane& lane) {
     lane.feed = openFeed(lane, loop_->second, offset);
 }
 
-// Reads the lane's next buffer into `held`, trimmed to the feed's span; false when the feed has ended.
-bool AudioStream::readInto(Lane& lane) {
+// Reads the lane's next buffer into `held`, trimmed to the feed's span.
+AudioStream::ReadResult AudioStream::readInto(Lane& lane) {
     Feed& feed = *lane.feed;
     for (;;) {
         std::vector<float> samples(static_cast<std::size_t>(readFrames) * 2);
         auto read = feed.reader->read(samples.data(), readFrames);
-        if (!read.ok() || *read == 0) return false;
+        if (!read.ok()) return ReadResult::failed;
+        if (*read == 0) return ReadResult::ended;
         const auto rate = static_cast<std::int32_t>(feed.rate);
         const MediaTime pts{feed.nextFrame, rate};
         long n = static_cast<long>(*read);
         feed.nextFrame += n;
         const long keep = std::lround((feed.until - pts).seconds() * feed.rate);
-        if (keep < 1) return false;
+        if (keep < 1) return ReadResult::ended;
         n = std::min(n, keep);
         long skip = 0;
         if (pts < feed.from) {
@@ -417,7 +374,8 @@ bool AudioStream::readInto(Lane& lane) {
         held.render = held.media + feed.offset;
         held.length = MediaTime{held.frames, rate};
         lane.held = std::move(held);
-        return true;
+        feed.gaveSound = true;
+        return ReadResult::held;
     }
 }
 
@@ -437,7 +395,11 @@ void AudioStream::pump() {
                 continue;
             }
             if (!lane.feed || !lane.queuedEnd || !(lane.queuedEnd->first.seconds() < horizon)) break;
-            if (!readInto(lane)) feedEnded(lane);
+            switch (readInto(lane)) {
+                case ReadResult::held: break;
+                case ReadResult::ended: feedEnded(lane); break;
+                case ReadResult::failed: lane.feed.reset(); break;  // the sound can't be read (moved, deleted)
+            }
         }
     }
 }

@@ -27,7 +27,8 @@ class DispatchQueue;
 // each fed by its own reader of that track of the built composition through the built mix. A pump
 // every 10 ms keeps each lane supplied 0.2 s (plus the output latency) ahead of what is heard. Edits
 // while playing continue each lane where its queued sound ends, loops wrap without a gap, and nothing
-// queued is ever flushed by an edit or a loop change.
+// queued is ever flushed by an edit or a loop change. A lane whose sound can't be read (its file moved
+// or deleted) falls silent, loop or not, until the next start, edit or loop change.
 //
 // Three kinds of time: timeline time (the composition's), render time (the synchroniser's), host time.
 // At start render time equals timeline time; each loop wrap adds a stretch from which timeline time =
@@ -68,7 +69,6 @@ public:
     std::optional<double> soundTime(double hostTime) const;
     // The output latency in seconds. Any thread.
     double latency() const;
-    const std::shared_ptr<AudioDevice>& device() const { return device_; }
 
     // --- For checks: each waits for the queue -------------------------------------------------------
     void pumpNow();
@@ -92,6 +92,7 @@ private:
         av::MediaTime offset, from, until;
         double rate = 48000;
         std::int64_t nextFrame = 0;  // timeline frame (at the reader's rate) of the next read
+        bool gaveSound = false;      // a buffer has been read since the feed was opened
     };
     struct Held {
         std::vector<float> samples;
@@ -115,11 +116,15 @@ private:
     void doSetLoop(std::optional<Loop> loop);
     void pump();
     std::optional<Feed> openFeed(const Lane& lane, av::MediaTime from, av::MediaTime offset);
-    bool readInto(Lane& lane);  // false when the feed has ended
+    // What reading a lane's feed gave: a buffer in `held`, the end of the feed's span, or a failure
+    // (the sound can't be read: its file was moved or deleted).
+    enum class ReadResult { held, ended, failed };
+    ReadResult readInto(Lane& lane);
     void feedEnded(Lane& lane);
     void restartLane(Lane& lane);
     void reopenLane(Lane& lane);
-    void clearLane(Lane& lane);
+    void closeFeed(Lane& lane);  // stops the feed and drops what it read but didn't queue
+    void clearLane(Lane& lane);  // closeFeed, and empties the lane
     static std::optional<TimePair> stretchAt(const std::vector<TimePair>& stretches, double render);
     void publishTimes();  // copies playing and stretches into the cells soundTime reads
     void refreshLatency();

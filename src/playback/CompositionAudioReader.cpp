@@ -21,13 +21,14 @@ Error cancelledRead() { return makeError(ErrorKind::cancelled, "Reading the time
 }  // namespace
 
 CompositionAudioReader::CompositionAudioReader(const av::Composition& composition, const av::AudioMix* mix,
-                                               std::optional<av::TimeRange> range) {
+                                               std::optional<av::TimeRange> range,
+                                               std::optional<std::int32_t> onlyTrack) {
     const av::TimeRange span = range.value_or(av::TimeRange{0, composition.duration().seconds()});
     startFrame_ = framesOf(span.start);
     frameCount_ = std::max<std::int64_t>(0, framesOf(span.end()) - startFrame_);
 
     for (const av::CompositionTrack& track : composition.tracks()) {
-        if (track.mediaType() != av::TrackType::audio) continue;
+        if (track.mediaType() != av::TrackType::audio || (onlyTrack && track.trackID() != *onlyTrack)) continue;
         hasAudioTracks_ = true;
         TrackPlan plan;
         if (mix)

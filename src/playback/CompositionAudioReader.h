@@ -31,14 +31,17 @@ public:
     static constexpr int channelCount = 2;
 
     // Reads `range` of the composition (composition seconds), or all of it (up to the end of its
-    // longest track) when none is given. A mix of null plays every track at volume 1.
+    // longest track) when none is given. A mix of null plays every track at volume 1. With `onlyTrack`
+    // only the audio track of that id is read (through its own levels in the mix); the others are
+    // neither decoded nor mixed.
     CompositionAudioReader(const av::Composition& composition, const av::AudioMix* mix,
-                           std::optional<av::TimeRange> range = std::nullopt);
+                           std::optional<av::TimeRange> range = std::nullopt,
+                           std::optional<std::int32_t> onlyTrack = std::nullopt);
     ~CompositionAudioReader();
     CompositionAudioReader(const CompositionAudioReader&) = delete;
     CompositionAudioReader& operator=(const CompositionAudioReader&) = delete;
 
-    // Whether the composition has any audio track.
+    // Whether the composition has any audio track (the one asked for, with `onlyTrack`).
     bool hasAudioTracks() const { return hasAudioTracks_; }
     // Frames in the range, and frames read so far.
     std::int64_t frameCount() const { return frameCount_; }

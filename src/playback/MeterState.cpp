@@ -5,6 +5,7 @@
 
 #include "media/MediaStore.h"
 #include "model/Project.h"
+#include "model/ProjectQueries.h"
 #include "render/TimelineAudio.h"
 
 namespace lumivane {
@@ -16,24 +17,6 @@ bool noticeablyDifferent(const MeterReading& a, const MeterReading& b) {
            a.clipped != b.clipped;
 }
 
-// The clip's speed at source second s: its own, or along its ramp's eased legs.
-double localSpeed(const Clip& clip, double s) {
-    if (!clip.ramp || clip.isFreeze()) return clip.speed;
-    const SpeedRamp& r = *clip.ramp;
-    auto eased = [](double x) { return x * x * (3 - 2 * x); };
-    if (s < r.inTo) {
-        if (s <= r.inFrom) return r.startSpeed;
-        const double e = eased((s - r.inFrom) / (r.inTo - r.inFrom));
-        return std::exp(std::log(r.startSpeed) + (std::log(clip.speed) - std::log(r.startSpeed)) * e);
-    }
-    if (s > r.outFrom) {
-        if (s >= r.outTo) return r.endSpeed;
-        const double e = eased((s - r.outFrom) / (r.outTo - r.outFrom));
-        return std::exp(std::log(clip.speed) + (std::log(r.endSpeed) - std::log(clip.speed)) * e);
-    }
-    return clip.speed;
-}
-
 struct Levels {
     double peak = 0, left = 0, right = 0;
 };
@@ -42,12 +25,8 @@ struct Levels {
 // waveform has nothing there.
 std::optional<Levels> clipLevels(const Clip& clip, const Waveform& wave, double time) {
     if (wave.peaks.empty()) return std::nullopt;
-    double s;
-    if (!clip.ramp || clip.isFreeze())
-        s = clip.sourceStart + (time - clip.start) * clip.speed;
-    else
-        s = clip.ramp->sourceAdvance(clip.sourceStart, time - clip.start, clip.speed);
-    const double w = localSpeed(clip, s);
+    const double s = clip.sourceTime(time);
+    const double w = clip.speedAt(s);
     const double pps = wave.peaksPerSecond;
     long k = static_cast<long>(pps * (s - MeterState::windowSeconds * w));
     const long m = std::min(static_cast<long>(wave.count()) - 1, static_cast<long>(pps * s));
@@ -94,14 +73,11 @@ void MeterState::update(const Project& project, MediaStore& media, bool live, do
     const double now = clock_.now();
     stopped_ = !live;
 
-    bool anySolo = false;
-    for (const Track& t : project.audioTracks) anySolo = anySolo || t.solo;
-
     std::map<Uuid, MeterReading> readings;
     double sumP = 0, sumL = 0, sumR = 0;
     for (const Track& track : project.audioTracks) {
         double P = 0, L = 0, R = 0;
-        if (live && !track.muted && (!anySolo || track.solo)) {
+        if (live && isAudible(project, track)) {
             for (const Clip& clip : project.clips) {
                 if (clip.trackID != track.id || clip.kind != ClipKind::audio || !clip.assetID) continue;
                 if (!(clip.start <= time && time < clip.start + clip.duration)) continue;

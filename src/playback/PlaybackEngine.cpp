@@ -166,10 +166,7 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         audio_->update(sound && sound->hasAudio ? sound->composition : nullptr, sound ? sound->audioMix : nullptr,
                        std::move(table), d);
     }
-    const bool anySolo = project.audioTracks.find([](const Track& t) { return t.solo; }) != nullptr;
-    std::map<Uuid, bool> audible;
-    for (const Track& track : project.audioTracks) audible[track.id] = !track.muted && (!anySolo || track.solo);
-    setAudible(std::move(audible));
+    setAudible(audibleTracks(project));
 
     // The pictures.
     std::optional<BuiltTimeline> picture;
@@ -185,7 +182,6 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     if (!picture) {
         handingOff_ = false;
         swapAt_.reset();
-        resetSpare();
         audio_->stop();
         player_->replaceCurrentItem(nullptr);
         videoOutput_.reset();
@@ -289,7 +285,7 @@ bool PlaybackEngine::beginHandoff(std::shared_ptr<av::PlayerItem> item, std::uin
     const double t = player_->currentTime();
     if (!std::isfinite(t)) return false;
     const double end = loopSpan_ ? std::min(duration_, loopSpan_->upper) : duration_;
-    if (!(end - 0.1 > t + 0.6)) return false;
+    if (!(end - t > tuning::handoffMinRemaining)) return false;
     ++priming_;
     spareReady_ = false;
     spare_->pause();
@@ -479,7 +475,6 @@ void PlaybackEngine::play() {
     if (!std::isfinite(t)) t = targetTime_;
     t = std::max(t, 0.0);
     const double h = hostNow() + audio_->latency() + tuning::startMargin;
-    audio_->setLoop(loopSpan_ ? std::optional<AudioStream::Loop>({loopSpan_->lower, loopSpan_->upper}) : std::nullopt);
     audio_->start(t, h);
     player_->setRate(1.0, t, h);
 }
@@ -505,7 +500,6 @@ void PlaybackEngine::restartSoundAtPicture() {
     const double h = hostNow() + audio_->latency() + tuning::startMargin;
     const double t = player_->itemTime(h);
     if (!std::isfinite(t)) return;
-    audio_->setLoop(loopSpan_ ? std::optional<AudioStream::Loop>({loopSpan_->lower, loopSpan_->upper}) : std::nullopt);
     audio_->start(t, h);
 }
 
@@ -535,6 +529,7 @@ void PlaybackEngine::setLoopSpan(std::optional<TimeRange> span) {
     loopSpan_ = span;
     const std::optional<double> end = span ? std::optional<double>(span->upper) : std::nullopt;
     if (auto item = player_->currentItem()) item->setForwardPlaybackEnd(end);
+    // The stream keeps its loop across stops and starts, so this is the one place that sends it.
     audio_->setLoop(span ? std::optional<AudioStream::Loop>({span->lower, span->upper}) : std::nullopt);
     if (!handingOff_) {
         if (!span)

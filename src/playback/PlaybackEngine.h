@@ -82,8 +82,7 @@ public:
 
     const std::optional<TimeRange>& loopSpan() const { return loopSpan_; }
     void setLoopSpan(std::optional<TimeRange> span);
-    // Whether a loop swap happened; the editor reads and clears it.
-    bool wrapped() const { return wrapped_; }
+    // Whether a loop swap happened since the last call; clears it. The editor reads it once per tick.
     bool takeWrapped();
 
     // --- Scrub pictures and stills ---------------------------------------------------------------------
@@ -119,9 +118,10 @@ public:
     std::optional<std::uint64_t> signature() const { return signature_; }
     std::pair<double, double> renderSize() const { return renderSize_; }
     double shownTime() const { return shownTime_; }
+    // The last frame handed out for display (the viewer shows it again when it comes back on screen).
+    const std::optional<av::VideoFrame>& lastFrame() const { return lastFrame_; }
     const std::optional<AudioKey>& audioKey() const { return audioKey_; }
     bool handingOff() const { return handingOff_; }
-    bool hasRetiring() const { return retiring_.has_value(); }
     const av::Player& spare() const { return *spare_; }
 
     // Called when playback reaches the end without a loop.

@@ -49,8 +49,8 @@ Clip extended(const Clip& clip, const TransitionEdges& edges, bool keepFrozenSou
     e.start = clip.start - lead;
     e.duration = clip.duration + lead + edges.tailExtension;
     if (!(keepFrozenSource && clip.isFreeze()))
-        e.sourceStart = clip.ramp && clip.isRetimable() ? clip.ramp->sourceAdvance(clip.sourceStart, -lead, clip.speed)
-                                                        : clip.sourceStart - lead * clip.speed;
+        e.sourceStart = clip.hasRamp() ? clip.ramp->sourceAdvance(clip.sourceStart, -lead, clip.speed)
+                                       : clip.sourceStart - lead * clip.speed;
     return e;
 }
 

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include <QFontDatabase>
-#include <QPainter>
 #include <QPen>
 #include <QTextCharFormat>
 
@@ -18,7 +17,6 @@ namespace lumivane::CaptionRenderer {
 namespace {
 
 constexpr std::size_t cacheLimit = 400;  // emptied when it holds more than this
-constexpr int largestSide = 16383;
 constexpr double wrapFraction = 0.86;    // lines wrap at this share of the frame width
 constexpr double spaceKerning = 0.06;    // extra advance of a space, in font sizes
 constexpr double outlineWidth = 0.22;    // outline pen, in font sizes (half of it shows outside)
@@ -32,15 +30,13 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
-void mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
-
 struct KeyHash {
     std::size_t operator()(const Key& key) const {
         std::size_t seed = hashValue(key.style);
-        for (const std::string& word : key.words) mix(seed, std::hash<std::string>()(word));
-        mix(seed, key.lit ? std::hash<std::int64_t>()(*key.lit) : 0x51ed27);
-        mix(seed, std::hash<int>()(key.w));
-        mix(seed, std::hash<int>()(key.h));
+        for (const std::string& word : key.words) hashCombine(seed, std::hash<std::string>()(word));
+        hashCombine(seed, key.lit ? std::hash<std::int64_t>()(*key.lit) : 0x51ed27);
+        hashCombine(seed, std::hash<int>()(key.w));
+        hashCombine(seed, std::hash<int>()(key.h));
         return seed;
     }
 };
@@ -147,25 +143,11 @@ std::optional<QImage> draw(const std::vector<std::string>& words, std::optional<
     }
     const TextBlock block(text, captionFont, formats, wrapFraction * frameWidth);
 
-    const double margin = std::ceil(size * 0.3);
-    const double boxWidth = std::ceil(block.width());
-    const double w = 2 * margin + boxWidth;
-    const double h = 2 * margin + std::ceil(block.height());
-    if (!(w >= 1 && w <= largestSide && h >= 1 && h <= largestSide)) return std::nullopt;
-
-    QImage image = TextBlock::makeBitmap(int(w), int(h));
-    if (image.isNull()) return std::nullopt;
-    QPainter painter(&image);
-    if (!painter.isActive()) return std::nullopt;
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    if (style.outline) {
-        const QPen pen(TextBlock::color(style.outlineColor), outlineWidth * size, Qt::SolidLine, Qt::RoundCap,
+    std::optional<QPen> outline;
+    if (style.outline)
+        outline = QPen(TextBlock::color(style.outlineColor), outlineWidth * size, Qt::SolidLine, Qt::RoundCap,
                        Qt::RoundJoin);
-        block.strokeOutline(painter, QPointF(margin, margin), boxWidth, pen);
-    }
-    block.draw(painter, QPointF(margin, margin), boxWidth);
-    painter.end();
-    return image;
+    return block.render(std::ceil(size * 0.3), outline);
 }
 
 std::optional<PlacedImage> image(const std::vector<std::string>& words, std::optional<std::int64_t> lit,

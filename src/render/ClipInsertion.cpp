@@ -23,6 +23,50 @@ int piecesFor(double timelineLength) {
     return n;
 }
 
+// A ramped clip as short linear pieces: about one per 1/30 s of each ramp section (4 to 90 per
+// section), single pieces for the steady stretches. All pieces or none: when placing one fails, the
+// pieces already placed are taken away again. Only for a clip with a ramp, placed after the write
+// position.
+bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
+                      av::CompositionTrack& track, MediaTime& writePosition) {
+    const MediaTime start = mediaTime(clip.start);
+    const SpeedRamp& r = *clip.ramp;
+    const double lo = std::max(clip.sourceStart, sourceRange.start);
+    const double reached = r.sourceAdvance(clip.sourceStart, clip.duration, clip.speed);
+    const double hi = std::min(reached, sourceRange.end());
+    if (hi <= lo) return false;
+
+    std::vector<double> points{lo, hi};
+    for (auto [from, to] : {std::pair{r.inFrom, r.inTo}, std::pair{r.outFrom, r.outTo}}) {
+        if (!(from < to)) continue;
+        const int n = piecesFor(clip.timelineSpan(from, to));
+        for (int k = 0; k <= n; ++k) points.push_back(from + (to - from) * k / n);
+    }
+    std::erase_if(points, [&](double p) { return p < lo || p > hi; });
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+
+    // All or nothing: a failure part-way puts the track back as it was.
+    const av::CompositionTrack before = track;
+    MediaTime cursor = start;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const double a = points[i], b = points[i + 1];
+        if (b - a <= 1e-6) continue;
+        const MediaTimeRange piece{mediaTime(a), mediaTime(b) - mediaTime(a)};
+        const MediaTime pieceEnd = mediaTime(clip.start + clip.timelineSpan(clip.sourceStart, b));
+        if (piece.duration.value <= 0 || !(cursor < pieceEnd)) continue;
+        if (!track.insertTimeRange(piece, source, cursor)) {
+            track = before;
+            return false;
+        }
+        if (!(piece.duration == pieceEnd - cursor)) track.scaleTimeRange({cursor, piece.duration}, pieceEnd - cursor);
+        cursor = pieceEnd;
+    }
+    if (!(start < cursor)) return false;
+    writePosition = cursor;
+    return true;
+}
+
 }  // namespace
 
 bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
@@ -44,7 +88,7 @@ bool insertClip(const Clip& clip, const av::CompositionSource& source, const av:
         return true;
     }
 
-    if (clip.ramp && clip.isRetimable()) return insertRampedClip(clip, source, sourceRange, track, writePosition);
+    if (clip.hasRamp()) return insertRampedClip(clip, source, sourceRange, track, writePosition);
 
     const MediaTime s0 = std::max(mediaTime(clip.sourceStart), rangeStart);
     MediaTime timeline = end - start;
@@ -65,55 +109,6 @@ bool insertClip(const Clip& clip, const av::CompositionSource& source, const av:
     if (!track.insertTimeRange({s0, sourceLength}, source, start)) return false;
     if (!(sourceLength == timeline)) track.scaleTimeRange({start, sourceLength}, timeline);
     writePosition = start + timeline;
-    return true;
-}
-
-bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                      av::CompositionTrack& track, MediaTime& writePosition) {
-    const MediaTime start = mediaTime(clip.start);
-    if (start < writePosition || clip.duration <= 0) return false;
-    const bool ramped = clip.ramp && clip.isRetimable();
-    auto timelineSpan = [&](double from, double to) {
-        return ramped ? clip.ramp->timelineSpan(from, to, clip.speed) : (to - from) / clip.speed;
-    };
-
-    const double lo = std::max(clip.sourceStart, sourceRange.start);
-    const double reached = ramped ? clip.ramp->sourceAdvance(clip.sourceStart, clip.duration, clip.speed)
-                                  : clip.sourceStart + clip.duration * clip.speed;
-    const double hi = std::min(reached, sourceRange.end());
-    if (hi <= lo) return false;
-
-    std::vector<double> points{lo, hi};
-    if (clip.ramp) {
-        const SpeedRamp& r = *clip.ramp;
-        for (auto [from, to] : {std::pair{r.inFrom, r.inTo}, std::pair{r.outFrom, r.outTo}}) {
-            if (!(from < to)) continue;
-            const int n = piecesFor(timelineSpan(from, to));
-            for (int k = 0; k <= n; ++k) points.push_back(from + (to - from) * k / n);
-        }
-    }
-    std::erase_if(points, [&](double p) { return p < lo || p > hi; });
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-
-    // All or nothing: a failure part-way puts the track back as it was.
-    const av::CompositionTrack before = track;
-    MediaTime cursor = start;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const double a = points[i], b = points[i + 1];
-        if (b - a <= 1e-6) continue;
-        const MediaTimeRange piece{mediaTime(a), mediaTime(b) - mediaTime(a)};
-        const MediaTime pieceEnd = mediaTime(clip.start + timelineSpan(clip.sourceStart, b));
-        if (piece.duration.value <= 0 || !(cursor < pieceEnd)) continue;
-        if (!track.insertTimeRange(piece, source, cursor)) {
-            track = before;
-            return false;
-        }
-        if (!(piece.duration == pieceEnd - cursor)) track.scaleTimeRange({cursor, piece.duration}, pieceEnd - cursor);
-        cursor = pieceEnd;
-    }
-    if (!(start < cursor)) return false;
-    writePosition = cursor;
     return true;
 }
 

@@ -18,18 +18,14 @@ namespace lumivane {
 //   track       [A's media]      [B's media, played in half the time]
 //                         ^ write position after A            ^ after B
 //
-// Both functions run on the caller's thread and touch only the track and the write position.
+// It runs on the caller's thread and touches only the track and the write position.
 
-// Places the clip: constant speed by scaling, a freeze frame by stretching one frame (1/60 s), a ramp
-// by insertRampedClip, and media that ends early by shortening. True when media was placed; the write
-// position then stands at the end of the placed media. False changes nothing.
+// Places the clip: constant speed by scaling, a freeze frame by stretching one frame (1/60 s), media
+// that ends early by shortening, and a ramp as short linear pieces: about one per 1/30 s of each ramp
+// section (4 to 90 per section), single pieces for the steady stretches. True when media was placed;
+// the write position then stands at the end of the placed media. False changes nothing (a ramp whose
+// placing fails part-way has its pieces taken away again).
 bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
                 av::CompositionTrack& track, av::MediaTime& writePosition);
-
-// A ramped clip as short linear pieces: about one per 1/30 s of each ramp section (4 to 90 per section),
-// single pieces for the steady stretches. All pieces or none: when placing one fails, the pieces
-// already placed are taken away again and the write position is left as it was.
-bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                      av::CompositionTrack& track, av::MediaTime& writePosition);
 
 }  // namespace lumivane

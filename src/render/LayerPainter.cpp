@@ -125,41 +125,10 @@ constexpr std::uint64_t alphaBits = 0xff000000ff000000ull;
     }
 }
 
-// rgb (lanes 0…2, 0...1) through the cube, interpolated between the four entries of the tetrahedron
-// around it (tetrahedral interpolation: half the reads of trilinear, and exact along the grey axis).
-// Lane 3 is left as it was.
-[[gnu::always_inline]] inline Pixel cubeColour(const CubeView& cube, Pixel rgb) {
-    const int n = cube.size;
-    const Pixel zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    Pixel p = rgb > zero ? rgb : zero;  // NaN becomes 0
-    p = (p < one ? p : one) * static_cast<float>(n - 1);
-    Ints4 cell = __builtin_convertvector(p, Ints4);
-    const Ints4 lastCell = {n - 2, n - 2, n - 2, n - 2};
-    cell = cell < lastCell ? cell : lastCell;
-    const Pixel f = p - __builtin_convertvector(cell, Pixel);
-    const std::size_t sr = 4, sg = static_cast<std::size_t>(n) * 4, sb = static_cast<std::size_t>(n) * n * 4;
-    const float* e = cube.entries + static_cast<std::size_t>(cell[2]) * sb + static_cast<std::size_t>(cell[1]) * sg +
-                     static_cast<std::size_t>(cell[0]) * sr;
-    auto at = [e](std::size_t offset) {
-        Pixel v;
-        std::memcpy(&v, e + offset, sizeof v);
-        return v;
-    };
-    // The tetrahedron: from the entry below, one step along the axis where the colour lies furthest,
-    // then along the middle one, to the entry above. Chosen without branches (colours vary too much
-    // from pixel to pixel for branches to be predicted).
-    const float r = f[0], g = f[1], b = f[2];
-    const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), mid = r + g + b - hi - lo;
-    const std::size_t first = r >= g ? (r >= b ? sr : sb) : (g >= b ? sg : sb);
-    const std::size_t last = r <= g ? (r <= b ? sr : sb) : (g <= b ? sg : sb);
-    const std::size_t all = sr + sg + sb;
-    Pixel out = at(0) * (1 - hi) + at(first) * (hi - mid) + at(all - last) * (mid - lo) + at(all) * lo;
-    out[3] = rgb[3];
-    return out;
-}
-
-// The same for four pixels at once: red, green and blue (0...1) with a pixel per lane in, the four
-// colours out (red, green, blue in lanes 0…2 of each; lane 3 undefined).
+// Four colours through the cube, interpolated between the four entries of the tetrahedron around each
+// (tetrahedral interpolation: half the reads of trilinear, and exact along the grey axis). Red, green
+// and blue (0...1) with a pixel per lane in, the four colours out (red, green, blue in lanes 0…2 of
+// each; lane 3 undefined).
 [[gnu::always_inline]] inline void cubeFour(const CubeView& cube, Pixel r, Pixel g, Pixel b, Pixel out[4]) {
     const int n = cube.size;
     const Pixel zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
@@ -221,11 +190,13 @@ std::pair<double, double> reach(double k, double c0, int size) {
 }  // namespace
 
 void applyCube(const CubeView& cube, float rgb[3]) {
-    Pixel px = {rgb[0], rgb[1], rgb[2], 1};
-    px = cubeColour(cube, px);
-    rgb[0] = px[0];
-    rgb[1] = px[1];
-    rgb[2] = px[2];
+    const Pixel r = {rgb[0], rgb[0], rgb[0], rgb[0]}, g = {rgb[1], rgb[1], rgb[1], rgb[1]},
+                b = {rgb[2], rgb[2], rgb[2], rgb[2]};
+    Pixel out[4];
+    cubeFour(cube, r, g, b, out);
+    rgb[0] = out[0][0];
+    rgb[1] = out[0][1];
+    rgb[2] = out[0][2];
 }
 
 LayerPainter::LayerPainter(PictureView picture, PixelMap map, Clip clip, std::vector<CubeView> cubes, float opacity)
@@ -482,11 +453,7 @@ void drawOver(const PictureView& picture, int x, int y, std::uint8_t* output, in
     for (int oy = top; oy < bottom; ++oy) {
         const std::uint8_t* s = picture.pixels + static_cast<std::ptrdiff_t>(oy - y) * picture.bytesPerLine + (left - x) * 4;
         std::uint8_t* d = output + static_cast<std::ptrdiff_t>(oy) * bytesPerLine + left * 4;
-        for (int i = 0; i < right - left; ++i) {
-            const unsigned keep = 255u - s[i * 4 + 3];
-            for (int c = 0; c < 4; ++c)
-                d[i * 4 + c] = static_cast<std::uint8_t>(s[i * 4 + c] + (d[i * 4 + c] * keep + 127) / 255);
-        }
+        drawBytes(s, d, right - left, 1.0f);
     }
 }
 

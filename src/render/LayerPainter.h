@@ -47,7 +47,7 @@ public:
 
     // A picture layer.
     LayerPainter(PictureView picture, PixelMap map, Clip clip, std::vector<CubeView> cubes, float opacity);
-    // A flat premultiplied colour (r, g, b, a in 0...1).
+    // A flat premultiplied colour, BGRA order (b, g, r, a in 0...1).
     LayerPainter(const float color[4], Clip clip, std::vector<CubeView> cubes, float opacity);
 
     // Paints rows [rowBegin, rowEnd) of an output `width` pixels wide whose row y starts at

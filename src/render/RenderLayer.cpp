@@ -2,15 +2,10 @@
 
 namespace lumivane {
 
-namespace {
-
-// Progress through a transition edge at t, 0...1; a span shorter than 1e-6 s is a step at its start.
-double progress(const TransitionEdge& edge, double t) {
+double edgeProgress(const TransitionEdge& edge, double t) {
     const double span = edge.end - edge.start;
     return clamped(0, 1, (t - edge.start) / (span < 1e-6 ? 1e-6 : span));
 }
-
-}  // namespace
 
 RenderLayer RenderLayer::make(const Clip& clip, Source source, std::shared_ptr<const GradeCube> cube,
                               SourceColor color, const TransitionEdges& edges, std::optional<ScrubSource> scrub) {
@@ -40,8 +35,8 @@ double RenderLayer::opacity(double t) const {
     const double c = std::min(std::max(t, fadeStart), fadeEnd);
     double value = fadeIn <= 0 ? 1 : std::min(1.0, fadeShape(inCurve, clamped(0, 1, (c - fadeStart) / fadeIn)));
     if (fadeOut > 0) value = std::min(fadeShape(outCurve, clamped(0, 1, (fadeEnd - c) / fadeOut)), value);
-    if (reveal && reveal->kind != TransitionKind::wipe) value *= progress(*reveal, t);
-    if (conceal) value *= 1 - progress(*conceal, t);
+    if (reveal && reveal->kind != TransitionKind::wipe) value *= edgeProgress(*reveal, t);
+    if (conceal) value *= 1 - edgeProgress(*conceal, t);
     return clamped(0, 1, value);
 }
 

@@ -22,6 +22,10 @@ class ReverseFrames;
 // min(hi, max(lo, x)).
 inline double clamped(double lo, double hi, double x) { return std::min(hi, std::max(lo, x)); }
 
+// Progress through a transition edge at timeline second t, 0...1; a span shorter than 1e-6 s is a
+// step at its start.
+double edgeProgress(const TransitionEdge& edge, double t);
+
 // Where the scrub path finds a quick proxy picture for a layer: the asset's scrub frames at the source
 // time its clock gives, taken from the end when the clip plays reversed.
 struct ScrubSource {

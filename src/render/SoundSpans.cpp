@@ -14,6 +14,15 @@ constexpr double silentGainDB = -59.5; // at or below: the clip is silent
 constexpr double duckLead = 0.15;      // the duck falls over this long before a span
 constexpr double duckRelease = 0.5;    // and rises over this long after it
 
+// The gain one span imposes at t: the duck level inside it, falling to it over the lead before and
+// rising back over the release after; 1 when t is outside that reach.
+double spanGain(const SoundSpan& span, double t, double duckLevel) {
+    if (t < span.start - duckLead || t > span.end + duckRelease) return 1;
+    if (t < span.start) return (span.start - t) / duckLead * (1 - duckLevel) + duckLevel;
+    if (t > span.end) return (t - span.end) / duckRelease * (1 - duckLevel) + duckLevel;
+    return duckLevel;
+}
+
 // The largest peak from the bucket holding source second a to the one holding b, both included.
 double largestPeak(const ClipPeaks& levels, double a, double b) {
     const double n = double(levels.peaks.size());
@@ -26,7 +35,7 @@ double largestPeak(const ClipPeaks& levels, double a, double b) {
 }
 
 void addClipSpans(const Clip& clip, const ClipPeaks& levels, std::vector<SoundSpan>& spans) {
-    const double gain = clip.gainDB <= silentGainDB ? 0 : std::pow(10.0, clip.gainDB / 20);
+    const double gain = linearGain(clip.gainDB);
     const double end = clip.start + clip.duration;
     bool open = false;
     double openedAt = 0;
@@ -70,17 +79,19 @@ std::vector<SoundSpan> LoudnessMeter::soundSpans(const Uuid& track, const Projec
     return merged;
 }
 
+double linearGain(double dB) { return dB <= silentGainDB ? 0 : std::pow(10.0, dB / 20); }
+
 double duckGain(const std::vector<SoundSpan>& spans, double t, double duckLevel) {
     double gain = 1;
-    for (const SoundSpan& span : spans) {
-        if (t < span.start - duckLead || t > span.end + duckRelease) continue;
-        double g = duckLevel;
-        if (t < span.start)
-            g = (span.start - t) / duckLead * (1 - duckLevel) + duckLevel;
-        else if (t > span.end)
-            g = (t - span.end) / duckRelease * (1 - duckLevel) + duckLevel;
-        gain = std::min(gain, g);
-    }
+    for (const SoundSpan& span : spans) gain = std::min(gain, spanGain(span, t, duckLevel));
+    return gain;
+}
+
+double duckGain(const std::vector<SoundSpan>& spans, double t, double duckLevel, std::size_t& first) {
+    while (first < spans.size() && spans[first].end + duckRelease < t) ++first;
+    double gain = 1;
+    for (std::size_t i = first; i < spans.size() && !(t < spans[i].start - duckLead); ++i)
+        gain = std::min(gain, spanGain(spans[i], t, duckLevel));
     return gain;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -43,5 +44,12 @@ std::vector<SoundSpan> soundSpans(const Uuid& track, const Project& project, con
 // span and rising back over the 0.5 s after; the lowest of all spans near t, 1 when none is near.
 // Any thread.
 double duckGain(const std::vector<SoundSpan>& spans, double t, double duckLevel);
+// The same for times that only grow, over spans sorted by start that keep clear of each other (as
+// soundSpans gives them): spans from `first` on are read, and first moves past those ending too long
+// before t to matter again. Start with first = 0.
+double duckGain(const std::vector<SoundSpan>& spans, double t, double duckLevel, std::size_t& first);
+
+// A level in decibels as a linear gain: 0 at −59.5 dB and below, else 10^(dB ÷ 20). Any thread.
+double linearGain(double dB);
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #include "render/TextBlock.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainterPath>
 #include <QRawFont>
@@ -13,6 +14,7 @@ namespace {
 
 // 72 dots per inch in dots per metre, as QImage keeps it (QImage reports it back as 72 dpi).
 constexpr int dotsPerMetreAt72 = 2835;
+constexpr int largestSide = 16383;
 
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -42,8 +44,6 @@ TextBlock::TextBlock(const QString& text, const QFont& font, const QList<QTextLa
 
 TextBlock::~TextBlock() = default;
 
-int TextBlock::lineCount() const { return layout_->lineCount(); }
-
 QPointF TextBlock::layoutOrigin(QPointF origin, double boxWidth) const {
     // The lines were centred on the wrap width; move that centre onto the box's.
     return QPointF(origin.x() + (boxWidth - wrapWidth_) / 2, origin.y());
@@ -64,6 +64,29 @@ void TextBlock::strokeOutline(QPainter& painter, QPointF origin, double boxWidth
             outline.addPath(font.pathForGlyph(glyphs[i]).translated(at + positions[i]));
     }
     painter.strokePath(outline, pen);
+}
+
+std::optional<QImage> TextBlock::render(double margin, const std::optional<QPen>& outline) const {
+    const std::optional<QSize> size = bitmapSize(width_, height_, margin);
+    if (!size) return std::nullopt;
+    QImage image = makeBitmap(size->width(), size->height());
+    if (image.isNull()) return std::nullopt;
+    QPainter painter(&image);
+    if (!painter.isActive()) return std::nullopt;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QPointF origin(margin, margin);
+    const double boxWidth = std::ceil(width_);
+    if (outline) strokeOutline(painter, origin, boxWidth, *outline);
+    draw(painter, origin, boxWidth);
+    painter.end();
+    return image;
+}
+
+std::optional<QSize> TextBlock::bitmapSize(double width, double height, double margin) {
+    const double w = 2 * margin + std::ceil(width);
+    const double h = 2 * margin + std::ceil(height);
+    if (!(w >= 1 && w <= largestSide && h >= 1 && h <= largestSide)) return std::nullopt;
+    return QSize(int(w), int(h));
 }
 
 QImage TextBlock::makeBitmap(int width, int height) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QColor>
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QTextLayout>
 
@@ -36,13 +38,20 @@ public:
     // The measured size: the widest line, and the lines' heights added up.
     double width() const { return width_; }
     double height() const { return height_; }
-    int lineCount() const;
 
     // Fills the text in a box `boxWidth` wide whose top-left corner is `origin`, each line centred.
     void draw(QPainter& painter, QPointF origin, double boxWidth) const;
     // Strokes the outlines of the glyphs, placed as draw() places them, with `pen`; nothing is filled.
     void strokeOutline(QPainter& painter, QPointF origin, double boxWidth, const QPen& pen) const;
 
+    // The block drawn into a new bitmap (see makeBitmap) with `margin` pixels on every side, in a box
+    // as wide as the block rounded up; with an outline pen its glyphs are stroked first. None when the
+    // bitmap's size is refused (see bitmapSize) or it can't be made or painted on.
+    std::optional<QImage> render(double margin, const std::optional<QPen>& outline = std::nullopt) const;
+
+    // The bitmap around a text box of that measured size with `margin` pixels on every side, the box
+    // rounded up to whole pixels; none when a side falls outside 1...16383.
+    static std::optional<QSize> bitmapSize(double width, double height, double margin);
     // A transparent premultiplied bitmap (BGRA in memory) at 72 dpi, or a null image when it can't be
     // made.
     static QImage makeBitmap(int width, int height);

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include <QFontDatabase>
-#include <QPainter>
 #include <QStringList>
 
 #include "model/Hashing.h"
@@ -16,7 +15,6 @@ namespace lumivane::TextRenderer {
 namespace {
 
 constexpr std::size_t cacheLimit = 64;  // emptied when it holds more than this
-constexpr int largestSide = 16383;
 constexpr double wrapFraction = 0.94;   // lines wrap at this share of the canvas width
 
 struct Key {
@@ -29,8 +27,8 @@ struct Key {
 struct KeyHash {
     std::size_t operator()(const Key& key) const {
         std::size_t seed = hashValue(key.style);
-        seed ^= std::hash<int>()(key.w) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-        seed ^= std::hash<int>()(key.h) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        hashCombine(seed, std::hash<int>()(key.w));
+        hashCombine(seed, std::hash<int>()(key.h));
         return seed;
     }
 };
@@ -39,6 +37,9 @@ std::unordered_map<Key, PlacedImage, KeyHash>& cache() {
     static std::unordered_map<Key, PlacedImage, KeyHash> titles;
     return titles;
 }
+
+// Pixels around a title's text on each side.
+double marginFor(double fontSize) { return std::ceil(fontSize * 0.25); }
 
 QString squeezed(const QString& name) {
     QString out = name;
@@ -87,11 +88,7 @@ QFont font(const TextStyle& style, double size) {
 }
 
 std::optional<QSize> bitmapSize(double textWidth, double textHeight, double fontSize) {
-    const double margin = std::ceil(fontSize * 0.25);
-    const double w = 2 * margin + std::ceil(textWidth);
-    const double h = 2 * margin + std::ceil(textHeight);
-    if (!(w >= 1 && w <= largestSide && h >= 1 && h <= largestSide)) return std::nullopt;
-    return QSize(int(w), int(h));
+    return TextBlock::bitmapSize(textWidth, textHeight, marginFor(fontSize));
 }
 
 QPoint placement(QSize bitmap, const TextStyle& style, double canvasWidth, double canvasHeight) {
@@ -119,20 +116,10 @@ std::optional<PlacedImage> render(const TextStyle& style, double canvasWidth, do
     const TextBlock block(text, titleFont, {QTextLayout::FormatRange{0, int(text.size()), format}},
                           wrapFraction * canvasWidth);
 
-    const auto bitmap = bitmapSize(block.width(), block.height(), size);
-    if (!bitmap) return std::nullopt;
-    QImage image = TextBlock::makeBitmap(bitmap->width(), bitmap->height());
-    if (image.isNull()) return std::nullopt;
-    {
-        QPainter painter(&image);
-        if (!painter.isActive()) return std::nullopt;
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        const double margin = std::ceil(size * 0.25);
-        block.draw(painter, QPointF(margin, margin), std::ceil(block.width()));
-    }
-
-    const QPoint at = placement(*bitmap, style, canvasWidth, canvasHeight);
-    PlacedImage placed{image, at.x(), at.y()};
+    const std::optional<QImage> image = block.render(marginFor(size));
+    if (!image) return std::nullopt;
+    const QPoint at = placement(image->size(), style, canvasWidth, canvasHeight);
+    PlacedImage placed{*image, at.x(), at.y()};
     if (cache().size() > cacheLimit) cache().clear();
     cache().emplace(key, placed);
     return placed;

@@ -10,7 +10,6 @@ namespace lumivane {
 
 namespace {
 
-constexpr double silentGainDB = -59.5;
 constexpr double slowest = 1.0 / 32;  // clips outside these speeds stay silent
 constexpr double fastest = 32;
 constexpr double duckStep = 0.05;     // seconds between ducking ramps
@@ -41,8 +40,6 @@ struct TrackState {
 };
 
 }  // namespace
-
-double linearGain(double dB) { return dB <= silentGainDB ? 0 : std::pow(10.0, dB / 20); }
 
 std::optional<av::AudioMix> TimelineAudio::mix() const {
     if (inputs.empty()) return std::nullopt;
@@ -79,13 +76,16 @@ void clipVolumeAutomation(av::AudioMixInputParameters& input, const Clip& clip, 
     if (!duckSpans.empty()) {
         const double s = clip.start;
         const double e = clip.start + clip.duration;
+        std::size_t first = 0;  // the duck spans still within reach
+        auto level = [&](double t) { return volume * float(duckGain(duckSpans, t, duckLevel, first) * clip.fadeLevel(t)); };
+        float v0 = level(s);
         for (double t = s; t < e - 1e-6;) {
             const double next = std::min(t + duckStep, e);
-            const float v0 = volume * float(duckGain(duckSpans, t, duckLevel) * clip.fadeLevel(t));
-            const float v1 = volume * float(clip.fadeLevel(next) * duckGain(duckSpans, next, duckLevel));
+            const float v1 = level(next);
             const av::MediaTime a = mediaTime(t);
             input.setVolumeRamp(v0, v1, av::MediaTimeRange{a, mediaTime(next) - a});
             t = next;
+            v0 = v1;
         }
         return;
     }

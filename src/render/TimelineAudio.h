@@ -59,16 +59,14 @@ struct TimelineAudio {
     static TimelineAudio build(const Project& project, bool live, av::Composition& composition, const Hooks& hooks);
 };
 
-// A level in decibels as a linear gain: 0 at −59.5 dB and below, else 10^(dB ÷ 20). Any thread.
-double linearGain(double dB);
-
 // The volume ramps of one fade of a clip whose volume is v: one ramp for a linear fade, 16 for the
 // shaped curves, rising for a fade in and falling for a fade out. Any thread.
 void fadeRamp(av::AudioMixInputParameters& input, av::MediaTime start, av::MediaTime length, float volume,
               std::optional<FadeCurve> curve, bool fadeIn);
 
 // The volume automation of one clip at volume v: its fades, or with duck spans a ramp every 0.05 s
-// following the fades and the ducking toward `duckLevel`. Any thread.
+// following the fades and the ducking toward `duckLevel` (duck spans as LoudnessMeter::soundSpans
+// gives them: sorted by start, apart from each other). Any thread.
 void clipVolumeAutomation(av::AudioMixInputParameters& input, const Clip& clip, float volume,
                           const std::vector<SoundSpan>& duckSpans, double duckLevel);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "model/Easing.h"
 #include "platform/av/FramePool.h"
 #include "platform/dispatch/ConcurrentFor.h"
 #include "playback/ReverseFrames.h"
@@ -101,11 +102,9 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
     }
 
     if (layer.reveal && layer.reveal->kind == TransitionKind::wipe && t < layer.reveal->end) {
-        const double span = layer.reveal->end - layer.reveal->start;
-        const double p = clamped(0, 1, (t - layer.reveal->start) / (span < 1e-6 ? 1e-6 : span));
         cropX0 = std::max(cropX0, 0.0);
         cropY0 = std::max(cropY0, 0.0);
-        cropX1 = std::min(cropX1, p * p * (3 - 2 * p) * cw);
+        cropX1 = std::min(cropX1, smoothstep(edgeProgress(*layer.reveal, t)) * cw);
         cropY1 = std::min(cropY1, ch);
     }
 

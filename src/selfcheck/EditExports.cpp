@@ -22,7 +22,7 @@ Project toneProject(const SharedList<MediaAsset>& assets, const MediaAsset& soun
 }  // namespace
 
 std::vector<PlannedExport> editExportPlan(const Project& selfTestProject) {
-    using Settings = SelfTestExportSettings;
+    using Settings = ExportSettings;
     Settings web;
     web.height = 2160;
     web.codec = Settings::Codec::hevc;

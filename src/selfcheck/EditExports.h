@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "export/ExportSettings.h"
 #include "model/Project.h"
-#include "selfcheck/SelfTestExportSettings.h"
 #include "selfcheck/SelfTestRun.h"
 
 namespace lumivane {
@@ -14,7 +14,7 @@ namespace lumivane {
 struct PlannedExport {
     std::string fileName;
     Project project;
-    SelfTestExportSettings settings;
+    ExportSettings settings;
 };
 
 // The EXPORT group's exports of a self-test project, in order: "edit_h264.mp4", "edit_hevc_4k_web.mp4"

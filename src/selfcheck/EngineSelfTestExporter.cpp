@@ -2,9 +2,11 @@
 
 namespace lumivane {
 
-void EngineSelfTestExporter::start(const Project& project, MediaStore& media, const SelfTestExportSettings& settings,
+EngineSelfTestExporter::EngineSelfTestExporter(Exporter::Services services) : exporter_(std::move(services)) {}
+
+void EngineSelfTestExporter::start(const Project& project, MediaStore& media, const ExportSettings& settings,
                                    const std::filesystem::path& destination) {
-    exporter_.exportTo(project, media, settingsFor(settings), destination);
+    exporter_.exportTo(project, media, settings, destination);
 }
 
 SelfTestExporter::State EngineSelfTestExporter::state() const {
@@ -18,29 +20,6 @@ SelfTestExporter::State EngineSelfTestExporter::state() const {
     return {};
 }
 
-void EngineSelfTestExporter::cancel() {
-    if (Exporter::Job* job = exporter_.job()) job->cancel();
-    exporter_.measuringCancelled = true;
-}
-
-ExportSettings EngineSelfTestExporter::settingsFor(const SelfTestExportSettings& settings) {
-    using In = SelfTestExportSettings;
-    ExportSettings out;
-    out.format = settings.format == In::Format::wav ? ExportSettings::Format::wav : ExportSettings::Format::mp4;
-    out.height = settings.height;
-    out.codec = settings.codec == In::Codec::hevc ? ExportSettings::Codec::hevc : ExportSettings::Codec::h264;
-    out.quality = settings.quality == In::Quality::web ? ExportSettings::Quality::web : ExportSettings::Quality::high;
-    out.includeAudio = settings.includeAudio;
-    out.loudness = settings.loudness;
-    switch (settings.shape) {
-    case In::Shape::original: out.shape = ExportSettings::Shape::original; break;
-    case In::Shape::vertical: out.shape = ExportSettings::Shape::vertical; break;
-    case In::Shape::square: out.shape = ExportSettings::Shape::square; break;
-    case In::Shape::portrait: out.shape = ExportSettings::Shape::portrait; break;
-    }
-    out.reframe = {settings.reframeX, settings.reframeY};
-    out.rangeOnly = settings.rangeOnly;
-    return out;
-}
+void EngineSelfTestExporter::cancel() { exporter_.cancel(); }
 
 }  // namespace lumivane

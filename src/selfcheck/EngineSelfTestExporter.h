@@ -1,6 +1,5 @@
 #pragma once
 
-#include "export/ExportSettings.h"
 #include "export/Exporter.h"
 #include "selfcheck/SelfTestExporter.h"
 
@@ -10,14 +9,14 @@ namespace lumivane {
 // read as the self-test reads states. Main thread only.
 class EngineSelfTestExporter final : public SelfTestExporter {
 public:
-    void start(const Project& project, MediaStore& media, const SelfTestExportSettings& settings,
+    // The engine exporter stands on the given services (empty: the program's own).
+    explicit EngineSelfTestExporter(Exporter::Services services = {});
+
+    void start(const Project& project, MediaStore& media, const ExportSettings& settings,
                const std::filesystem::path& destination) override;
     State state() const override;
     // Cancels the running job, or a wait for reversed sound or a loudness measurement once it ends.
     void cancel() override;
-
-    // The engine's settings for the self-test's, field by field. Any thread.
-    static ExportSettings settingsFor(const SelfTestExportSettings& settings);
 
 private:
     Exporter exporter_;

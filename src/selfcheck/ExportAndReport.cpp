@@ -4,7 +4,7 @@
 
 namespace lumivane {
 
-bool exportAndReport(SelfTestRun& run, const Project& project, const SelfTestExportSettings& settings,
+bool exportAndReport(SelfTestRun& run, const Project& project, const ExportSettings& settings,
                      const std::filesystem::path& destination) {
     using Kind = SelfTestExporter::State::Kind;
     const std::string name = destination.filename().string();

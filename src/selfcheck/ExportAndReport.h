@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "export/ExportSettings.h"
 #include "model/Project.h"
-#include "selfcheck/SelfTestExportSettings.h"
 #include "selfcheck/SelfTestRun.h"
 
 namespace lumivane {
@@ -13,7 +13,7 @@ namespace lumivane {
 // "EXPORT FAIL <file name>: " and the state it ended in (failed("message"), idle), or ": timeout" when
 // it was still running at the run's export limit (the export is then cancelled). True when the file
 // was made. Main thread; the event loop runs while it waits.
-bool exportAndReport(SelfTestRun& run, const Project& project, const SelfTestExportSettings& settings,
+bool exportAndReport(SelfTestRun& run, const Project& project, const ExportSettings& settings,
                      const std::filesystem::path& destination);
 
 }  // namespace lumivane

@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds pollInterval(50);
 }  // namespace
 
 std::optional<SelfTestExporter::State> exportInTime(SelfTestExporter& exporter, const Project& project,
-                                                    MediaStore& media, const SelfTestExportSettings& settings,
+                                                    MediaStore& media, const ExportSettings& settings,
                                                     const std::filesystem::path& destination,
                                                     std::chrono::milliseconds limit) {
     exporter.start(project, media, settings, destination);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "export/ExportSettings.h"
 #include "model/Project.h"
-#include "selfcheck/SelfTestExportSettings.h"
 #include "selfcheck/SelfTestExporter.h"
 
 namespace lumivane {
@@ -16,7 +16,7 @@ class MediaStore;
 // running: the state it ended in (done, failed, or idle when it never started). No answer when it was
 // still running at the limit; it is then cancelled. Main thread.
 std::optional<SelfTestExporter::State> exportInTime(SelfTestExporter& exporter, const Project& project,
-                                                    MediaStore& media, const SelfTestExportSettings& settings,
+                                                    MediaStore& media, const ExportSettings& settings,
                                                     const std::filesystem::path& destination,
                                                     std::chrono::milliseconds limit);
 

@@ -6,9 +6,8 @@
 
 namespace lumivane {
 
-// A clip that a self-check builds by hand, with the self-check clip defaults: a new random id, no fades
-// or fade curves, gain 0 dB, no link, colour (0.16, 0.16, 0.2, 1), the default title style, and no
-// grade, transform, transition, freeze, reverse, ramp or caption flag. Any thread.
+// A clip that a self-check builds by hand: a new clip (makeClip) of the media from sourceStart at the
+// speed. Any thread.
 Clip selfTestClip(ClipKind kind, const Uuid& trackID, std::optional<Uuid> assetID, double start, double duration,
                   double sourceStart = 0, double speed = 1);
 

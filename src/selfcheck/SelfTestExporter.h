@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "export/ExportSettings.h"
 #include "model/Project.h"
-#include "selfcheck/SelfTestExportSettings.h"
 
 namespace lumivane {
 
@@ -30,7 +30,7 @@ public:
 
     // Starts exporting the project to the file (replacing a file of that name) and returns at once: in the
     // running state, or already ended (failed with a message, for example).
-    virtual void start(const Project& project, MediaStore& media, const SelfTestExportSettings& settings,
+    virtual void start(const Project& project, MediaStore& media, const ExportSettings& settings,
                        const std::filesystem::path& destination) = 0;
     // The state as last published.
     virtual State state() const = 0;

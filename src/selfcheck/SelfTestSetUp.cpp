@@ -8,15 +8,13 @@
 #include "model/Normalize.h"
 #include "model/ProjectQueries.h"
 #include "model/SavedDocument.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/ProjectFile.h"
 #include "selfcheck/ImportInTime.h"
 #include "selfcheck/ReportText.h"
 #include "selfcheck/SelfTestClip.h"
 #include "selfcheck/SelfTestLists.h"
 
 namespace lumivane {
-
-namespace fs = std::filesystem;
 
 void setUpSelfTest(SelfTestRun& run) {
     for (const auto& file : urlsByFileName(folderEntries(run.mediaDir()))) {
@@ -34,7 +32,8 @@ void setUpSelfTest(SelfTestRun& run) {
         return;
     }
     run.log("project duration " + ReportText::of(duration(run.project)));
-    writeProjectFile(run.project, run.outDir() / "selftest.lumi");
+    // A project that can't be written leaves no file and no message.
+    (void)writeProjectFile(run.outDir() / "selftest.lumi", run.project, SavedDocument::Style::compact);
 }
 
 bool buildSelfTestEdit(Project& project) {
@@ -97,11 +96,6 @@ std::string importLine(const std::string& fileName, const std::optional<MediaAss
     return "IMPORT OK " + fileName + " kind=" + of(rawValue(asset->kind)) + " dur=" + of(asset->duration) + " " +
            of(asset->width) + "x" + of(asset->height) + " fps=" + of(asset->fps) + " audio=" + of(asset->hasAudio) +
            " converted=" + of(asset->playablePath.has_value());
-}
-
-void writeProjectFile(const Project& project, const fs::path& file) {
-    auto bytes = SavedDocument::write(project, SavedDocument::Style::compact);
-    if (bytes) (void)writeFileAtomically(file, *bytes);
 }
 
 }  // namespace lumivane

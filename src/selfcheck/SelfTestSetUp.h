@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,10 +27,6 @@ void setUpSelfTest(SelfTestRun& run);
 // Clip 7 is there when another video is, clip 8 when a sound file is. False, changing nothing, when
 // there is no video with sound. Any thread.
 bool buildSelfTestEdit(Project& project);
-
-// Writes the project as a compact project file, atomically, replacing a file of that name; a project that
-// can't be written leaves no file and no message. Any thread.
-void writeProjectFile(const Project& project, const std::filesystem::path& file);
 
 // "IMPORT OK <file> kind=video dur=6.0 320x180 fps=30.0 audio=true converted=false", or for none
 // "IMPORT FAIL <file>". Any thread.

@@ -56,15 +56,6 @@ const Clip& at(const Project& p, const Uuid& id) {
     return none;
 }
 
-// A command row on the sample: the state it meets, the command, what it must show, its undo steps.
-struct Row {
-    std::string name;
-    std::function<void(EditorModel&, const Sample&)> setUp;
-    std::function<void(EditorModel&, const Sample&)> command;
-    std::function<void(EditorModel&, const Sample&)> check;
-    std::size_t steps = 1;
-};
-
 void pick(EditorModel& e, std::initializer_list<Uuid> ids) { e.setSelection(UuidSet(ids)); }
 
 // Clip A graded, as the state a command meets (no undo step).
@@ -73,61 +64,61 @@ void gradeA(EditorModel& e, const Sample& s) {
     e.clearHistory();
 }
 
-const std::vector<Row>& rows() {
-    static const std::vector<Row> cases = {
-        {"SplitCutsEveryUnlockedClipUnderThePlayhead", [](EditorModel& e, const Sample&) { e.playhead = 2; },
-         [](EditorModel& e, const Sample&) { e.splitAtPlayhead(); },
-         [](EditorModel& e, const Sample& s) {
+// The command rows on the sample s, which must outlive them.
+std::vector<CommandCase> commandCases(const Sample& s) {
+    return {
+        {"SplitCutsEveryUnlockedClipUnderThePlayhead", [](EditorModel& e) { e.playhead = 2; },
+         [](EditorModel& e) { e.splitAtPlayhead(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(e.project().clips.size(), 9u);  // A, a and D cut
              EXPECT_EQ(at(e.project(), s.A).duration, 2);
              EXPECT_EQ(at(e.project(), s.C).duration, 4);  // locked track
          }},
         {"SplitOfASelectedClipCutsItAndItsPartnerOnly",
-         [](EditorModel& e, const Sample& s) { e.playhead = 2, pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.splitAtPlayhead(); },
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) { e.playhead = 2, pick(e, {s.A}); },
+         [](EditorModel& e) { e.splitAtPlayhead(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(e.project().clips.size(), 8u);
              EXPECT_EQ(at(e.project(), s.a).duration, 2);
              EXPECT_EQ(at(e.project(), s.D).duration, 5);
          }},
-        {"SplitOnAClipEdgeLeavesThatClip", [](EditorModel& e, const Sample&) { e.playhead = 4; },
-         [](EditorModel& e, const Sample&) { e.splitAtPlayhead(); },
-         [](EditorModel& e, const Sample& s) {
+        {"SplitOnAClipEdgeLeavesThatClip", [](EditorModel& e) { e.playhead = 4; },
+         [](EditorModel& e) { e.splitAtPlayhead(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(e.project().clips.size(), 7u);  // D only
              EXPECT_EQ(at(e.project(), s.D).duration, 4);
          }},
-        {"BladeCutsTheClipWithItsPartner", nullptr, [](EditorModel& e, const Sample& s) { e.bladeClip(s.a, 1); },
-         [](EditorModel& e, const Sample& s) {
+        {"BladeCutsTheClipWithItsPartner", nullptr, [&s](EditorModel& e) { e.bladeClip(s.a, 1); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.A).duration, 1);
              EXPECT_EQ(at(e.project(), s.a).duration, 1);
          }},
-        {"DissolveGoesOnTheClipAfterThePickedCut", [](EditorModel& e, const Sample& s) { pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.addDissolve(); },
-         [](EditorModel& e, const Sample& s) {
+        {"DissolveGoesOnTheClipAfterThePickedCut", [&s](EditorModel& e) { pick(e, {s.A}); },
+         [](EditorModel& e) { e.addDissolve(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.B).transitionIn, (Transition{TransitionKind::dissolve, 0.5}));
          }},
         {"DissolveKeepsAnExistingTransition",
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) {
              e.commit([&](Project& p) { p.clips.editFirst([&](const Clip& c) { return c.id == s.B; })->transitionIn =
                                             Transition{TransitionKind::wipe, 1.5}; });
              e.clearHistory();
              pick(e, {s.B});
          },
-         [](EditorModel& e, const Sample&) { e.addDissolve(); },
-         [](EditorModel& e, const Sample& s) {
+         [](EditorModel& e) { e.addDissolve(); }, 0,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.B).transitionIn, (Transition{TransitionKind::wipe, 1.5}));
-         },
-         0},
-        {"DetachAudioUnlinksThePair", [](EditorModel& e, const Sample& s) { pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.detachAudio(); },
-         [](EditorModel& e, const Sample& s) {
+         }},
+        {"DetachAudioUnlinksThePair", [&s](EditorModel& e) { pick(e, {s.A}); },
+         [](EditorModel& e) { e.detachAudio(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_FALSE(at(e.project(), s.A).linkID);
              EXPECT_FALSE(at(e.project(), s.a).linkID);
          }},
         {"FreezeFrameMovesTheRestOfItsTracksAndIsSelected",
-         [](EditorModel& e, const Sample& s) { e.playhead = 1, pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.freezeFrame(2); },
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) { e.playhead = 1, pick(e, {s.A}); },
+         [](EditorModel& e) { e.freezeFrame(2); }, 1,
+         [&s](EditorModel& e) {
              ASSERT_EQ(e.selection().size(), 1u);
              const Clip& f = at(e.project(), *e.selection().begin());
              EXPECT_TRUE(f.isFreeze());
@@ -140,57 +131,57 @@ const std::vector<Row>& rows() {
              EXPECT_EQ(at(e.project(), s.D).start, 0);  // another track
          }},
         {"FreezeFrameWithoutAVideoUnderThePlayheadDoesNothing",
-         [](EditorModel& e, const Sample& s) { e.playhead = 9, pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.freezeFrame(2); }, nullptr, 0},
-        {"ReverseMirrorsTheClipAndItsSound", [](EditorModel& e, const Sample& s) { pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.reverse(); },
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) { e.playhead = 9, pick(e, {s.A}); },
+         [](EditorModel& e) { e.freezeFrame(2); }, 0, nullptr},
+        {"ReverseMirrorsTheClipAndItsSound", [&s](EditorModel& e) { pick(e, {s.A}); },
+         [](EditorModel& e) { e.reverse(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_TRUE(at(e.project(), s.A).reversed.value_or(false));
              EXPECT_EQ(at(e.project(), s.A).sourceStart, 16);
              EXPECT_TRUE(at(e.project(), s.a).reversed.value_or(false));
              EXPECT_FALSE(at(e.project(), s.B).reversed);
          }},
         {"PasteGradeGivesTheCopiedGrade",
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) {
              gradeA(e, s);
              pick(e, {s.A, s.a});  // the sound takes no grade
              EXPECT_TRUE(e.canCopyGrade());
              e.copyGrade();
              pick(e, {s.B, s.C});  // C is locked
          },
-         [](EditorModel& e, const Sample&) { e.pasteGrade(); },
-         [](EditorModel& e, const Sample& s) {
+         [](EditorModel& e) { e.pasteGrade(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.B).grade, (ColorGrade{.exposure = 1}));
              EXPECT_FALSE(at(e.project(), s.C).grade);
          }},
         {"PastingACopiedAbsentGradeRemovesGrades",
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) {
              gradeA(e, s);
              pick(e, {s.B});
              e.copyGrade();
              pick(e, {s.A});
          },
-         [](EditorModel& e, const Sample&) { e.pasteGrade(); },
-         [](EditorModel& e, const Sample& s) { EXPECT_FALSE(at(e.project(), s.A).grade); }},
-        {"DeleteTakesThePartnerAlong", [](EditorModel& e, const Sample& s) { pick(e, {s.a}); },
-         [](EditorModel& e, const Sample&) { e.deleteSelection(false); },
-         [](EditorModel& e, const Sample& s) {
+         [](EditorModel& e) { e.pasteGrade(); }, 1,
+         [&s](EditorModel& e) { EXPECT_FALSE(at(e.project(), s.A).grade); }},
+        {"DeleteTakesThePartnerAlong", [&s](EditorModel& e) { pick(e, {s.a}); },
+         [](EditorModel& e) { e.deleteSelection(false); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_FALSE(e.clipExists(s.A));
              EXPECT_FALSE(e.clipExists(s.a));
              EXPECT_EQ(at(e.project(), s.B).start, 4);
          }},
-        {"RippleDeleteClosesTheSpace", [](EditorModel& e, const Sample& s) { pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.deleteSelection(true); },
-         [](EditorModel& e, const Sample& s) { EXPECT_EQ(at(e.project(), s.B).start, 0); }},
+        {"RippleDeleteClosesTheSpace", [&s](EditorModel& e) { pick(e, {s.A}); },
+         [](EditorModel& e) { e.deleteSelection(true); }, 1,
+         [&s](EditorModel& e) { EXPECT_EQ(at(e.project(), s.B).start, 0); }},
         {"DeleteWithLibraryItemsPickedLeavesTheTimeline",
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) {
              pick(e, {s.A});
              e.setMediaSelection({s.media.id});
          },
-         [](EditorModel& e, const Sample&) { e.deleteSelection(false); }, nullptr, 0},
-        {"RippleTrimStartRemovesUpToThePlayheadAndSeeksThere", [](EditorModel& e, const Sample&) { e.playhead = 1; },
-         [](EditorModel& e, const Sample&) { e.rippleTrimToPlayhead(true); },
-         [](EditorModel& e, const Sample& s) {
+         [](EditorModel& e) { e.deleteSelection(false); }, 0, nullptr},
+        {"RippleTrimStartRemovesUpToThePlayheadAndSeeksThere", [](EditorModel& e) { e.playhead = 1; },
+         [](EditorModel& e) { e.rippleTrimToPlayhead(true); }, 1,
+         [&s](EditorModel& e) {
              // What was at 1 s now begins at 0 on every unlocked track.
              const Clip* rest = e.project().clips.find([&](const Clip& c) { return c.trackID == s.V1() && c.start == 0; });
              ASSERT_TRUE(rest);
@@ -200,109 +191,99 @@ const std::vector<Row>& rows() {
              EXPECT_EQ(at(e.project(), s.C).start, 2);  // locked track
              EXPECT_EQ(e.playhead, 0);
          }},
-        {"RippleTrimEndRemovesUpToTheNearestEnd", [](EditorModel& e, const Sample&) { e.playhead = 3; },
-         [](EditorModel& e, const Sample&) { e.rippleTrimToPlayhead(false); },
-         [](EditorModel& e, const Sample& s) {
+        {"RippleTrimEndRemovesUpToTheNearestEnd", [](EditorModel& e) { e.playhead = 3; },
+         [](EditorModel& e) { e.rippleTrimToPlayhead(false); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.A).duration, 3);
              EXPECT_EQ(at(e.project(), s.D).duration, 3);  // its last second follows at 3
              EXPECT_EQ(e.project().clips.size(), 7u);
              EXPECT_EQ(at(e.project(), s.B).start, 3);
              EXPECT_EQ(e.playhead, 3);
          }},
-        {"RippleTrimOfLessThanHalfAFrameDoesNothing", [](EditorModel& e, const Sample&) { e.playhead = 0.01; },
-         [](EditorModel& e, const Sample&) { e.rippleTrimToPlayhead(true); }, nullptr, 0},
-        {"CloseAllGapsOfTheSelectedTracks", [](EditorModel& e, const Sample& s) { pick(e, {s.F}); },
-         [](EditorModel& e, const Sample&) { e.closeAllGaps(e.gapTracks()); },
-         [](EditorModel& e, const Sample& s) { EXPECT_EQ(at(e.project(), s.F).start, 8); }},
-        {"AddTrack", nullptr, [](EditorModel& e, const Sample&) { e.addTrack(TrackKind::audio); },
-         [](EditorModel& e, const Sample&) { EXPECT_EQ(e.project().audioTracks.size(), 3u); }},
+        {"RippleTrimOfLessThanHalfAFrameDoesNothing", [](EditorModel& e) { e.playhead = 0.01; },
+         [](EditorModel& e) { e.rippleTrimToPlayhead(true); }, 0, nullptr},
+        {"CloseAllGapsOfTheSelectedTracks", [&s](EditorModel& e) { pick(e, {s.F}); },
+         [](EditorModel& e) { e.closeAllGaps(e.gapTracks()); }, 1,
+         [&s](EditorModel& e) { EXPECT_EQ(at(e.project(), s.F).start, 8); }},
+        {"AddTrack", nullptr, [](EditorModel& e) { e.addTrack(TrackKind::audio); }, 1,
+         [](EditorModel& e) { EXPECT_EQ(e.project().audioTracks.size(), 3u); }},
         {"DeleteTrackThatDoesNotExistDoesNothing", nullptr,
-         [](EditorModel& e, const Sample&) { e.deleteTrack(Uuid::random()); }, nullptr, 0},
+         [](EditorModel& e) { e.deleteTrack(Uuid::random()); }, 0, nullptr},
         {"DuckingOnATrackThatDoesNotExistDoesNothing", nullptr,
-         [](EditorModel& e, const Sample& s) { e.setDucking(Uuid::random(), s.A1(), -20.0); }, nullptr, 0},
+         [&s](EditorModel& e) { e.setDucking(Uuid::random(), s.A1(), -20.0); }, 0, nullptr},
         {"DeleteGapClosesTheGapAtTheTime", nullptr,
-         [](EditorModel& e, const Sample& s) { e.deleteGap(s.V1(), 9); },
-         [](EditorModel& e, const Sample& s) { EXPECT_EQ(at(e.project(), s.F).start, 8); }},
+         [&s](EditorModel& e) { e.deleteGap(s.V1(), 9); }, 1,
+         [&s](EditorModel& e) { EXPECT_EQ(at(e.project(), s.F).start, 8); }},
         {"SetOutAtTheInPointClearsIt",
-         [](EditorModel& e, const Sample&) {
+         [](EditorModel& e) {
              e.commitSetIn(2);
              e.clearHistory();
          },
-         [](EditorModel& e, const Sample&) { e.commitSetOut(2); },
-         [](EditorModel& e, const Sample&) {
+         [](EditorModel& e) { e.commitSetOut(2); }, 1,
+         [](EditorModel& e) {
              EXPECT_FALSE(e.project().inPoint);
              EXPECT_EQ(e.project().outPoint, 2);
          }},
         {"SetInAfterTheOutPointClearsIt",
-         [](EditorModel& e, const Sample&) {
+         [](EditorModel& e) {
              e.commitSetOut(2);
              e.clearHistory();
          },
-         [](EditorModel& e, const Sample&) { e.commitSetIn(3); },
-         [](EditorModel& e, const Sample&) {
+         [](EditorModel& e) { e.commitSetIn(3); }, 1,
+         [](EditorModel& e) {
              EXPECT_EQ(e.project().inPoint, 3);
              EXPECT_FALSE(e.project().outPoint);
          }},
-        {"ClearInOutWithNeitherSetDoesNothing", nullptr, [](EditorModel& e, const Sample&) { e.clearInOut(); },
-         nullptr, 0},
-        {"SpeedIsHeldWithinItsLimits", [](EditorModel& e, const Sample& s) { pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.setSpeed(250); },
-         [](EditorModel& e, const Sample& s) {
+        {"ClearInOutWithNeitherSetDoesNothing", nullptr, [](EditorModel& e) { e.clearInOut(); }, 0, nullptr},
+        {"SpeedIsHeldWithinItsLimits", [&s](EditorModel& e) { pick(e, {s.A}); },
+         [](EditorModel& e) { e.setSpeed(250); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.A).speed, 100);
              EXPECT_EQ(at(e.project(), s.a).speed, 100);
          }},
         {"ResetSpeedAndVolume",
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) {
              pick(e, {s.A});
              e.setSpeed(2);
              e.commit([&](Project& p) { p.clips.editFirst([&](const Clip& c) { return c.id == s.a; })->gainDB = -6; });
              e.clearHistory();
          },
-         [](EditorModel& e, const Sample& s) { e.resetSpeedAndVolume({s.a}); },
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) { e.resetSpeedAndVolume({s.a}); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.A).speed, 1);
              EXPECT_EQ(at(e.project(), s.A).duration, 4);
              EXPECT_EQ(at(e.project(), s.a).gainDB, 0);
          }},
-        {"AddCaptionsCaptionsTheSoundOfThePickedVideo", [](EditorModel& e, const Sample& s) { pick(e, {s.A}); },
-         [](EditorModel& e, const Sample&) { e.toggleCaptions(); },
-         [](EditorModel& e, const Sample& s) {
+        {"AddCaptionsCaptionsTheSoundOfThePickedVideo", [&s](EditorModel& e) { pick(e, {s.A}); },
+         [](EditorModel& e) { e.toggleCaptions(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_TRUE(e.project().captions);
              EXPECT_TRUE(at(e.project(), s.a).isCaptioned());
              EXPECT_FALSE(at(e.project(), s.A).captioned);
              EXPECT_EQ(e.captionsCommandTitle(), "Remove Captions");
          }},
         {"EvenOutLevelsBringsEveryAudioClipToTheTarget",
-         [](EditorModel& e, const Sample& s) {
+         [&s](EditorModel& e) {
              auto waveform = std::make_shared<Waveform>();
              waveform->peaks.assign(4000, 0.05f);  // -26.02 dB over 20 s
              e.media().waveforms[s.media.id] = waveform;
          },
-         [](EditorModel& e, const Sample&) { e.evenOutAudioLevels(); },
-         [](EditorModel& e, const Sample& s) {
+         [](EditorModel& e) { e.evenOutAudioLevels(); }, 1,
+         [&s](EditorModel& e) {
              EXPECT_EQ(at(e.project(), s.a).gainDB, 6);
              EXPECT_EQ(at(e.project(), s.D).gainDB, 6);
              EXPECT_EQ(at(e.project(), s.A).gainDB, 0);  // pictures are never touched
          }},
         {"EvenOutLevelsWithoutWaveformsDoesNothing", nullptr,
-         [](EditorModel& e, const Sample&) { e.evenOutAudioLevels(); }, nullptr, 0},
+         [](EditorModel& e) { e.evenOutAudioLevels(); }, 0, nullptr},
     };
-    return cases;
 }
 
 using EditingCommandTest = EditorTest;
 
 TEST_F(EditingCommandTest, EachCommandMakesItsChangeInOneUndoStep) {
     const Sample sample;
-    std::vector<CommandCase> cases;
-    for (const Row& r : rows()) {
-        auto bind = [&](const std::function<void(EditorModel&, const Sample&)>& f) -> std::function<void(EditorModel&)> {
-            if (!f) return nullptr;
-            return [&sample, f](EditorModel& e) { f(e, sample); };
-        };
-        cases.push_back({r.name, bind(r.setUp), bind(r.command), r.steps, bind(r.check)});
-    }
-    runCommandCases([this] { return makeEditor(); }, sample.project, cases);
+    runCommandCases([this] { return makeEditor(); }, sample.project, commandCases(sample));
 }
 
 TEST_F(EditingCommandTest, APlanStartsFromItsBaseYetKeepsTheLibraryAndRequestHistory) {

@@ -3,8 +3,8 @@
 
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/FrameSettings.h"
 #include "media/MediaStore.h"
+#include "model/FrameSettings.h"
 #include "playback/AudioScrubber.h"
 #include "playback/PlaybackEngine.h"
 

@@ -19,6 +19,8 @@
 #include "editor/EditorModel.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
+#include "support/Clips.h"
+#include "support/EventLoop.h"
 
 namespace lumivane::testsupport {
 
@@ -86,13 +88,7 @@ protected:
 
     // Runs the event loop until the condition holds or the time is up; whether it held.
     static bool runUntil(const std::function<bool()>& condition, int milliseconds = 1000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > milliseconds) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return spinUntil(condition, milliseconds, 5);
     }
     static void runFor(int milliseconds) {
         QElapsedTimer timer;
@@ -107,15 +103,9 @@ protected:
     double wallSeconds = 700000000;
 };
 
+// A video clip on the track.
 inline Clip clipOn(const Uuid& track, double start, double duration, std::optional<Uuid> asset = std::nullopt) {
-    Clip c;
-    c.id = Uuid::random();
-    c.trackID = track;
-    c.kind = ClipKind::video;
-    c.assetID = asset;
-    c.start = start;
-    c.duration = duration;
-    return c;
+    return clipOn(track, ClipKind::video, start, duration, asset);
 }
 
 inline MediaAsset assetAt(const std::string& path) {

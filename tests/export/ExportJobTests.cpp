@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "ExportTestSupport.h"
 #include "export/ExportJob.h"
 #include "export/ProbedFile.h"
 #include "media/MediaStore.h"
 #include "media/MediaTestSupport.h"
 #include "platform/TempFolder.h"
-#include "playback/support/SoundFixtures.h"
 #include "render/TimelineTestSupport.h"
 #include "support/MediaFixtures.h"
 
@@ -18,37 +16,18 @@ namespace {
 
 using namespace testsupport;
 
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // A small project made from one generated clip with sound: the picture on V1 over a solid on V2 that
 // fades in, and the sound on A1, at 160 × 120 and 30 fps.
-class ExportJobTest : public SoundFixtureSuite {
+class ExportJobTest : public MediaFixtureSuite {
 protected:
     Project project;
     MediaStore media;
     TempFolder out;
 
-    void makeProject(double seconds) {
-        const auto clip = fixtures->get("clip.mp4", joined(videoInput("testsrc2", 160, 120, 30, 3),
-                                                            sineInput(48000, 3), h264Options(), aacOptions(2)));
-        project.width = 160;
-        project.height = 120;
-        project.fps = 30;
-        const Uuid asset = addOpened(project, media, clip.string());
-        ASSERT_FALSE(asset.isNil());
-        project.assets.edit(0).hasAudio = true;
-        project.clips.push_back(videoClip(project, asset, 0, seconds, 0));
-        Clip solid = solidClip(project, 0, seconds / 2, RGBA{0.2, 0.4, 0.8, 0.5}, 1);
-        project.clips.push_back(solid);
-        Clip sound = clipOn(project, ClipKind::audio, 0, seconds);
-        sound.trackID = project.audioTracks[0].id;
-        sound.assetID = asset;
-        project.clips.push_back(sound);
+    void makeProject(int seconds) {
+        project = generatedProject(*fixtures, media, seconds);
+        ASSERT_EQ(project.assets.size(), 1u);
+        project.clips.push_back(solidClip(project, 0, seconds / 2.0, RGBA{0.2, 0.4, 0.8, 0.5}, 1));
     }
 
     BuiltTimeline built(const ExportSettings& settings) {
@@ -129,7 +108,7 @@ TEST_F(ExportJobTest, VideoExportsCarryCodecSizeRateAndBt709Tags) {
         EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), 1.0, 1.0 / 30);
 
         // The index comes before the media data, so the file plays while it downloads.
-        const std::string bytes = contents(target);
+        const std::string bytes = contentsOf(target);
         ASSERT_NE(bytes.find("mdat"), std::string::npos);
         EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
         // Progress rises from the first picture and never goes back.
@@ -176,7 +155,7 @@ TEST_F(ExportJobTest, VideoWithoutSoundAndSoundAloneAsWave) {
 TEST_F(ExportJobTest, CancelLeavesTheEarlierTargetUntouched) {
     makeProject(3);
     const auto target = out.path() / "keep.mp4";
-    std::ofstream(target) << "the earlier export";
+    putFile(target, "the earlier export");
 
     // Cancelled before it starts, and cancelled while writing.
     for (bool early : {true, false}) {
@@ -187,7 +166,7 @@ TEST_F(ExportJobTest, CancelLeavesTheEarlierTargetUntouched) {
         Result<void> outcome = finished(job, nullptr, [&](double) { job->cancel(); });
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error().kind, ErrorKind::cancelled);
-        EXPECT_EQ(contents(target), "the earlier export");
+        EXPECT_EQ(contentsOf(target), "the earlier export");
         EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
     }
 }
@@ -195,7 +174,7 @@ TEST_F(ExportJobTest, CancelLeavesTheEarlierTargetUntouched) {
 TEST_F(ExportJobTest, SetUpFailuresNameTheProblemAndLeaveNothing) {
     makeProject(1);
     const auto target = out.path() / "never.mp4";
-    std::ofstream(target) << "before";
+    putFile(target, "before");
 
     ExportSettings wave;
     wave.format = ExportSettings::Format::wav;
@@ -219,7 +198,7 @@ TEST_F(ExportJobTest, SetUpFailuresNameTheProblemAndLeaveNothing) {
     ASSERT_FALSE(job);
     EXPECT_NE(job.error().message.find("x.mp4"), std::string::npos) << job.error().message;
 
-    EXPECT_EQ(contents(target), "before");
+    EXPECT_EQ(contentsOf(target), "before");
     EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
 }
 

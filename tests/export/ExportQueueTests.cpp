@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "ExportTestSupport.h"
@@ -166,10 +164,7 @@ TEST(ExportQueueFileTest, CancelledExportLeavesTheTargetAsItWas) {
     TempFolder out;
     const Project project = generatedProject(fixtures, media);
     const auto target = out.path() / "film.mp4";
-    {
-        std::ofstream earlier(target);
-        earlier << "earlier";
-    }
+    putFile(target, "earlier");
     ExportQueue queue;
     queue.add(project, media, ExportSettings(), target);
     queue.add(project, media, ExportSettings(), out.path() / "next.mp4");
@@ -178,14 +173,8 @@ TEST(ExportQueueFileTest, CancelledExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(queue.items()[0].status, Status::cancelled());
     EXPECT_EQ(queue.items()[1].status, Status::done());
 
-    std::ifstream kept(target);
-    std::string text;
-    std::getline(kept, text);
-    EXPECT_EQ(text, "earlier");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(out.path())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"film.mp4", "next.mp4"}));
+    EXPECT_EQ(contentsOf(target), "earlier");
+    EXPECT_EQ(out.entries(), (std::vector<std::string>{"film.mp4", "next.mp4"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "export/ExportSettings.h"
 #include "model/ProjectQueries.h"
+#include "support/Clips.h"
 
 namespace lumivane {
 namespace {
@@ -60,18 +61,19 @@ TEST(ExportSettingsTest, VideoBitRateByQualityCodecAndCappedRate) {
     EXPECT_EQ(settings.audioBitRate(), 256000);
 }
 
+TEST(ExportSettingsTest, SoundGoesIntoEveryWavAndIntoAnMp4OnlyWhenAsked) {
+    ExportSettings settings;
+    EXPECT_TRUE(settings.carriesSound());
+    settings.includeAudio = false;
+    EXPECT_FALSE(settings.carriesSound());
+    settings.format = ExportSettings::Format::wav;
+    EXPECT_TRUE(settings.carriesSound()) << "a WAV is its sound, whatever includeAudio says";
+}
+
 // A 12-second project of three 4-second solids.
 Project timed() {
     Project project;
-    for (int i = 0; i < 3; ++i) {
-        Clip clip;
-        clip.id = Uuid::random();
-        clip.trackID = project.videoTracks[0].id;
-        clip.kind = ClipKind::solid;
-        clip.start = 4.0 * i;
-        clip.duration = 4;
-        project.clips.push_back(clip);
-    }
+    for (int i = 0; i < 3; ++i) testsupport::addClip(project, project.videoTracks[0].id, ClipKind::solid, 4.0 * i, 4);
     return project;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "export/Exporter.h"
@@ -91,54 +92,25 @@ inline Project solidProject() {
     return project;
 }
 
-// A sound asset "opened" in the store without a file (the timeline build only lays it out): an audio
-// track of `seconds` at 48 kHz.
-inline Uuid addFakeSound(Project& project, MediaStore& media, double seconds) {
-    MediaAsset asset;
-    asset.id = Uuid::random();
-    asset.path = "/nowhere/" + asset.id.string() + ".m4a";
-    asset.kind = MediaKind::audio;
-    asset.duration = seconds;
-    project.assets.push_back(asset);
-    auto file = std::make_shared<av::MediaFileInfo>();
-    file->path = asset.path;
-    av::TrackInfo track;
-    track.streamIndex = 0;
-    track.type = av::TrackType::audio;
-    track.range = {0, seconds};
-    file->tracks.push_back(track);
-    auto runtime = std::make_shared<MediaRuntime>(file);
-    runtime->audioTrack = track;
-    runtime->audioRange = track.range;
-    runtime->audioRate = 48000;
-    media.runtimes[asset.id] = runtime;
-    return asset.id;
-}
-
+// A sound clip of `asset` on A1.
 inline Clip soundClip(const Project& project, const Uuid& asset, double start, double duration) {
-    Clip c;
-    c.id = Uuid::random();
-    c.trackID = project.audioTracks[0].id;
-    c.kind = ClipKind::audio;
-    c.assetID = asset;
-    c.start = start;
-    c.duration = duration;
-    return c;
+    return clipOn(project.audioTracks[0].id, ClipKind::audio, start, duration, asset);
 }
 
-// A 160 × 120, 30 fps project of two seconds of one generated clip with sound (picture on V1, sound
-// on A1), opened in the store. The clip is made once per fixtures folder.
-inline Project generatedProject(MediaFixtures& fixtures, MediaStore& media) {
-    const auto clip = fixtures.get("clip.mp4", joined(videoInput("testsrc2", 160, 120, 30, 2), sineInput(48000, 2),
-                                                       h264Options(), aacOptions(2)));
+// A 160 × 120, 30 fps project of one generated clip with sound, `seconds` long (picture on V1, sound on
+// A1), opened in the store. The clip is made once per fixtures folder and length.
+inline Project generatedProject(MediaFixtures& fixtures, MediaStore& media, int seconds = 2) {
+    const auto clip = fixtures.get("clip" + std::to_string(seconds) + "s.mp4",
+                                   joined(videoInput("testsrc2", 160, 120, 30, seconds), sineInput(48000, seconds),
+                                          h264Options(), aacOptions(2)));
     Project project;
     project.width = 160;
     project.height = 120;
     project.fps = 30;
     const Uuid asset = addOpened(project, media, clip.string());
     EXPECT_FALSE(asset.isNil());
-    project.clips.push_back(videoClip(project, asset, 0, 2, 0));
-    project.clips.push_back(soundClip(project, asset, 0, 2));
+    project.clips.push_back(videoClip(project, asset, 0, seconds, 0));
+    project.clips.push_back(soundClip(project, asset, 0, seconds));
     return project;
 }
 

@@ -7,7 +7,6 @@
 #include "export/ProbedFile.h"
 #include "media/MediaStore.h"
 #include "platform/TempFolder.h"
-#include "playback/support/SoundFixtures.h"
 
 namespace lumivane {
 namespace {
@@ -237,7 +236,7 @@ TEST_F(ExporterTest, WaitsForReversedSoundOnceThenExportsWithoutIt) {
 }
 
 // Real files, written by the export job: what the exporter passes on shows in the file.
-class ExporterFileTest : public SoundFixtureSuite {
+class ExporterFileTest : public MediaFixtureSuite {
 protected:
     MediaStore media;
     TempFolder out;

@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,19 +9,9 @@
 #include <string>
 
 #include "platform/TempFolder.h"
+#include "support/EventLoop.h"
 
 namespace lumivane::testsupport {
-
-// Runs the main thread's event loop until done() holds or the time is up; false on time-out.
-inline bool spinUntil(const std::function<bool()>& done, int milliseconds = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Calls an operation that reports through a completion, and waits for it on the main thread.
 template <class T>

@@ -15,10 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-class ScrubCacheTest : public ::testing::Test {
+class ScrubCacheTest : public MediaFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures(); }
-    static void TearDownTestSuite() { delete fixtures; }
 
     static std::string file(const std::string& name) {
         static const std::map<std::string, Arguments> recipes = {
@@ -39,8 +37,6 @@ protected:
         auto bytes = store.picture(index);
         return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPG");
     }
-
-    static inline MediaFixtures* fixtures = nullptr;
 };
 
 TEST_F(ScrubCacheTest, ATenSecondClipGetsTwelvePicturesASecondAndTheNearestIsShown) {

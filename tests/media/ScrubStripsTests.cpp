@@ -73,10 +73,8 @@ TEST(ScrubStrips, AMissingPictureRepeatsTheOneBeforeButAMissingFirstMeansNoStrip
     EXPECT_EQ(made, 1);
 }
 
-class ScrubStripsTest : public ::testing::Test {
+class ScrubStripsTest : public MediaFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures(); }
-    static void TearDownTestSuite() { delete fixtures; }
 
     static std::shared_ptr<MediaRuntime> opened(const std::string& name, const Arguments& recipe) {
         auto path = fixtures->get(name, recipe).string();
@@ -84,8 +82,6 @@ protected:
         EXPECT_TRUE(media) << name;
         return media ? media->runtime : nullptr;
     }
-
-    static inline MediaFixtures* fixtures = nullptr;
 };
 
 TEST_F(ScrubStripsTest, AThreeSecondClipGetsTwentyFourSmallJpegs) {

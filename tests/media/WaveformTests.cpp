@@ -17,10 +17,8 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 // PCM sound (compressed sound would add priming frames), made once per test process.
-class WaveformTest : public ::testing::Test {
+class WaveformTest : public MediaFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures(); }
-    static void TearDownTestSuite() { delete fixtures; }
 
     static std::string file(const std::string& name) {
         const Arguments pcm16{"-c:a", "pcm_s16le"};
@@ -46,8 +44,6 @@ protected:
         if (!info.ok() || info->tracks.empty()) return std::nullopt;
         return computeWaveform(info->path, info->tracks.front(), Waveform::defaultPeaksPerSecond);
     }
-
-    static inline MediaFixtures* fixtures = nullptr;
 };
 
 TEST_F(WaveformTest, TwoHundredValuesPerSecondWhateverTheRate) {

@@ -144,6 +144,24 @@ TEST(ProjectQueries, SoloAudioTracksSilenceTheOthers) {
     EXPECT_TRUE(isAudible(p, p.videoTracks[0]));
 }
 
+// Every audio track by id, each as isAudible answers; video tracks are not in the map.
+TEST(ProjectQueries, AudibleTracksMapsEveryAudioTrack) {
+    Project p;
+    const Uuid a1 = p.audioTracks[0].id, a2 = p.audioTracks[1].id;
+    EXPECT_EQ(audibleTracks(p), (std::map<Uuid, bool>{{a1, true}, {a2, true}}));
+    p.audioTracks.edit(0).muted = true;
+    EXPECT_EQ(audibleTracks(p), (std::map<Uuid, bool>{{a1, false}, {a2, true}}));
+    p.audioTracks.edit(0).muted = false;
+    p.audioTracks.edit(1).solo = true;
+    EXPECT_EQ(audibleTracks(p), (std::map<Uuid, bool>{{a1, false}, {a2, true}}));
+    p.audioTracks.edit(1).muted = true;  // muted wins over solo
+    EXPECT_EQ(audibleTracks(p), (std::map<Uuid, bool>{{a1, false}, {a2, false}}));
+    p.videoTracks.edit(0).solo = true;   // a video track's solo counts for nothing
+    p.audioTracks.edit(1).solo = false;
+    p.audioTracks.edit(1).muted = false;
+    EXPECT_EQ(audibleTracks(p), (std::map<Uuid, bool>{{a1, true}, {a2, true}}));
+}
+
 TEST(ProjectQueries, ClipNames) {
     Project p = sketch("V1: 0-1");
     const Uuid beach = attachMedia(p, 0, 9);

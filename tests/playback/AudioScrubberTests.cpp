@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "media/MediaStore.h"
-#include "platform/audio/PlaybackTuning.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "playback/support/ClockSteps.h"
 #include "playback/support/SoundFixtures.h"
 #include "support/SilentOutput.h"
 
@@ -54,8 +54,16 @@ protected:
         clip.sourceStart = sourceStart;
         project.clips.push_back(clip);
     }
-    // A full-scale 440 Hz tone from 1 s to 3 s, on the timeline from 0.
-    void addTone() { addClip(addAsset("tone.wav", "sin(2*PI*440*t)*gte(t\\,1)|0", 3), 0, 3); }
+    // A 440 Hz tone from 1 s to 3 s at `level` (1: full scale) in the left channel.
+    static std::string tone(double level) { return std::to_string(level) + "*sin(2*PI*440*t)*gte(t\\,1)|0"; }
+    // A full-scale tone, on the timeline from 0.
+    void addTone() { addClip(addAsset("tone.wav", tone(1), 3), 0, 3); }
+    // The media of a tone at half the level, opened.
+    std::shared_ptr<MediaRuntime> openHalfTone() {
+        auto opened = openMedia(fixtures->get("half-tone.wav", soundExpression(tone(0.5), 3)).string());
+        EXPECT_TRUE(opened);
+        return opened ? opened->runtime : nullptr;
+    }
 
     // Lets every queued render finish and its result arrive.
     void drain() {
@@ -70,11 +78,7 @@ protected:
     }
     // Moves the silent output on by `seconds`.
     void play(double seconds) {
-        const double end = out.time.now() + seconds;
-        while (out.time.now() < end - 1e-9) {
-            out.time.advance(tuning::silentPeriod);
-            out.device->advanceTo(out.time.now());
-        }
+        stepClock(out.time, seconds, [&] { out.device->advanceTo(out.time.now()); });
     }
 };
 
@@ -186,7 +190,11 @@ TEST_F(AudioScrubberTest, OnlyASoundChangeRendersAgain) {
         {"just under 45 minutes",
          [](Project& p) { p.clips.edit(1).duration = AudioScrubber::longestTimeline - 1; }, 4,
          true, 0.501f},
-        {"no clips", [](Project& p) { p.clips = {}; }, 4, false, 0},
+        // The project unchanged, the asset's media replaced: a new runtime under the same id.
+        {"the tone's media replaced by one at half the level",
+         [this](Project& p) { media.runtimes[p.assets[0].id] = openHalfTone(); }, 5, true,
+         0.2505f},
+        {"no clips", [](Project& p) { p.clips = {}; }, 5, false, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

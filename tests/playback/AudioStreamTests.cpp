@@ -1,6 +1,12 @@
 #include "playback/AudioStream.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +14,7 @@
 #include "platform/audio/PlaybackTuning.h"
 #include "platform/av/MediaFile.h"
 #include "support/SilentOutput.h"
+#include "playback/support/ClockSteps.h"
 #include "playback/support/SoundFixtures.h"
 
 namespace lumivane {
@@ -17,19 +24,17 @@ using namespace testsupport;
 using av::MediaTime;
 
 // A sound whose value tells its own time: 0.1 × t at second t, so what is heard says which timeline
-// time it came from.
-std::shared_ptr<const av::Composition> rampComposition(MediaFixtures& fixtures, double seconds = 8) {
-    const auto path = fixtures.get("ramp.wav", joined(lavfiInput("aevalsrc=0.1*t|0.1*t:s=48000:d=8"),
-                                                      Arguments{"-c:a", "pcm_f32le"}));
-    auto info = av::probeMediaFile(path.string());
-    EXPECT_TRUE(info.ok());
-    auto file = std::make_shared<const av::MediaFileInfo>(*info);
+// time it came from. Its eight seconds from `path` (the fixture's, or a copy) on one track from 0.
+std::filesystem::path rampFile(MediaFixtures& fixtures) {
+    return fixtures.get("ramp.wav", soundExpression("0.1*t|0.1*t", 8));
+}
+std::shared_ptr<const av::Composition> rampComposition(const std::filesystem::path& path) {
     auto composition = std::make_shared<av::Composition>();
-    av::CompositionTrack* track = composition->addTrack(av::TrackType::audio);
-    EXPECT_TRUE(track->insertTimeRange({MediaTime{0, 60000}, MediaTime::fromSeconds(seconds)},
-                                       av::CompositionSource{file, file->tracks.at(0)}, MediaTime{0, 60000})
-                    .ok());
+    place(*composition->addTrack(av::TrackType::audio), soundSource(path), 0, 8, 0, 8);
     return composition;
+}
+std::shared_ptr<const av::Composition> rampComposition(MediaFixtures& fixtures) {
+    return rampComposition(rampFile(fixtures));
 }
 
 // The sound stream on a silent output moved by hand.
@@ -38,12 +43,10 @@ struct StreamRig : SilentOutput {
     Uuid track = Uuid::random();
 
     void runFor(double seconds) {
-        const double end = time.now() + seconds;
-        while (time.now() < end - 1e-9) {
-            time.advance(tuning::silentPeriod);
+        stepClock(time, seconds, [&] {
             stream->pumpNow();
             device->advanceTo(time.now());
-        }
+        });
     }
     double startHost() const { return time.now() + stream->latency() + tuning::startMargin; }
 };
@@ -154,6 +157,59 @@ TEST_F(AudioStreamTest, LanesFollowTracksAudibilityAndStops) {
     // No composition: the lanes stay, silent.
     rig.stream->update(nullptr, nullptr, {{rig.track, {1, 48000}}}, 8.0);
     EXPECT_EQ(rig.stream->laneCount(), 1u);
+}
+
+// A loop over sound whose file goes away while it plays (moved or deleted): the feed that should start
+// the next pass can't read it, and the lane falls silent as it would without a loop, instead of
+// opening feed after feed for ever on the stream's queue. The stream still answers, stops and goes
+// away.
+void playLoopWhileTheFileGoesAway(const std::filesystem::path& path) {
+    StreamRig rig;
+    rig.stream->update(rampComposition(path), nullptr, {{rig.track, {1, 48000}}}, 8.0);
+    rig.stream->setLoop(AudioStream::Loop{0.5, 1.0});
+    const double h = rig.startHost();
+    rig.stream->start(0.5, h);
+    rig.runFor(0.2);  // the first pass's reader has the file open; the next pass is not read yet
+    std::filesystem::remove(path);
+    rig.runFor(1.0);
+
+    EXPECT_NEAR(rig.at(h + 0.25), 0.075, 0.002);  // the first pass played
+    {
+        std::lock_guard guard(rig.lock);
+        std::size_t heard = 0;
+        for (std::size_t i = 0; i < rig.hosts.size(); ++i)
+            if (rig.hosts[i] > h + 0.501 && rig.hosts[i] < h + 1.0) {
+                ++heard;
+                EXPECT_EQ(rig.left[i], 0.0f) << "at " << rig.hosts[i] - h;
+                if (rig.left[i] != 0.0f) break;
+            }
+        EXPECT_GT(heard, 20000u);  // the second pass's time was rendered, in silence
+    }
+    EXPECT_TRUE(rig.stream->soundTime(rig.time.now()));
+    rig.stream->stop();
+    rig.stream->pumpNow();  // the stop has been carried out
+    EXPECT_FALSE(rig.stream->soundTime(rig.time.now()));
+}
+
+TEST_F(AudioStreamTest, LoopOverSoundThatCanNoLongerBeReadFallsSilent) {
+    TempFolder folder;
+    const auto path = folder / "ramp.wav";
+    std::filesystem::copy_file(rampFile(*fixtures), path);
+
+    // On a thread of its own, waited for with a time limit: a stream whose queue never comes back
+    // can't be stopped or destroyed, so the run ends here with the failure rather than at ctest's limit.
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::thread run([&] {
+        playLoopWhileTheFileGoesAway(path);  // the rig goes away inside, so its destruction is timed too
+        finished.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the sound stream's queue stopped answering";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    run.join();
 }
 
 TEST(AudioStreamTimes, FeedStartsOnTheLoopAndTheReadGrid) {

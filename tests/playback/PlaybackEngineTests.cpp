@@ -1,35 +1,24 @@
 #include "playback/PlaybackEngine.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "media/MediaStore.h"
+#include "media/MediaTestSupport.h"
 #include "model/ProjectQueries.h"
 #include "platform/audio/PlaybackTuning.h"
 #include "render/TimelineTestSupport.h"
 #include "support/SilentOutput.h"
+#include "playback/support/ClockSteps.h"
 #include "playback/support/SoundFixtures.h"
 
 namespace lumivane {
 namespace {
 
 using namespace testsupport;
-
-// Lets the event loop deliver composed frames and seek completions until `done` or 5 s pass.
-template <class Pred>
-bool runUntil(Pred done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // An engine on a hand-moved clock and a silent output that the test moves, playing small projects of
 // solid clips (pictures that need no decoding) and, where sound matters, a ramp whose value tells its
@@ -54,8 +43,7 @@ protected:
     }
     // Adds the ramp sound (0.1 × t at second t) as an audio clip over [0, seconds).
     void addRamp(Project& p, double seconds) {
-        const auto path = fixtures->get("ramp.wav", joined(lavfiInput("aevalsrc=0.1*t|0.1*t:s=48000:d=12"),
-                                                            Arguments{"-c:a", "pcm_f32le"}));
+        const auto path = fixtures->get("ramp.wav", soundExpression("0.1*t|0.1*t", 12));
         auto opened = openMedia(path.string());
         ASSERT_TRUE(opened);
         MediaAsset asset;
@@ -79,7 +67,7 @@ protected:
     void addPhantomVideo(Project& p, double start, double duration) {
         p.clips.push_back(videoClip(p, addFakeVideo(p, media, 20), start, duration, 0, 1));
     }
-    void settle() { ASSERT_TRUE(runUntil([&] { return !engine->isSeeking(); })); }
+    void settle() { ASSERT_TRUE(spinUntil([&] { return !engine->isSeeking(); })); }
     // One display refresh at host second t: the sound moves on, a frame is shown and the editor ticks.
     void refreshAt(double t) {
         time.set(t);
@@ -90,11 +78,10 @@ protected:
     }
     // Moves the clock in display refreshes, showing frames and ticking as the viewer and editor do.
     void playFor(double seconds) {
-        const double end = time.now() + seconds;
-        while (time.now() < end - 1e-9) {
-            refreshAt(time.now() + tuning::silentPeriod);
+        stepClock(time, seconds, [&] {
+            refreshAt(time.now());
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        });
     }
 };
 
@@ -136,7 +123,7 @@ TEST_F(PlaybackEngineTest, SeeksClampAndChainToTheLatestTarget) {
     engine->seek(5, true);
     settle();
     EXPECT_EQ(engine->player().seekCount(), fast + 2);
-    ASSERT_TRUE(runUntil([&] { return engine->frameForDisplay().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return engine->frameForDisplay().has_value(); }));
     EXPECT_DOUBLE_EQ(engine->shownTime(), 5);
 }
 
@@ -172,7 +159,7 @@ TEST_F(PlaybackEngineTest, LookOnlyRebuildWhilePausedKeepsTheItem) {
     EXPECT_EQ(engine->player().seekCount(), seeks + 1);  // re-seeks to show the new look
     settle();
     std::optional<av::VideoFrame> frame;
-    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
     ASSERT_TRUE(frame->pixels);
     EXPECT_EQ((*frame->pixels)[2], 255);  // red in BGRA
 }
@@ -198,7 +185,7 @@ TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {
     EXPECT_EQ(engine->audioKey(), key);
     const auto oldItem = engine->player().currentItem();
 
-    ASSERT_TRUE(runUntil([&] { return engine->swapAt().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return engine->swapAt().has_value(); }));
     const double swapAt = *engine->swapAt();
     EXPECT_GT(swapAt, time.now());
     EXPECT_NEAR(engine->spare().itemTime(swapAt), engine->player().itemTime(swapAt), 1e-9);
@@ -241,7 +228,7 @@ TEST_F(PlaybackEngineTest, LoopWrapsThroughTheSpare) {
     engine->load(solids(6), media, 1);
     settle();
     engine->setLoopSpan(TimeRange{1, 2});
-    ASSERT_TRUE(runUntil([&] { return engine->spareReady(); }));
+    ASSERT_TRUE(spinUntil([&] { return engine->spareReady(); }));
     engine->play();
     playFor(0.9);
     EXPECT_FALSE(engine->takeWrapped());
@@ -322,27 +309,31 @@ TEST_F(PlaybackEngineTest, ScrubPicturesAndStills) {
     engine->load(p, media, 0);
     settle();
     std::optional<av::VideoFrame> frame;
-    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
     const av::VideoFrame playerFrame = *frame;
 
     // A solid layer needs no proxy picture.
     EXPECT_TRUE(engine->scrub(2.0, *media.scrubCache));
-    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
     EXPECT_NEAR(engine->shownTime(), 2.0001, 1e-9);
 
     // A still fills the render size over black, and hiding it brings the player's frame back.
     QImage red(40, 10, QImage::Format_ARGB32_Premultiplied);
     red.fill(Qt::red);
     engine->showImage(red, ImageOrientation::up, 0);
-    ASSERT_TRUE(runUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
     ASSERT_EQ(frame->width, 320);
     auto pixel = [&](int x, int y) { return (*frame->pixels)[static_cast<std::size_t>(y * frame->bytesPerLine + x * 4 + 2)]; };
     EXPECT_EQ(pixel(160, 90), 255);  // red in the middle
     EXPECT_EQ(pixel(160, 5), 0);     // black above the 4:1 picture
+    // Every frame handed out is the one the viewer shows again when it comes back on screen.
+    ASSERT_TRUE(engine->lastFrame());
+    EXPECT_EQ(engine->lastFrame()->pixels, frame->pixels);
     engine->hideImage();
     frame = engine->frameForDisplay();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->pixels, playerFrame.pixels);
+    EXPECT_EQ(engine->lastFrame()->pixels, playerFrame.pixels);
     EXPECT_FALSE(engine->frameForDisplay());
 
     // Playing: no scrub pictures.

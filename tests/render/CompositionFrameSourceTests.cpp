@@ -11,22 +11,16 @@ namespace {
 
 using namespace testsupport;
 
-class CompositionFrameSourceTest : public ::testing::Test {
+class CompositionFrameSourceTest : public MediaFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures_ = new MediaFixtures; }
-    static void TearDownTestSuite() {
-        delete fixtures_;
-        fixtures_ = nullptr;
-    }
     static av::CompositionSource source() {
         const auto path =
-            fixtures_->get("counting.mp4", joined(videoInput("testsrc2", 160, 120, 30, 4), h264Options(15)));
+            fixtures->get("counting.mp4", joined(videoInput("testsrc2", 160, 120, 30, 4), h264Options(15)));
         auto info = av::probeMediaFile(path.string());
         EXPECT_TRUE(info);
         auto file = std::make_shared<av::MediaFileInfo>(*info);
         return {file, file->tracks.at(0)};
     }
-    static inline MediaFixtures* fixtures_ = nullptr;
 };
 
 TEST_F(CompositionFrameSourceTest, TrackReaderSeeksOnlyOnDiscontinuities) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "CompositorTestSupport.h"
 #include "render/LayerPainter.h"
@@ -136,6 +137,42 @@ TEST(LayerPainter, DrawsOverWhatIsBelowScaledByTheOpacity) {
                 ASSERT_NEAR(out[i + c], expected, 1) << x << "," << y << " channel " << c;
             }
         }
+}
+
+TEST(LayerPainter, DrawOverBlendsEachPixelExactlyAndOnlyWhereThePictureLies) {
+    // Random premultiplied pixels, with runs of fully clear and fully opaque ones, placed so that every
+    // edge of the picture crosses the output or its band; widths leave partial groups of four.
+    std::mt19937 random(11);
+    auto byte = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const auto picture = pictureOf(19, 13, [&](int x, int) {
+        const int a = x < 3 ? 0 : x > 15 ? 255 : byte(256);
+        return std::array<int, 4>{byte(a + 1), byte(a + 1), byte(a + 1), a};
+    });
+    struct Case {
+        int x, y, rowBegin, rowEnd;
+    };
+    for (const Case c : {Case{-5, -4, 0, outH}, Case{36, 30, 0, outH}, Case{10, 6, 9, 14}, Case{2, 3, 20, outH}}) {
+        auto out = background();
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(out[i] ^ (i * 13));
+        const auto below = out;
+        drawOver(viewOf(picture), c.x, c.y, out.data(), outW * 4, outW, outH, c.rowBegin, c.rowEnd);
+        for (int y = 0; y < outH; ++y)
+            for (int x = 0; x < outW; ++x) {
+                const int px = x - c.x, py = y - c.y;
+                const bool covered =
+                    px >= 0 && px < picture.width && py >= 0 && py < picture.height && y >= c.rowBegin && y < c.rowEnd;
+                const std::size_t o = static_cast<std::size_t>(y * outW + x) * 4;
+                const std::size_t s = covered ? static_cast<std::size_t>(py) * picture.bytesPerLine + px * 4 : 0;
+                for (int ch = 0; ch < 4; ++ch) {
+                    // s + d × (255 − s alpha) ÷ 255, rounded to the nearest.
+                    const int expected = covered ? picture.pixels->at(s + ch) +
+                                                       static_cast<int>(std::lround(below[o + ch] *
+                                                                                    (255 - picture.pixels->at(s + 3)) / 255.0))
+                                                 : below[o + ch];
+                    ASSERT_EQ(out[o + ch], expected) << x << "," << y << " channel " << ch << " at " << c.x << "," << c.y;
+                }
+            }
+    }
 }
 
 }  // namespace

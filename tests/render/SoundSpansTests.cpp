@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/SoundSpans.h"
+#include "support/Clips.h"
 
 namespace lumivane {
 namespace {
@@ -27,15 +28,7 @@ struct SpansTest : ::testing::Test {
     Uuid track = project.audioTracks[0].id;
 
     Clip& add(double start, double duration, ClipKind kind = ClipKind::audio) {
-        Clip clip;
-        clip.id = Uuid::random();
-        clip.trackID = track;
-        clip.kind = kind;
-        clip.assetID = Uuid::random();
-        clip.start = start;
-        clip.duration = duration;
-        project.clips.push_back(clip);
-        return project.clips.edit(project.clips.size() - 1);
+        return testsupport::addClip(project, track, kind, start, duration, Uuid::random());
     }
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/TimelineAudio.h"
+#include "support/Clips.h"
 
 namespace lumivane {
 namespace {
@@ -179,15 +180,7 @@ struct SoundSideTest : ::testing::Test {
     }
 
     Clip& add(const Uuid& track, double start, double duration) {
-        Clip clip;
-        clip.id = Uuid::random();
-        clip.trackID = track;
-        clip.kind = ClipKind::audio;
-        clip.assetID = asset;
-        clip.start = start;
-        clip.duration = duration;
-        project.clips.push_back(clip);
-        return project.clips.edit(project.clips.size() - 1);
+        return testsupport::addClip(project, track, ClipKind::audio, start, duration, asset);
     }
 
     TimelineAudio build(bool live) { return TimelineAudio::build(project, live, composition, hooks()); }

@@ -16,16 +16,11 @@ using namespace testsupport;
 using RGB = std::array<int, 3>;
 
 // Frames of a small generated edit, composed by a frame source, written as PNG files and probed.
-class TimelineFrames : public ::testing::Test {
+class TimelineFrames : public MediaFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures_ = new MediaFixtures; }
-    static void TearDownTestSuite() {
-        delete fixtures_;
-        fixtures_ = nullptr;
-    }
 
     static std::filesystem::path colorClip(const std::string& color) {
-        return fixtures_->get(color + ".mp4", joined(videoInput("color=c=" + color, 160, 120, 30, 3), h264Options(15)));
+        return fixtures->get(color + ".mp4", joined(videoInput("color=c=" + color, 160, 120, 30, 3), h264Options(15)));
     }
 
     Uuid add(const std::filesystem::path& path) {
@@ -47,7 +42,7 @@ protected:
         if (!frame) return {-1, -1, -1};
         const QImage image(frame->pixels->data(), frame->width, frame->height, frame->bytesPerLine,
                            QImage::Format_ARGB32_Premultiplied);
-        const QString file = QString::fromStdString((fixtures_->folder() / ("frame-" + std::to_string(t) + ".png")).string());
+        const QString file = QString::fromStdString((fixtures->folder() / ("frame-" + std::to_string(t) + ".png")).string());
         EXPECT_TRUE(image.save(file));
         const QImage read(file);
         const QRgb pixel = read.pixel(x, y);
@@ -68,7 +63,6 @@ protected:
         project_.clips.push_back(second);
     }
 
-    static inline MediaFixtures* fixtures_ = nullptr;
     Project project_;
     MediaStore media_;
     BuiltTimeline built_;
@@ -123,11 +117,11 @@ TEST_F(TimelineFrames, TransformAndGrade) {
 }
 
 TEST_F(TimelineFrames, HlgSourcesMatchTheToneMappedReference) {
-    const auto hlg = fixtures_->get(
+    const auto hlg = fixtures->get(
         "hlg.mp4", joined(videoInput("color=c=0xD0A060", 160, 120, 30, 1), h264Options(15),
                           Arguments{"-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace",
                                     "bt2020nc"}));
-    const auto reference = fixtures_->get(
+    const auto reference = fixtures->get(
         "hlg-reference.png", {"-i", hlg.string(), "-vf", av::HdrConverter::referenceFilter() + ",format=rgb24",
                               "-frames:v", "1", "-update", "1"});
     const Uuid asset = add(hlg);

@@ -5,63 +5,80 @@
 #include "media/MediaStore.h"
 #include "model/ProjectQueries.h"
 #include "render/BuiltTimeline.h"
+#include "support/Clips.h"
 
 namespace lumivane::testsupport {
 
-// A video asset that is listed in the project and "opened" in the store with a runtime of its own,
-// without a real file: the timeline build only lays media out, it never reads it.
-inline Uuid addFakeVideo(Project& project, MediaStore& media, double seconds) {
+// An asset listed in the project and "opened" in the store with a runtime of its own, without a real
+// file: the timeline build only lays media out, it never reads it. It has one track of `type`: a
+// 160 × 120 picture at 30 fps, or sound at 48 kHz.
+inline Uuid addFakeMedia(Project& project, MediaStore& media, double seconds, av::TrackType type) {
+    const bool picture = type == av::TrackType::video;
     MediaAsset asset;
     asset.id = Uuid::random();
-    asset.path = "/nowhere/" + asset.id.string() + ".mp4";
-    asset.kind = MediaKind::video;
+    asset.path = "/nowhere/" + asset.id.string() + (picture ? ".mp4" : ".m4a");
+    asset.kind = picture ? MediaKind::video : MediaKind::audio;
     asset.duration = seconds;
-    asset.width = 160;
-    asset.height = 120;
-    asset.fps = 30;
+    av::TrackInfo track;
+    track.streamIndex = 0;
+    track.type = type;
+    track.range = {0, seconds};
+    if (picture) {
+        asset.width = 160;
+        asset.height = 120;
+        asset.fps = 30;
+        track.naturalWidth = 160;
+        track.naturalHeight = 120;
+    }
     project.assets.push_back(asset);
     auto file = std::make_shared<av::MediaFileInfo>();
     file->path = asset.path;
-    av::TrackInfo track;
-    track.streamIndex = 0;
-    track.type = av::TrackType::video;
-    track.range = {0, seconds};
-    track.naturalWidth = 160;
-    track.naturalHeight = 120;
     file->tracks.push_back(track);
     auto runtime = std::make_shared<MediaRuntime>(file);
-    runtime->videoTrack = track;
-    runtime->videoRange = track.range;
-    runtime->naturalWidth = 160;
-    runtime->naturalHeight = 120;
+    if (picture) {
+        runtime->videoTrack = track;
+        runtime->videoRange = track.range;
+        runtime->naturalWidth = track.naturalWidth;
+        runtime->naturalHeight = track.naturalHeight;
+    } else {
+        runtime->audioTrack = track;
+        runtime->audioRange = track.range;
+        runtime->audioRate = 48000;
+    }
     media.runtimes[asset.id] = runtime;
     return asset.id;
 }
 
-// A media file opened in the store and listed in the project; the nil id when it can't be opened.
+inline Uuid addFakeVideo(Project& project, MediaStore& media, double seconds) {
+    return addFakeMedia(project, media, seconds, av::TrackType::video);
+}
+
+inline Uuid addFakeSound(Project& project, MediaStore& media, double seconds) {
+    return addFakeMedia(project, media, seconds, av::TrackType::audio);
+}
+
+// A media file opened in the store and listed in the project, as the store lists an import: a video
+// when it has a picture, else a sound; the nil id when it can't be opened.
 inline Uuid addOpened(Project& project, MediaStore& media, const std::string& path) {
     auto opened = openMedia(path);
     if (!opened) return {};
     MediaAsset asset;
     asset.id = Uuid::random();
     asset.path = path;
-    asset.kind = MediaKind::video;
+    asset.kind = opened->runtime->videoTrack ? MediaKind::video : MediaKind::audio;
     asset.duration = opened->probe.duration;
     asset.width = opened->probe.width;
     asset.height = opened->probe.height;
+    asset.hasAudio = opened->runtime->audioTrack.has_value();
     project.assets.push_back(asset);
     media.runtimes[asset.id] = opened->runtime;
     return asset.id;
 }
 
+// A clip of `kind` on the project's track number `track`: a sound lane for sound, else a picture lane.
 inline Clip clipOn(const Project& project, ClipKind kind, double start, double duration, std::size_t track = 0) {
-    Clip c;
-    c.id = Uuid::random();
-    c.trackID = project.videoTracks[track].id;
-    c.kind = kind;
-    c.start = start;
-    c.duration = duration;
-    return c;
+    const auto& lanes = kind == ClipKind::audio ? project.audioTracks : project.videoTracks;
+    return clipOn(lanes[track].id, kind, start, duration);
 }
 
 inline Clip videoClip(const Project& project, const Uuid& asset, double start, double duration, double sourceStart,

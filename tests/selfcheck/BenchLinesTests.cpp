@@ -20,13 +20,8 @@ SelfTestLineSink into(Lines& lines) {
     return [&lines](std::string_view line) { lines.emplace_back(line); };
 }
 
-class BenchLines : public ::testing::Test {
+class BenchLines : public MediaFixtureSuite {
 protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
-    static void TearDownTestSuite() {
-        delete fixtures;
-        fixtures = nullptr;
-    }
     static const std::filesystem::path& video(const std::string& name, int rate, double seconds, bool sound,
                                               int width = 160, int height = 90) {
         const Arguments picture = videoInput("testsrc2", width, height, rate, seconds);
@@ -34,9 +29,7 @@ protected:
                                                   Arguments{"-shortest"})
                                          : joined(picture, h264Options()));
     }
-    static MediaFixtures* fixtures;
 };
-MediaFixtures* BenchLines::fixtures = nullptr;
 
 TEST_F(BenchLines, FileBenchmarkReadsEachFileAloneThenWithACopy) {
     const auto clip = video("clip.mp4", 30, 2, false);

@@ -20,7 +20,7 @@ struct ExportScript {
     const TempFolder* outFolder = nullptr;        // where these MP4s are really made, as long as the project:
     std::set<std::string> realFiles;
     std::vector<std::string> started;             // file names, in the order started
-    std::vector<SelfTestExportSettings> settings;
+    std::vector<ExportSettings> settings;
     std::vector<double> durations;                // of the projects
     int cancelled = 0;
 };
@@ -30,7 +30,7 @@ class FakeExporter : public SelfTestExporter {
 public:
     explicit FakeExporter(ExportScript& script) : script_(script) {}
 
-    void start(const Project& project, MediaStore&, const SelfTestExportSettings& settings,
+    void start(const Project& project, MediaStore&, const ExportSettings& settings,
                const std::filesystem::path& destination) override {
         const std::string name = destination.filename().string();
         script_.started.push_back(name);

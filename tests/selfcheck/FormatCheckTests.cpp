@@ -110,10 +110,6 @@ TEST(FormatCheckSamples, ReadSixColumnCentresOnTheRowThreeTenthsDown) {
 }
 
 TEST(FormatCheckTimelines, OwnTimelineRates) {
-    const std::vector<std::pair<double, double>> cases = {
-        {23.98, 23.976}, {27.5, 29.97}, {0, 30}, {1, 30}, {24.5, 24}, {59.94, 59.94}, {200, 120}, {std::nan(""), 30}};
-    for (const auto& [fps, rate] : cases) EXPECT_EQ(FormatTimelines::nearestStandardRate(fps), rate) << fps;
-
     auto video = sampleAsset(MediaKind::video, 4, true, "v");
     video.width = 640;
     video.height = 360;
@@ -124,6 +120,10 @@ TEST(FormatCheckTimelines, OwnTimelineRates) {
     ASSERT_EQ(own.clips.size(), 1u);
     EXPECT_EQ(own.clips[0].duration, 1.5);
     EXPECT_EQ(own.clips[0].trackID, own.videoTracks[0].id);
+
+    // A file's rate is snapped to the standard one nearest to it.
+    video.fps = 23.98;
+    EXPECT_EQ(FormatTimelines::oneClip(video).fps, 23.976);
 }
 
 TEST(FormatCheckTimelines, MixedTimelineLooksInsideEveryClip) {
@@ -143,16 +143,7 @@ TEST(FormatCheckTimelines, MixedTimelineLooksInsideEveryClip) {
     EXPECT_EQ(FormatTimelines::mixedSampleTime(mixed.clips[1]), 2.25);
 }
 
-class FormatCheckRun : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
-    static void TearDownTestSuite() {
-        delete fixtures;
-        fixtures = nullptr;
-    }
-    static MediaFixtures* fixtures;
-};
-MediaFixtures* FormatCheckRun::fixtures = nullptr;
+using FormatCheckRun = MediaFixtureSuite;
 
 TEST_F(FormatCheckRun, ReportsMissingFramesFailedExportsAndLooksInsideShortClips) {
     const auto bars = fixtures->get("sdr_bars.mp4", testPattern(3));
@@ -185,7 +176,7 @@ TEST_F(FormatCheckRun, ReportsMissingFramesFailedExportsAndLooksInsideShortClips
     // The half-second clip after the 2 s one is looked at inside itself, so it shows its own colours.
     for (std::size_t i : {11u, 12u, 15u, 16u}) EXPECT_LE(worstOffIn(lines[i]), 4) << lines[i];
     EXPECT_EQ(script.started, (std::vector<std::string>{"sdr_bars.mp4", "sdr_brief.mp4"}));
-    EXPECT_EQ(script.settings.at(0), SelfTestExportSettings{});
+    EXPECT_EQ(script.settings.at(0), ExportSettings{});
     EXPECT_EQ(script.durations.at(0), 1.5);
 
     const auto saved = readProjectFile(out / "formats.lumi");

@@ -109,7 +109,7 @@ TEST(SelfTestEdit, ImportLines) {
 }
 
 TEST(SelfTestEdit, ExportPlanWithAndWithoutASoundFile) {
-    using Settings = SelfTestExportSettings;
+    using Settings = ExportSettings;
     Project edit = withAssets({sampleAsset(MediaKind::video, 6, true), sampleAsset(MediaKind::audio, 10, true)});
     ASSERT_TRUE(buildSelfTestEdit(edit));
     const auto plan = editExportPlan(edit);

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -14,7 +12,6 @@ namespace lumivane {
 namespace {
 
 using namespace testsupport;
-using Lines = std::vector<std::string>;
 
 using Finished = ProgramRun;
 
@@ -30,11 +27,6 @@ protected:
     std::filesystem::path temp() {
         std::filesystem::create_directories(sandbox / "tmp");
         return sandbox / "tmp";
-    }
-    std::filesystem::path runtime() {
-        std::filesystem::create_directories(sandbox / "runtime");
-        std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
-        return sandbox / "runtime";
     }
     void expectNothingLeftBehind() {
         EXPECT_FALSE(std::filesystem::exists(sandbox / "home"));

@@ -65,8 +65,8 @@ TEST(SelfTestRunner, ExportAndReportLines) {
     const SelfTestLimits limits{std::chrono::seconds(10), std::chrono::milliseconds(300)};
     CollectedRun collected(out.path(), out.path(), fakeServices(script), limits);
     const Project project;
-    SelfTestExportSettings wav;
-    wav.format = SelfTestExportSettings::Format::wav;
+    ExportSettings wav;
+    wav.format = ExportSettings::Format::wav;
     EXPECT_TRUE(exportAndReport(collected.run, project, {}, out / "a.mp4"));
     EXPECT_FALSE(exportAndReport(collected.run, project, {}, out / "empty.mp4"));
     EXPECT_FALSE(exportAndReport(collected.run, project, wav, out / "stuck.wav"));
@@ -82,17 +82,15 @@ TEST(SelfTestRunner, ExportAndReportLines) {
 }
 
 // The whole self-test on generated media, with an export engine that makes stand-in files.
-class SelfTestRun_ : public ::testing::Test {
+class SelfTestRun_ : public MediaFixtureSuite {
 protected:
     static void SetUpTestSuite() {
-        fixtures = new MediaFixtures();
+        MediaFixtureSuite::SetUpTestSuite();
         // Named so that the sound file comes first: the order is by name, not by kind.
         fixtures->get("b_movie.mp4", joined(videoInput("testsrc", 160, 90, 30, 6), sineInput(44100, 6), h264Options(),
                                             aacOptions(), Arguments{"-shortest"}));
         fixtures->get("a_sound.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
     }
-    static void TearDownTestSuite() { delete fixtures; }
-    static inline MediaFixtures* fixtures = nullptr;
 };
 
 TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/TempFolder.h"
 
 namespace lumivane::testsupport {
@@ -58,6 +60,17 @@ public:
 private:
     TempFolder folder_;
     std::map<std::string, std::filesystem::path> made_;
+};
+
+// A test suite sharing one folder of media fixtures, made when the suite starts and removed when it ends.
+class MediaFixtureSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
+    static void TearDownTestSuite() {
+        delete fixtures;
+        fixtures = nullptr;
+    }
+    static inline MediaFixtures* fixtures = nullptr;
 };
 
 }  // namespace lumivane::testsupport

@@ -19,11 +19,7 @@ struct SilentOutput {
     std::vector<double> hosts;
 
     SilentOutput() {
-        AudioDevice::Options options;
-        options.kind = AudioDevice::Kind::silent;
-        options.clock = time.clock();
-        options.clocked = false;
-        device = AudioDevice::open(options);
+        device = AudioDevice::forClock(time.clock());  // a hand-moved clock gets a silent output of its own
         device->setTap([this, rate = device->sampleRate()](const float* s, int frames, double host) {
             std::lock_guard guard(lock);
             for (int i = 0; i < frames; ++i) {

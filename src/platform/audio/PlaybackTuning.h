@@ -50,8 +50,6 @@ inline constexpr double handoffPollInterval = 0.002;
 inline constexpr int handoffPolls = 750;
 inline constexpr int handoffAttempts = 3;
 inline constexpr double retireHold = 0.4;          // the old player keeps giving frames this long
-inline constexpr double loopPrimePollInterval = 0.020;
-inline constexpr int loopPrimePolls = 150;
 inline constexpr double staleFrames = 3;           // a playing frame further off than this many frames is stale
 inline constexpr double scrubNudge = 0.0001;
 

@@ -9,15 +9,6 @@ namespace {
 std::int64_t ticks(const MediaTime& t) { return t.valueIn(compositionTimescale); }
 MediaTime fromTicks(std::int64_t v) { return MediaTime{v, compositionTimescale}; }
 
-// v × num ÷ den, rounded half away from zero, without overflow.
-std::int64_t mulDiv(std::int64_t v, std::int64_t num, std::int64_t den) {
-    const __int128 n = static_cast<__int128>(v) * num;
-    __int128 q = n / den;
-    const __int128 r = n % den;
-    if ((r < 0 ? -r : r) * 2 >= (den < 0 ? -den : den)) q += ((n < 0) != (den < 0)) ? -1 : 1;
-    return static_cast<std::int64_t>(q);
-}
-
 }  // namespace
 
 double CompositionSegment::sourceTime(double t) const {
@@ -45,7 +36,7 @@ void CompositionTrack::splitAt(std::int64_t tick) {
         const std::int64_t a = ticks(s.target.start), b = ticks(s.target.end());
         if (tick <= a || tick >= b) continue;
         const std::int64_t sourceLength = ticks(s.source.duration);
-        const std::int64_t sourceCut = mulDiv(tick - a, sourceLength, b - a);
+        const std::int64_t sourceCut = mulDivRounded(tick - a, sourceLength, b - a);
         CompositionSegment tail = s;
         s.target.duration = fromTicks(tick - a);
         s.source.duration = fromTicks(sourceCut);
@@ -90,8 +81,8 @@ void CompositionTrack::scaleTimeRange(MediaTimeRange range, MediaTime duration) 
         if (s0 >= b) {
             s.target.start = fromTicks(s0 + shift);
         } else if (s0 >= a) {
-            const std::int64_t n0 = a + mulDiv(s0 - a, d, b - a);
-            const std::int64_t n1 = a + mulDiv(s1 - a, d, b - a);
+            const std::int64_t n0 = a + mulDivRounded(s0 - a, d, b - a);
+            const std::int64_t n1 = a + mulDivRounded(s1 - a, d, b - a);
             s.target = {fromTicks(n0), fromTicks(n1 - n0)};
         }
     }

@@ -50,10 +50,8 @@ Result<void> ForwardVideoReader::picture(VideoFrame& into) {
     if (!holding_)
         return makeError(ErrorKind::badInput, "There is no picture to convert.");
     const AVFrame& frame = *frame_->frame;
-    const PixelSize size = out_.width > 0 && out_.height > 0
-                               ? PixelSize{out_.width, out_.height}
-                               : VideoScaler::fitWithin(VideoScaler::naturalSize(frame), out_.maxWidth, out_.maxHeight);
-    const int bytesPerLine = (size.width * 4 + 63) / 64 * 64;  // rows start on cache lines
+    const PixelSize size = VideoScaler::outputSize(frame, out_);
+    const int bytesPerLine = VideoFrame::alignedBytesPerLine(size.width);
     const std::size_t bytes = static_cast<std::size_t>(bytesPerLine) * size.height;
     if (!into.pixels || into.pixels.use_count() != 1 || into.pixels->size() < bytes)
         into.pixels = std::make_shared<std::vector<std::uint8_t>>(bytes);

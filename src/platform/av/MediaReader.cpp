@@ -97,15 +97,12 @@ Result<std::optional<VideoFrame>> MediaReader::nextVideoFrame() {
         if (time < range_.start - sameTime)
             continue;
 
-        const PixelSize size =
-            videoOut_.width > 0 && videoOut_.height > 0
-                ? PixelSize{videoOut_.width, videoOut_.height}
-                : VideoScaler::fitWithin(VideoScaler::naturalSize(frame), videoOut_.maxWidth, videoOut_.maxHeight);
+        const PixelSize size = VideoScaler::outputSize(frame, videoOut_);
         VideoFrame out;
         out.time = time;
         out.width = size.width;
         out.height = size.height;
-        out.bytesPerLine = (size.width * 4 + 63) / 64 * 64;  // rows start on cache lines
+        out.bytesPerLine = VideoFrame::alignedBytesPerLine(size.width);
         out.pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(out.bytesPerLine) * size.height);
         if (auto converted = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine);
             !converted)

@@ -10,6 +10,15 @@ namespace lumivane::av {
 // whole 1/60000ths of a second.
 inline constexpr std::int32_t compositionTimescale = 60000;
 
+// v × num ÷ den, rounded half away from zero, without overflow in between. den is not 0.
+inline std::int64_t mulDivRounded(std::int64_t v, std::int64_t num, std::int64_t den) {
+    const __int128 n = static_cast<__int128>(v) * num;
+    __int128 q = n / den;
+    const __int128 r = n % den;
+    if ((r < 0 ? -r : r) * 2 >= (den < 0 ? -den : den)) q += ((n < 0) != (den < 0)) ? -1 : 1;
+    return static_cast<std::int64_t>(q);
+}
+
 // An exact time: value ÷ timescale seconds. Comparisons are exact across timescales; sums and
 // differences are taken on a timescale both share. Any thread (a plain value).
 struct MediaTime {
@@ -24,12 +33,7 @@ struct MediaTime {
     // The same time in whole units of another timescale, rounded half away from zero.
     std::int64_t valueIn(std::int32_t scale) const {
         if (scale == timescale) return value;
-        const __int128 num = static_cast<__int128>(value) * scale;
-        const __int128 q = num / timescale;
-        const __int128 r = num % timescale;
-        const __int128 twice = (r < 0 ? -r : r) * 2;
-        if (twice >= timescale) return static_cast<std::int64_t>(num < 0 ? q - 1 : q + 1);
-        return static_cast<std::int64_t>(q);
+        return mulDivRounded(value, scale, timescale);
     }
 
     friend bool operator==(const MediaTime& a, const MediaTime& b) { return compare(a, b) == 0; }

@@ -130,9 +130,6 @@ Result<std::unique_ptr<MediaWriter>> MediaWriter::open(const std::filesystem::pa
 
 MediaWriter::~MediaWriter() = default;
 
-bool MediaWriter::hasVideoInput() const { return video_ != nullptr; }
-bool MediaWriter::hasAudioInput() const { return audio_ != nullptr; }
-
 Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
     AVFormatContext* context = output_->context.get();
     const bool hevc = encoding.codec == VideoEncoding::Codec::hevc;
@@ -272,7 +269,9 @@ Result<std::shared_ptr<MediaWriter::Picture>> MediaWriter::convertVideo(const Vi
     if (av_frame_make_writable(frame) < 0) return makeError(ErrorKind::failed, "Out of memory.");
     const std::uint8_t* planes[1] = {source.pixels->data()};
     const int strides[1] = {source.bytesPerLine};
-    sws_scale(converter.context.get(), planes, strides, 0, source.height, frame->data, frame->linesize);
+    const int rows = sws_scale(converter.context.get(), planes, strides, 0, source.height, frame->data,
+                               frame->linesize);
+    if (rows <= 0) return avError(rows < 0 ? rows : AVERROR_BUG, "Couldn't convert the picture for encoding");
     std::lock_guard guard(video.spareLock);
     video.converters.push_back(std::move(converter));
     return picture;

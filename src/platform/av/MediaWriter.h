@@ -62,8 +62,6 @@ public:
     Result<void> addVideoInput(const VideoEncoding& encoding);
     // Before start(). Fails when the sound encoder can't be set up; the writer is then as it was.
     Result<void> addAudioInput(const AudioEncoding& encoding);
-    bool hasVideoInput() const;
-    bool hasAudioInput() const;
 
     // Writes the file's header. Call once, after the inputs are added.
     Result<void> start();

@@ -87,7 +87,7 @@ Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, do
 Result<VideoFrame> TrackFrameReader::converted() {
     if (convertedCurrent_) return *convertedCurrent_;
     const AVFrame& frame = *current_;
-    const PixelSize size = VideoScaler::fitWithin(VideoScaler::naturalSize(frame), out_.maxWidth, out_.maxHeight);
+    const PixelSize size = VideoScaler::outputSize(frame, out_);
     VideoFrame out = pool_.frame(size.width, size.height, currentTime_);
     if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine); !done)
         return done.error();

@@ -137,6 +137,12 @@ PixelSize VideoScaler::fitWithin(PixelSize size, int maxWidth, int maxHeight) {
     return {width, height};
 }
 
+PixelSize VideoScaler::outputSize(const AVFrame& frame, const VideoOutput& out) {
+    if (out.width > 0 && out.height > 0)
+        return {out.width, out.height};
+    return fitWithin(naturalSize(frame), out.maxWidth, out.maxHeight);
+}
+
 Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, std::uint8_t* pixels,
                                   int bytesPerLine) {
     const AVFrame* picture = &input;
@@ -172,7 +178,7 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
 
     // Rows of whole cache lines take the scaler's block writes; the start needs only the vector alignment.
     const bool aligned = bytesPerLine % 64 == 0 && reinterpret_cast<std::uintptr_t>(pixels) % 16 == 0;
-    const int paddedLine = (width * 4 + 63) / 64 * 64;
+    const int paddedLine = VideoFrame::alignedBytesPerLine(width);
     std::uint8_t* target = pixels;
     if (!aligned) {
         // One spare row and an alignment's worth of slack past the last row the scaler writes.

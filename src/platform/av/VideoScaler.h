@@ -7,6 +7,7 @@
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
 #include "platform/av/HdrConverter.h"
+#include "platform/av/MediaReader.h"
 
 namespace lumivane::av {
 
@@ -39,6 +40,9 @@ public:
     // The largest size with the aspect of `size` that fits in max (0 = no limit on that side) without
     // growing; never smaller than 1×1.
     static PixelSize fitWithin(PixelSize size, int maxWidth, int maxHeight);
+    // The size a reader delivers the frame at: the output's exact size when it has one, otherwise the
+    // natural size fitted within the output's limits.
+    static PixelSize outputSize(const AVFrame& frame, const VideoOutput& out);
     // True when the frame's pixel format carries alpha.
     static bool hasAlpha(const AVFrame& frame);
 
@@ -56,8 +60,8 @@ private:
     bool fullRange_ = false;
     bool convertHDR_ = false;
     std::unique_ptr<HdrConverter> hdr_;
-    std::vector<std::uint8_t> padded_;
-    FramePtr target_;  // the frame wrapping the destination while a picture is converted  // rows of 64-byte multiples, for destinations without them
+    std::vector<std::uint8_t> padded_;  // rows of 64-byte multiples, for destinations without them
+    FramePtr target_;  // the frame wrapping the destination while a picture is converted
 };
 
 }  // namespace lumivane::av

@@ -3,21 +3,15 @@
 #include <chrono>
 #include <cmath>
 
-#include "render/BuiltTimeline.h"
+#include "selfcheck/PictureFrames.h"
 #include "selfcheck/ReportText.h"
 
 namespace lumivane {
 
 std::optional<ComposedFrameRun> ComposedFrameRun::read(const Project& project, MediaStore& media,
                                                        std::pair<double, double> renderSize, double length) {
-    BuiltTimeline::Parameters parameters;
-    parameters.video = true;
-    parameters.audio = false;
-    parameters.renderWidth = renderSize.first;
-    parameters.renderHeight = renderSize.second;
-    const auto built = BuiltTimeline::build(project, media, parameters);
-    if (!built || !built->composition) return std::nullopt;
-    const auto source = built->makeFrameSource();
+    const auto source = pictureFrames(project, media, renderSize.first, renderSize.second);
+    if (!source) return std::nullopt;
 
     ComposedFrameRun run;
     run.width = static_cast<int>(std::lround(renderSize.first));

@@ -12,11 +12,12 @@
 #include "media/FrameGrabberFactory.h"
 #include "media/MediaStore.h"
 #include "platform/dispatch/MainThread.h"
+#include "platform/files/ProjectFile.h"
 #include "selfcheck/ExportInTime.h"
 #include "selfcheck/ImportInTime.h"
 #include "selfcheck/MainLoopWait.h"
+#include "selfcheck/PictureFrames.h"
 #include "selfcheck/ReportText.h"
-#include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/formatcheck/FormatLines.h"
 #include "selfcheck/formatcheck/FormatTimelines.h"
 #include "selfcheck/formatcheck/FrameSamples.h"
@@ -90,7 +91,7 @@ void checkExport(const FileCheck& check, MediaStore& media, const Project& timel
     const fs::path destination = out / (fs::path(check.name).stem().string() + ".mp4");
     const auto exporter = services.makeExporter();
     const auto state =
-        exportInTime(*exporter, timeline, media, SelfTestExportSettings{}, destination, check.limits.exportLimit);
+        exportInTime(*exporter, timeline, media, ExportSettings{}, destination, check.limits.exportLimit);
     if (!state || state->kind != SelfTestExporter::State::Kind::done) {
         check.log("FORMAT " + check.name + ": EXPORT FAILED " + (state ? state->description() : "timeout"));
         return;
@@ -131,13 +132,18 @@ void checkMixedTimeline(const std::vector<fs::path>& files, const fs::path& out,
         if (auto imported = importInTime(media, file, limits.importLimit); imported && *imported)
             assets.push_back(**imported);
     const Project mixed = FormatTimelines::mixed(assets);
+    // One build of the mixed timeline serves every clip's sample.
+    const auto frames = mixed.clips.empty() ? nullptr
+                                            : pictureFrames(mixed, media, static_cast<double>(mixed.width),
+                                                            static_cast<double>(mixed.height));
     for (const Clip& clip : mixed.clips) {
         const MediaAsset* asset = mixed.assets.find([&](const MediaAsset& a) { return clip.assetID == a.id; });
         const std::string name = asset ? asset->name : "?";
-        log(FormatLines::mixedLine(name, FrameSamples::ofTimeline(mixed, media, FormatTimelines::mixedSampleTime(clip)),
-                                   FormatLines::isTestPattern(name)));
+        const auto samples =
+            frames ? FrameSamples::ofFrames(*frames, FormatTimelines::mixedSampleTime(clip)) : std::nullopt;
+        log(FormatLines::mixedLine(name, samples, FormatLines::isTestPattern(name)));
     }
-    writeProjectFile(mixed, out / "formats.lumi");
+    (void)writeProjectFile(out / "formats.lumi", mixed, SavedDocument::Style::compact);
 }
 
 }  // namespace

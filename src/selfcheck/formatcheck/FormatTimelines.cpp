@@ -1,8 +1,8 @@
 #include "selfcheck/formatcheck/FormatTimelines.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "model/FrameSettings.h"
 #include "selfcheck/SelfTestClip.h"
 
 namespace lumivane::FormatTimelines {
@@ -15,19 +15,11 @@ constexpr double mixedLookInto = 1.0;
 
 }  // namespace
 
-double nearestStandardRate(double fps) {
-    if (!(fps > 1)) return 30;
-    double nearest = standardFrameRates[0];
-    for (const double rate : standardFrameRates)
-        if (std::fabs(rate - fps) < std::fabs(nearest - fps)) nearest = rate;
-    return nearest;
-}
-
 Project oneClip(const MediaAsset& video) {
     Project project;
     project.width = video.width;
     project.height = video.height;
-    project.fps = nearestStandardRate(video.fps);
+    project.fps = standardFrameRate(video.fps);
     project.assets = SharedList<MediaAsset>{video};
     project.clips = SharedList<Clip>{selfTestClip(ClipKind::video, project.videoTracks[0].id, video.id, 0,
                                                   std::min(video.duration, longestOwnClip))};

@@ -10,12 +10,6 @@ namespace lumivane {
 // The timelines the format check renders and exports. Any thread.
 namespace FormatTimelines {
 
-// The frame rates a timeline can take, slowest first.
-inline constexpr double standardFrameRates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 100, 119.88, 120};
-
-// The standard rate nearest to a file's (the slower on a tie); 30 for a rate of 1 or less, or none.
-double nearestStandardRate(double fps);
-
 // One video file alone: the file's size, the nearest standard rate, and one clip from 0 for at most 1.5 s.
 Project oneClip(const MediaAsset& video);
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/BuiltTimeline.h"
+#include "selfcheck/PictureFrames.h"
 
 namespace lumivane {
 
@@ -50,25 +50,23 @@ std::optional<FrameSamples> FrameSamples::ofImage(const QImage& image) {
 }
 
 std::optional<FrameSamples> FrameSamples::ofTimeline(const Project& project, MediaStore& media, double time) {
-    BuiltTimeline::Parameters parameters;
-    parameters.video = true;
-    parameters.audio = false;
-    parameters.renderWidth = static_cast<double>(project.width);
-    parameters.renderHeight = static_cast<double>(project.height);
-    const auto built = BuiltTimeline::build(project, media, parameters);
-    if (!built || !built->composition) return std::nullopt;
-    const auto source = built->makeFrameSource();
+    const auto source = pictureFrames(project, media, static_cast<double>(project.width),
+                                      static_cast<double>(project.height));
+    if (!source) return std::nullopt;
+    return ofFrames(*source, time);
+}
 
+std::optional<FrameSamples> FrameSamples::ofFrames(av::CompositionFrameSource& source, double time) {
     // The first frame at or after the time, found by its number: frames are composed on their own, so
     // there is no need to compose the ones before it.
     const double from = time - earlyBy;
-    const double step = source->frameTime(1);
+    const double step = source.frameTime(1);
     if (!(step > 0)) return std::nullopt;
     std::int64_t n = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(from / step)));
-    while (n > 0 && source->frameTime(n - 1) >= from) --n;
-    while (source->frameTime(n) < from) ++n;
-    if (n >= source->frameCount()) return std::nullopt;
-    const auto frame = source->frame(source->frameTime(n));
+    while (n > 0 && source.frameTime(n - 1) >= from) --n;
+    while (source.frameTime(n) < from) ++n;
+    if (n >= source.frameCount()) return std::nullopt;
+    const auto frame = source.frame(source.frameTime(n));
     if (!frame.ok() || !frame->pixels ||
         frame->pixels->size() < static_cast<std::size_t>(frame->height) * static_cast<std::size_t>(frame->bytesPerLine))
         return std::nullopt;

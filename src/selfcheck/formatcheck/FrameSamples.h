@@ -12,6 +12,10 @@ class QImage;
 
 namespace lumivane {
 
+namespace av {
+class CompositionFrameSource;
+}
+
 class MediaStore;
 
 // One pixel's 8-bit red, green and blue.
@@ -39,6 +43,9 @@ struct FrameSamples {
     // own size: the first frame that starts at or after time - 1 ms. None when nothing could be built or
     // composed, or the timeline ends first. Main thread (the build reads the store); blocks while it reads.
     static std::optional<FrameSamples> ofTimeline(const Project& project, MediaStore& media, double time);
+    // The same read from a frame source already made (pictureFrames), so that one build serves several
+    // times. Blocks while it reads.
+    static std::optional<FrameSamples> ofFrames(av::CompositionFrameSource& source, double time);
 
     // The largest channel difference from the expected colours, over every sample.
     int worstOff() const;

@@ -166,13 +166,7 @@ std::vector<std::string> rampLines(const RampMeasurements& m, const RampExport& 
 
 std::vector<std::array<double, 4>> clipSourceSpans(const std::vector<Clip>& clips) {
     std::vector<std::array<double, 4>> rows;
-    for (const Clip& c : clips) {
-        const double covered = c.ramp && c.isRetimable()
-                                   ? c.ramp->sourceAdvance(c.sourceStart, (c.start + c.duration) - c.start, c.speed) -
-                                         c.sourceStart
-                                   : c.duration * c.speed;
-        rows.push_back({c.start, c.duration, c.sourceStart, covered});
-    }
+    for (const Clip& c : clips) rows.push_back({c.start, c.duration, c.sourceStart, c.sourceSpan()});
     return rows;
 }
 
@@ -183,7 +177,7 @@ void runRampGroup(SelfTestRun& run) {
     RampMeasurements measured = measureRamp(*video);
     const auto file = run.outDir() / "ramp.mp4";
     RampExport exported;
-    exported.made = exportAndReport(run, measured.ramped, SelfTestExportSettings{}, file);
+    exported.made = exportAndReport(run, measured.ramped, ExportSettings{}, file);
     exported.length = fileLength(run, file);
     for (const auto& line : rampLines(measured, exported)) run.log(line);
     run.record(rampPasses(measured, exported));

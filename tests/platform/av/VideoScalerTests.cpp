@@ -13,13 +13,9 @@ extern "C" {
 namespace lumivane::av {
 namespace {
 
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
 // A mid-grey limited-range 4:2:0 picture.
-std::unique_ptr<AVFrame, FrameDeleter> greyPicture(int width, int height) {
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+FramePtr greyPicture(int width, int height) {
+    FramePtr frame = makeFrame();
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = width;
     frame->height = height;
@@ -32,6 +28,44 @@ std::unique_ptr<AVFrame, FrameDeleter> greyPicture(int width, int height) {
                         frame->linesize[plane], plane == 0 ? 126 : 128);
     }
     return frame;
+}
+
+// The size readers deliver a picture at: the exact size only when both sides are given, else the
+// natural size (stretched by the sample aspect ratio) fitted within the limits without growing.
+TEST(VideoScalerTest, OutputSizeTakesTheExactSizeOrFitsTheNaturalOne) {
+    struct Case {
+        int width, height;
+        AVRational sampleAspect;
+        int outWidth, outHeight, maxWidth, maxHeight;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {1920, 1080, {1, 1}, 0, 0, 0, 0, 1920, 1080},        // no limits
+        {1920, 1080, {0, 1}, 0, 0, 960, 960, 960, 540},      // unknown aspect: square pixels
+        {1920, 1080, {1, 1}, 300, 200, 100, 100, 300, 200},  // the exact size wins over the limits
+        {1920, 1080, {1, 1}, 300, 0, 960, 0, 960, 540},      // one side alone is no exact size
+        {1920, 1080, {1, 1}, 0, 200, 0, 540, 960, 540},
+        {720, 576, {16, 15}, 0, 0, 0, 0, 768, 576},          // anamorphic
+        {720, 576, {16, 15}, 0, 0, 0, 288, 384, 288},
+        {320, 240, {1, 1}, 0, 0, 1920, 1080, 320, 240},      // never grows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " out " << c.outWidth << "x" << c.outHeight
+                                        << " max " << c.maxWidth << "x" << c.maxHeight);
+        FramePtr frame = makeFrame();
+        ASSERT_TRUE(frame);
+        frame->width = c.width;
+        frame->height = c.height;
+        frame->sample_aspect_ratio = c.sampleAspect;
+        VideoOutput out;
+        out.width = c.outWidth;
+        out.height = c.outHeight;
+        out.maxWidth = c.maxWidth;
+        out.maxHeight = c.maxHeight;
+        const PixelSize size = VideoScaler::outputSize(*frame, out);
+        EXPECT_EQ(size.width, c.expectedWidth);
+        EXPECT_EQ(size.height, c.expectedHeight);
+    }
 }
 
 // Narrow pictures whose rows are not a multiple of the scaler's blocks, converted into a buffer that holds
@@ -64,7 +98,7 @@ TEST(VideoScalerTest, WritesNothingPastTightlyPackedRows) {
 }
 
 // A limited-range 4:2:0 picture with detail everywhere: diagonal ramps in luma and both chroma planes.
-std::unique_ptr<AVFrame, FrameDeleter> patternPicture(int width, int height) {
+FramePtr patternPicture(int width, int height) {
     auto frame = greyPicture(width, height);
     if (!frame) return nullptr;
     for (int plane = 0; plane < 3; ++plane) {

@@ -14,16 +14,8 @@
 
 namespace lumivane::testsupport {
 
-// A test suite sharing one folder of media fixtures, made when the suite starts.
-class SoundFixtureSuite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
-    static void TearDownTestSuite() {
-        delete fixtures;
-        fixtures = nullptr;
-    }
-    static inline MediaFixtures* fixtures = nullptr;
-};
+// The sound tests' name for a suite sharing one folder of media fixtures.
+using SoundFixtureSuite = MediaFixtureSuite;
 
 // A float WAV at 48 kHz made from an ffmpeg sound expression per channel, e.g. "0.25|0.25".
 inline Arguments soundExpression(const std::string& channels, double seconds) {

@@ -27,5 +27,7 @@ bool isFrameSide(std::int64_t side);  // within minimumFrameSide...maximumFrameS
 // Sets the project's frame to the video's: its width and height (held within the frame-side range),
 // the standard rate nearest to its rate, and locks the settings.
 void matchSequence(Project& project, const MediaAsset& asset);
+// Whether the project already has the frame matchSequence would give it for the video.
+bool sequenceMatches(const Project& project, const MediaAsset& asset);
 
 }  // namespace lumivane
