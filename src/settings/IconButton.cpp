@@ -1,0 +1,74 @@
+#include "settings/IconButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <utility>
+
+#include "settings/Glyph.h"
+#include "settings/HoverFade.h"
+#include "settings/Palette.h"
+
+namespace lumivane {
+
+IconButton::IconButton(QString symbol, double size, QString help, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), symbol_(std::move(symbol)), size_(size), hover_(new HoverFade(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(help);
+    setAccessibleName(help);
+    const int side = static_cast<int>(std::ceil(size_));
+    setFixedSize(side, side);
+    if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+void IconButton::setSymbol(QString symbol) {
+    symbol_ = std::move(symbol);
+    update();
+}
+
+void IconButton::setActive(bool active) {
+    active_ = active;
+    update();
+}
+
+void IconButton::setNudge(double nudge) {
+    nudge_ = nudge;
+    update();
+}
+
+bool IconButton::hovering() const { return hover_->hovering(); }
+
+QSize IconButton::sizeHint() const {
+    const int side = static_cast<int>(std::ceil(size_));
+    return {side, side};
+}
+
+void IconButton::enterEvent(QEnterEvent* event) {
+    hover_->setHovering(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void IconButton::leaveEvent(QEvent* event) {
+    hover_->setHovering(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) painter.setOpacity(disabledOpacity);
+    const QRectF square(0, 0, size_, size_);
+
+    const QColor fill = active_ ? Palette::inkColor(0.1)
+                                : hover_->blend(Palette::inkColor(0), Palette::inkColor(Palette::current().hoverAlpha));
+    if (fill.alpha() > 0) {
+        QPainterPath background;
+        background.addRoundedRect(square, 7, 7);
+        painter.fillPath(background, fill);
+    }
+    const QColor ink = active_ ? Palette::textColor() : hover_->blend(Palette::textDimColor(), Palette::textColor());
+    Glyph::paint(painter, square.translated(0, nudge_), symbol_.toStdString(), size_ * 0.46, QFont::Medium, ink);
+}
+
+}  // namespace lumivane
