@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "settings/Faded.h"
 #include "settings/Glyph.h"
 #include "settings/HoverFade.h"
 #include "settings/Palette.h"
@@ -57,18 +58,18 @@ void IconButton::leaveEvent(QEvent* event) {
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) painter.setOpacity(disabledOpacity);
-    const QRectF square(0, 0, size_, size_);
-
-    const QColor fill = active_ ? Palette::inkColor(0.1)
-                                : hover_->blend(Palette::inkColor(0), Palette::inkColor(Palette::current().hoverAlpha));
-    if (fill.alpha() > 0) {
-        QPainterPath background;
-        background.addRoundedRect(square, 7, 7);
-        painter.fillPath(background, fill);
-    }
-    const QColor ink = active_ ? Palette::textColor() : hover_->blend(Palette::textDimColor(), Palette::textColor());
-    Glyph::paint(painter, square.translated(0, nudge_), symbol_.toStdString(), size_ * 0.46, QFont::Medium, ink);
+    paintFaded(painter, *this, isEnabled() ? 1 : disabledOpacity, [this](QPainter& p) {
+        const QRectF square(0, 0, size_, size_);
+        const QColor fill = active_ ? Palette::inkColor(0.1)
+                                    : hover_->blend(Palette::inkColor(0), Palette::inkColor(Palette::current().hoverAlpha));
+        if (fill.alpha() > 0) {
+            QPainterPath background;
+            background.addRoundedRect(square, 7, 7);
+            p.fillPath(background, fill);
+        }
+        const QColor ink = active_ ? Palette::textColor() : hover_->blend(Palette::textDimColor(), Palette::textColor());
+        Glyph::paint(p, square.translated(0, nudge_), symbol_.toStdString(), size_ * 0.46, QFont::Medium, ink);
+    });
 }
 
 }  // namespace lumivane

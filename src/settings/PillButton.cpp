@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "settings/Faded.h"
 #include "settings/Fonts.h"
 #include "settings/HoverFade.h"
 #include "settings/Palette.h"
@@ -78,16 +79,17 @@ bool PillButton::hitButton(const QPoint& position) const {
 void PillButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) painter.setOpacity(disabledOpacity);
-    const QRectF bounds(rect());
-    painter.fillPath(capsule(bounds), hover_->blend(restingFill(), hoveredFill()));
-    if (!prominent_)
-        painter.strokePath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(Palette::inkColor(0.05), 1));
-    if (hasFocus())
-        painter.strokePath(capsule(bounds.adjusted(0.75, 0.75, -0.75, -0.75)), QPen(Palette::accentColor(), 1.5));
-    painter.setFont(titleFont());
-    painter.setPen(prominent_ ? Palette::onTextColor() : Palette::textColor());
-    painter.drawText(bounds, Qt::AlignCenter, text());
+    paintFaded(painter, *this, isEnabled() ? 1 : disabledOpacity, [this](QPainter& p) {
+        const QRectF bounds(rect());
+        p.fillPath(capsule(bounds), hover_->blend(restingFill(), hoveredFill()));
+        if (!prominent_)
+            p.strokePath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(Palette::inkColor(0.05), 1));
+        if (hasFocus())
+            p.strokePath(capsule(bounds.adjusted(0.75, 0.75, -0.75, -0.75)), QPen(Palette::accentColor(), 1.5));
+        p.setFont(titleFont());
+        p.setPen(prominent_ ? Palette::onTextColor() : Palette::textColor());
+        p.drawText(bounds, Qt::AlignCenter, text());
+    });
 }
 
 }  // namespace lumivane

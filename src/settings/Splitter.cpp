@@ -25,16 +25,19 @@ protected:
     void enterEvent(QEnterEvent*) override { splitter_.pointerEntered(); }
     void leaveEvent(QEvent*) override { splitter_.pointerLeft(); }
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) splitter_.pressed(event->scenePosition());
+        if (event->button() == Qt::LeftButton) splitter_.pressed(inWindow(*event));
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (event->buttons() & Qt::LeftButton) splitter_.moved(event->scenePosition());
+        if (event->buttons() & Qt::LeftButton) splitter_.moved(inWindow(*event));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) splitter_.released();
     }
 
 private:
+    // Where the pointer is in the window (as scenePosition() would say; synthetic events may not).
+    QPointF inWindow(const QMouseEvent& event) const { return mapTo(window(), event.position()); }
+
     Splitter& splitter_;
 };
 
