@@ -8,19 +8,17 @@
 
 #include "settings/Faded.h"
 #include "settings/Glyph.h"
-#include "settings/HoverFade.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
 
 IconButton::IconButton(QString symbol, double size, QString help, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), symbol_(std::move(symbol)), size_(size), hover_(new HoverFade(this)) {
+    : ChromeButton(std::move(action), parent), symbol_(std::move(symbol)), size_(size) {
     setFocusPolicy(Qt::NoFocus);
     setToolTip(help);
     setAccessibleName(help);
     const int side = static_cast<int>(std::ceil(size_));
     setFixedSize(side, side);
-    if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
 void IconButton::setSymbol(QString symbol) {
@@ -38,21 +36,9 @@ void IconButton::setNudge(double nudge) {
     update();
 }
 
-bool IconButton::hovering() const { return hover_->hovering(); }
-
 QSize IconButton::sizeHint() const {
     const int side = static_cast<int>(std::ceil(size_));
     return {side, side};
-}
-
-void IconButton::enterEvent(QEnterEvent* event) {
-    hover_->setHovering(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent* event) {
-    hover_->setHovering(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*) {
@@ -61,13 +47,13 @@ void IconButton::paintEvent(QPaintEvent*) {
     paintFaded(painter, *this, isEnabled() ? 1 : disabledOpacity, [this](QPainter& p) {
         const QRectF square(0, 0, size_, size_);
         const QColor fill = active_ ? Palette::inkColor(0.1)
-                                    : hover_->blend(Palette::inkColor(0), Palette::inkColor(Palette::current().hoverAlpha));
+                                    : hoverBlend(Palette::inkColor(0), Palette::inkColor(Palette::current().hoverAlpha));
         if (fill.alpha() > 0) {
             QPainterPath background;
             background.addRoundedRect(square, 7, 7);
             p.fillPath(background, fill);
         }
-        const QColor ink = active_ ? Palette::textColor() : hover_->blend(Palette::textDimColor(), Palette::textColor());
+        const QColor ink = active_ ? Palette::textColor() : hoverBlend(Palette::textDimColor(), Palette::textColor());
         Glyph::paint(p, square.translated(0, nudge_), symbol_.toStdString(), size_ * 0.46, QFont::Medium, ink);
     });
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QString>
 
 #include <functional>
 
-namespace lumivane {
+#include "settings/ChromeButton.h"
 
-class HoverFade;
+namespace lumivane {
 
 // A square button showing one symbol (a Glyph at 0.46 of the side, medium weight, moved down by
 // `nudge`). The symbol is the theme's text colour when active or hovered, else the dim text colour;
@@ -18,7 +17,7 @@ class HoverFade;
 // It takes no keyboard focus: keys belong to the shortcuts, and every icon button's command has one.
 //
 // Thread contract: main thread only.
-class IconButton : public QAbstractButton {
+class IconButton : public ChromeButton {
     Q_OBJECT
 
 public:
@@ -33,21 +32,17 @@ public:
     void setActive(bool active);
     double nudge() const { return nudge_; }
     void setNudge(double nudge);
-    bool hovering() const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString symbol_;
     double size_;
     bool active_ = false;
     double nudge_ = 0;
-    HoverFade* hover_;
 };
 
 }  // namespace lumivane

@@ -10,7 +10,6 @@
 
 #include "settings/Faded.h"
 #include "settings/Fonts.h"
-#include "settings/HoverFade.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -33,21 +32,18 @@ QPainterPath capsule(const QRectF& rect) {
 }  // namespace
 
 PillButton::PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), prominent_(prominent), large_(large), hover_(new HoverFade(this)) {
+    : ChromeButton(std::move(action), parent), prominent_(prominent), large_(large) {
     setText(std::move(title));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
-
-bool PillButton::hovering() const { return hover_->hovering(); }
 
 QFont PillButton::titleFont() const { return interfaceFont(11.5, QFont::DemiBold); }
 
 QSize PillButton::sizeHint() const {
     const double padding = large_ ? 18 : 15;
     const double width = QFontMetricsF(titleFont()).horizontalAdvance(text()) + 2 * padding;
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(height)};
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(capsuleHeight)};
 }
 
 QColor PillButton::restingFill() const {
@@ -62,16 +58,6 @@ QColor PillButton::hoveredFill() const {
     return Palette::inkColor(0.14);
 }
 
-void PillButton::enterEvent(QEnterEvent* event) {
-    hover_->setHovering(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void PillButton::leaveEvent(QEvent* event) {
-    hover_->setHovering(false);
-    QAbstractButton::leaveEvent(event);
-}
-
 bool PillButton::hitButton(const QPoint& position) const {
     return capsule(QRectF(rect())).contains(QPointF(position) + QPointF(0.5, 0.5));
 }
@@ -81,10 +67,10 @@ void PillButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     paintFaded(painter, *this, isEnabled() ? 1 : disabledOpacity, [this](QPainter& p) {
         const QRectF bounds(rect());
-        p.fillPath(capsule(bounds), hover_->blend(restingFill(), hoveredFill()));
+        p.fillPath(capsule(bounds), hoverBlend(restingFill(), hoveredFill()));
         if (!prominent_)
             p.strokePath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(Palette::inkColor(0.05), 1));
-        if (hasFocus())
+        if (keyboardFocus())
             p.strokePath(capsule(bounds.adjusted(0.75, 0.75, -0.75, -0.75)), QPen(Palette::accentColor(), 1.5));
         p.setFont(titleFont());
         p.setPen(prominent_ ? Palette::onTextColor() : Palette::textColor());

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QString>
 
 #include <functional>
 
-namespace lumivane {
+#include "settings/ChromeButton.h"
 
-class HoverFade;
+namespace lumivane {
 
 // The program's rounded text button (toolbar, export sheet, assistant popover, settings): the title in
 // the interface font, 11.5 semibold, on a capsule 28 high, padded 15 left and right (18 when large).
@@ -18,14 +17,14 @@ class HoverFade;
 //   otherwise   ink at 8 %, 14 % while hovered, ink outline at 5 %
 //
 // Hover changes fade over 0.12 s. Disabled, it is drawn at 40 % and ignores clicks and its shortcut
-// (setShortcut, as on any button). Tab reaches it and Space presses it; focus shows as an accent ring.
+// (setShortcut, as on any button). Tab reaches it and Space presses it; focus from Tab shows as an accent ring.
 //
 // Thread contract: main thread only.
-class PillButton : public QAbstractButton {
+class PillButton : public ChromeButton {
     Q_OBJECT
 
 public:
-    static constexpr double height = 28;
+    static constexpr double capsuleHeight = 28;
     static constexpr double disabledOpacity = 0.4;
 
     PillButton(QString title, bool prominent = false, bool large = false, std::function<void()> action = {},
@@ -33,7 +32,6 @@ public:
 
     bool prominent() const { return prominent_; }
     bool large() const { return large_; }
-    bool hovering() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -44,8 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
@@ -53,7 +49,6 @@ private:
 
     bool prominent_;
     bool large_;
-    HoverFade* hover_;
 };
 
 }  // namespace lumivane

@@ -25,14 +25,13 @@ QPainterPath rounded(const QRectF& rect, double radius) {
 }  // namespace
 
 ThemeChoice::ThemeChoice(AppTheme theme, bool selected, std::function<void()> pick, QWidget* parent)
-    : QAbstractButton(parent), theme_(theme) {
+    : ChromeButton(std::move(pick), parent), theme_(theme) {
     setCheckable(true);
     setChecked(selected);
     setText(title(theme));
     setAccessibleName(title(theme));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (pick) connect(this, &QAbstractButton::clicked, this, [pick = std::move(pick)] { pick(); });
 }
 
 void ThemeChoice::setSelected(bool selected) {
@@ -48,7 +47,7 @@ QRectF ThemeChoice::pictureRect() const {
 
 QColor ThemeChoice::ringColor() const {
     if (selected()) return Palette::accentColor();
-    if (hovering_) return Palette::inkColor(0.25);
+    if (hovering()) return Palette::inkColor(0.25);
     return Qt::transparent;
 }
 
@@ -58,18 +57,6 @@ QSize ThemeChoice::sizeHint() const {
 }
 
 QSize ThemeChoice::minimumSizeHint() const { return {48, sizeHint().height()}; }
-
-void ThemeChoice::enterEvent(QEnterEvent* event) {
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ThemeChoice::leaveEvent(QEvent* event) {
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
 
 void ThemeChoice::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -90,7 +77,7 @@ void ThemeChoice::paintEvent(QPaintEvent*) {
 
     const QRectF ringArea = picture.adjusted(-padding, -padding, padding, padding);
     QColor ring = ringColor();
-    if (ring.alpha() == 0 && hasFocus()) ring = Palette::inkColor(0.5);  // Tab focus on an unselected tile
+    if (ring.alpha() == 0 && keyboardFocus()) ring = Palette::inkColor(0.5);  // Tab focus on an unselected tile
     if (ring.alpha() > 0) painter.strokePath(rounded(ringArea.adjusted(1, 1, -1, -1), 9), QPen(ring, 2));
 
     painter.setFont(titleFont());

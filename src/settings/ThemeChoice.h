@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
-
 #include <functional>
 
 #include "settings/AppTheme.h"
+#include "settings/ChromeButton.h"
 
 namespace lumivane {
 
@@ -18,7 +17,7 @@ namespace lumivane {
 // the store). The tile reports itself checked when selected; Tab reaches it and Space picks it.
 //
 // Thread contract: main thread only.
-class ThemeChoice : public QAbstractButton {
+class ThemeChoice : public ChromeButton {
     Q_OBJECT
 
 public:
@@ -31,7 +30,6 @@ public:
     AppTheme theme() const { return theme_; }
     bool selected() const { return isChecked(); }
     void setSelected(bool selected);
-    bool hovering() const { return hovering_; }
 
     // The miniature's rectangle inside the tile.
     QRectF pictureRect() const;
@@ -43,15 +41,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void nextCheckState() override {}  // selection comes from the store, not from clicks
 
 private:
     QFont titleFont() const;
 
     AppTheme theme_;
-    bool hovering_ = false;
 };
 
 }  // namespace lumivane

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -32,14 +33,22 @@ inline std::filesystem::path saveScreen(const QImage& image, const std::string& 
     return image.save(QString::fromStdString(file.string()), "PNG") ? file : std::filesystem::path();
 }
 
-// The widget as it is drawn now, children included, at twice the scale (easier to judge small
-// chrome), written as "<name>.png".
-inline std::filesystem::path saveScreen(QWidget& widget, const std::string& name, double scale = 2) {
+// The widget as it is drawn now, children included, `scale` times larger; transparent where nothing
+// paints.
+inline QImage renderScaled(QWidget& widget, double scale = 2) {
     QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
-    widget.render(&image);
-    return saveScreen(image, name);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    widget.render(&painter);
+    return image;
+}
+
+// The widget as it is drawn now, at twice the scale (small chrome is easier to judge), written as
+// "<name>.png".
+inline std::filesystem::path saveScreen(QWidget& widget, const std::string& name, double scale = 2) {
+    return saveScreen(renderScaled(widget, scale), name);
 }
 
 }  // namespace lumivane::testsupport
