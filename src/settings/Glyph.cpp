@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "settings/CachedPicture.h"
 #include "settings/LineIcon.h"
 #include "settings/SolidIcon.h"
 #include "settings/SymbolRegistry.h"
@@ -61,6 +62,20 @@ void Glyph::paint(QPainter& painter, const QRectF& box, std::string_view symbol,
                   QFont::Weight weight, const QColor& color) {
     QRectF frame(QPointF(), frameSize(symbol, size));
     frame.moveCenter(box.center());
+    if (!isKnown(symbol) || frame.isEmpty()) return;
+
+    const QString key = QStringLiteral("glyph|%1|%2|%3|%4")
+                            .arg(QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())))
+                            .arg(size)
+                            .arg(static_cast<int>(weight))
+                            .arg(color.rgba64().toArgb32());
+    paintCached(painter, frame.topLeft(), frame.size(), key, [&](QPainter& onPicture) {
+        drawSymbol(onPicture, QRectF(QPointF(), frame.size()), symbol, size, weight, color);
+    });
+}
+
+void Glyph::drawSymbol(QPainter& painter, const QRectF& frame, std::string_view symbol, double size,
+                       QFont::Weight weight, const QColor& color) {
     if (symbol == "solid") {
         SolidIcon{lineWidth}.paint(painter, frame, color);
         return;

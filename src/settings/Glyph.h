@@ -24,7 +24,8 @@ namespace lumivane {
 // A glyph has no colour of its own: the widget draws in its palette's foreground colour (set by its
 // surroundings) unless one is set, and paint() in the colour handed to it.
 //
-// Other views draw glyphs inside their own painting with paint().
+// Other views draw glyphs inside their own painting with paint(). Each look (symbol, size, weight,
+// colour, device pixel ratio) is drawn once and kept as a picture, placed on whole device pixels.
 class Glyph : public QWidget {
     Q_OBJECT
 
@@ -50,6 +51,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Draws the symbol into `frame`, without the cache.
+    static void drawSymbol(QPainter& painter, const QRectF& frame, std::string_view symbol, double size,
+                           QFont::Weight weight, const QColor& color);
+
     QString symbol_;
     double size_;
     QFont::Weight weight_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "settings/CachedPicture.h"
 #include "settings/Faded.h"
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
@@ -49,9 +50,12 @@ void IconButton::paintEvent(QPaintEvent*) {
         const QColor fill = active_ ? Palette::inkColor(0.1)
                                     : hoverBlend(Palette::inkColor(0), Palette::inkColor(Palette::current().hoverAlpha));
         if (fill.alpha() > 0) {
-            QPainterPath background;
-            background.addRoundedRect(square, 7, 7);
-            p.fillPath(background, fill);
+            const QString key = QStringLiteral("iconButton|%1|%2").arg(size_).arg(fill.rgba64().toArgb32());
+            paintCached(p, QPointF(), square.size(), key, [&](QPainter& backgroundPainter) {
+                QPainterPath background;
+                background.addRoundedRect(square, 7, 7);
+                backgroundPainter.fillPath(background, fill);
+            });
         }
         const QColor ink = active_ ? Palette::textColor() : hoverBlend(Palette::textDimColor(), Palette::textColor());
         Glyph::paint(p, square.translated(0, nudge_), symbol_.toStdString(), size_ * 0.46, QFont::Medium, ink);

@@ -30,7 +30,11 @@ struct KeyCombo {
     bool option = false;
     bool control = false;
 
-    friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
+    // Same key text and the same four flags (the flags are compared first: they are cheaper).
+    friend bool operator==(const KeyCombo& a, const KeyCombo& b) {
+        return a.command == b.command && a.shift == b.shift && a.option == b.option && a.control == b.control &&
+               a.key == b.key;
+    }
 
     // Whether `key` is exactly one character (one code point): a named key is not.
     bool isSingleCharacter() const;

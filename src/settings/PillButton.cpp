@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "settings/CachedPicture.h"
 #include "settings/Faded.h"
 #include "settings/Fonts.h"
 #include "settings/Palette.h"
@@ -67,14 +68,35 @@ void PillButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     paintFaded(painter, *this, isEnabled() ? 1 : disabledOpacity, [this](QPainter& p) {
         const QRectF bounds(rect());
-        p.fillPath(capsule(bounds), hoverBlend(restingFill(), hoveredFill()));
-        if (!prominent_)
-            p.strokePath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(Palette::inkColor(0.05), 1));
-        if (keyboardFocus())
-            p.strokePath(capsule(bounds.adjusted(0.75, 0.75, -0.75, -0.75)), QPen(Palette::accentColor(), 1.5));
-        p.setFont(titleFont());
+        const QColor fill = hoverBlend(restingFill(), hoveredFill());
+        const QColor outline = prominent_ ? QColor(Qt::transparent) : Palette::inkColor(0.05);
+        const QColor ring = keyboardFocus() ? Palette::accentColor() : QColor(Qt::transparent);
+        const QString key = QStringLiteral("pill|%1x%2|%3|%4|%5")
+                                .arg(width())
+                                .arg(height())
+                                .arg(fill.rgba64().toArgb32())
+                                .arg(outline.rgba64().toArgb32())
+                                .arg(ring.rgba64().toArgb32());
+        paintCached(p, QPointF(), bounds.size(), key, [&](QPainter& capsulePainter) {
+            capsulePainter.fillPath(capsule(bounds), fill);
+            if (outline.alpha() > 0)
+                capsulePainter.strokePath(capsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(outline, 1));
+            if (ring.alpha() > 0)
+                capsulePainter.strokePath(capsule(bounds.adjusted(0.75, 0.75, -0.75, -0.75)), QPen(ring, 1.5));
+        });
+        // The title's layout is kept between repaints: shaping it again each time is costly.
+        const QFont font = titleFont();
+        if (title_.text() != text() || titleLaidOutIn_ != font) {
+            title_.setText(text());
+            title_.setTextFormat(Qt::PlainText);
+            title_.prepare(QTransform(), font);
+            titleLaidOutIn_ = font;
+        }
+        p.setFont(font);
         p.setPen(prominent_ ? Palette::onTextColor() : Palette::textColor());
-        p.drawText(bounds, Qt::AlignCenter, text());
+        const QSizeF titleSize = title_.size();
+        p.drawStaticText(QPointF((bounds.width() - titleSize.width()) / 2, (bounds.height() - titleSize.height()) / 2),
+                         title_);
     });
 }
 

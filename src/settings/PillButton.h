@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
@@ -49,6 +51,8 @@ private:
 
     bool prominent_;
     bool large_;
+    QStaticText title_;
+    QFont titleLaidOutIn_;
 };
 
 }  // namespace lumivane

@@ -39,6 +39,14 @@ ShortcutStore& ShortcutStore::shared() {
 ShortcutStore::ShortcutStore(Preferences& preferences, QObject* parent)
     : QObject(parent), preferences_(preferences) {
     load();
+    refreshCurrent();
+}
+
+void ShortcutStore::refreshCurrent() {
+    for (const ShortcutAction action : allShortcutActions()) {
+        const auto entry = changed_.find(action);
+        current_[static_cast<std::size_t>(action)] = entry != changed_.end() ? &entry->second : &defaultCombos(action);
+    }
 }
 
 void ShortcutStore::load() {
@@ -84,8 +92,7 @@ void ShortcutStore::setRecording(std::optional<ShortcutAction> action) {
 }
 
 const std::vector<KeyCombo>& ShortcutStore::combos(ShortcutAction action) const {
-    const auto entry = changed_.find(action);
-    return entry != changed_.end() ? entry->second : defaultCombos(action);
+    return *current_[static_cast<std::size_t>(action)];
 }
 
 std::optional<ShortcutAction> ShortcutStore::action(const KeyCombo& combo) const {
@@ -121,6 +128,7 @@ void ShortcutStore::restoreDefaults() {
 bool ShortcutStore::isChanged(ShortcutAction action) const { return changed_.count(action) > 0; }
 
 void ShortcutStore::save() {
+    refreshCurrent();
     if (changed_.empty()) {
         preferences_.remove(preferenceKey);
     } else {

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QObject>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -92,9 +93,12 @@ signals:
 
 private:
     void load();
+    // Points every action at its entry or its defaults; run after each change of `changed_`.
+    void refreshCurrent();
 
     Preferences& preferences_;
     Changes changed_;
+    std::array<const std::vector<KeyCombo>*, shortcutActionCount> current_{};  // what combos() answers
     std::optional<ShortcutAction> recording_;
 };
 
