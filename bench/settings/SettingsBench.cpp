@@ -21,6 +21,7 @@
 #include "settings/ShortcutStore.h"
 #include "settings/ThemeStore.h"
 #include "support/BenchFolder.h"
+#include "support/RunBenchmarks.h"
 
 namespace lumivane {
 namespace {
@@ -140,10 +141,6 @@ int main(int argc, char** argv) {
     ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("LUMIVANE_APPEARANCE", "dark", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    QApplication app(argc, argv);  // a shown window of views
+    return lumivane::benchsupport::runBenchmarks(argc, argv);
 }

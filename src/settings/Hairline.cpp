@@ -7,12 +7,16 @@
 namespace lumivane {
 
 Hairline::Hairline(bool vertical, bool solid, QWidget* parent) : QWidget(parent), vertical_(vertical), solid_(solid) {
-    if (vertical_) {
-        setFixedWidth(1);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    shapeAsLine(*this, vertical_);
+}
+
+void Hairline::shapeAsLine(QWidget& widget, bool vertical) {
+    if (vertical) {
+        widget.setFixedWidth(1);
+        widget.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     } else {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        widget.setFixedHeight(1);
+        widget.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 }
 

@@ -19,6 +19,10 @@ public:
     // The colour a hairline of that kind draws in now.
     static QColor color(bool solid);
 
+    // Makes `widget` a line in a layout: 1 wide and stretching down when vertical, else 1 high and
+    // stretching across.
+    static void shapeAsLine(QWidget& widget, bool vertical);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "assistant/MagicState.h"
+#include "settings/Hairline.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -43,13 +44,7 @@ private:
 
 Splitter::Splitter(bool vertical, std::function<void(double)> onDrag, MagicState& magic, QWidget* parent)
     : QWidget(parent), vertical_(vertical), onDrag_(std::move(onDrag)), magic_(magic) {
-    if (vertical_) {
-        setFixedWidth(1);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    } else {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    Hairline::shapeAsLine(*this, vertical_);
     hit_ = new HitArea(*this);
     connect(&magic_, &MagicState::stageChanged, this, &Splitter::stageChanged);
     stageChanged();

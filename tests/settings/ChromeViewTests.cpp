@@ -2,6 +2,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -236,7 +237,6 @@ TEST(PillButtonTest, VariantsHoverAndDisabled) {
     const QImage prominentPicture = renderAlone(prominent);
     EXPECT_EQ(prominentPicture.pixelColor(prominent.width() / 2, 0).rgb(), Palette::textColor().rgb());  // no outline
 
-    plain.setShortcut(QKeySequence(Qt::Key_Escape));
     plain.show();
     QTest::mouseClick(&plain, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
@@ -248,8 +248,29 @@ TEST(PillButtonTest, VariantsHoverAndDisabled) {
     plain.setEnabled(false);
     EXPECT_NEAR(strongestAlpha(renderAlone(plain)), enabledAlpha * PillButton::disabledOpacity, 2);
     QTest::mouseClick(&plain, Qt::LeftButton);
-    QTest::keyClick(&plain, Qt::Key_Escape);
     EXPECT_EQ(presses, 2);
+}
+
+TEST(PillButtonTest, ShortcutPressesItOnlyWhileEnabled) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    int presses = 0;
+    auto* cancel = new PillButton("Cancel", false, false, [&] { ++presses; });
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    layout->addWidget(cancel);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return presses == 1; }, 5000));  // a shortcut presses visibly first
+
+    cancel->setEnabled(false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    bool waited = false;
+    QTimer::singleShot(300, [&] { waited = true; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return waited; }, 5000));
+    EXPECT_EQ(presses, 1);
 }
 
 }  // namespace
