@@ -37,7 +37,7 @@ bool isLight(AppTheme theme) { return resolvedTheme(theme) == AppTheme::light; }
 
 AppTheme resolvedTheme(AppTheme theme) {
     if (theme != AppTheme::auto_) return theme;
-    return SystemAppearance::shared().isDark() ? AppTheme::dark : AppTheme::light;
+    return systemIsDark() ? AppTheme::dark : AppTheme::light;
 }
 
 AppTheme activeTheme() {

@@ -41,6 +41,8 @@ std::optional<bool> overridden() {
 
 }  // namespace
 
+bool systemIsDark() { return SystemAppearance::shared().isDark(); }
+
 SystemAppearance& SystemAppearance::shared() {
     static SystemAppearance* instance = new SystemAppearance;  // lives as long as the program
     return *instance;

@@ -57,4 +57,7 @@ private:
     std::optional<bool> portalDark_;
 };
 
+// Whether the desktop asks for a dark appearance now: SystemAppearance::shared().isDark().
+bool systemIsDark();
+
 }  // namespace lumivane
