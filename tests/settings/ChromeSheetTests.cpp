@@ -166,6 +166,8 @@ TEST(ChromeSheetTest, WritesEveryChromeViewInAllFourThemes) {
         chrome.sheet.adjustSize();
         QCoreApplication::processEvents();
         const QImage section = testsupport::renderScaled(chrome.sheet, scale);
+        // At 1:1 the glyphs and button backgrounds come from their kept pictures: one of those too.
+        if (theme == AppTheme::light) testsupport::saveScreen(chrome.sheet, "chrome-light-1x", 1);
         // Each section is painted in its own theme's panel colour.
         EXPECT_EQ(section.pixelColor(4, 4), Palette::panelColor()) << rawValue(theme);
         sections.push_back(section);
