@@ -18,8 +18,8 @@ namespace lumivane {
 // filled `video` (video and image), `audio` (sound) or `textClip` (text and solid); `sheet` is the export
 // sheet's background; level meters light `meterLow` below the warning range over unlit `well`.
 //
-// Thread contract: the accessors of the active theme are main thread only; forTheme() and the fixed
-// colours may be read anywhere.
+// Thread contract: main thread only, except forTheme() of dark, grey, amber or light and the fixed
+// colours, which may be read anywhere.
 struct Palette {
     std::uint32_t bg;
     std::uint32_t panel;

@@ -22,7 +22,7 @@
 #include "settings/ThemeChoice.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
-#include "ViewTestSupport.h"
+#include "support/ViewTestSupport.h"
 
 namespace lumivane {
 namespace {

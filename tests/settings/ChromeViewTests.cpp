@@ -20,7 +20,7 @@
 #include "settings/SymbolRegistry.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
-#include "ViewTestSupport.h"
+#include "support/ViewTestSupport.h"
 
 namespace lumivane {
 namespace {

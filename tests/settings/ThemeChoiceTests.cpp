@@ -13,7 +13,7 @@
 #include "settings/ThemeChoice.h"
 #include "settings/ThemePreview.h"
 #include "settings/ThemeStore.h"
-#include "ViewTestSupport.h"
+#include "support/ViewTestSupport.h"
 
 namespace lumivane {
 namespace {

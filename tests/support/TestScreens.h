@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#ifdef QT_WIDGETS_LIB
 #include <QWidget>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -13,7 +14,8 @@ namespace lumivane::testsupport {
 
 // Pictures of views, for a person to look at: build/test-screens/ in the build folder, made by the test
 // run (every test executable gets its path as LUMIVANE_TEST_SCREENS). Name each picture after the view
-// and its state ("splitter-dragging-light"); a later run overwrites it.
+// and its state ("splitter-dragging-light"); a later run overwrites it. The widget helpers are there
+// for test executables that link Qt Widgets.
 
 inline std::filesystem::path testScreensFolder() {
 #ifdef LUMIVANE_TEST_SCREENS
@@ -33,6 +35,7 @@ inline std::filesystem::path saveScreen(const QImage& image, const std::string& 
     return image.save(QString::fromStdString(file.string()), "PNG") ? file : std::filesystem::path();
 }
 
+#ifdef QT_WIDGETS_LIB
 // The widget as it is drawn now, children included, `scale` times larger; transparent where nothing
 // paints.
 inline QImage renderScaled(QWidget& widget, double scale = 2) {
@@ -50,5 +53,6 @@ inline QImage renderScaled(QWidget& widget, double scale = 2) {
 inline std::filesystem::path saveScreen(QWidget& widget, const std::string& name, double scale = 2) {
     return saveScreen(renderScaled(widget, scale), name);
 }
+#endif
 
 }  // namespace lumivane::testsupport

@@ -6,8 +6,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "settings/AppTheme.h"
 #include "settings/ThemeStore.h"
+
+// Helpers for tests of views (executables linking lumivane_settings and Qt Widgets): the theme to draw
+// in, pictures of a widget alone, and the pointer coming and going (offscreen there is no real pointer,
+// so QTest's moves produce no enter or leave events).
 
 namespace lumivane::testsupport {
 
