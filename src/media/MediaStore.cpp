@@ -291,8 +291,14 @@ void MediaStore::reloadAsset(const MediaAsset& asset, std::function<void(std::op
         reverseJobs.erase(job);
     }
     QPointer<MediaStore> self(this);
-    importFile(asset.path, asset, [self, done](std::optional<MediaAsset> imported) {
-        if (imported && self) self->scheduleVisualUpdate();
+    importFile(asset.path, asset, [self, done, asset](std::optional<MediaAsset> imported) {
+        if (self && !imported) {
+            // The file no longer reads: what was made from the old one goes, so the asset shows as
+            // missing, and the file's new stamp is kept, so that only a further change is checked again.
+            self->forget(asset.id);
+            if (auto stamp = readFileStamp(asset.path)) self->stamps[asset.id] = *stamp;
+        }
+        if (self) self->scheduleVisualUpdate();
         done(imported);
     });
 }

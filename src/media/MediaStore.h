@@ -116,7 +116,9 @@ public:
     // Opens the assets of a project just loaded, one after another; done gets the new converted
     // copy of each asset that had to be converted again.
     void openAssets(std::vector<MediaAsset> assets, std::function<void(std::map<Uuid, std::string>)> done);
-    // Reload from Disk: forgets what was made from the asset's files and imports it again in place.
+    // Reload from Disk: forgets what was made from the asset's files and imports it again in place. When
+    // the file no longer reads, the asset's runtime goes (it shows as missing) and the file's current
+    // stamp is kept, so changedFiles reports it again only after a further change.
     void reloadAsset(const MediaAsset& asset, std::function<void(std::optional<MediaAsset>)> done);
 
     void attachRuntime(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset);
