@@ -99,12 +99,14 @@ std::optional<Transcript> MediaStore::transcript(const MediaAsset& asset) const 
 }
 
 std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {
+    return changedFiles(stampedFiles(assets));
+}
+
+std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<StampedFile>& files) {
     std::map<Uuid, FileStamp> changed;
-    for (const MediaAsset& asset : assets) {
-        auto stored = stamps.find(asset.id);
-        if (stored == stamps.end()) continue;
-        auto now = readFileStamp(asset.path);
-        if (now && *now != stored->second) changed[asset.id] = *now;
+    for (const StampedFile& file : files) {
+        auto now = readFileStamp(file.path);
+        if (now && *now != file.kept) changed[file.id] = *now;
     }
     return changed;
 }
