@@ -103,7 +103,8 @@ MainTask<void> EditorModel::syncMediaFolders() {
     syncingFolders = true;
 
     // Moved and renamed folders and files.
-    const Moves moves = co_await onWorker([library = project_] { return findMoves(library); });
+    auto follow = [library = project_] { return findMoves(library); };
+    const Moves moves = co_await onWorker(follow);
     Project updated = project_;
     for (const auto& [from, to] : moves.folders)
         if (updated.folders && updated.folders->find([&](const MediaFolder& f) { return f.path == from; }))
@@ -146,12 +147,13 @@ MainTask<void> EditorModel::syncMediaFolders() {
             if (!used.count(asset.id))
                 if (const MediaFolder* folder = folderContaining(project_, asset.path))
                     candidates.push_back({asset.id, asset.path, folder->path});
-        const UuidSet vanished = co_await onWorker([candidates = std::move(candidates)] {
+        auto check = [candidates = std::move(candidates)] {
             UuidSet gone;
             for (const Candidate& c : candidates)
                 if (!existsOnDisk(c.path) && isFolderOnDisk(c.folder)) gone.insert(c.id);
             return gone;
-        });
+        };
+        const UuidSet vanished = co_await onWorker(check);
         // Clips may have come since: a file a clip now uses stays, shown as missing.
         UuidSet dropped;
         for (const MediaAsset& asset : project_.assets)
@@ -179,7 +181,8 @@ MainTask<void> EditorModel::syncMediaFolders() {
         for (const MediaFolder& folder : *project_.folders) followed.push_back(folder.path);
     for (const std::string& folder : followed) {
         if (!isFolderOnDisk(folder)) continue;
-        const std::vector<std::string> found = co_await onWorker([folder] { return mediaFilesInFolder(folder); });
+        auto scan = [folder] { return mediaFilesInFolder(folder); };
+        const std::vector<std::string> found = co_await onWorker(scan);
         std::unordered_set<std::string_view> known;
         for (const MediaAsset& asset : project_.assets) known.insert(asset.path);
         for (const std::string& path : found)
@@ -197,12 +200,13 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
         known.insert(asset.path);
         files.emplace_back(asset.id, asset.path);
     }
-    const auto found = co_await onWorker([files = std::move(files)] {
+    auto look = [files = std::move(files)] {
         std::vector<std::pair<Uuid, std::vector<std::string>>> replacements;
         for (const auto& [id, path] : files)
             if (!existsOnDisk(path)) replacements.emplace_back(id, replacementCandidates(path));
         return replacements;
-    });
+    };
+    const auto found = co_await onWorker(look);
 
     std::unordered_set<std::string> claimed;
     for (const auto& [id, candidates] : found) {

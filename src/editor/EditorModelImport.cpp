@@ -50,10 +50,11 @@ std::optional<std::size_t> EditorModel::assetIndex(const Uuid& id) const {
 MainTask<std::optional<MediaAsset>> EditorModel::importMediaFile(std::string path, std::optional<MediaAsset> replacing) {
     // A name that is not UTF-8 can't be stored in the project file: such a file can't be imported.
     if (!isUTF8(path)) co_return std::nullopt;
-    co_return co_await whenCalled<std::optional<MediaAsset>>(
-        [this, path, replacing](std::function<void(std::optional<MediaAsset>)> done) {
-            media_->importFile(path, replacing, std::move(done));
-        });
+    auto import = [this, path, replacing](std::function<void(std::optional<MediaAsset>)> done) {
+        media_->importFile(path, replacing, std::move(done));
+    };
+    std::optional<MediaAsset> asset = co_await whenCalled<std::optional<MediaAsset>>(import);
+    co_return asset;
 }
 
 bool EditorModel::mouseButtonsHeld() const {
@@ -87,7 +88,8 @@ MainTask<std::vector<MediaAsset>> EditorModel::performImport(std::vector<Path> u
             } else if (adopted.alreadyFollowed) {
                 followedFolder = path;
             }
-            const std::vector<std::string> found = co_await onWorker([path] { return mediaFilesInFolder(path); });
+            auto scan = [path] { return mediaFilesInFolder(path); };
+            const std::vector<std::string> found = co_await onWorker(scan);
             for (const std::string& file : found)
                 if (!isHidden(project_, file)) files.push_back(file);
             continue;

@@ -22,10 +22,10 @@ constexpr int settlePasses = 60;
 }  // namespace
 
 MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert) {
-    const std::map<Uuid, std::string> reconverted = co_await whenCalled<std::map<Uuid, std::string>>(
-        [this, assets = project.assets.values()](std::function<void(std::map<Uuid, std::string>)> done) {
-            media_->openAssets(assets, std::move(done));
-        });
+    auto open = [this, assets = project.assets.values()](std::function<void(std::map<Uuid, std::string>)> done) {
+        media_->openAssets(assets, std::move(done));
+    };
+    const std::map<Uuid, std::string> reconverted = co_await whenCalled<std::map<Uuid, std::string>>(open);
     // Converted copies made again on the way are the assets' playable files now (no undo step).
     Project updated = project_;
     updated.assets.editWhere([&](const MediaAsset& a) { return reconverted.count(a.id) != 0; },
@@ -57,7 +57,9 @@ void EditorModel::applicationDidBecomeActive() {
 
 MainTask<std::map<Uuid, FileStamp>> EditorModel::changedFilesOnDisk() {
     std::vector<MediaStore::StampedFile> files = media_->stampedFiles(project_.assets);
-    co_return co_await onWorker([files = std::move(files)] { return MediaStore::changedFiles(files); });
+    auto read = [files = std::move(files)] { return MediaStore::changedFiles(files); };
+    std::map<Uuid, FileStamp> changed = co_await onWorker(read);
+    co_return changed;
 }
 
 MainTask<void> EditorModel::checkMediaOnDisk() {
@@ -89,8 +91,10 @@ MainTask<void> EditorModel::reloadFromDisk(UuidSet ids) {
     UuidSet changed;
     bool fieldsChanged = false;
     for (const MediaAsset& asset : reloading) {
-        const std::optional<MediaAsset> fresh = co_await whenCalled<std::optional<MediaAsset>>(
-            [this, asset](std::function<void(std::optional<MediaAsset>)> done) { media_->reloadAsset(asset, std::move(done)); });
+        auto reload = [this, asset](std::function<void(std::optional<MediaAsset>)> done) {
+            media_->reloadAsset(asset, std::move(done));
+        };
+        const std::optional<MediaAsset> fresh = co_await whenCalled<std::optional<MediaAsset>>(reload);
         if (!fresh) continue;  // the store shows it as missing now
         const auto index = assetIndex(asset.id);
         if (!index) continue;

@@ -43,7 +43,7 @@ void runOnWorker(std::function<void()> work) {
 }  // namespace maintask
 
 maintask::CallbackAwaiter<bool> sleepFor(std::chrono::milliseconds delay) {
-    return whenCalled<bool>([delay](std::function<void(bool)> done) {
+    return maintask::CallbackAwaiter<bool>([delay](std::function<void(bool)> done) {
         runOnMainAfter(delay, [done = std::move(done)] { done(true); });
     });
 }

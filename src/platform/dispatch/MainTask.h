@@ -31,6 +31,13 @@ namespace lumivane {
 // Coroutine functions take their parameters by value: a task runs after its caller has returned.
 // Exceptions must not leave a task (the program ends).
 //
+// A lambda (or any braced temporary) written inside a co_await expression is destroyed twice by GCC 12,
+// which frees what it captured twice. So whenCalled and onWorker take the callable as a named variable,
+// made in a statement of its own, and coroutine lambdas are not used at all:
+//
+//     auto scan = [folder] { return mediaFilesInFolder(folder); };
+//     const std::vector<std::string> found = co_await onWorker(scan);
+//
 // Thread contract: main thread only, except the work given to onWorker.
 
 namespace maintask {
@@ -207,18 +214,19 @@ void runOnWorker(std::function<void()> work);
 
 }  // namespace maintask
 
-// Suspends until begin's callback is called (on the main thread) and gives its value. begin runs at
-// once; a callback called while begin runs resumes nothing and the task goes on straight away.
-template <class T>
-maintask::CallbackAwaiter<T> whenCalled(std::function<void(std::function<void(T)>)> begin) {
-    return maintask::CallbackAwaiter<T>(std::move(begin));
+// Suspends until the callback handed to begin is called (on the main thread) and gives its value.
+// begin (a named callable taking std::function<void(T)>) runs at once; a callback called while it runs
+// resumes nothing and the task goes on straight away.
+template <class T, class Begin>
+maintask::CallbackAwaiter<T> whenCalled(Begin& begin) {
+    return maintask::CallbackAwaiter<T>(begin);
 }
 
-// Runs work on a worker thread of the shared pool and gives its result back on the main thread.
-// The work must not touch anything of the main thread's: hand it copies.
-template <class Work, class Result = std::invoke_result_t<Work>>
-maintask::CallbackAwaiter<Result> onWorker(Work work) {
-    return whenCalled<Result>([work = std::move(work)](std::function<void(Result)> done) mutable {
+// Runs work (a named callable) on a worker thread of the shared pool and gives its result back on the
+// main thread. The work must not touch anything of the main thread's: give it copies.
+template <class Work, class Result = std::invoke_result_t<Work&>>
+maintask::CallbackAwaiter<Result> onWorker(Work& work) {
+    return maintask::CallbackAwaiter<Result>([work](std::function<void(Result)> done) mutable {
         maintask::runOnWorker([work = std::move(work), done = std::move(done)]() mutable {
             Result result = work();
             runOnMain([result = std::move(result), done = std::move(done)]() mutable { done(std::move(result)); });

@@ -32,7 +32,8 @@ struct Log {
 
 MainTask<int> square(std::shared_ptr<Log> log, int value) {
     log->steps.push_back("square " + std::to_string(value));
-    const bool workerWasOffMain = co_await onWorker([] { return !isMainThread(); });
+    auto offMain = [] { return !isMainThread(); };
+    const bool workerWasOffMain = co_await onWorker(offMain);
     log->steps.push_back(workerWasOffMain && isMainThread() ? "back on main" : "wrong thread");
     co_return value * value;
 }
@@ -41,7 +42,8 @@ MainTask<std::string> sumOfSquares(std::shared_ptr<Log> log, std::vector<int> va
     int sum = 0;
     for (int value : values) sum += co_await square(log, value);
     // A callback answered while it is being set up: the task goes on without suspending.
-    const int inline_ = co_await whenCalled<int>([](std::function<void(int)> done) { done(1000); });
+    auto answerAtOnce = [](std::function<void(int)> done) { done(1000); };
+    const int inline_ = co_await whenCalled<int>(answerAtOnce);
     co_return std::to_string(sum + inline_);
 }
 
@@ -67,7 +69,8 @@ struct Witness {
 
 MainTask<void> waitForever(std::function<void(int)>* answer, bool* destroyed, bool* ranOn) {
     Witness witness{destroyed};
-    co_await whenCalled<int>([answer](std::function<void(int)> done) { *answer = std::move(done); });
+    auto keepAnswer = [answer](std::function<void(int)> done) { *answer = std::move(done); };
+    co_await whenCalled<int>(keepAnswer);
     *ranOn = true;
 }
 
