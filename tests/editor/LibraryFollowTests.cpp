@@ -12,15 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using LibraryFollowTest = LibraryTest;
 
-void addClipOf(EditorModel& editor, const MediaAsset& asset, double length) {
-    editor.commit([&](Project& p) { p.clips.push_back(clipOn(p.videoTracks[0].id, 0, length, asset.id)); });
-}
-
-double clipLength(const EditorModel& editor, const Uuid& asset) {
-    const Clip* clip = editor.project().clips.find([&](const Clip& c) { return c.assetID == asset; });
-    return clip ? clip->duration : -1;
-}
-
 TEST_F(LibraryFollowTest, RenamedAndMovedFilesAndFoldersAreFollowed) {
     auto editor = makeLibraryEditor();
     const fs::path shoot = home / "Shoot";

@@ -24,7 +24,7 @@ TEST_F(LibraryRelinkTest, LocatingOneMovedFileFindsItsNeighboursAndEmptiesTheHis
     place("tone.wav", home / "Old/b_tone.wav");
     import(*editor, {home / "Old/a_main.mp4", home / "Old/b_tone.wav"}, false);
     const MediaAsset main = *assetNamed(*editor, "a_main");
-    editor->commit([&](Project& p) { p.clips.push_back(clipOn(p.videoTracks[0].id, 0, 1, main.id)); });
+    addClipOf(*editor, main, 1);
     moveAway(home / "Old", home / "Far/Away/New");
     ASSERT_EQ(editor->missingAssets().size(), 2u);
 

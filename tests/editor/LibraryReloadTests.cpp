@@ -10,17 +10,12 @@ namespace {
 namespace fs = std::filesystem;
 using LibraryReloadTest = LibraryTest;
 
-double clipLength(const EditorModel& editor, const Uuid& asset) {
-    const Clip* clip = editor.project().clips.find([&](const Clip& c) { return c.assetID == asset; });
-    return clip ? clip->duration : -1;
-}
-
 TEST_F(LibraryReloadTest, AFileReplacedByAShorterOneShortensItsClipInOneUndoStep) {
     auto editor = makeLibraryEditor();
     const fs::path take = place("two.mp4", home / "take.mp4");
     const MediaAsset asset = import(*editor, {take}, false).at(0);
     ASSERT_NEAR(asset.duration, 2, 0.1);
-    editor->commit([&](Project& p) { p.clips.push_back(clipOn(p.videoTracks[0].id, 0, asset.duration, asset.id)); });
+    addClipOf(*editor, asset, asset.duration);
     const std::size_t steps = editor->history().undoStack().size();
 
     // The same bytes under a new date: reloaded, nothing written, no undo step.

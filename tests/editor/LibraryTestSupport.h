@@ -80,6 +80,16 @@ protected:
         runUntil([&] { return editor.tasks().running() == 0 && editor.importCount() == 0; }, 60000);
     }
 
+    // One commit adding a video clip of the asset at 0 on V1.
+    static void addClipOf(EditorModel& editor, const MediaAsset& asset, double length) {
+        editor.commit([&](Project& p) { p.clips.push_back(clipOn(p.videoTracks[0].id, 0, length, asset.id)); });
+    }
+    // The length of the first clip of the asset; -1 when none uses it.
+    static double clipLength(const EditorModel& editor, const Uuid& asset) {
+        const Clip* clip = editor.project().clips.find([&](const Clip& c) { return c.assetID == asset; });
+        return clip ? clip->duration : -1;
+    }
+
     static const MediaAsset* assetNamed(const EditorModel& editor, const std::string& name) {
         return editor.project().assets.find([&](const MediaAsset& a) { return a.name == name; });
     }
