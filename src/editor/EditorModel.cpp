@@ -1,7 +1,6 @@
 #include "editor/EditorModel.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -220,7 +219,7 @@ void EditorModel::selectAll() {
 
 // --- Loading a document ----------------------------------------------------------------------------
 
-void EditorModel::load(Project project, std::optional<Path> fileURL, bool) {
+void EditorModel::load(Project project, std::optional<Path> fileURL, bool reportMissing) {
     if (isPlaying_) pause();
     endLiveEdit();
     history_.clear();
@@ -239,70 +238,7 @@ void EditorModel::load(Project project, std::optional<Path> fileURL, bool) {
     setViewport(std::nullopt, 0.0);
     fitRowsToView();
     scheduleRebuild();
-    openProjectMedia(project_);
-}
-
-// Opens the project's media in the store; converted copies made again on the way are recorded in
-// the project (no undo step).
-void EditorModel::openProjectMedia(const Project& project) {
-    QPointer<EditorModel> self(this);
-    media_->openAssets(project.assets.values(), [self](std::map<Uuid, std::string> reconverted) {
-        if (!self || reconverted.empty()) return;
-        Project updated = self->project_;
-        updated.assets.editWhere([&](const MediaAsset& asset) { return reconverted.count(asset.id) != 0; },
-                                 [&](MediaAsset& asset) { asset.playablePath = reconverted[asset.id]; });
-        if (!(updated == self->project_)) self->setProject(std::move(updated));
-    });
-}
-
-// --- Import ----------------------------------------------------------------------------------------
-
-void EditorModel::importURLs(std::vector<Path> urls, bool, std::function<void()> completion) {
-    if (urls.empty()) return;
-    setImportCount(importCount_ + 1);
-    QPointer<EditorModel> self(this);
-    QTimer::singleShot(0, this, [self, urls = std::move(urls), completion = std::move(completion)]() mutable {
-        if (self) self->performImport(std::move(urls), std::move(completion));
-    });
-}
-
-// One run of importURLs: the files still to import and what to call at the end.
-struct EditorModel::ImportJob {
-    std::vector<Path> urls;
-    std::size_t next = 0;
-    std::function<void()> completion;
-};
-
-void EditorModel::performImport(std::vector<Path> urls, std::function<void()> completion) {
-    importNext(std::make_shared<ImportJob>(ImportJob{std::move(urls), 0, std::move(completion)}));
-}
-
-// Imports the files one after another, each asset joining the project as it arrives (no undo step).
-void EditorModel::importNext(std::shared_ptr<ImportJob> job) {
-    std::error_code ignored;
-    while (job->next < job->urls.size() && !std::filesystem::is_regular_file(job->urls[job->next], ignored))
-        ++job->next;
-    if (job->next >= job->urls.size()) {
-        setImportCount(importCount_ - 1);
-        if (job->completion) job->completion();
-        return;
-    }
-    const std::string path = job->urls[job->next++].string();
-    pendingImports.insert(path);
-    QPointer<EditorModel> self(this);
-    media_->importFile(path, std::nullopt, [self, path, job](std::optional<MediaAsset> asset) {
-        if (!self) return;
-        self->pendingImports.erase(path);
-        if (asset) {
-            Project updated = self->project_;
-            updated.assets.push_back(std::move(*asset));
-            self->setProject(std::move(updated));
-            self->projectDidChange();
-        } else {
-            self->unreadable.insert(path);
-        }
-        self->importNext(job);
-    });
+    tasks_.start(openProjectMedia(project_, reportMissing));
 }
 
 // --- Small queries and settings ----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "analysis/Transcripts.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
+#include "editor/MediaTree.h"
 #include "editor/ProjectPaths.h"
 #include "media/MediaStore.h"
 #include "model/ClipOperations.h"
@@ -262,11 +263,9 @@ void EditorModel::revealInMedia(std::optional<Uuid> clipID) {
     if (!target) target = revealTarget();
     if (!target) return;
     // The library shows an asset inside a followed folder in the directory that holds its file.
-    std::optional<std::string> folder;
-    if (project_.folders)
-        for (const MediaFolder& f : *project_.folders)
-            if (isInsideFolder(target->path, f.path)) folder = std::filesystem::path(target->path).parent_path().string();
-    setMediaFolder(folder);
+    const MediaTree tree(project_);
+    const auto placed = tree.place().find(target->id);
+    setMediaFolder(placed == tree.place().end() ? std::nullopt : std::optional<std::string>(placed->second));
     setMediaSelection({target->id});
     setFolderSelection({});
     setIncomingSelection({});

@@ -221,7 +221,7 @@ void EditorModel::adoptReceivedMedia(const Path& folder) {
     bool moved = false;
     for (std::size_t i = 0; i < updated.assets.size(); ++i) {
         const std::string& path = updated.assets[i].path;
-        if (path == received || !isInsideFolder(path, received) || isInsideFolder(path, arriving)) continue;
+        if (path == received || !pathIsInside(path, received) || pathIsInside(path, arriving)) continue;
         std::error_code ignored;
         const Path target = folder / "From Photos";
         fs::create_directories(target, ignored);

@@ -24,10 +24,12 @@ struct EditorSetup {
     std::function<double()> hostTime;               // monotonic seconds; none: the steady clock
     std::function<Date()> now;                      // wall-clock time; none: Date::now
     std::function<bool()> openedAtLaunch;           // documents arrived while launching; none: never
+    std::function<bool()> mouseButtonsHeld;         // a mouse button is down now; none: the application's
 
     std::chrono::milliseconds autosaveInterval{1000};  // the autosave tick
     std::chrono::milliseconds liveEditEndDelay{800};   // a gesture ends this long after its last step
     std::chrono::milliseconds settleDelay{90};         // exact frame after scrubbing or skimming
+    std::chrono::milliseconds diskSettleDelay{1000};   // a changed file must hold still this long to reload
 };
 
 }  // namespace lumivane

@@ -15,6 +15,7 @@ public:
     std::optional<std::filesystem::path> runOpenPanel() override;
     std::optional<std::filesystem::path> runSavePanel(const std::string& suggestedName) override;
     std::vector<std::filesystem::path> runImportPanel() override;
+    std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) override;
     void activateApplication() override;
 };
 
