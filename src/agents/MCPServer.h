@@ -107,6 +107,7 @@ public:
     // The live editor that calls without a draft work on. The application's attach step: keeps the
     // editor (weakly) and starts the listener on 47920 when the switch is on.
     EditorModel* model() const { return model_.data(); }
+    void setModel(EditorModel* model) { model_ = model; }
     void attach(EditorModel& model);
 
     // --- Protocol ----------------------------------------------------------------------------------
