@@ -85,7 +85,12 @@ struct MCPListener::State {
     std::unordered_map<std::uint64_t, Connection> connections;
     std::uint64_t nextID = 2;
 
-    // Answers from the main thread, taken up by the I/O thread.
+    // Connections handed to the main thread: their sockets are the main thread's to answer on.
+    std::mutex handedLock;
+    std::unordered_map<std::uint64_t, int> handed;
+
+    // What is left of answers the main thread could not send at once (empty: only closing is left),
+    // taken up by the I/O thread.
     std::mutex outboxLock;
     std::vector<std::pair<std::uint64_t, std::string>> outbox;
 
@@ -177,11 +182,26 @@ MCPListener::~MCPListener() {
 }
 
 void MCPListener::respond(std::uint64_t connection, const HTTPResponse& response) {
+    int fd = -1;
+    {
+        std::lock_guard guard(state_->handedLock);
+        const auto it = state_->handed.find(connection);
+        if (it == state_->handed.end()) return;
+        fd = it->second;
+        state_->handed.erase(it);
+    }
+    // Answered from here, so that the answer does not wait for the I/O thread to wake; the I/O thread
+    // closes the socket afterwards, or sends the rest when the socket is full.
+    Connection c;
+    c.fd = fd;
+    c.out = response.bytes();
+    const bool all = sendSome(c);
+    if (all) ::shutdown(fd, SHUT_WR);
     bool first = false;
     {
         std::lock_guard guard(state_->outboxLock);
         first = state_->outbox.empty();
-        state_->outbox.emplace_back(connection, response.bytes());
+        state_->outbox.emplace_back(connection, all ? std::string() : c.out.substr(c.sent));
     }
     if (first) state_->wake();
 }
@@ -291,11 +311,12 @@ void MCPListener::State::readFrom(std::uint64_t id, Connection& c, const std::sh
     c.waiting = true;
     c.in.clear();
     c.in.shrink_to_fit();
-    // No more reading: only a hang-up or an error is reported until the answer is written.
-    epoll_event event{};
-    event.events = 0;
-    event.data.u64 = id;
-    ::epoll_ctl(epollFD, EPOLL_CTL_MOD, c.fd, &event);
+    // The socket is the main thread's until it has answered.
+    ::epoll_ctl(epollFD, EPOLL_CTL_DEL, c.fd, nullptr);
+    {
+        std::lock_guard guard(handedLock);
+        handed[id] = c.fd;
+    }
     handToMain(id, std::move(verdict.incoming), self);
 }
 
@@ -358,10 +379,14 @@ void MCPListener::State::takeOutbox() {
         std::lock_guard guard(outboxLock);
         answers.swap(outbox);
     }
-    for (auto& [id, bytes] : answers) {
+    for (auto& [id, rest] : answers) {
         const auto it = connections.find(id);
         if (it == connections.end()) continue;
-        it->second.out = std::move(bytes);
+        if (rest.empty()) {
+            close(id);
+            continue;
+        }
+        it->second.out = std::move(rest);
         it->second.sent = 0;
         write(id);
     }

@@ -24,8 +24,11 @@ namespace lumivane {
 //   `idle` without a byte, `whole` without a request    408, then close
 //   peer ends the stream or fails mid-request           close without an answer
 //
-// Thread contract: start, the destructor and `port` on any one thread (the main thread); `respond` from
-// any thread; `deliver` is called on the main thread.
+// A request that passes is handed to the main thread with its socket, and the answer is sent from
+// there at once; the I/O thread then closes the connection (or sends what did not fit).
+//
+// Thread contract: start, the destructor, `port` and `respond` on the main thread; `deliver` is called
+// there too.
 class MCPListener {
 public:
     struct Limits : HTTPRequest::Limits {
