@@ -222,7 +222,8 @@ Task<Result<void>> AgentConnect::runClaudeCode(std::vector<std::string> argument
     const QString program = QString::fromStdString(tool->string());
 
     using Outcome = std::pair<int, std::string>;
-    const Outcome outcome = co_await awaitCompletion<Outcome>([program, list](std::function<void(Outcome)> done) {
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such temporaries twice.
+    std::function<void(std::function<void(Outcome)>)> launch = [program, list](std::function<void(Outcome)> done) {
         auto* process = new QProcess;
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -242,7 +243,9 @@ Task<Result<void>> AgentConnect::runClaudeCode(std::vector<std::string> argument
             if (error == QProcess::FailedToStart) end(-1, process->errorString().toStdString());
         });
         process->start(program, list);
-    });
+    };
+    auto finished = awaitCompletion<Outcome>(std::move(launch));
+    const Outcome outcome = co_await finished;
 
     if (outcome.first == 0) co_return Result<void>();
     std::size_t start = 0;

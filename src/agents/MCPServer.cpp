@@ -178,7 +178,7 @@ bool MCPServer::touchSession(const std::string& id) {
     return true;
 }
 
-void MCPServer::dropSession(const std::string& id) {
+void MCPServer::dropSession(std::string id) {
     sessions_.erase(id);
     if (clients_.erase(id)) emit clientsChanged();
 }

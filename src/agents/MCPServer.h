@@ -172,7 +172,7 @@ private:
     Task<HTTPResponse> answer(MCPGate::Incoming incoming);
     std::string issueSession();
     bool touchSession(const std::string& id);
-    void dropSession(const std::string& id);
+    void dropSession(std::string id);
     void writePortFile(std::uint16_t requestedPort, std::uint16_t port);
     Clock::time_point now() const;
     bool argumentGiven(const std::string& argument) const;
