@@ -11,6 +11,7 @@
 
 #include "agents/CodexConfig.h"
 #include "agents/HTTPRequest.h"
+#include "agents/LaunchText.h"
 #include "agents/MCPAccessKey.h"
 #include "agents/MCPToolRegistry.h"
 #include "platform/files/AtomicFile.h"
@@ -75,9 +76,7 @@ AgentConnect::AgentConnect(Options options, QObject* parent)
 AgentConnect::~AgentConnect() = default;
 
 bool AgentConnect::argumentGiven(const std::string& argument) const {
-    if (options_.arguments)
-        return std::find(options_.arguments->begin(), options_.arguments->end(), argument) != options_.arguments->end();
-    return QCoreApplication::instance() && QCoreApplication::arguments().contains(QString::fromStdString(argument));
+    return LaunchText::argumentGiven(options_.arguments, argument);
 }
 
 bool AgentConnect::claudeAppDisconnected() const {

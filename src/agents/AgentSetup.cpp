@@ -13,6 +13,7 @@
 #include "agents/AgentConnect.h"
 #include "agents/CodexConfig.h"
 #include "agents/HTTPRequest.h"
+#include "agents/LaunchText.h"
 #include "agents/MCPServer.h"
 #include "agents/MCPToolRegistry.h"
 #include "platform/files/AtomicFile.h"
@@ -114,12 +115,8 @@ std::optional<nlohmann::json> AgentConnect::manifestTool(const nlohmann::json& e
 
 std::string AgentConnect::manifestVersion(const std::string& version) {
     std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= version.size()) {
-        std::size_t dot = version.find('.', start);
-        if (dot == std::string::npos) dot = version.size();
-        const std::string piece = version.substr(start, dot - start);
-        start = dot + 1;
+    for (const std::string_view part : LaunchText::split(version, '.')) {
+        const std::string piece(part);
         if (piece.empty()) continue;
         const char* first = piece.data() + (piece[0] == '+' ? 1 : 0);
         std::int64_t number = 0;
@@ -248,15 +245,9 @@ Task<Result<void>> AgentConnect::runClaudeCode(std::vector<std::string> argument
     const Outcome outcome = co_await finished;
 
     if (outcome.first == 0) co_return Result<void>();
-    std::size_t start = 0;
-    const std::string& output = outcome.second;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) co_return makeError(ErrorKind::failed, line);
-        start = end + 1;
+    for (std::string_view line : LaunchText::split(outcome.second, '\n')) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty()) co_return makeError(ErrorKind::failed, std::string(line));
     }
     co_return makeError(ErrorKind::failed, "Claude Code couldn't make the change.");
 }

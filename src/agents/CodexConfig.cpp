@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "agents/LaunchText.h"
+
 namespace lumivane::CodexConfig {
 
 namespace {
@@ -151,19 +153,7 @@ struct ValueScan {
     }
 };
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
+std::vector<std::string_view> splitLines(std::string_view text) { return LaunchText::split(text, '\n'); }
 
 }  // namespace
 

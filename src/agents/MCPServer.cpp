@@ -11,6 +11,7 @@
 #include "agents/AgentConnect.h"
 #include "agents/MCPAccessKey.h"
 #include "agents/MCPDraft.h"
+#include "agents/LaunchText.h"
 #include "agents/MCPEnvelope.h"
 #include "agents/MCPPortFile.h"
 #include "assistant/MagicState.h"
@@ -137,9 +138,7 @@ void MCPServer::stop() {
 }
 
 bool MCPServer::argumentGiven(const std::string& argument) const {
-    if (options_.arguments)
-        return std::find(options_.arguments->begin(), options_.arguments->end(), argument) != options_.arguments->end();
-    return QCoreApplication::instance() && QCoreApplication::arguments().contains(QString::fromStdString(argument));
+    return LaunchText::argumentGiven(options_.arguments, argument);
 }
 
 // --- Sessions ---------------------------------------------------------------------------------------

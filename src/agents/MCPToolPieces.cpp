@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "agents/LaunchText.h"
 #include "model/GradeRecipe.h"
 
 namespace lumivane {
@@ -43,13 +44,8 @@ std::optional<std::vector<std::string>> MCPToolPieces::singleClipList(const nloh
 
 std::vector<std::string> MCPToolPieces::searchWords(std::string_view text) {
     std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t space = text.find(' ', start);
-        if (space == std::string_view::npos) space = text.size();
-        if (space > start) words.emplace_back(text.substr(start, space - start));
-        start = space + 1;
-    }
+    for (const auto word : LaunchText::split(text, ' '))
+        if (!word.empty()) words.emplace_back(word);
     return words;
 }
 
