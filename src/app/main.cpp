@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "agents/MCPBridge.h"
 #include "app/LumivaneApp.h"
 #include "selfcheck/SelfCheckEnvironment.h"
 #include "selfcheck/SelfCheckLaunch.h"
 
 int main(int argc, char** argv) {
+    // With "--mcp" this process is only a bridge from standard input to the running program's tool server.
+    if (const auto bridged = lumivane::runStdioBridgeIfAsked(argc, argv)) return *bridged;
+
     // A self-check mode runs without a screen and keeps to a home folder of its own, set before anything
     // reads a preference.
     const auto selfCheck = lumivane::SelfCheckLaunch::read(std::vector<std::string>(argv, argv + argc));
