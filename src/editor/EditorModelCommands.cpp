@@ -336,7 +336,15 @@ void EditorModel::clearInOut() {
     if (project_.inPoint || project_.outPoint) commitClearInOut();
 }
 
+void EditorModel::setInAtPlayhead() { commitSetIn(frameExact(playhead)); }
+
+void EditorModel::setOutAtPlayhead() { commitSetOut(frameExact(playhead)); }
+
 void EditorModel::zoomBy(double factor) { zoom(view_->pps() * factor); }
+
+void EditorModel::zoomIn() { zoomBy(1.4); }
+
+void EditorModel::zoomOut() { zoomBy(0.7142857142857143); }
 
 // --- Clip operations that commit on their own -------------------------------------------------------
 
