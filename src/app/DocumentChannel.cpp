@@ -25,7 +25,9 @@ DocumentChannel::DocumentChannel(QObject* parent) : QObject(parent) {}
 DocumentChannel::~DocumentChannel() = default;
 
 QString DocumentChannel::socketPath(const Path& runtimeFolder, const Path& dataFolder) {
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(dataFolder.lexically_normal().string()),
+    Path folder = dataFolder.lexically_normal();
+    if (folder.has_parent_path() && folder.filename().empty()) folder = folder.parent_path();  // no trailing "/"
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder.string()),
                                                      QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(16);

@@ -42,7 +42,7 @@ void ShortcutDispatcher::install() {
 ShortcutDispatcher::Route ShortcutDispatcher::route(const QKeyEvent& event) {
     QWidget* keyWindow = QApplication::activeWindow();
     if (!keyWindow) return Route::pass;
-    if (keys_.recording() || (hooks_.showRunning && hooks_.showRunning())) return Route::pass;
+    if (keys_.recording() || (hooks_.showRunning && hooks_.showRunning())) return Route::withhold;
 
     const auto combo = KeyCombo::fromEvent(event);
     if (isTextObject(QApplication::focusWidget()))
@@ -75,11 +75,12 @@ bool ShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
     const Route decided = route(*key);
     if (decided == Route::pass) return false;
     if (type == QEvent::ShortcutOverride) {
-        // The key is ours (or the text field's): no QAction takes it.
+        // The key is ours (or the text field's, the recorder's, the show's): no QAction takes it.
         event->accept();
         return true;
     }
     switch (decided) {
+    case Route::withhold:
     case Route::typeIntoText: return false;
     case Route::escape:
         if (model_.viewerOnly()) {

@@ -20,7 +20,9 @@ class ShortcutStore;
 // be carried out at once, or goes on its normal way (into a text field, a dialog, the menus' keys).
 //
 // The decision, in order (the first that decides ends it):
-//   1. no active window, the shortcut settings recording a combination, or an agent show playing: pass
+//   1. no active window: pass; the shortcut settings recording a combination, or an agent show playing:
+//      the key is withheld from the menus' keys and goes on to the focused widget (the recorder, or the
+//      show's event lock), the dispatcher doing nothing with it
 //   2. the focus is a text object (a widget taking input methods, in any window): a plain key that some
 //      menu entry carries ("i" for Set In) types into it; anything else passes (Ctrl+S then saves through
 //      the menu)
@@ -49,7 +51,7 @@ public:
     };
 
     // What a key press is for.
-    enum class Route { pass, typeIntoText, escape, perform };
+    enum class Route { pass, withhold, typeIntoText, escape, perform };
 
     ShortcutDispatcher(EditorModel& model, ShortcutStore& keys, Hooks hooks, QObject* parent = nullptr);
     ~ShortcutDispatcher() override;
