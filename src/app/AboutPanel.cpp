@@ -1,6 +1,5 @@
 #include "app/AboutPanel.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QUrl>
@@ -52,7 +51,7 @@ AboutPanel::AboutPanel(QWidget* parent) : QDialog(parent) {
     name->setStyleSheet(QStringLiteral("color: %1;").arg(css(Palette::textColor())));
     column->addWidget(name);
 
-    auto* version = new QLabel(QStringLiteral("Version %1").arg(QApplication::applicationVersion()), this);
+    auto* version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(LUMIVANE_VERSION)), this);
     version->setObjectName("version");
     version->setAlignment(Qt::AlignCenter);
     version->setStyleSheet(QStringLiteral("color: %1;").arg(css(Palette::textDimColor())));
