@@ -129,13 +129,14 @@ MenuItems clipMenu(const MenuContext& context) {
     EditorModel* m = &context.model;
     const bool opening = context.opening;
     const auto source = m->matchSequenceSource();
+    const EditorModel::CaptionsCommand captions = m->captionsCommand();
     const bool canRippleTrim = !opening || m->canRippleTrim();
     return {
         command(ShortcutAction::split, [m] { m->splitAtPlayhead(); }),
         command(ShortcutAction::addDissolve, [m] { m->addDissolve(); }, m->canAddDissolve()),
         button(QStringLiteral("Even Out Audio Levels"), QStringLiteral("evenOutAudioLevels"), [m] { m->evenOutAudioLevels(); }),
         command(ShortcutAction::detachAudio, [m] { m->detachAudio(); }, m->canDetachAudio()),
-        command(ShortcutAction::duplicate, [m] { m->duplicate(); }, !m->selection().empty() && !m->copyableSelection().empty()),
+        command(ShortcutAction::duplicate, [m] { m->duplicate(); }, m->hasCopyableSelection()),
         command(ShortcutAction::freezeFrame, [m] { m->freezeFrame(2.0); }, !opening || m->canFreezeFrame()),
         command(ShortcutAction::reverse, [m] { m->reverse(); }, m->canReverse()),
         MenuItem::divider(),
@@ -157,8 +158,8 @@ MenuItems clipMenu(const MenuContext& context) {
         MenuItem::divider(),
         command(ShortcutAction::addText, [m] { m->addAtPlayhead(DragPayload::text()); }),
         button(QStringLiteral("Add Solid"), QStringLiteral("addSolid"), [m] { m->addAtPlayhead(DragPayload::solid()); }),
-        button(QString::fromStdString(m->captionsCommandTitle()), QStringLiteral("toggleCaptions"),
-               [m] { m->toggleCaptions(); }, m->canToggleCaptions()),
+        button(QString::fromStdString(captions.title), QStringLiteral("toggleCaptions"), [m] { m->toggleCaptions(); },
+               captions.enabled),
         MenuItem::divider(),
         button(QStringLiteral("Add Video Track"), QStringLiteral("addVideoTrack"), [m] { m->addTrack(TrackKind::video); }),
         button(QStringLiteral("Add Audio Track"), QStringLiteral("addAudioTrack"), [m] { m->addTrack(TrackKind::audio); }),

@@ -356,6 +356,13 @@ public:
     void rippleTrimToPlayhead(bool start);
     bool canRippleTrim() const;  // either plan exists
     void toggleCaptions();
+    // The captions command's title ("Remove Captions" when selected clips are captioned, else "Add
+    // Captions") and whether the selection has anything to caption, worked out together.
+    struct CaptionsCommand {
+        std::string title;
+        bool enabled = false;
+    };
+    CaptionsCommand captionsCommand() const;
     std::string captionsCommandTitle() const;
     bool canToggleCaptions() const;
     // Captions the given clips (default: the selection; all speech clips when none or all are given);
@@ -452,6 +459,8 @@ public:
 
     // The selected clips with their linked partners, without those on locked tracks, in project order.
     std::vector<Clip> copyableSelection() const;
+    // Whether copyableSelection() holds anything (without copying it).
+    bool hasCopyableSelection() const;
     // The length of a new clip for the payload: a video or audio asset's duration floored to whole
     // frames (at least one frame); 5 s for text, solids, still images and assets the project lacks.
     double payloadLength(const DragPayload& payload) const;
