@@ -51,7 +51,8 @@ ShortcutDispatcher::Route ShortcutDispatcher::route(const QKeyEvent& event) {
     if (QWidget* canvas = hooks_.timelineCanvas ? hooks_.timelineCanvas() : nullptr; canvas && canvas->window()->isVisible())
         editorWindow_ = canvas->window();
     if (!editorWindow_ || editorWindow_ != keyWindow) return Route::pass;
-    if (QApplication::activeModalWidget()) return Route::pass;
+    // A modal dialog over it, or an open menu (which takes the arrows and letters itself).
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return Route::pass;
 
     const Qt::KeyboardModifiers held =
         event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -27,7 +27,7 @@ class ShortcutStore;
 //      menu entry carries ("i" for Set In) types into it; anything else passes (Ctrl+S then saves through
 //      the menu)
 //   3. the editor window is the window of the timeline canvas (remembered from the last key that got
-//      this far); when it is not the active window, or a modal dialog is up: pass
+//      this far); when it is not the active window, or a modal dialog or a menu is open: pass
 //   4. Escape without modifiers: leaves the full-screen viewer when it is on; otherwise empties the clip,
 //      media, folder and incoming selections and picks the move tool
 //   5. the combination's action (ShortcutStore::action): the eleven playback and tools actions are

@@ -2,6 +2,7 @@
 // go to the menus, and when nothing acts at all.
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "app/ShellTestSupport.h"
@@ -119,6 +120,15 @@ TEST_F(ShortcutDispatcherTest, NothingActsUnderAModalDialogWhileRecordingOrDurin
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->timelinePane()->setFocus();
+    {
+        QMenu menu(window.get());  // an open menu takes the keys itself
+        menu.addAction("Linear");
+        menu.popup(window->mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(runUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+        QTest::keyClick(&menu, Qt::Key_M);
+        EXPECT_EQ(markerCount(), 0u);
+        menu.close();
+    }
 
     keys->setRecording(ShortcutAction::addMarker);
     type(Qt::Key_M);
