@@ -344,10 +344,15 @@ bool EditorModel::canRippleTrim() const { return rippleTrimPlan(true) || rippleT
 
 EditorModel::CaptionsCommand EditorModel::captionsCommand() const {
     if (selection_.empty()) return {"Add Captions", false};
-    const UuidSet targets = captionTargets(project_, selection_);
-    const bool captioned =
-        project_.clips.find([&](const Clip& c) { return targets.count(c.id) && c.isCaptioned(); }) != nullptr;
-    return {captioned ? "Remove Captions" : "Add Captions", !targets.empty()};
+    // The caption targets (captionTargets) and whether one is captioned, in one pass.
+    const UuidSet widened = withLinked(project_, selection_);
+    bool targets = false;
+    for (const Clip& c : project_.clips) {
+        if (c.kind != ClipKind::audio || c.isFreeze() || !widened.count(c.id)) continue;
+        targets = true;
+        if (c.isCaptioned()) return {"Remove Captions", true};
+    }
+    return {"Add Captions", targets};
 }
 
 std::string EditorModel::captionsCommandTitle() const { return captionsCommand().title; }
