@@ -15,6 +15,7 @@ namespace lumivane {
 namespace {
 
 constexpr int handOffMilliseconds = 2000;
+constexpr int probeMilliseconds = 500;
 
 QString fromPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
@@ -68,11 +69,17 @@ std::optional<std::vector<DocumentChannel::Path>> DocumentChannel::readMessage(c
 
 bool DocumentChannel::listen(std::function<void(std::vector<Path>)> receive, const QString& socket) {
     receive_ = std::move(receive);
+    // Another copy answering there keeps it (a scripted run started beside it listens nowhere). A socket
+    // file without a copy behind it, left by one that ended without tidying up, is replaced.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        if (probe.waitForConnected(probeMilliseconds)) return false;
+    }
     delete server_;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socket)) {
-        // A socket file without a copy behind it (one that ended without tidying up) is replaced.
         QLocalServer::removeServer(socket);
         if (!server_->listen(socket)) return false;
     }

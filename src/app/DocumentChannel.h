@@ -41,7 +41,8 @@ public:
     static bool handOff(const std::vector<Path>& paths, const QString& socket = socketPath());
 
     // Starts listening on `socket` (a stale socket file left by a copy that ended is replaced); each
-    // message received calls `receive` with its paths. False when the socket could not be made.
+    // message received calls `receive` with its paths. False when another copy listens there already or
+    // the socket could not be made.
     bool listen(std::function<void(std::vector<Path>)> receive, const QString& socket = socketPath());
     bool isListening() const;
 

@@ -75,6 +75,13 @@ TEST(DocumentChannel, ASocketLeftByACopyThatEndedIsTakenOver) {
     ASSERT_TRUE(running.listen([&](std::vector<fs::path> paths) { received = std::move(paths); }, socket));
     EXPECT_TRUE(DocumentChannel::handOff({"/a.lumi"}, socket));
     EXPECT_TRUE(testsupport::spinUntil([&] { return !received.empty(); }, 5000));
+
+    // A second copy (a scripted run beside it) leaves the running copy's socket alone.
+    DocumentChannel beside;
+    EXPECT_FALSE(beside.listen([](std::vector<fs::path>) {}, socket));
+    received.clear();
+    EXPECT_TRUE(DocumentChannel::handOff({"/b.lumi"}, socket));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return received == std::vector<fs::path>{"/b.lumi"}; }, 5000));
 }
 
 }  // namespace
