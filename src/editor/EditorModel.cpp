@@ -8,6 +8,7 @@
 
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
+#include "editor/launch/LaunchRoutine.h"
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
@@ -78,9 +79,15 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
         connect(autosaveTimer_, &QTimer::timeout, this, &EditorModel::autosaveTick);
         autosaveTimer_->start();
     }
+    if (setup_.launch) {
+        launch_ = std::make_unique<LaunchRoutine>(*this, setup_.launch);
+        // Once the event loop runs (the blank base track needs no loading here).
+        QTimer::singleShot(0, launch_.get(), [routine = launch_.get()] { routine->start(); });
+    }
 }
 
 EditorModel::~EditorModel() {
+    launch_.reset();
     // The engine and the store call back into the editor; they go first and quietly.
     engine_->onEnded = nullptr;
     media_->onStillLoaded = nullptr;

@@ -6,6 +6,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/PreferenceKeys.h"
+#include "editor/WindowLookup.h"
 #include "media/MediaStore.h"
 #include "model/TimeGrid.h"
 #include "platform/prefs/Preferences.h"
@@ -223,6 +224,21 @@ void EditorModel::tick() {
         meters_->update(project_, *media_, isPlaying_, playhead);
 
     for (const auto& handler : tickHandlers) handler();
+}
+
+void EditorModel::toggleViewerOnly() {
+    QWidget* window = applicationMainWindow();
+    if (!window) return;
+    setViewerOnly(!viewerOnly_);
+    const auto& change = viewerOnly_ ? enterViewerFullScreen : exitViewerFullScreen;
+    if (change) change(window);
+    if (isPlaying_) return;
+    // The viewer changed size: once it has settled, it shows the exact frame at the playhead again.
+    QTimer::singleShot(setup_.viewerSwitchSettle, this, [this] {
+        engine_->completeHandoff();
+        if (engine_->rate() != 0) engine_->stopAudio();
+        engine_->seek(playhead, true);
+    });
 }
 
 void EditorModel::playbackDidEnd() {
