@@ -65,6 +65,51 @@ Arguments turnedForDisplay(const std::filesystem::path& source, int clockwiseDeg
     return {"-i", source.string(), "-c", "copy", "-metadata:s:v:0", "rotate=" + std::to_string(counterClockwise)};
 }
 
+std::filesystem::path makeSpokenFile(const TempFolder& folder, const std::string& name, const std::string& text) {
+    const std::filesystem::path output = folder / name;
+    QProcess flite;
+    flite.setProcessChannelMode(QProcess::MergedChannels);
+    flite.start("flite", {"-voice", "slt", "-t", QString::fromStdString(text), "-o", QString::fromStdString(output.string())});
+    const bool finished = flite.waitForStarted() && flite.waitForFinished(60'000);
+    if (!finished || flite.exitStatus() != QProcess::NormalExit || flite.exitCode() != 0 ||
+        !std::filesystem::exists(output)) {
+        ADD_FAILURE() << "flite couldn't make " << name << ": " << flite.readAll().toStdString()
+                      << (finished ? "" : flite.errorString().toStdString());
+        return {};
+    }
+    return output;
+}
+
+std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts, bool picture) {
+    Arguments inputs;
+    int count = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].silence > 0) {
+            inputs = joined(inputs, lavfiInput("anullsrc=r=16000:cl=mono:d=" + number(parts[i].silence)));
+            ++count;
+        }
+        if (!parts[i].text.empty()) {
+            const auto spoken = makeSpokenFile(folder, name + ".part" + std::to_string(i) + ".wav", parts[i].text);
+            if (spoken.empty()) return {};
+            inputs = joined(inputs, Arguments{"-i", spoken.string()});
+            ++count;
+        }
+    }
+    std::string graph;
+    for (int i = 0; i < count; ++i) graph += "[" + std::to_string(i) + ":a]";
+    graph += "concat=n=" + std::to_string(count) + ":v=0:a=1[a]";
+    const auto sound = makeMediaFile(folder, name + ".sound.wav",
+                                     joined(inputs, Arguments{"-filter_complex", graph, "-map", "[a]", "-ar", "16000",
+                                                              "-ac", "1", "-c:a", "pcm_s16le"}));
+    if (sound.empty()) return {};
+    Arguments movie{"-i", sound.string()};
+    if (picture)
+        movie = joined(movie, lavfiInput("testsrc=size=160x120:rate=10"), Arguments{"-map", "1:v", "-map", "0:a"},
+                       h264Options(10));
+    return makeMediaFile(folder, name, joined(movie, Arguments{"-c:a", "aac", "-b:a", "64k", "-shortest"}));
+}
+
 const std::filesystem::path& MediaFixtures::get(const std::string& name, const Arguments& arguments) {
     auto found = made_.find(name);
     if (found == made_.end())
