@@ -105,10 +105,10 @@ std::vector<CaptionBlock::Word> splitTexts(std::vector<CaptionBlock::Word> entri
 // Step 3: phrases break at pauses and sentence ends.
 std::vector<std::vector<CaptionBlock::Word>> phrases(std::vector<CaptionBlock::Word> words) {
     std::vector<std::vector<CaptionBlock::Word>> out;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (out.empty() || words[i].start - words[i - 1].end >= phrasePause || endsSentence(words[i - 1].text))
-            out.emplace_back();
-        out.back().push_back(std::move(words[i]));
+    for (CaptionBlock::Word& word : words) {
+        const CaptionBlock::Word* previous = out.empty() ? nullptr : &out.back().back();
+        if (!previous || word.start - previous->end >= phrasePause || endsSentence(previous->text)) out.emplace_back();
+        out.back().push_back(std::move(word));
     }
     return out;
 }
