@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <span>
 
 #include "analysis/TextUnits.h"
 #include "model/Hasher.h"
@@ -22,6 +24,14 @@ constexpr double commaBonus = 6;
 constexpr double linger = 0.25;
 constexpr double minimumShow = 0.6;
 
+// False only for texts of plain ASCII without a whitespace character: most spoken words.
+bool mayHoldWhitespace(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || u == ' ' || (u >= '\t' && u <= '\r');
+    });
+}
+
 bool endsSentence(const std::string& text) {
     return !text.empty() && (text.back() == '.' || text.back() == '?' || text.back() == '!');
 }
@@ -35,17 +45,41 @@ void hashWord(Hasher& h, const CaptionBlock::Word& word) {
     for (double t : word.covers) h.add(t);
 }
 
-const CaptionFix* fixFor(const SharedList<CaptionFix>& fixes, double time) {
-    return fixes.find([&](const CaptionFix& fix) { return std::abs(fix.start - time) < CaptionBlock::sameWord; });
-}
+// The first fix of the list within sameWord of a transcript word's start. The commands keep the list sorted
+// by start, which allows a binary search; a list in any other order (or with a start that is not a
+// number) is scanned.
+class FixFinder {
+public:
+    explicit FixFinder(const SharedList<CaptionFix>& fixes)
+        : fixes_(fixes),
+          sorted_(std::all_of(fixes.begin(), fixes.end(), [](const CaptionFix& f) { return std::isfinite(f.start); }) &&
+                  std::is_sorted(fixes.begin(), fixes.end(),
+                                 [](const CaptionFix& a, const CaptionFix& b) { return a.start < b.start; })) {}
+
+    const CaptionFix* find(double time) const {
+        const auto near = [&](const CaptionFix& fix) { return std::abs(fix.start - time) < CaptionBlock::sameWord; };
+        if (!sorted_) return fixes_.find(near);
+        // The first fix that may lie within reach; in a sorted list nothing before it does.
+        auto it = std::partition_point(fixes_.begin(), fixes_.end(),
+                                       [&](const CaptionFix& fix) { return fix.start <= time - CaptionBlock::sameWord; });
+        for (; it != fixes_.end() && it->start < time + CaptionBlock::sameWord; ++it)
+            if (near(*it)) return &*it;
+        return nullptr;
+    }
+
+private:
+    const SharedList<CaptionFix>& fixes_;
+    bool sorted_;
+};
 
 // Step 1: the words inside the clip, fixed and placed on the timeline.
-std::vector<CaptionBlock::Word> entriesForClip(const Clip& clip, const std::vector<Transcript::Word>& words,
+std::vector<CaptionBlock::Word> entriesForClip(const Clip& clip, std::span<const Transcript::Word> words,
                                                const SharedList<CaptionFix>& fixes) {
     const double S = clip.sourceStart;
     const double E = S + clip.sourceSpan();
     const double T0 = clip.start;
     const double T1 = T0 + clip.duration;
+    const FixFinder fixFor(fixes);
     std::vector<CaptionBlock::Word> entries;
     bool first = true;     // no word inside the clip met yet
     double previous = 0;   // media start of the last word inside the clip, whatever became of it
@@ -54,7 +88,7 @@ std::vector<CaptionBlock::Word> entriesForClip(const Clip& clip, const std::vect
         const double K = word.end;
         const double middle = (J + K) / 2;
         if (middle < S || middle >= E) continue;
-        const CaptionFix* fix = fixes.empty() ? nullptr : fixFor(fixes, J);
+        const CaptionFix* fix = fixes.empty() ? nullptr : fixFor.find(J);
         const double ts = std::max(T0, T0 + clip.timelineSpan(S, std::max(J, S)));
         const double te = std::min(std::max(T0, T0 + clip.timelineSpan(S, std::min(E, K))), T1);
         if (fix && fix->merged.value_or(false)) {
@@ -80,6 +114,10 @@ std::vector<CaptionBlock::Word> splitTexts(std::vector<CaptionBlock::Word> entri
     std::vector<CaptionBlock::Word> words;
     words.reserve(entries.size());
     for (CaptionBlock::Word& entry : entries) {
+        if (!mayHoldWhitespace(entry.text)) {
+            words.push_back(std::move(entry));
+            continue;
+        }
         const std::vector<std::string> fragments = splitAtWhitespace(entry.text);
         if (fragments.size() < 2) {
             words.push_back(std::move(entry));
@@ -146,9 +184,15 @@ std::vector<double> CaptionBlock::sourceTimes(const CaptionBlock& block) {
 std::vector<CaptionBlock> CaptionBlock::blocksForClip(const Clip& clip, const Uuid& assetID,
                                                       const std::vector<Transcript::Word>& words,
                                                       const SharedList<CaptionFix>& fixes) {
+    return blocksForClip(clip, assetID, std::span<const Transcript::Word>(words), fixes);
+}
+
+std::vector<CaptionBlock> CaptionBlock::blocksForClip(const Clip& clip, const Uuid& assetID,
+                                                      std::span<const Transcript::Word> words,
+                                                      const SharedList<CaptionFix>& fixes) {
     std::vector<std::vector<Word>> lines;
-    for (const std::vector<Word>& phrase : phrases(splitTexts(entriesForClip(clip, words, fixes))))
-        for (std::vector<Word>& line : splitPhrase(phrase)) lines.push_back(std::move(line));
+    for (std::vector<Word>& phrase : phrases(splitTexts(entriesForClip(clip, words, fixes))))
+        for (std::vector<Word>& line : cutLines(std::move(phrase))) lines.push_back(std::move(line));
 
     const double T1 = clip.start + clip.duration;
     std::vector<CaptionBlock> blocks;
@@ -164,6 +208,10 @@ std::vector<CaptionBlock> CaptionBlock::blocksForClip(const Clip& clip, const Uu
 }
 
 std::vector<std::vector<CaptionBlock::Word>> CaptionBlock::splitPhrase(const std::vector<Word>& phrase) {
+    return cutLines(phrase);
+}
+
+std::vector<std::vector<CaptionBlock::Word>> CaptionBlock::cutLines(std::vector<Word> phrase) {
     const std::size_t n = phrase.size();
     if (n == 0) return {};
     // c[k]: where word k ends in the line text, in characters.
@@ -172,7 +220,11 @@ std::vector<std::vector<CaptionBlock::Word>> CaptionBlock::splitPhrase(const std
         c[k] = (k == 0 ? 0 : c[k - 1] + 1) + static_cast<double>(characterCount(phrase[k].text));
     const double L = c[n - 1];
     const std::int64_t N = linesWanted(L, phrase.back().end - phrase.front().start, n);
-    if (N < 2) return {phrase};
+    std::vector<std::vector<Word>> lines;
+    if (N < 2) {
+        lines.push_back(std::move(phrase));
+        return lines;
+    }
 
     std::vector<std::size_t> cuts;  // a line ends after each
     std::size_t from = 0;
@@ -194,14 +246,14 @@ std::vector<std::vector<CaptionBlock::Word>> CaptionBlock::splitPhrase(const std
         from = *best + 1;
     }
 
-    std::vector<std::vector<Word>> lines;
     std::size_t start = 0;
     for (std::size_t cut : cuts) {
-        lines.emplace_back(phrase.begin() + static_cast<std::ptrdiff_t>(start),
-                           phrase.begin() + static_cast<std::ptrdiff_t>(cut + 1));
+        lines.emplace_back(std::make_move_iterator(phrase.begin() + static_cast<std::ptrdiff_t>(start)),
+                           std::make_move_iterator(phrase.begin() + static_cast<std::ptrdiff_t>(cut + 1)));
         start = cut + 1;
     }
-    lines.emplace_back(phrase.begin() + static_cast<std::ptrdiff_t>(start), phrase.end());
+    lines.emplace_back(std::make_move_iterator(phrase.begin() + static_cast<std::ptrdiff_t>(start)),
+                       std::make_move_iterator(phrase.end()));
     return lines;
 }
 

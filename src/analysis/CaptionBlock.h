@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,18 @@ struct CaptionBlock {
     static std::vector<CaptionBlock> blocksForClip(const Clip& clip, const Uuid& assetID,
                                                    const std::vector<Transcript::Word>& words,
                                                    const SharedList<CaptionFix>& fixes);
+    // The same over some of the words: callers that know which words cannot lie inside the clip leave
+    // them out (the project pass does, for transcripts in order of start).
+    static std::vector<CaptionBlock> blocksForClip(const Clip& clip, const Uuid& assetID,
+                                                   std::span<const Transcript::Word> words,
+                                                   const SharedList<CaptionFix>& fixes);
     // A phrase cut into lines of balanced length: as many as 26 characters or 2.6 seconds a line ask for,
     // each cut near its share of the characters, preferring a cut after a comma, never between the
     // fragments of one spoken word.
     static std::vector<std::vector<Word>> splitPhrase(const std::vector<Word>& phrase);
+
+private:
+    static std::vector<std::vector<Word>> cutLines(std::vector<Word> phrase);
 };
 
 }  // namespace lumivane

@@ -62,7 +62,8 @@ Transcripts::Transcripts(Setup setup, QObject* parent) : QObject(parent), setup_
     // the queue's end waits for that run.
     transcribeQueue();
     if (!setup_.recognizer) setup_.recognizer = std::make_shared<PocketSphinxRecognizer>();
-    if (!setup_.cacheFolder) setup_.cacheFolder = [] { return AppPaths::applicationSupportSubfolder("Transcripts"); };
+    if (!setup_.cacheFolder)
+        setup_.cacheFolder = [] { return AppPaths::applicationSupportSubfolderPath("Transcripts"); };
     if (!setup_.schedule) setup_.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) {
         runOnMainAfter(delay, std::move(work));
     };
@@ -216,13 +217,22 @@ void Transcripts::finish(const std::string& path, std::shared_ptr<const Transcri
 }
 
 void Transcripts::save(const Transcript& transcript, const std::string& path) {
+    (void)cacheFolder();
     (void)TranscriptFile::write(transcript, cacheFile(path));
 }
 
-std::filesystem::path Transcripts::cacheFolder() const { return setup_.cacheFolder(); }
+std::filesystem::path Transcripts::cacheFolder() const {
+    std::filesystem::path folder = setup_.cacheFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
 
 std::filesystem::path Transcripts::cacheFile(const std::string& path) const {
-    return cacheFolder() / (cacheFileName(path) + ".json");
+    // Joined as text: cheaper than composing paths, and lookups are frequent.
+    std::string file = setup_.cacheFolder().native();
+    if (!file.empty() && file.back() != '/') file += '/';
+    return file + cacheFileName(path) + ".json";
 }
 
 std::optional<double> Transcripts::progress(const std::string& path) const {

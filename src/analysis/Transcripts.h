@@ -53,7 +53,7 @@ public:
     // What the store stands on; each left empty takes the program's own.
     struct Setup {
         std::shared_ptr<SpeechRecognizer> recognizer;       // PocketSphinx with the packaged model
-        std::function<std::filesystem::path()> cacheFolder;  // the "Transcripts" application folder
+        std::function<std::filesystem::path()> cacheFolder;  // the "Transcripts" application folder (not made)
         Scheduler schedule;                                   // waiters' time limits
         StallGuard::Options guard;                            // how runs watch their reads
     };
@@ -105,8 +105,10 @@ public:
     void finish(const std::string& path, std::shared_ptr<const Transcript> result);
     // Writes the cache file; a failure is ignored.
     void save(const Transcript& transcript, const std::string& path);
-    // The cache folder, made when missing.
+    // The cache folder, made (with its parents) when missing; a failure shows later as a failed write.
     std::filesystem::path cacheFolder() const;
+    // The file's cache file ("<cacheFileName>.json" in the cache folder). Nothing is made here: a lookup
+    // that finds no transcript costs a look at the media file's attributes and a failed open, no more.
     std::filesystem::path cacheFile(const std::string& path) const;
     // How far the running transcription of the file has got (0 to 1); none unless it is the working file.
     std::optional<double> progress(const std::string& path) const;
