@@ -79,5 +79,35 @@ TEST(CaptionCommands, FixesAreReplacedWithinHalfAMillisecondAndTypedTextIsKeptAs
     EXPECT_EQ(c.fixes().front().text, "cafe\u0301");
 }
 
+TEST(CaptionCommands, TargetsAndTheTrackTheyGet) {
+    Captioned c;
+    Clip& reversed = addClip(c.project, c.project.audioTracks[1].id, ClipKind::audio, 20, 2, c.voice.id);
+    reversed.reversed = true;
+    const Uuid backwards = reversed.id;
+    Clip& frozen = addClip(c.project, c.project.audioTracks[1].id, ClipKind::audio, 30, 2, c.voice.id);
+    frozen.freeze = true;
+    const Uuid still = frozen.id;
+    // A reversed sound can be captioned, but shows no blocks; a freeze frame is never a target.
+    EXPECT_EQ(captionTargets(c.project, {backwards, still}), UuidSet{backwards});
+    addCaptions(c.project, {backwards});
+    EXPECT_EQ(c.blocks().size(), 2u);
+
+    // A track that exists keeps its look; a new one gets the default look.
+    c.project.captions->style.size = 90;
+    addCaptions(c.project, {backwards});
+    EXPECT_EQ(c.project.captions->style.size, 90);
+    Project bare;
+    addCaptions(bare, {});
+    ASSERT_TRUE(bare.captions);
+    const CaptionStyle& style = bare.captions->style;
+    EXPECT_FALSE(bare.captions->hidden);
+    EXPECT_EQ(style.size, 64);
+    EXPECT_EQ(style.y, 0.78);
+    EXPECT_TRUE(style.highlight && style.outline);
+    EXPECT_EQ(style.textColor, (RGBA{1, 1, 1, 1}));
+    EXPECT_EQ(style.highlightColor, (RGBA{1, 0.84, 0.25, 1}));
+    EXPECT_EQ(style.outlineColor, (RGBA{0, 0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace lumivane::testsupport
