@@ -115,16 +115,16 @@ void BM_Transcribe(benchmark::State& state) {
 BENCHMARK(BM_Transcribe)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // A library search as the person types: the prefix of a phrase that no transcript holds, so every word of
-// every transcript is looked at. The transcripts' search words are made once, as the store keeps them.
+// every transcript is looked at. The transcripts' search texts are made once, as the store keeps them.
 void BM_PhraseSearch(benchmark::State& state) {
-    std::vector<std::vector<std::string>> searchWords;
+    std::vector<std::string> searchTexts;
     for (unsigned i = 0; i < 100; ++i)
-        searchWords.push_back(Transcript::searchWords(benchsupport::syntheticTranscript(9000, i + 1).words));
+        searchTexts.push_back(Transcript::searchText(benchsupport::syntheticTranscript(9000, i + 1).words));
     std::size_t found = 0;
     for (auto _ : state) {
         found = 0;
         const std::vector<std::string> typed = lowercasedWords("better cup of te");
-        for (const auto& words : searchWords) found += Transcript::containsPhrase(typed, true, words);
+        for (const auto& text : searchTexts) found += Transcript::containsPhrase(typed, true, text);
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = static_cast<double>(found);

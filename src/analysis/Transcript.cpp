@@ -1,5 +1,7 @@
 #include "analysis/Transcript.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "analysis/TextUnits.h"
@@ -79,21 +81,37 @@ std::vector<Transcript::Span> mergeTimeRanges(const std::vector<Transcript::Word
     return spans;
 }
 
-std::vector<std::string> Transcript::searchWords(const std::vector<Word>& words) { return lowercasedWords(text(words)); }
-
-bool Transcript::containsPhrase(std::string_view phrase, bool prefix, const std::vector<Word>& words) {
-    return containsPhrase(lowercasedWords(phrase), prefix, searchWords(words));
+std::string Transcript::searchText(const std::vector<Word>& words) {
+    std::string text;
+    for (const std::string& word : lowercasedWords(Transcript::text(words))) {
+        text += ' ';
+        text += word;
+    }
+    return text;
 }
 
-bool Transcript::containsPhrase(const std::vector<std::string>& phraseWords, bool prefix,
-                                const std::vector<std::string>& searchWords) {
-    if (phraseWords.empty() || searchWords.size() < phraseWords.size()) return false;
-    const std::string& first = phraseWords.front();
-    const bool single = phraseWords.size() == 1;
-    for (std::size_t i = 0; i + phraseWords.size() <= searchWords.size(); ++i) {
-        // Cheap first look at the first word before the whole window.
-        if (!single && searchWords[i] != first) continue;
-        if (matchesAt(phraseWords, prefix, searchWords, i)) return true;
+bool Transcript::containsPhrase(std::string_view phrase, bool prefix, const std::vector<Word>& words) {
+    return containsPhrase(lowercasedWords(phrase), prefix, searchText(words));
+}
+
+bool Transcript::containsPhrase(const std::vector<std::string>& phraseWords, bool prefix, std::string_view searchText) {
+    if (phraseWords.empty()) return false;
+    // Search words hold no spaces, so " p1 p2 … pn" found in the search text starts at a word and matches
+    // whole words up to pn, which must end there too unless it may be a beginning.
+    std::string wanted;
+    for (const std::string& word : phraseWords) {
+        wanted += ' ';
+        wanted += word;
+    }
+    // memmem skips ahead by the pattern's bytes: far quicker here than a search that stops at every space.
+    const char* begin = searchText.data();
+    const char* end = begin + searchText.size();
+    for (const char* at = begin; at < end;) {
+        const void* found = ::memmem(at, static_cast<std::size_t>(end - at), wanted.data(), wanted.size());
+        if (!found) return false;
+        const char* after = static_cast<const char*>(found) + wanted.size();
+        if (prefix || after == end || *after == ' ') return true;
+        at = static_cast<const char*>(found) + 1;
     }
     return false;
 }

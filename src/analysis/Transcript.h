@@ -59,14 +59,14 @@ struct Transcript {
 
     // The texts joined with single spaces; empty for no words.
     static std::string text(const std::vector<Word>& words);
-    // The search words of the whole text, which containment compares against (a hyphenated spoken word
-    // counts as two). Callers that search one transcript for many phrases make them once.
-    static std::vector<std::string> searchWords(const std::vector<Word>& words);
+    // The search words of the whole text (lowercasedWords of text(), so a hyphenated spoken word counts
+    // as two), each after one space: " welcome back it's raining". Containment is a search in it; callers
+    // that search one transcript for many phrases make it once.
+    static std::string searchText(const std::vector<Word>& words);
     // Whether the phrase's search words are said in a row; with prefix the last one need only begin a
     // spoken word. A phrase without search words is never found.
     static bool containsPhrase(std::string_view phrase, bool prefix, const std::vector<Word>& words);
-    static bool containsPhrase(const std::vector<std::string>& phraseWords, bool prefix,
-                               const std::vector<std::string>& searchWords);
+    static bool containsPhrase(const std::vector<std::string>& phraseWords, bool prefix, std::string_view searchText);
     // The first place the phrase is said, compared against each word's key (its first search word), with a
     // few words around it; none when it is not said.
     static std::optional<Snippet> findPhrase(std::string_view phrase, bool prefix, const std::vector<Word>& words);

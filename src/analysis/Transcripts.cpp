@@ -90,13 +90,13 @@ std::optional<Transcripts::State> Transcripts::state(const std::string& path) co
     return std::nullopt;
 }
 
-std::shared_ptr<const std::vector<std::string>> Transcripts::searchWords(const std::string& path) {
-    if (auto known = searchWords_.find(path); known != searchWords_.end()) return known->second;
+std::shared_ptr<const std::string> Transcripts::searchText(const std::string& path) {
+    if (auto known = searchTexts_.find(path); known != searchTexts_.end()) return known->second;
     auto made = transcript(path);
     if (!made) return nullptr;
-    auto words = std::make_shared<const std::vector<std::string>>(Transcript::searchWords(made->words));
-    searchWords_[path] = words;
-    return words;
+    auto text = std::make_shared<const std::string>(Transcript::searchText(made->words));
+    searchTexts_[path] = text;
+    return text;
 }
 
 void Transcripts::enqueue(const std::string& path, bool front) {
@@ -155,7 +155,7 @@ void Transcripts::timeOut(const std::string& path) {
 
 void Transcripts::forget(const std::string& path) {
     made_.erase(path);
-    searchWords_.erase(path);
+    searchTexts_.erase(path);
     setState(path, std::nullopt);
     if (working_ == path) stale_.insert(path);
 }
@@ -275,7 +275,7 @@ void Transcripts::resumeWaiters(const std::string& path, const std::shared_ptr<c
 
 void Transcripts::remember(const std::string& path, std::shared_ptr<const Transcript> transcript) {
     made_[path] = std::move(transcript);
-    searchWords_.erase(path);
+    searchTexts_.erase(path);
 }
 
 Result<Transcript> Transcripts::transcribe(const std::string& path, SpeechRecognizer& recognizer,

@@ -81,9 +81,9 @@ public:
     std::shared_ptr<const Transcript> transcript(const std::string& path);
     // ready when the transcript is in memory, else the published state, else none.
     std::optional<State> state(const std::string& path) const;
-    // The search words of the file's transcript (Transcript::searchWords), made once per transcript; null
-    // without a transcript.
-    std::shared_ptr<const std::vector<std::string>> searchWords(const std::string& path);
+    // The search text of the file's transcript (Transcript::searchText), made once per transcript, for
+    // searching it by phrase; null without a transcript.
+    std::shared_ptr<const std::string> searchText(const std::string& path);
 
     // Asks for a transcript and returns at once: nothing when known or running; from the cache file when
     // it decodes; else queued (at the front with `front`; a queued file moves there) and the pump runs.
@@ -139,7 +139,7 @@ private:
     Setup setup_;
     std::map<std::string, State> states_;
     std::map<std::string, std::shared_ptr<const Transcript>> made_;
-    std::map<std::string, std::shared_ptr<const std::vector<std::string>>> searchWords_;
+    std::map<std::string, std::shared_ptr<const std::string>> searchTexts_;
     std::deque<std::string> queue_;
     std::optional<std::string> working_;
     std::map<std::string, std::vector<Waiter>> waiters_;

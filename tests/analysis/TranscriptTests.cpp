@@ -59,11 +59,23 @@ TEST(Transcript, ContainmentComparesTheSearchWordsOfTheWholeText) {
     // A typographic apostrophe splits, so it does not match a spoken "it's".
     EXPECT_FALSE(Transcript::containsPhrase("it\u2019s", false, welcome));
 
-    // Search words made once serve many phrases.
-    const auto said = Transcript::searchWords(welcome);
-    EXPECT_EQ(said, (std::vector<std::string>{"welcome", "back", "it's", "raining"}));
-    EXPECT_TRUE(Transcript::containsPhrase(std::vector<std::string>{"back", "it"}, true, said));
+    // A search text made once serves many phrases; only whole words match, the last one maybe as a beginning.
+    const auto said = Transcript::searchText(welcome);
+    EXPECT_EQ(said, " welcome back it's raining");
+    const std::pair<std::vector<std::string>, bool> found[] = {
+        {{"back", "it"}, true},   {{"ack", "it's"}, false}, {{"raining"}, true}, {{"rain"}, true},
+        {{"welcome", "back", "it's", "raining", "more"}, false},
+    };
+    for (const auto& [words, prefixFound] : found) {
+        EXPECT_EQ(Transcript::containsPhrase(words, true, said), prefixFound) << words.front();
+        EXPECT_FALSE(Transcript::containsPhrase(words, false, said) && words.back() == "it") << words.front();
+    }
     EXPECT_FALSE(Transcript::containsPhrase(std::vector<std::string>{"back", "it"}, false, said));
+    EXPECT_TRUE(Transcript::containsPhrase(std::vector<std::string>{"back", "it's"}, false, said));
+    EXPECT_FALSE(Transcript::containsPhrase(std::vector<std::string>{"rain"}, false, said));
+    // A later occurrence is found when an earlier one only begins the last word.
+    const std::vector<Word> twice{{0, 1, "rainy"}, {1, 2, "rain"}};
+    EXPECT_TRUE(Transcript::containsPhrase("rain", false, twice));
 }
 
 TEST(Transcript, FirstMatchWithItsSnippet) {
