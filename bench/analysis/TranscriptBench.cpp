@@ -1,7 +1,6 @@
 // Transcripts: recognising a minute of synthesised speech, searching a hundred hour-long transcripts for a
 // typed phrase, and looking up files that have no transcript.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "analysis/Transcripts.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
 #include "support/BenchFolder.h"
+#include "support/BenchHome.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {
@@ -30,18 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Caches go to a temporary LUMIVANE_HOME, so a run never touches a person's files; removed at exit.
-class BenchHome {
-public:
-    BenchHome() : folder_("lumivane-bench-home") {
-        if (folder_.made()) ::setenv("LUMIVANE_HOME", folder_.path().c_str(), 1);
-    }
-    const benchsupport::BenchFolder& folder() const { return folder_; }
-
-private:
-    benchsupport::BenchFolder folder_;
-};
-const BenchHome home;
+// Caches go to a temporary LUMIVANE_HOME, set before any benchmark runs.
+const benchsupport::BenchHome& home = benchsupport::benchHome();
 
 const char* paragraph =
     "Good morning, and welcome to the kitchen. Today we are going to make a better cup of coffee at home, "
@@ -132,16 +122,25 @@ void BM_PhraseSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PhraseSearch)->Unit(benchmark::kMillisecond);
 
+// A thousand small files without transcripts, made once.
+const std::vector<std::string>& lookedUpFiles() {
+    static benchsupport::BenchFolder media("lumivane-bench-lookup");
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> made;
+        for (int i = 0; i < 1000; ++i) {
+            const fs::path path = media.path() / ("clip" + std::to_string(i) + ".wav");
+            std::ofstream(path) << "x";
+            made.push_back(path.string());
+        }
+        return made;
+    }();
+    return paths;
+}
+
 // The caption and search code ask often; a file without a transcript costs a look at its attributes (for
 // the cache name) and a failed read, every time.
 void BM_TranscriptLookup(benchmark::State& state) {
-    static benchsupport::BenchFolder media("lumivane-bench-lookup");
-    std::vector<std::string> paths;
-    for (int i = 0; i < 1000; ++i) {
-        const fs::path path = media.path() / ("clip" + std::to_string(i) + ".wav");
-        std::ofstream(path) << "x";
-        paths.push_back(path.string());
-    }
+    const std::vector<std::string>& paths = lookedUpFiles();
     Transcripts store;
     std::size_t hits = 0;
     for (auto _ : state) {
@@ -157,14 +156,10 @@ BENCHMARK(BM_TranscriptLookup)->Unit(benchmark::kMillisecond);
 // For scale: the two system calls a miss cannot do without (the media file's attributes for the cache name,
 // and the failed open of the cache file), with nothing else around them.
 void BM_TranscriptLookupSystemCalls(benchmark::State& state) {
-    static benchsupport::BenchFolder media("lumivane-bench-calls");
-    std::vector<std::string> paths, caches;
-    for (int i = 0; i < 1000; ++i) {
-        const fs::path path = media.path() / ("clip" + std::to_string(i) + ".wav");
-        std::ofstream(path) << "x";
-        paths.push_back(path.string());
-        caches.push_back((home.folder().path() / "data" / "Transcripts" / ("clip" + std::to_string(i) + ".json")).string());
-    }
+    const std::vector<std::string>& paths = lookedUpFiles();
+    std::vector<std::string> caches;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        caches.push_back((home.path() / "data" / "Transcripts" / ("clip" + std::to_string(i) + ".json")).string());
     for (auto _ : state) {
         int found = 0;
         for (std::size_t i = 0; i < paths.size(); ++i) {

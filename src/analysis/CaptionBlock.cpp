@@ -32,10 +32,6 @@ bool mayHoldWhitespace(const std::string& text) {
     });
 }
 
-bool endsSentence(const std::string& text) {
-    return !text.empty() && (text.back() == '.' || text.back() == '?' || text.back() == '!');
-}
-
 void hashWord(Hasher& h, const CaptionBlock::Word& word) {
     h.add(word.start);
     h.add(word.end);

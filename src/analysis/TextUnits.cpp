@@ -95,6 +95,10 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
+bool endsSentence(std::string_view text) {
+    return !text.empty() && (text.back() == '.' || text.back() == '?' || text.back() == '!');
+}
+
 std::vector<std::string> lowercasedWords(std::string_view text) {
     std::vector<std::string> words;
     if (isAscii(text)) {

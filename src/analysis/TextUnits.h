@@ -22,6 +22,9 @@ std::vector<std::string> splitAtWhitespace(std::string_view text);
 // from both ends; line breaks do not count as blank.
 bool isBlank(std::string_view text);
 
+// True when the text's last character is ".", "?" or "!": such a word ends a sentence (also "Mr.").
+bool endsSentence(std::string_view text);
+
 // The search words of a text: the whole text lower-cased (full Unicode lower-casing), then cut into the
 // maximal runs of letters, numbers (of any script) and the plain apostrophe "'"; every other character
 // separates. "Don't STOP—now!" gives "don't", "stop", "now"; "well-known" gives "well", "known";

@@ -10,10 +10,6 @@ namespace lumivane {
 
 namespace {
 
-bool endsSentence(const std::string& text) {
-    return !text.empty() && (text.back() == '.' || text.back() == '?' || text.back() == '!');
-}
-
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
 }

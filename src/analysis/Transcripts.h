@@ -74,6 +74,9 @@ public:
     // Whether transcription can run here (the recogniser's model files are present). Callers pick the
     // sentence they show from it.
     bool available() const;
+    // The recogniser the store's runs use (any thread may use it; the "--transcribe" check times a run with
+    // it outside the queue, through transcribe()).
+    const std::shared_ptr<SpeechRecognizer>& recognizer() const { return setup_.recognizer; }
 
     const std::map<std::string, State>& states() const { return states_; }
     // The file's transcript without starting work: from memory, else from its cache file (then kept in

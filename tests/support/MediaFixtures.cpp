@@ -17,6 +17,23 @@ std::string number(double value) {
     return out.str();
 }
 
+// Runs a program that writes `output`; a failure is a test failure with the program's own message and gives
+// an empty path.
+std::filesystem::path runMaker(const QString& program, const QStringList& arguments,
+                               const std::filesystem::path& output, const std::string& name) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForStarted() && process.waitForFinished(120'000);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !std::filesystem::exists(output)) {
+        ADD_FAILURE() << program.toStdString() << " couldn't make " << name << ": " << process.readAll().toStdString()
+                      << (finished ? "" : process.errorString().toStdString());
+        return {};
+    }
+    return output;
+}
+
 }  // namespace
 
 std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string& name, const Arguments& arguments) {
@@ -25,18 +42,7 @@ std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string&
     for (const std::string& argument : arguments)
         list << QString::fromStdString(argument);
     list << QString::fromStdString(output.string());
-
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start("ffmpeg", list);
-    const bool finished = ffmpeg.waitForStarted() && ffmpeg.waitForFinished(120'000);
-    if (!finished || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0 ||
-        !std::filesystem::exists(output)) {
-        ADD_FAILURE() << "ffmpeg couldn't make " << name << ": " << ffmpeg.readAll().toStdString()
-                      << (finished ? "" : ffmpeg.errorString().toStdString());
-        return {};
-    }
-    return output;
+    return runMaker("ffmpeg", list, output, name);
 }
 
 Arguments lavfiInput(const std::string& graph) { return {"-f", "lavfi", "-i", graph}; }
@@ -67,17 +73,8 @@ Arguments turnedForDisplay(const std::filesystem::path& source, int clockwiseDeg
 
 std::filesystem::path makeSpokenFile(const TempFolder& folder, const std::string& name, const std::string& text) {
     const std::filesystem::path output = folder / name;
-    QProcess flite;
-    flite.setProcessChannelMode(QProcess::MergedChannels);
-    flite.start("flite", {"-voice", "slt", "-t", QString::fromStdString(text), "-o", QString::fromStdString(output.string())});
-    const bool finished = flite.waitForStarted() && flite.waitForFinished(60'000);
-    if (!finished || flite.exitStatus() != QProcess::NormalExit || flite.exitCode() != 0 ||
-        !std::filesystem::exists(output)) {
-        ADD_FAILURE() << "flite couldn't make " << name << ": " << flite.readAll().toStdString()
-                      << (finished ? "" : flite.errorString().toStdString());
-        return {};
-    }
-    return output;
+    return runMaker("flite", {"-voice", "slt", "-t", QString::fromStdString(text), "-o", QString::fromStdString(output.string())},
+                    output, name);
 }
 
 std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
