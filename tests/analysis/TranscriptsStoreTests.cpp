@@ -290,7 +290,7 @@ TEST_F(TranscriptStoreTest, BadCacheFilesAndSoundlessOrUnreadableMedia) {
 }
 
 TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRetries) {
-    const auto a = sound("a.wav");
+    const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
     // While `stalling`, every look at the guard's clock is 100 s after the one before. The first sound
     // waits until the watchdog has looked (from its own thread), so the stall is seen while reading.
     struct Probe {
@@ -318,7 +318,7 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
             probe->reader = std::this_thread::get_id();
         }
         for (int i = 0; i < 2000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);
-        std::this_thread::sleep_for(100ms);  // the watchdog cancels right after its look
+        std::this_thread::sleep_for(20ms);  // the watchdog cancels right after its look: the read ends long before the sound
     };
     auto store = makeStore(guard);
     store->enqueue(a, false);
