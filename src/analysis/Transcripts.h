@@ -33,8 +33,9 @@ class SpeechRecognizer;
 // Per path, the published state (states(), statesChanged on every change) is none (never asked for, or
 // forgotten), waiting (queued, or asked for again while a forgotten run still goes on), working, ready or
 // failed (the last run gave nothing; asking again retries). forget() cannot stop a running transcription:
-// the run is marked stale instead and its result is not kept; its waiters still get it, and when the file
-// was asked for again meanwhile it runs again afterwards.
+// the run is marked stale instead and its result is not kept; its waiters get that result, unless the file
+// was asked for again meanwhile: then it runs again afterwards (at the back of the queue) and the waiters
+// wait for that run.
 //
 // Waiters are callbacks, each called exactly once on the main thread with the transcript or with none (a
 // failure, or the limit passed first), in the order they arrived.
