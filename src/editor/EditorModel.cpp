@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "analysis/CaptionBlocks.h"
+#include "analysis/Transcripts.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
 #include "editor/launch/LaunchRoutine.h"
@@ -65,6 +67,18 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     media_->onStillLoaded = [this] { scheduleRebuild(); };
     media_->onReverseReady = [this] { scheduleRebuild(); };
 
+    // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
+    captionBlockMaker = [](const Project& project, MediaStore& media) { return lumivane::captionBlocks(project, media); };
+    engine_->captionBlocks = [this](const Project& project) {
+        if (&project == &project_) return captionBlocks();
+        return captionBlockMaker ? captionBlockMaker(project, *media_) : std::vector<CaptionBlock>{};
+    };
+    // A transcript that arrives (or any other change of the transcript states) may change the blocks.
+    connect(&Transcripts::shared(), &Transcripts::statesChanged, this, [this] {
+        ++transcriptVersion;
+        scheduleRebuild();
+    });
+
     liveTimer_ = new QTimer(this);
     liveTimer_->setSingleShot(true);
     connect(liveTimer_, &QTimer::timeout, this, &EditorModel::endLiveEdit);
@@ -90,6 +104,7 @@ EditorModel::~EditorModel() {
     launch_.reset();
     // The engine and the store call back into the editor; they go first and quietly.
     engine_->onEnded = nullptr;
+    engine_->captionBlocks = nullptr;
     media_->onStillLoaded = nullptr;
     media_->onReverseReady = nullptr;
 }

@@ -586,16 +586,17 @@ public:
     // clips on locked tracks keep theirs.
     void removeCaptions(std::optional<UuidSet> ids = std::nullopt);
     bool anyTargetCaptioned(const UuidSet& ids) const;
-    // A transcript that the shown captions need is still waiting in the transcript queue.
+    // A transcript that the shown captions need is still being made (its state is waiting or working).
     bool captionsTranscribing() const;
     // Typing in a caption block: a live edit (one undo step when the typing ends); blank text is ignored.
     void editCaptionText(const CaptionBlock& block, const std::string& text);
     // A caption style change, live or as one commit; nothing without a caption track.
     void setCaptionStyle(bool live, bool autoEnd, const std::function<void(CaptionStyle&)>& change);
-    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion.
+    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion
+    // (raised whenever the transcript store's states change).
     const std::vector<CaptionBlock>& captionBlocks();
-    // Makes the caption blocks of a project from the media's transcripts; set by the captions service.
-    // Without it there are no blocks.
+    // Makes the caption blocks of a project from the media's transcripts (by default from the media store
+    // and the shared transcript store; tests hand in their own). Without it there are no blocks.
     std::function<std::vector<CaptionBlock>(const Project&, MediaStore&)> captionBlockMaker;
     struct CaptionCache {
         std::size_t key = 0;
