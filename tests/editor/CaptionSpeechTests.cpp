@@ -56,7 +56,7 @@ TEST_F(CaptionSpeechTest, CaptionedSpeechShowsBlocksOnceTranscribedAndIsBurntInt
 
     auto editor = makeEditor();
     bool imported = false;
-    editor->importURLs({movie}, false, [&] { imported = true; });
+    editor->importURLs({movie}, false, [&](std::vector<MediaAsset>) { imported = true; });
     ASSERT_TRUE(runUntil([&] { return imported; }, 20000));
     ASSERT_EQ(editor->project().assets.size(), 1u);
     const MediaAsset asset = editor->project().assets[0];
