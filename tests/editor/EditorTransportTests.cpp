@@ -178,7 +178,7 @@ TEST_F(EditorTransportTest, ProjectChangesPruneSelectionsAndSetAudibility) {
 TEST_F(EditorTransportTest, TheTickFollowsThePlayer) {
     auto editor = loadedEditor();
     int handled = 0;
-    editor->tickHandlers.push_back([&] { ++handled; });
+    editor->addTickHandler([&] { ++handled; });
     editor->play();
     ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
     hostSeconds += 1.5;
