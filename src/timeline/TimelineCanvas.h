@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/CaptionBlock.h"
@@ -208,7 +209,8 @@ public:
     // Counters for tests and benchmarks.
     int passes() const { return passes_; }
     int redrawRequests() const { return redrawRequests_; }
-    const QRegion& lastPaintRegion() const { return lastPaintRegion_; }
+    // What paint events asked for since the last call (passes or not).
+    QRegion takePaintedRegion() { return std::exchange(paintedRegion_, QRegion()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -252,7 +254,7 @@ private:
     bool imageDirty_ = true;
     int passes_ = 0;
     int redrawRequests_ = 0;
-    QRegion lastPaintRegion_;
+    QRegion paintedRegion_;
     int alignmentTicks_ = 0;
     int playheadUpdates_ = 0;
 

@@ -100,7 +100,7 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     for (const QRect& r : event->region())
         painter.drawImage(QRectF(r), image_, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-    lastPaintRegion_ = event->region();
+    paintedRegion_ += event->region();
 }
 
 void TimelineCanvas::drawPass(QPainter& painter) {
