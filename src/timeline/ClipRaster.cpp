@@ -13,14 +13,6 @@ namespace {
 // How much of [a, a + 1) lies in [lo, hi).
 double overlap(double a, double lo, double hi) { return std::clamp(std::min(a + 1, hi) - std::max(a, lo), 0.0, 1.0); }
 
-// The colour at `opacity`, premultiplied.
-QRgb premultiplied(const QColor& colour, double opacity) {
-    const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
-    auto channel = [&](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-    return qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()),
-                 static_cast<int>(std::lround(a * 255)));
-}
-
 // Every channel of a premultiplied pixel times a / 255, two channels at a time.
 inline QRgb byteMul(QRgb x, unsigned a) {
     unsigned t = (x & 0xff00ffu) * a;
@@ -65,6 +57,31 @@ double curveY(const std::vector<QPointF>& curve, double x, std::size_t& from) {
 
 }  // namespace
 
+ClipRaster::Paint ClipRaster::paint(const QColor& colour, double opacity) {
+    const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
+    auto channel = [&](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
+    return {qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()),
+                  static_cast<int>(std::lround(a * 255)))};
+}
+
+ClipRaster::Paint ClipRaster::faded(Paint paint, double opacity) {
+    const unsigned a = coverageByte(opacity);
+    return a >= 255 ? paint : Paint{byteMul(paint.value, a)};
+}
+
+QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
+    if (coverage >= 255) return paint;
+    if (paint != coveredPaint_) {
+        coveredPaint_ = paint;
+        ++coveredGeneration_;
+    }
+    if (coveredGenerations_[coverage] != coveredGeneration_) {
+        coveredGenerations_[coverage] = coveredGeneration_;
+        coveredValues_[coverage] = byteMul(paint, coverage);
+    }
+    return coveredValues_[coverage];
+}
+
 ClipRaster::ClipRaster(QImage& image, double sx, double sy, double dx, double dy)
     : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), width_(image.width()), height_(image.height()),
       sx_(sx), sy_(sy), dx_(dx), dy_(dy) {}
@@ -91,11 +108,11 @@ QRect ClipRaster::devicePixels(const QRectF& rect) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void ClipRaster::fillRect(const QRectF& rect, const QColor& colour, double opacity) {
+void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
+    const QRgb source = paint.value;
     const QRect pixels = devicePixels(rect);
     if (pixels.isEmpty()) return;
     const QRectF d = toDevice(rect);
-    const QRgb source = premultiplied(colour, opacity);
     if (qAlpha(source) == 0) return;
     const bool solid = qAlpha(source) == 255;
     // Only the first and last column and row can be covered in part.
@@ -125,13 +142,11 @@ void ClipRaster::fillRect(const QRectF& rect, const QColor& colour, double opaci
     }
 }
 
-void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, const QColor& colour,
-                             double opacity) {
+void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
     if (curve.size() < 2) return;
     const double left = curve.front().x() * sx_ + dx_;
     const double right = curve.back().x() * sx_ + dx_;
     const double edgeY = edge * sy_ + dy_;
-    const QRgb source = premultiplied(colour, opacity);
     std::size_t from = 0;
     const int x0 = std::max(floorInt(left), 0);
     const int x1 = std::min(ceilInt(right), width_);
@@ -148,23 +163,25 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
     }
 }
 
-void ClipRaster::fillUnder(const std::vector<QPointF>& outline, double bottom, const QColor& colour, double opacity) {
-    fillColumns(outline, bottom, true, colour, opacity);
+void ClipRaster::fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint) {
+    fillColumns(outline, bottom, true, paint.value);
 }
 
-void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, const QColor& colour, double opacity) {
-    fillColumns(curve, top, false, colour, opacity);
+void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, Paint paint) {
+    fillColumns(curve, top, false, paint.value);
 }
 
-void ClipRaster::strokeCurve(std::vector<QPointF> curve, double width, const QColor& colour, double opacity) {
-    if (curve.size() < 2) return;
+void ClipRaster::strokeCurve(const std::vector<QPointF>& points, double width, Paint paint) {
+    const QRgb source = paint.value;
+    if (points.size() < 2) return;
+    thread_local std::vector<QPointF> curve;
+    curve.assign(points.begin(), points.end());
     if (curve.front().x() > curve.back().x()) std::reverse(curve.begin(), curve.end());
     const double half = width / 2;
     const double left = curve.front().x() * sx_ + dx_;
     const double right = curve.back().x() * sx_ + dx_;
     const double halfX = half * sx_;
     const double halfY = half * sy_;
-    const QRgb source = premultiplied(colour, opacity);
     const int x0 = std::max(floorInt(left - halfX), 0);
     const int x1 = std::min(ceilInt(right + halfX), width_);
     std::size_t from = 0;
@@ -393,16 +410,16 @@ void ClipRaster::endShapeClip() {
     kept_.clear();
 }
 
-void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double width, const QColor& colour,
-                                   double opacity) {
+void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double width, Paint paint) {
+    const QRgb source = paint.value;
     const double half = width / 2;
     const QRectF outerRect = rect.adjusted(-half, -half, half, half);
     const Shape outer = deviceShape(outerRect, radius + half);
     const bool hollow = rect.width() > width && rect.height() > width;
     const Shape inner = hollow ? deviceShape(rect.adjusted(half, half, -half, -half), std::max(radius - half, 0.0)) : Shape{};
     const QRect pixels = devicePixels(outerRect);
-    if (pixels.isEmpty()) return;
-    const QRgb source = premultiplied(colour, opacity);
+    if (pixels.isEmpty() || qAlpha(source) == 0) return;
+    const bool opaque = qAlpha(source) == 255;
     if (const Placed placed = place(deviceShape(rect, radius), width * std::min(sx_, sy_)); placed.usable) {
         int lastY = -1;
         QRgb* line = nullptr;
@@ -414,7 +431,10 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
                 line = row(y);
                 lastY = y;
             }
-            coverPixel(line[x], source, e.coverage);
+            if (e.coverage >= 255 && opaque)
+                line[x] = source;
+            else
+                sourceOver(line[x], covered(source, e.coverage));
         }
         return;
     }

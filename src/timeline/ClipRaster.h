@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -37,17 +38,30 @@ public:
     QRect devicePixels(const QRectF& rect) const;
     double scale() const { return sx_; }
 
-    void fillRect(const QRectF& rect, const QColor& colour, double opacity = 1);
+    // A colour at an opacity as the functions below take it: premultiplied ARGB32.
+    struct Paint {
+        QRgb value = 0;
+        friend bool operator==(const Paint&, const Paint&) = default;
+    };
+    static Paint paint(const QColor& colour, double opacity = 1);
+    // A paint at a further opacity.
+    static Paint faded(Paint paint, double opacity);
+
+    void fillRect(const QRectF& rect, Paint paint);
+    void fillRect(const QRectF& rect, const QColor& colour, double opacity = 1) { fillRect(rect, paint(colour, opacity)); }
 
     // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between
     // taken along the straight lines between them), between the first point's x and the last one's.
-    void fillUnder(const std::vector<QPointF>& outline, double bottom, const QColor& colour, double opacity = 1);
+    void fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint);
     // A closed area above a curve (points by x): from `top` down to the curve.
-    void fillAbove(const std::vector<QPointF>& curve, double top, const QColor& colour, double opacity = 1);
+    void fillAbove(const std::vector<QPointF>& curve, double top, Paint paint);
     // A line `width` wide along a curve whose x only grows (or only shrinks).
-    void strokeCurve(std::vector<QPointF> curve, double width, const QColor& colour, double opacity = 1);
+    void strokeCurve(const std::vector<QPointF>& curve, double width, Paint paint);
     // The outline of a rounded rectangle, centred on its edge.
-    void strokeRoundedRect(const QRectF& rect, double radius, double width, const QColor& colour, double opacity = 1);
+    void strokeRoundedRect(const QRectF& rect, double radius, double width, Paint paint);
+    void strokeRoundedRect(const QRectF& rect, double radius, double width, const QColor& colour, double opacity = 1) {
+        strokeRoundedRect(rect, radius, width, paint(colour, opacity));
+    }
 
     // A picture drawn 1:1 with its top left at device pixel `at`, only where it meets `clip` (device pixels).
     void blit(const QImage& picture, QPoint at, const QRect& clip, double opacity = 1);
@@ -76,7 +90,10 @@ private:
     Shape deviceShape(const QRectF& rect, double radius) const;
     // The x range of pixels in row py that a shape surely covers whole: [from, to).
     static void wholeColumns(const Shape& shape, int py, int& from, int& to);
-    void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, const QColor& colour, double opacity);
+    void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source);
+    // The paint at a partial coverage, kept for the paint most recently asked for (outlines of many clips
+    // share one).
+    QRgb covered(QRgb paint, unsigned coverage);
 
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
@@ -90,6 +107,10 @@ private:
 
     std::vector<Kept> kept_;
     std::vector<Column> columns_;
+    QRgb coveredPaint_ = 0;
+    unsigned coveredGeneration_ = 1;
+    std::array<QRgb, 256> coveredValues_{};
+    std::array<unsigned, 256> coveredGenerations_{};
 
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_); }
 };

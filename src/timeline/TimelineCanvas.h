@@ -18,6 +18,7 @@
 #include "model/ProjectQueries.h"
 #include "timeline/ClipHit.h"
 #include "timeline/ClipHitIndex.h"
+#include "timeline/ClipRaster.h"
 #include "timeline/ClipZone.h"
 #include "timeline/GradedThumbnails.h"
 #include "timeline/MagicMarks.h"
@@ -35,7 +36,6 @@ class QWheelEvent;
 
 namespace lumivane {
 
-class ClipRaster;
 class PlayheadView;
 
 // The timeline canvas: the project's tracks and clips under a 26-point time ruler, drawn from the editor's
@@ -232,12 +232,13 @@ private:
     const ClipHitIndex& hitIndex() const;
     void passInto(QPainter& painter, ClipRaster& raster);
     void drawClip(QPainter& painter, const PassContext& pass, const Clip& clip, double opacity);
-    void drawFilmstrip(ClipRaster& raster, const QRect& clip, const Clip& clip_, const MediaAsset& asset,
+    void drawFilmstrip(ClipRaster& raster, const QRect& pixels, const Clip& clip, const MediaAsset& asset,
                        const QRectF& body, const QRectF& visible);
-    void drawStillTiles(ClipRaster& raster, const QRect& clip, const Clip& clip_, const QRectF& body,
+    void drawStillTiles(ClipRaster& raster, const QRect& pixels, const Clip& clip, const QRectF& body,
                         const QRectF& visible, double opacity);
-    void drawWaveform(ClipRaster& raster, const Clip& clip, const QRectF& body, const QRectF& visible, double opacity);
-    void drawPicture(ClipRaster& raster, const QRect& clip, const QImage& picture, const QRectF& tile,
+    void drawWaveform(ClipRaster& raster, const Clip& clip, const QRectF& body, const QRectF& visible,
+                      ClipRaster::Paint paint);
+    void drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& picture, const QRectF& tile,
                      const std::optional<ColorGrade>& grade, double opacity);
     void drawTransitions(QPainter& painter, const PassContext& pass);
     void drawOverlays(QPainter& painter, const PassContext& pass);

@@ -65,6 +65,31 @@ TimelineCanvas::PassContext::PassContext(const TimelineCanvas& canvas, ClipRaste
     if (!canvas.duplicating)
         for (const auto& entry : canvas.overrides) movingClips.insert(entry.first);
     for (const Clip& ghost : canvas.ghosts) ghostIDs.insert(ghost.id);
+    for (const ClipKind kind : {ClipKind::video, ClipKind::audio, ClipKind::image, ClipKind::solid, ClipKind::text}) {
+        const QColor colour = kindColour(kind, thumbnails);
+        const auto k = static_cast<std::size_t>(kind);
+        kindPaints[k] = ClipRaster::paint(colour);
+        edgePaints[k] = ClipRaster::paint(thumbnails ? Palette::clipStrokeColor() : mixColors(colour, Qt::white, 0.18));
+    }
+    offlinePaint = ClipRaster::paint(Palette::offlineColor());
+    selectedPaint = ClipRaster::paint(light ? QColor(0x1C, 0x1C, 0x1B) : QColor(Qt::white));
+    waveformPaint = ClipRaster::paint(thumbnails ? QColor::fromRgbF(0.8f, 0.8f, 0.78f, 0.7f)
+                                                 : QColor::fromRgbF(0.88f, 0.97f, 0.9f, 0.55f));
+}
+
+QColor TimelineCanvas::PassContext::kindColour(ClipKind kind, bool thumbnails) {
+    if (!thumbnails) return Palette::clipKindColor(kind);
+    switch (kind) {
+    case ClipKind::video:
+    case ClipKind::image:
+        return Palette::videoColor();
+    case ClipKind::audio:
+        return Palette::audioColor();
+    case ClipKind::solid:
+    case ClipKind::text:
+        break;
+    }
+    return Palette::textClipColor();
 }
 
 const MediaAsset* TimelineCanvas::PassContext::asset(const std::optional<Uuid>& id) const {

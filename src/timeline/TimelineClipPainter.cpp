@@ -28,21 +28,6 @@ namespace {
 QColor white(double alpha = 1) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
 QColor black(double alpha = 1) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
 
-QColor kindColour(ClipKind kind, bool thumbnails) {
-    if (!thumbnails) return Palette::clipKindColor(kind);
-    switch (kind) {
-    case ClipKind::video:
-    case ClipKind::image:
-        return Palette::videoColor();
-    case ClipKind::audio:
-        return Palette::audioColor();
-    case ClipKind::solid:
-    case ClipKind::text:
-        break;
-    }
-    return Palette::textClipColor();
-}
-
 // The label in white with a dark copy half a point under it, standing in for a soft shadow.
 void drawLabelText(QPainter& painter, const QString& text, QPointF topLeft) {
     styles::draw(painter, styles::clipLabel(), black(0.8), text, topLeft + QPointF(0, 0.5));
@@ -74,7 +59,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     ClipRaster& raster = pass.raster;
 
     // What decides the look.
-    const QColor kind = kindColour(clip.kind, pass.thumbnails);
+    const auto kind = static_cast<std::size_t>(clip.kind);
     const bool selected = model_.selection().count(clip.id) || magicMarks_.selected.count(clip.id);
     std::optional<ClipZone> zone;
     bool hovered = false;
@@ -94,18 +79,25 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     const MediaAsset* asset = pass.asset(clip.assetID);
     const bool ghost = pass.ghostIDs.count(clip.id) > 0;
     const bool timed = clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image;
-    const MediaStore& media = model_.media();
-    const bool offline = timed && (!asset || (media.isOffline(*asset) && !media.opening.count(asset->id)));
+    bool offline = timed && !asset;
+    if (timed && asset) {
+        auto [known, added] = pass.offline.try_emplace(asset->id, false);
+        if (added) {
+            const MediaStore& media = model_.media();
+            known->second = media.isOffline(*asset) && !media.opening.count(asset->id);
+        }
+        offline = known->second;
+    }
 
     // Everything up to the edge highlight is cut to the rounded body.
     const QRect pixels = raster.beginShapeClip(body, radius);
     if (pixels.isEmpty()) return;
-    raster.fillRect(body, offline && !ghost ? Palette::offlineColor() : kind, opacity);
+    raster.fillRect(body, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity));
 
     // What the clip holds.
     switch (clip.kind) {
     case ClipKind::audio:
-        drawWaveform(raster, clip, body, visible, opacity);
+        drawWaveform(raster, clip, body, visible, ClipRaster::faded(pass.waveformPaint, opacity));
         break;
     case ClipKind::image:
         if (pass.thumbnails) drawStillTiles(raster, pixels, clip, body, visible, opacity);
@@ -150,15 +142,15 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
         const std::optional<FadeCurve> curve = in ? clip.fadeInCurve : clip.fadeOutCurve;
         const double x0 = in ? body.left() : body.right();
         const double direction = in ? 1 : -1;
-        std::vector<QPointF> line{{x0, body.bottom()}};
+        thread_local std::vector<QPointF> line;
+        line.assign(1, QPointF(x0, body.bottom()));
         for (int i = 1; i <= 24; ++i) {
             const double t = i / 24.0;
             line.emplace_back(x0 + direction * t * px, body.bottom() - body.height() * fadeShape(curve, t));
         }
-        std::vector<QPointF> byX = line;
-        if (!in) std::reverse(byX.begin(), byX.end());
-        raster.fillAbove(byX, body.top(), black(0.55), opacity);
-        raster.strokeCurve(line, 1, white(0.85), opacity);
+        raster.strokeCurve(line, 1, ClipRaster::paint(white(0.85), opacity));
+        if (!in) std::reverse(line.begin(), line.end());  // by x
+        raster.fillAbove(line, body.top(), ClipRaster::paint(black(0.55), opacity));
     }
 
     // The gain line of sound.
@@ -176,12 +168,11 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     // The outline: selection, hover, or the clip's own edge.
     const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
     if (selected)
-        raster.strokeRoundedRect(edge, radius, 1.5, pass.light ? QColor(0x1C, 0x1C, 0x1B) : white(), opacity);
+        raster.strokeRoundedRect(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
     else if (hovered)
         raster.strokeRoundedRect(edge, radius, 1, white(0.6), opacity);
     else
-        raster.strokeRoundedRect(edge, radius, 1, pass.thumbnails ? Palette::clipStrokeColor() : mixColors(kind, Qt::white, 0.18),
-                                 opacity);
+        raster.strokeRoundedRect(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
 
     // Fade handles, the longer fade on top (the fade out when equal).
     if (body.width() > 36 && opacity == 1 && (clip.fadeIn > 0 || clip.fadeOut > 0)) {
@@ -207,7 +198,7 @@ QImage TimelineCanvas::gradedImage(const QImage& source, const std::optional<Col
 
 // The picture fills the tile, centred, its overflow cut off; placed pixel for pixel from a copy made to
 // the tile's size.
-void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& clip, const QImage& picture, const QRectF& tile,
+void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& picture, const QRectF& tile,
                                  const std::optional<ColorGrade>& grade, double opacity) {
     if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
     const QRectF device = raster.toDevice(tile);
@@ -215,7 +206,7 @@ void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& clip, const QI
     const QImage& fitted = tilePictures_.fitted(gradedImage(picture, grade), size);
     if (fitted.isNull()) return;
     raster.blit(fitted, QPoint(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top()))),
-                clip, opacity);
+                pixels, opacity);
 }
 
 double TimelineCanvas::sourceTimeAtX(double x, const Clip& clip, const QRectF& body) const {
@@ -238,32 +229,32 @@ std::optional<QImage> TimelineCanvas::rampThumbnail(double q, const Clip& clip, 
     return std::nullopt;
 }
 
-void TimelineCanvas::drawFilmstrip(ClipRaster& raster, const QRect& clip, const Clip& clip_, const MediaAsset& asset,
+void TimelineCanvas::drawFilmstrip(ClipRaster& raster, const QRect& pixels, const Clip& clip, const MediaAsset& asset,
                                    const QRectF& body, const QRectF& visible) {
-    const FilmstripPlan plan = FilmstripPlan::make(clip_, static_cast<double>(asset.width),
+    const FilmstripPlan plan = FilmstripPlan::make(clip, static_cast<double>(asset.width),
                                                    static_cast<double>(asset.height), asset.duration, body, visible,
                                                    model_.view().pps());
     MediaStore& media = model_.media();
     for (const FilmstripPlan::Tile& tile : plan.tiles) {
-        const std::optional<QImage> picture = plan.ramped ? rampThumbnail(plan.step, clip_, asset, tile.sourceTime)
+        const std::optional<QImage> picture = plan.ramped ? rampThumbnail(plan.step, clip, asset, tile.sourceTime)
                                                           : media.thumbnail(asset.id, tile.sourceTime);
         // At 0.88 in place of the clip's opacity, for ghosts and dragged clips too.
-        if (picture) drawPicture(raster, clip, *picture, tile.rect, clip_.grade, 0.88);
+        if (picture) drawPicture(raster, pixels, *picture, tile.rect, clip.grade, 0.88);
     }
 }
 
-void TimelineCanvas::drawStillTiles(ClipRaster& raster, const QRect& clip, const Clip& clip_, const QRectF& body,
+void TimelineCanvas::drawStillTiles(ClipRaster& raster, const QRect& pixels, const Clip& clip, const QRectF& body,
                                     const QRectF& visible, double opacity) {
-    const std::optional<QImage> still = model_.media().still(clip_.assetID);
+    const std::optional<QImage> still = model_.media().still(clip.assetID);
     if (!still || still->isNull()) return;
     const double tile = std::max(still->width() * body.height() / std::max(still->height(), 1), 20.0);
     double x = body.left() + std::floor(std::max(visible.left() - body.left(), 0.0) / tile) * tile;
     for (; x < visible.right(); x += tile)
-        drawPicture(raster, clip, *still, QRectF(x, body.top(), tile, body.height()), clip_.grade, opacity * 0.85);
+        drawPicture(raster, pixels, *still, QRectF(x, body.top(), tile, body.height()), clip.grade, opacity * 0.85);
 }
 
 void TimelineCanvas::drawWaveform(ClipRaster& raster, const Clip& clip, const QRectF& body, const QRectF& visible,
-                                  double opacity) {
+                                  ClipRaster::Paint paint) {
     const std::shared_ptr<const Waveform> waveform = model_.media().clipWaveform(clip);
     if (!waveform || visible.width() <= 0 || waveform->peaks.empty()) return;
     const double top = body.top() + 2;
@@ -289,12 +280,10 @@ void TimelineCanvas::drawWaveform(ClipRaster& raster, const Clip& clip, const QR
     const std::vector<QPointF> points = WaveformProfile::points(in);
     if (points.size() < 2) return;
 
-    std::vector<QPointF> outline;
-    outline.reserve(points.size());
+    thread_local std::vector<QPointF> outline;
+    outline.clear();
     for (const QPointF& p : points) outline.emplace_back(p.x(), bottom - p.y());
-    const QColor fill = model_.thumbnails() ? QColor::fromRgbF(0.8f, 0.8f, 0.78f, 0.7f)
-                                            : QColor::fromRgbF(0.88f, 0.97f, 0.9f, 0.55f);
-    raster.fillUnder(outline, bottom, fill, opacity);
+    raster.fillUnder(outline, bottom, paint);
 }
 
 }  // namespace lumivane

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 
+#include <array>
 #include <unordered_map>
 
 #include "model/ProjectQueries.h"
@@ -25,6 +26,16 @@ struct TimelineCanvas::PassContext {
     std::unordered_map<Uuid, const Track*> tracks;       // the first track of each id, video tracks first
     UuidSet movingClips;                                 // drawn at their dragged place only
     UuidSet ghostIDs;
+    // Paints of the clip faces, by kind (ClipKind's order), made once per pass.
+    std::array<ClipRaster::Paint, 5> kindPaints{};
+    std::array<ClipRaster::Paint, 5> edgePaints{};  // the outline of a clip neither selected nor hovered
+    ClipRaster::Paint offlinePaint;
+    ClipRaster::Paint selectedPaint;
+    ClipRaster::Paint waveformPaint;
+    mutable std::unordered_map<Uuid, bool> offline;     // by asset, asked once per pass
+
+    // The fill of a clip of the kind: the theme's colours with filmstrips, fixed ones without.
+    static QColor kindColour(ClipKind kind, bool thumbnails);
 
     PassContext(const TimelineCanvas& canvas, ClipRaster& raster, QSizeF size);
 

@@ -48,10 +48,10 @@ std::vector<QPointF> WaveformProfile::points(const Input& in) {
         return samples[k] + (u - static_cast<double>(i)) * (samples[k + 1] - samples[k]);
     };
 
-    std::vector<double> values;
-    std::vector<double> xs;
-    values.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1));
-    xs.reserve(values.capacity());
+    thread_local std::vector<double> values;  // kept between calls: a paint asks for thousands
+    thread_local std::vector<double> xs;
+    values.clear();
+    xs.clear();
     for (long long c = firstColumn; c <= lastColumn; ++c) {
         const double x = in.origin + static_cast<double>(c);
         double t0, t1;
