@@ -197,7 +197,8 @@ void TimelineCanvas::updateHover(QPointF point) {
 
 void TimelineCanvas::applyCursor() { setCursor(showsStage() ? QCursor(Qt::ArrowCursor) : canvasCursor); }
 
-void TimelineCanvas::clearHover() {
+// Ends skimming and drops the hover and the blade's place, asking for a pass only when there was any.
+void TimelineCanvas::endSkimAndHover() {
     if (model_.skimTime) {
         model_.skim(std::nullopt);
         setNeedsDisplay();
@@ -207,6 +208,10 @@ void TimelineCanvas::clearHover() {
         cutHover.reset();
         setNeedsDisplay();
     }
+}
+
+void TimelineCanvas::clearHover() {
+    endSkimAndHover();
     canvasCursor = QCursor(Qt::ArrowCursor);
     setCursor(canvasCursor);
 }
@@ -228,15 +233,7 @@ void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void TimelineCanvas::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    if (model_.skimTime) {
-        model_.skim(std::nullopt);
-        setNeedsDisplay();
-    }
-    if (hover || cutHover) {
-        hover.reset();
-        cutHover.reset();
-        setNeedsDisplay();
-    }
+    endSkimAndHover();
 }
 
 std::vector<std::string> TimelineCanvas::droppedFileURLs(const QMimeData* data) {

@@ -228,6 +228,7 @@ private:
 
     void subscribe();
     void applyCursor();
+    void endSkimAndHover();
     bool headerEvent(QObject* watched, QEvent* event);
     const ClipHitIndex& hitIndex() const;
     void passInto(QPainter& painter, ClipRaster& raster);

@@ -16,6 +16,7 @@
 #include "assistant/MagicState.h"
 #include "editor/EditorTestSupport.h"
 #include "media/MediaStore.h"
+#include "media/ThumbKey.h"
 #include "settings/ThemeStore.h"
 #include "support/Clips.h"
 #include "support/ViewTestSupport.h"
@@ -238,6 +239,11 @@ TEST_F(CanvasTest, WheelOverTheTrackHeadersScrollsTheTimelineAndGoesNoFurther) {
 
     wheel(*headers, {0, 120}, {}, Qt::NoModifier, {50, 100});
     EXPECT_DOUBLE_EQ(editor->view().scrollX(), 88);
+    // The agent show finds clips in window coordinates, from the project as it is now.
+    const Clip& first = editor->project().clips[0];
+    const auto inWindow = owned->clipRectInWindow(first);
+    ASSERT_TRUE(inWindow);
+    EXPECT_DOUBLE_EQ(inWindow->left(), 100 + 1 + 176 + 1 + owned->xForTime(first.start));
     EXPECT_EQ(headers->wheels, 0);
     pinch(*headers, 0.5, {50, 100});
     EXPECT_NEAR(editor->view().pps(), 150, 1e-9);
@@ -475,6 +481,50 @@ TEST_F(CanvasTest, TheTimelineTakesFocusFromATextFieldAfterAWhile) {
     runFor(100);
     EXPECT_TRUE(field->hasFocus());  // the first claim leaves a text field alone
     EXPECT_TRUE(runUntil([&] { return timeline->hasFocus(); }, 2000));
+}
+
+TEST_F(CanvasTest, DraggedCaptionBlocksAreMadeOncePerDragStep) {
+    int made = 0;
+    editor->captionBlockMaker = [&](const Project& project, MediaStore&) {
+        ++made;
+        const Clip& c = project.clips[0];
+        return std::vector<CaptionBlock>{{c.id, Uuid(), c.start, c.start + 1, {{c.start, "Hello", 0}}}};
+    };
+    editor->commit([](Project& p) {
+        p.captions = CaptionTrack{};
+        p.clips.edit(0).captioned = true;
+    });
+    makeCanvas();
+    const int before = made;
+    Clip moved = clip(0);
+    moved.start = 2.5;
+    canvas->overrides = {{moved.id, moved}};
+    ASSERT_EQ(canvas->displayedCaptionBlocks().size(), 1u);
+    EXPECT_DOUBLE_EQ(canvas->displayedCaptionBlocks()[0].start, 2.5);  // the dragged place
+    pass();
+    pass();
+    EXPECT_EQ(made, before + 1);  // once for the step, not per paint
+    moved.start = 3;
+    canvas->overrides = {{moved.id, moved}};
+    EXPECT_DOUBLE_EQ(canvas->displayedCaptionBlocks()[0].start, 3);
+    EXPECT_EQ(made, before + 2);
+    canvas->overrides.clear();
+    EXPECT_DOUBLE_EQ(canvas->displayedCaptionBlocks()[0].start, 1);  // the editor's own again
+}
+
+TEST_F(CanvasTest, ARampedClipShowsACachedNeighbourWhileItsFrameIsMissing) {
+    makeCanvas();
+    MediaAsset media = testsupport::assetAt("/media/ramp.mov");
+    QImage neighbour(16, 9, QImage::Format_RGB32);
+    neighbour.fill(Qt::green);
+    editor->media().thumbs[*ThumbKey::at(media.id, 1.5)] = neighbour;  // the grid point after 1.0
+    Clip ramped = clip(0);
+    ramped.ramp = SpeedRamp{0, 0.5, 1, 1.5, 0.5, 1};
+    const auto shown = canvas->rampThumbnail(0.5, ramped, media, 1.1);  // nearest grid point: 1.0
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->cacheKey(), neighbour.cacheKey());
+    EXPECT_FALSE(canvas->rampThumbnail(0.5, ramped, media, 3.0));  // nothing near
+    EXPECT_TRUE(editor->media().pendingThumbs.empty());  // no file: nothing was asked for
 }
 
 TEST(DroppedFilesTest, OnlyLocalFilesInTheirOrder) {
