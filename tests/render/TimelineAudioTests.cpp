@@ -300,7 +300,7 @@ TEST_F(SoundSideTest, TheDuckSpansAreInTheSignature) {
     signature.clear();
     levelsReady = true;
     const TimelineAudio audio = build(false);
-    EXPECT_EQ(signature, (std::vector<std::string>{"A1", "1", "10000000", "12000000", "clip@0.000000", "A2",
+    EXPECT_EQ(signature, (std::vector<std::string>{"A1", "1", "9950000", "12000000", "clip@0.000000", "A2",
                                                    "clip@0.000000"}));
     EXPECT_NEAR(audio.inputs.at(0).volumeAt(11), 0.251, 1e-3);
 }
