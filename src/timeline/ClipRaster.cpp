@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace lumivane {
@@ -69,7 +70,7 @@ ClipRaster::Paint ClipRaster::faded(Paint paint, double opacity) {
     return a >= 255 ? paint : Paint{byteMul(paint.value, a)};
 }
 
-QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
+inline QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
     if (coverage >= 255) return paint;
     if (paint != coveredPaint_) {
         coveredPaint_ = paint;
@@ -139,6 +140,18 @@ void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
         } else {
             for (int x = left; x <= right; ++x) coverPixel(line[x], source, coverageByte(vy * overlap(x, d.left(), d.right())));
         }
+    }
+}
+
+void ClipRaster::fillPixels(const QRect& pixels, Paint paint) {
+    const QRect area = pixels.intersected(QRect(0, 0, width_, height_));
+    if (area.isEmpty() || qAlpha(paint.value) == 0) return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = row(y);
+        if (qAlpha(paint.value) == 255)
+            std::fill_n(line + area.left(), area.width(), paint.value);
+        else
+            for (int x = area.left(); x <= area.right(); ++x) sourceOver(line[x], paint.value);
     }
 }
 
@@ -279,6 +292,12 @@ struct MaskEntry {
     unsigned coverage;
 };
 
+// A shape's entries, row by row, and the pixels they span (from the origin pixel).
+struct Mask {
+    std::vector<MaskEntry> entries;
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
 // The quantised shape: its origin pixel and key.
 struct Placed {
     int originX = 0;
@@ -308,7 +327,7 @@ Placed place(const ClipRaster::Shape& s, double line) {
 
 // The entries of a shape placed at its key: line 0 gives every pixel of its box it covers partly or not at
 // all (with its coverage); a line gives every pixel the outline of that width, centred on the edge, covers.
-std::vector<MaskEntry> makeMask(const MaskKey& k) {
+std::vector<MaskEntry> maskEntries(const MaskKey& k) {
     const double x0 = static_cast<double>(k.fx) / steps;
     const double y0 = static_cast<double>(k.fy) / steps;
     const double x1 = x0 + static_cast<double>(k.width) / steps;
@@ -336,11 +355,28 @@ std::vector<MaskEntry> makeMask(const MaskKey& k) {
     return entries;
 }
 
-const std::vector<MaskEntry>& maskFor(const MaskKey& key) {
-    static std::unordered_map<MaskKey, std::vector<MaskEntry>, MaskKeyHash> masks;
+const Mask& maskFor(const MaskKey& key) {
+    static std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
     if (auto found = masks.find(key); found != masks.end()) return found->second;
     if (masks.size() > maskLimit) masks.clear();
-    return masks.emplace(key, makeMask(key)).first->second;
+    Mask mask;
+    mask.entries = maskEntries(key);
+    if (!mask.entries.empty()) {
+        mask.left = mask.right = mask.entries.front().x;
+        mask.top = mask.entries.front().y;
+        mask.bottom = mask.entries.back().y;
+        for (const MaskEntry& e : mask.entries) {
+            mask.left = std::min(mask.left, e.x);
+            mask.right = std::max(mask.right, e.x);
+        }
+    }
+    return masks.emplace(key, std::move(mask)).first->second;
+}
+
+// Whether every pixel of the mask placed at the origin lies in the rectangle.
+bool inside(const Mask& mask, int originX, int originY, const QRect& rect) {
+    return originX + mask.left >= rect.left() && originX + mask.right <= rect.right() &&
+           originY + mask.top >= rect.top() && originY + mask.bottom <= rect.bottom();
 }
 
 }  // namespace
@@ -351,14 +387,15 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
     if (pixels.isEmpty()) return pixels;
     const Shape shape = deviceShape(rect, radius);
     if (const Placed placed = place(shape, 0); placed.usable) {
-        const std::vector<MaskEntry>& mask = maskFor(placed.key);
-        kept_.reserve(mask.size());
-        int lastY = -1;
+        const Mask& mask = maskFor(placed.key);
+        kept_.reserve(mask.entries.size());
+        const bool whole = inside(mask, placed.originX, placed.originY, pixels);
+        int lastY = std::numeric_limits<int>::min();
         QRgb* line = nullptr;
-        for (const MaskEntry& e : mask) {
+        for (const MaskEntry& e : mask.entries) {
             const int x = placed.originX + e.x;
             const int y = placed.originY + e.y;
-            if (x < pixels.left() || x > pixels.right() || y < pixels.top() || y > pixels.bottom()) continue;
+            if (!whole && (x < pixels.left() || x > pixels.right() || y < pixels.top() || y > pixels.bottom())) continue;
             if (y != lastY) {
                 line = row(y);
                 lastY = y;
@@ -421,12 +458,14 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
     if (pixels.isEmpty() || qAlpha(source) == 0) return;
     const bool opaque = qAlpha(source) == 255;
     if (const Placed placed = place(deviceShape(rect, radius), width * std::min(sx_, sy_)); placed.usable) {
-        int lastY = -1;
+        const Mask& mask = maskFor(placed.key);
+        const bool whole = inside(mask, placed.originX, placed.originY, QRect(0, 0, width_, height_));
+        int lastY = std::numeric_limits<int>::min();
         QRgb* line = nullptr;
-        for (const MaskEntry& e : maskFor(placed.key)) {
+        for (const MaskEntry& e : mask.entries) {
             const int x = placed.originX + e.x;
             const int y = placed.originY + e.y;
-            if (x < 0 || x >= width_ || y < 0 || y >= height_) continue;
+            if (!whole && (x < 0 || x >= width_ || y < 0 || y >= height_)) continue;
             if (y != lastY) {
                 line = row(y);
                 lastY = y;

@@ -48,6 +48,8 @@ public:
     static Paint faded(Paint paint, double opacity);
 
     void fillRect(const QRectF& rect, Paint paint);
+    // Whole device pixels, without soft edges: the fill of a shape clip, whose edge the clip softens.
+    void fillPixels(const QRect& pixels, Paint paint);
     void fillRect(const QRectF& rect, const QColor& colour, double opacity = 1) { fillRect(rect, paint(colour, opacity)); }
 
     // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between

@@ -92,7 +92,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     // Everything up to the edge highlight is cut to the rounded body.
     const QRect pixels = raster.beginShapeClip(body, radius);
     if (pixels.isEmpty()) return;
-    raster.fillRect(body, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity));
+    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity));
 
     // What the clip holds.
     switch (clip.kind) {
