@@ -27,6 +27,17 @@ namespace {
 // Foundation's distant past: no edit has happened yet.
 constexpr Date distantPast{-63114076800.0};
 
+// Whether some audio track ducks under a track that holds a clip of the asset: that sound's ducking is
+// read from the asset's waveform.
+bool ducksUnderAsset(const Project& project, const Uuid& asset) {
+    for (const Track& ducked : project.audioTracks) {
+        if (!ducked.duckUnder) continue;
+        const Uuid under = *ducked.duckUnder;
+        if (project.clips.find([&](const Clip& c) { return c.trackID == under && c.assetID == asset; })) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> processArguments() {
     std::vector<std::string> arguments;
     if (QCoreApplication::instance())
@@ -66,6 +77,10 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     engine_->onEnded = [this] { playbackDidEnd(); };
     media_->onStillLoaded = [this] { scheduleRebuild(); };
     media_->onReverseReady = [this] { scheduleRebuild(); };
+    // Ducking follows the waveform of the sound it ducks under, which may arrive after the first build.
+    connect(media_.get(), &MediaStore::waveformReady, this, [this](const Uuid& asset) {
+        if (ducksUnderAsset(project_, asset)) scheduleRebuild();
+    });
 
     // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
     captionBlockMaker = [](const Project& project, MediaStore& media) { return lumivane::captionBlocks(project, media); };

@@ -154,7 +154,6 @@ public:
     double playhead = 0;                              // seconds
     std::optional<double> skimTime;                   // the skimmer's time; none when not skimming
     std::optional<std::pair<double, double>> lastScrubSound;  // (timeline time, host time) of a snippet
-    std::vector<std::function<void()>> tickHandlers;  // run at the end of every tick, in order
     bool rebuildSuspended = false;                    // set while the agent show animates
     std::optional<MediaPick> mediaAnchor;
     UuidSet importingFolders;                         // media folders being imported
@@ -338,6 +337,15 @@ public:
     // by the main window; empty ones do nothing.
     std::function<void(QWidget*)> enterViewerFullScreen;
     std::function<void(QWidget*)> exitViewerFullScreen;
+    // Handlers run at the end of every tick, in the order they were added. A view that follows the
+    // playhead adds one and removes it by its id when it goes; a handler may remove itself (or another)
+    // while the tick runs, and a removed one is not run again.
+    using TickHandlerID = std::uint64_t;
+    TickHandlerID addTickHandler(std::function<void()> handler);
+    void removeTickHandler(TickHandlerID id);
+    std::size_t tickHandlerCount() const { return tickHandlers_.size(); }
+    // Monotonic seconds on the editor's host clock (the media clock that snippets are timed by).
+    double hostTime() const;
     // The in/out range, else the whole timeline.
     TimeRange loopRange() const;
     void playbackDidEnd();
@@ -664,7 +672,6 @@ private:
     std::optional<Project> normalisedChange(const Change& change) const;
     bool hasArgument(const char* argument) const;
     Date now() const;
-    double hostTime() const;
 
     // Transport helpers.
     void engineSeek(double time, bool exact);
@@ -748,6 +755,8 @@ private:
     std::optional<Project> liveSnapshot_;
     QTimer* liveTimer_ = nullptr;
     bool rebuildPending_ = false;
+    std::vector<std::pair<TickHandlerID, std::function<void()>>> tickHandlers_;
+    TickHandlerID nextTickHandler_ = 1;
     double lastRebuild_ = 0;
     QTimer* settleTimer_ = nullptr;
     double lastRowsAbove_ = 0;

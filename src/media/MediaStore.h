@@ -196,6 +196,9 @@ public:
 
 signals:
     void postersChanged();
+    // A waveform was stored for the asset (after the visual update is scheduled). Sound that ducks under
+    // the asset's clips depends on it, so its build is out of date.
+    void waveformReady(const Uuid& asset);
 
 private:
     // True while the store holds exactly this runtime for the asset.
