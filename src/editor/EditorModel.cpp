@@ -73,6 +73,8 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     meters_ = std::make_unique<MeterState>(hostClock_);
     engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime);
     exports_ = std::make_unique<ExportQueue>();
+    sourcePreview_ = std::make_unique<SourcePreviewState>();
+    sourcePreview_->engine = engine_.get();
 
     engine_->onEnded = [this] { playbackDidEnd(); };
     media_->onStillLoaded = [this] { scheduleRebuild(); };

@@ -15,6 +15,7 @@
 
 #include "analysis/CaptionBlock.h"
 #include "editor/Clock.h"
+#include "editor/SourcePreviewState.h"
 #include "editor/DragPayload.h"
 #include "editor/EditorSetup.h"
 #include "editor/MediaPick.h"
@@ -83,6 +84,7 @@ public:
     Preferences& preferences() { return *preferences_; }
     EditorDialogs& dialogs() { return *dialogs_; }
     ExportQueue& exports() { return *exports_; }
+    SourcePreviewState& sourcePreview() { return *sourcePreview_; }
 
     // --- Published state --------------------------------------------------------------------------
     const Project& project() const { return project_; }
@@ -768,6 +770,7 @@ private:
     std::unique_ptr<MeterState> meters_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;  // the window's one export queue
+    std::unique_ptr<SourcePreviewState> sourcePreview_;
     bool followingApplicationState_ = false;
 
 

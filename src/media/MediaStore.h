@@ -159,6 +159,10 @@ public:
     // A frame of up to 1920 pixels for the source viewer and the agent show, never cached; cancelEarlier
     // drops requests still pending. completion runs on the main thread, only with a picture.
     void viewerFrame(const Uuid& id, double seconds, bool cancelEarlier, std::function<void(QImage)> completion);
+    // The same frame for a caller that must hear the end of every request it started: completion runs on
+    // the main thread with the picture or none. Returns false, asking nothing, when the file isn't open or
+    // has no picture.
+    bool viewerFrameOrNone(const Uuid& id, double seconds, std::function<void(std::optional<QImage>)> completion);
     // The filmstrip picture at `position` (0 = start, 1 = end); on a miss the strip is asked for first in
     // line.
     std::optional<QImage> stripImage(const MediaAsset& asset, double position);
@@ -201,6 +205,8 @@ signals:
     void waveformReady(const Uuid& asset);
 
 private:
+    bool askViewerFrame(const Uuid& id, double seconds, bool cancelEarlier,
+                        std::function<void(std::optional<QImage>)> completion);
     // True while the store holds exactly this runtime for the asset.
     bool holds(const Uuid& id, const std::shared_ptr<MediaRuntime>& runtime) const;
     void applyWaveform(const Uuid& id, const std::weak_ptr<MediaRuntime>& runtime,

@@ -115,18 +115,30 @@ void MediaStore::scrubFrame(const Uuid& id, double seconds, std::function<void(Q
 }
 
 void MediaStore::viewerFrame(const Uuid& id, double seconds, bool cancelEarlier, std::function<void(QImage)> completion) {
-    if (!std::isfinite(seconds) || !completion) return;
+    if (!completion) return;
+    askViewerFrame(id, seconds, cancelEarlier, [completion = std::move(completion)](std::optional<QImage> image) {
+        if (image) completion(std::move(*image));
+    });
+}
+
+bool MediaStore::viewerFrameOrNone(const Uuid& id, double seconds, std::function<void(std::optional<QImage>)> completion) {
+    return completion && askViewerFrame(id, seconds, false, std::move(completion));
+}
+
+bool MediaStore::askViewerFrame(const Uuid& id, double seconds, bool cancelEarlier,
+                                std::function<void(std::optional<QImage>)> completion) {
+    if (!std::isfinite(seconds)) return false;
     auto found = runtimes.find(id);
-    if (found == runtimes.end() || !found->second->videoTrack) return;
+    if (found == runtimes.end() || !found->second->videoTrack) return false;
     MediaRuntime& runtime = *found->second;
     if (!runtime.viewerGenerator) runtime.viewerGenerator = make(grabberFactory, runtime, viewerGrabber);
-    if (!runtime.viewerGenerator) return;
+    if (!runtime.viewerGenerator) return false;
     if (cancelEarlier) runtime.viewerGenerator->cancelAll();
     runtime.viewerGenerator->requestImage(
         seconds, [completion = std::move(completion)](std::optional<QImage> image, double, std::optional<Error>) {
-            if (!image) return;
-            runOnMain([completion, image = std::move(*image)] { completion(image); });
+            runOnMain([completion, image = std::move(image)] { completion(image); });
         });
+    return true;
 }
 
 std::optional<QImage> MediaStore::stripImage(const MediaAsset& asset, double position) {
