@@ -1,7 +1,6 @@
 // Composing frames: one 1080p frame from two layers, and a whole two-track 1080p timeline decoded and
 // composed, set against the ffmpeg program doing the same decode with its overlay filter.
 #include <chrono>
-#include <ctime>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,18 +13,13 @@
 #include "render/TimelineCompositor.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
+#include "support/ProcessTime.h"
 
 namespace lumivane {
 namespace {
 
 using benchsupport::benchMedia;
-
-// Processor seconds used by every thread of the process so far.
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using benchsupport::processSeconds;
 
 av::VideoFrame gradientPicture(int width, int height, int seed) {
     av::VideoFrame f;
