@@ -27,6 +27,7 @@ av::VideoFrame gradientPicture(int width, int height, int seed) {
     f.height = height;
     f.bytesPerLine = width * 4;
     f.pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * height * 4);
+    f.opaque = true;  // as decoded video is
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = f.pixels->data() + (static_cast<std::size_t>(y) * width + x) * 4;

@@ -1,0 +1,454 @@
+#include "render/RowKernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace lumivane::RowKernels {
+
+namespace {
+
+std::atomic<bool> portable{false};
+
+bool vector() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !portable.load(std::memory_order_relaxed);
+}
+
+// ---- Portable forms: one pixel at a time, the arithmetic every form follows. ----
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));   // four pixels
+using Words16 = std::uint16_t __attribute__((vector_size(32)));  // four pixels, a channel in 16 bits
+
+constexpr std::uint64_t alphaBits = 0xff000000ff000000ull;
+
+inline bool allOpaque(Bytes16 s) {
+    std::uint64_t w[2];
+    std::memcpy(w, &s, sizeof w);
+    return (w[0] & w[1] & alphaBits) == alphaBits;
+}
+
+inline bool allClear(Bytes16 s) {
+    std::uint64_t w[2];
+    std::memcpy(w, &s, sizeof w);
+    return ((w[0] | w[1]) & alphaBits) == 0;
+}
+
+// Four premultiplied pixels over four others, each channel s + d × (255 − s alpha) ÷ 255, rounded
+// (x ÷ 255 as (x + 128 + (x + 128) ÷ 256) ÷ 256, exact for 0...65025).
+inline Bytes16 over(Bytes16 s, Bytes16 d) {
+    const Words16 sw = __builtin_convertvector(s, Words16);
+    const Words16 alpha = __builtin_shufflevector(sw, sw, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    Words16 x = __builtin_convertvector(d, Words16) * (255 - alpha) + 128;
+    x = sw + ((x + (x >> 8)) >> 8);
+    x = x < 255 ? x : 255;
+    return __builtin_convertvector(x, Bytes16);
+}
+
+void drawBytesPortable(const std::uint8_t* from, std::uint8_t* out, int n) {
+    for (int i = 0; i < n; i += 4) {
+        const int count = std::min(4, n - i);
+        Bytes16 s = {};
+        std::memcpy(&s, from + i * 4, static_cast<std::size_t>(count) * 4);
+        if (count == 4 && allOpaque(s)) {
+            std::memcpy(out + i * 4, &s, 16);
+        } else if (!allClear(s)) {
+            Bytes16 d = {};
+            std::memcpy(&d, out + i * 4, static_cast<std::size_t>(count) * 4);
+            d = over(s, d);
+            std::memcpy(out + i * 4, &d, static_cast<std::size_t>(count) * 4);
+        }
+    }
+}
+
+void widenPortable(const std::uint8_t* __restrict from, std::uint16_t* __restrict into, int pixels) {
+    for (int i = 0; i < pixels * 4; ++i) into[i] = static_cast<std::uint16_t>(from[i] << 8);
+}
+
+void blendRowsPortable(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int wy,
+                       std::uint16_t* __restrict into, int values) {
+    const int wa = weightOne - wy;
+    for (int i = 0; i < values; ++i) into[i] = static_cast<std::uint16_t>((a[i] * wa + b[i] * wy + 16) >> 5);
+}
+
+void blendColumnsPortable(const std::uint16_t* __restrict row, int first, const std::int32_t* __restrict columns,
+                          const std::uint32_t* __restrict weights, std::uint16_t* __restrict into, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t* p = row + (columns[i] - first) * 4;
+        const std::int32_t near = static_cast<std::int32_t>(weights[i] & 0xffff), far = static_cast<std::int32_t>(weights[i] >> 16);
+        for (int c = 0; c < 4; ++c)
+            into[i * 4 + c] = static_cast<std::uint16_t>((p[c] * near + p[c + 4] * far + 1024) >> 11);
+    }
+}
+
+// One channel of one pixel over the output: s scaled, d kept by what s leaves.
+inline std::uint8_t blendOver(std::uint32_t s, std::uint32_t d, std::uint32_t opacity, std::uint32_t keep) {
+    const std::uint32_t v = ((s * opacity) >> 16) + (((d << 8) * keep) >> 16) + 128;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 65535) >> 8);
+}
+
+// 1 − alpha in 1/65535 steps, for an alpha of 0...65280.
+inline std::uint32_t keepOf(std::uint32_t alpha) { return 65535 - alpha - (alpha >> 8); }
+
+void drawWidePortable(const std::uint16_t* __restrict from, std::uint8_t* __restrict out, int n,
+                      std::uint32_t opacity) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t* s = from + i * 4;
+        std::uint8_t* d = out + i * 4;
+        const std::uint32_t keep = keepOf((s[3] * opacity) >> 16);
+        for (int c = 0; c < 4; ++c) d[c] = blendOver(s[c], d[c], opacity, keep);
+    }
+}
+
+void drawScaledBytesPortable(const std::uint8_t* __restrict from, std::uint8_t* __restrict out, int n,
+                             std::uint32_t opacity) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t* s = from + i * 4;
+        std::uint8_t* d = out + i * 4;
+        const std::uint32_t keep = keepOf(((s[3] << 8) * opacity) >> 16);
+        for (int c = 0; c < 4; ++c) d[c] = blendOver(s[c] << 8, d[c], opacity, keep);
+    }
+}
+
+// A cube's lookup of one colour: the four entries of the tetrahedron around it and their weights.
+struct Corners {
+    std::int32_t at[4];
+    std::uint32_t weight[4];  // in 1/65536 steps (256 as 65535), adding up to about 65536
+};
+
+// Weights of 0...256 in 1/65536 steps for a 16-bit multiply.
+inline std::uint32_t weight16(std::int32_t w) { return static_cast<std::uint32_t>(w * 256 - (w >> 8)); }
+
+// Colour (0...1, held to it; NaN counts as 0; blue, green, red) on the cube's grid.
+Corners cornersOf(const PackedCube& cube, const float bgr[3]) {
+    const int size = cube.size;
+    const float top = static_cast<float>((size - 1) * 256);
+    const std::int32_t sr = 1, sg = size, sb = size * size, all = sr + sg + sb;
+    std::int32_t cell[3], f[3];
+    for (int c = 0; c < 3; ++c) {
+        float v = bgr[2 - c] > 0.0f ? bgr[2 - c] : 0.0f;
+        v = v < 1.0f ? v : 1.0f;
+        const std::int32_t p = static_cast<std::int32_t>(v * top);
+        cell[c] = std::min(p >> 8, size - 2);
+        f[c] = p - (cell[c] << 8);
+    }
+    const std::int32_t fr = f[0], fg = f[1], fb = f[2];
+    const std::int32_t hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
+    const std::int32_t mid = fr + fg + fb - hi - lo;
+    const std::int32_t first = fr >= fg ? (fr >= fb ? sr : sb) : (fg >= fb ? sg : sb);
+    const std::int32_t last = fr <= fg ? (fr <= fb ? sr : sb) : (fg <= fb ? sg : sb);
+    const std::int32_t base = cell[2] * sb + cell[1] * sg + cell[0] * sr;
+    return {{base, base + first, base + all - last, base + all},
+            {weight16(256 - hi), weight16(hi - mid), weight16(mid - lo), weight16(lo)}};
+}
+
+// The cube's colour there, blue, green, red in 1/65535 steps.
+void lookUp(const PackedCube& cube, const Corners& corners, std::uint32_t out[3]) {
+    const std::uint64_t* e = cube.entries.data();
+    for (int c = 0; c < 3; ++c) {
+        std::uint32_t sum = 0;
+        for (int k = 0; k < 4; ++k)
+            sum += ((static_cast<std::uint32_t>(e[corners.at[k]] >> (16 * c)) & 0xffff) * corners.weight[k]) >> 16;
+        out[c] = sum;
+    }
+}
+
+void applyCubesPortable(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    for (int i = 0; i < n; ++i) {
+        std::uint16_t* p = wide + i * 4;
+        const float inverse = p[3] > 0 ? 1.0f / static_cast<float>(p[3]) : 0.0f;
+        float bgr[3] = {p[0] * inverse, p[1] * inverse, p[2] * inverse};
+        std::uint32_t out[3] = {};
+        for (int k = 0; k < count; ++k) {
+            if (k > 0)
+                for (int c = 0; c < 3; ++c) bgr[c] = static_cast<float>(out[c]) * (1.0f / 65535);
+            lookUp(*cubes[k], cornersOf(*cubes[k], bgr), out);
+        }
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint16_t>((out[c] * p[3]) >> 16);
+    }
+}
+
+// ---- Vector forms (AVX2): the same arithmetic, several pixels at a time. ----
+
+#define LUMIVANE_AVX2 __attribute__((target("avx2")))
+#define LUMIVANE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Within each 128-bit half: the two pixels' channels side by side (b0 b1 g0 g1 r0 r1 a0 a1), or each
+// pixel's alpha in all four of its lanes.
+LUMIVANE_AVX2_INLINE __m256i pairedChannels() {
+    return _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12,
+                            13, 6, 7, 14, 15);
+}
+LUMIVANE_AVX2_INLINE __m256i alphaLanes() {
+    return _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14,
+                            15, 14, 15, 14, 15);
+}
+// Two 256-bit results of _mm256_packus_* hold their quarters as 0 2 1 3: put them in order.
+LUMIVANE_AVX2_INLINE __m256i inOrder(__m256i packed) { return _mm256_permute4x64_epi64(packed, 0xd8); }
+
+LUMIVANE_AVX2 void widenVector(const std::uint8_t* from, std::uint16_t* into, int pixels) {
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i * 4), _mm256_slli_epi16(v, 8));
+    }
+    widenPortable(from + i * 4, into + i * 4, pixels - i);
+}
+
+LUMIVANE_AVX2 void blendRowsVector(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into,
+                                   int values) {
+    const __m256i weights = _mm256_set1_epi32(static_cast<int>(weightPair(wy)));
+    const __m256i half = _mm256_set1_epi32(16);
+    int i = 0;
+    for (; i + 16 <= values; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m256i lo = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(va, vb)), weights);
+        const __m256i hi = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(va, vb)), weights);
+        const __m256i packed = _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 5),
+                                                   _mm256_srai_epi32(_mm256_add_epi32(hi, half), 5));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i), inOrder(packed));
+    }
+    blendRowsPortable(a + i, b + i, wy, into + i, values - i);
+}
+
+LUMIVANE_AVX2_INLINE __m256i twoPixels(const std::uint16_t* row, std::int32_t first, std::int32_t second) {
+    return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + second * 4)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first * 4)));
+}
+
+LUMIVANE_AVX2_INLINE __m256i twoWeights(const std::uint32_t* weights) {
+    return _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[1])), _mm_set1_epi32(static_cast<int>(weights[0])));
+}
+
+LUMIVANE_AVX2 void blendColumnsVector(const std::uint16_t* row, int first, const std::int32_t* columns,
+                                      const std::uint32_t* weights, std::uint16_t* into, int n) {
+    const __m256i pairs = pairedChannels(), half = _mm256_set1_epi32(1024);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_shuffle_epi8(twoPixels(row, columns[i] - first, columns[i + 1] - first), pairs);
+        const __m256i b = _mm256_shuffle_epi8(twoPixels(row, columns[i + 2] - first, columns[i + 3] - first), pairs);
+        const __m256i ma = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(a, twoWeights(weights + i)), half), 11);
+        const __m256i mb =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(b, twoWeights(weights + i + 2)), half), 11);
+        // Quarters: pixel i, i + 2, i + 1, i + 3.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i * 4), inOrder(_mm256_packus_epi32(ma, mb)));
+    }
+    blendColumnsPortable(row, first, columns + i, weights + i, into + i * 4, n - i);
+}
+
+// Four wide pixels (s, already scaled by the opacity) over four output pixels (d, as 16-bit lanes).
+LUMIVANE_AVX2_INLINE __m256i overWide(__m256i s, __m256i d) {
+    const __m256i alpha = _mm256_shuffle_epi8(s, alphaLanes());
+    const __m256i keep = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(-1), alpha), _mm256_srli_epi16(alpha, 8));
+    const __m256i kept = _mm256_mulhi_epu16(_mm256_slli_epi16(d, 8), keep);
+    const __m256i sum = _mm256_adds_epu16(_mm256_adds_epu16(s, kept), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+LUMIVANE_AVX2_INLINE __m256i scaled(__m256i s, std::uint32_t opacity) {
+    if (opacity >= 65536) return s;
+    return _mm256_mulhi_epu16(s, _mm256_set1_epi16(static_cast<short>(opacity)));
+}
+
+LUMIVANE_AVX2 void drawWideVector(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i * 4));
+        const __m256i s0 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4)), opacity);
+        const __m256i s1 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 16)), opacity);
+        const __m256i lo = overWide(s0, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+        const __m256i hi = overWide(s1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), inOrder(_mm256_packus_epi16(lo, hi)));
+    }
+    drawWidePortable(from + i * 4, out + i * 4, n - i, opacity);
+}
+
+// Four pixels of bytes (as 16-bit lanes) over four others, exactly as over() does.
+LUMIVANE_AVX2_INLINE __m256i overBytes(__m256i s, __m256i d) {
+    const __m256i alpha = _mm256_shuffle_epi8(s, alphaLanes());
+    __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
+                                 _mm256_set1_epi16(128));
+    x = _mm256_add_epi16(s, _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8));
+    return _mm256_min_epu16(x, _mm256_set1_epi16(255));
+}
+
+LUMIVANE_AVX2 void drawBytesVector(const std::uint8_t* from, std::uint8_t* out, int n) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i a = _mm256_and_si256(s, alphas);
+        if (_mm256_testz_si256(a, a)) continue;  // all clear
+        __m256i* at = reinterpret_cast<__m256i*>(out + i * 4);
+        if (_mm256_testc_si256(a, alphas)) {  // all opaque
+            _mm256_storeu_si256(at, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i lo = overBytes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)),
+                                     _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+        const __m256i hi = overBytes(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)),
+                                     _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        _mm256_storeu_si256(at, inOrder(_mm256_packus_epi16(lo, hi)));
+    }
+    drawBytesPortable(from + i * 4, out + i * 4, n - i);
+}
+
+LUMIVANE_AVX2 void drawScaledBytesVector(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i * 4));
+        const __m256i s0 = scaled(_mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)), 8), opacity);
+        const __m256i s1 = scaled(_mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)), 8), opacity);
+        const __m256i lo = overWide(s0, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+        const __m256i hi = overWide(s1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), inOrder(_mm256_packus_epi16(lo, hi)));
+    }
+    drawScaledBytesPortable(from + i * 4, out + i * 4, n - i, opacity);
+}
+
+// Lanes where a ≥ b; yes where `when`, else no.
+LUMIVANE_AVX2_INLINE __m256i atLeast(__m256i a, __m256i b) {
+    return _mm256_xor_si256(_mm256_cmpgt_epi32(b, a), _mm256_set1_epi32(-1));
+}
+LUMIVANE_AVX2_INLINE __m256i pick(__m256i yes, __m256i no, __m256i when) { return _mm256_blendv_epi8(no, yes, when); }
+
+LUMIVANE_AVX2_INLINE __m256i gridOf(__m256 v, __m256 top) {
+    v = _mm256_max_ps(v, _mm256_setzero_ps());  // NaN becomes 0
+    v = _mm256_min_ps(v, _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(v, top));
+}
+
+LUMIVANE_AVX2_INLINE __m256i weight16(__m256i w) {
+    return _mm256_sub_epi32(_mm256_slli_epi32(w, 8), _mm256_srli_epi32(w, 8));
+}
+
+// The entries at eight indexes as two registers of four pixels each (lanes as a wide pixel's). Read one
+// by one: a gather costs more than eight loads on many processors.
+LUMIVANE_AVX2_INLINE void entriesAt(const std::uint64_t* entries, __m256i index, __m256i& first, __m256i& second) {
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    auto e = [&](int k) { return static_cast<long long>(entries[at[k]]); };
+    first = _mm256_setr_epi64x(e(0), e(1), e(2), e(3));
+    second = _mm256_setr_epi64x(e(4), e(5), e(6), e(7));
+}
+
+// Eight colours (blue, green, red planes) through a packed cube (cornersOf and lookUp, eight at a time):
+// the result as wide-pixel lanes, pixels 0...3 in `low`, 4...7 in `high`, 1/65535 steps, alpha lane 0.
+LUMIVANE_AVX2_INLINE void cubeEight(const PackedCube& cube, const __m256 bgr[3], __m256i& low, __m256i& high) {
+    const int size = cube.size;
+    const __m256 top = _mm256_set1_ps(static_cast<float>((size - 1) * 256));
+    const __m256i lastCell = _mm256_set1_epi32(size - 2);
+    const __m256i sr = _mm256_set1_epi32(1), sg = _mm256_set1_epi32(size), sb = _mm256_set1_epi32(size * size);
+    const __m256i all = _mm256_add_epi32(sr, _mm256_add_epi32(sg, sb)), full = _mm256_set1_epi32(256);
+    const __m256i pr = gridOf(bgr[2], top), pg = gridOf(bgr[1], top), pb = gridOf(bgr[0], top);
+    const __m256i cr = _mm256_min_epi32(_mm256_srli_epi32(pr, 8), lastCell);
+    const __m256i cg = _mm256_min_epi32(_mm256_srli_epi32(pg, 8), lastCell);
+    const __m256i cb = _mm256_min_epi32(_mm256_srli_epi32(pb, 8), lastCell);
+    const __m256i fr = _mm256_sub_epi32(pr, _mm256_slli_epi32(cr, 8));
+    const __m256i fg = _mm256_sub_epi32(pg, _mm256_slli_epi32(cg, 8));
+    const __m256i fb = _mm256_sub_epi32(pb, _mm256_slli_epi32(cb, 8));
+    const __m256i hi = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
+    const __m256i lo = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
+    const __m256i mid = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), hi), lo);
+    const __m256i first = pick(pick(sr, sb, atLeast(fr, fb)), pick(sg, sb, atLeast(fg, fb)), atLeast(fr, fg));
+    const __m256i last = pick(pick(sr, sb, atLeast(fb, fr)), pick(sg, sb, atLeast(fb, fg)), atLeast(fg, fr));
+    const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, sb), _mm256_mullo_epi32(cg, sg)), cr);
+    const __m256i at[4] = {base, _mm256_add_epi32(base, first), _mm256_sub_epi32(_mm256_add_epi32(base, all), last),
+                           _mm256_add_epi32(base, all)};
+    const __m256i w[4] = {weight16(_mm256_sub_epi32(full, hi)), weight16(_mm256_sub_epi32(hi, mid)),
+                          weight16(_mm256_sub_epi32(mid, lo)), weight16(lo)};
+    // Each pixel's weight in the four 16-bit lanes of its entry.
+    const __m256i lowPixels = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), highPixels = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    low = high = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+        __m256i e0, e1;
+        entriesAt(cube.entries.data(), at[k], e0, e1);
+        const __m256i paired = _mm256_or_si256(w[k], _mm256_slli_epi32(w[k], 16));
+        low = _mm256_add_epi16(low, _mm256_mulhi_epu16(e0, _mm256_permutevar8x32_epi32(paired, lowPixels)));
+        high = _mm256_add_epi16(high, _mm256_mulhi_epu16(e1, _mm256_permutevar8x32_epi32(paired, highPixels)));
+    }
+}
+
+// Planes of eight pixels (blue | green << 16, red | alpha << 16) from two registers of four wide pixels.
+LUMIVANE_AVX2_INLINE void planesOf(__m256i low, __m256i high, __m256i& blueGreen, __m256i& redAlpha) {
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(low, split), b = _mm256_permutevar8x32_epi32(high, split);
+    blueGreen = _mm256_permute2x128_si256(a, b, 0x20);
+    redAlpha = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    const __m256i lowHalf = _mm256_set1_epi32(0xffff);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), step = _mm256_set1_ps(1.0f / 65535);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(wide + i * 4);
+        const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
+        __m256i blueGreen, redAlpha;
+        planesOf(low, high, blueGreen, redAlpha);
+        const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(redAlpha, 16));
+        __m256 inverse = _mm256_and_ps(_mm256_div_ps(one, alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
+        __m256i outLow = low, outHigh = high;
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) {
+                planesOf(outLow, outHigh, blueGreen, redAlpha);
+                inverse = step;
+            }
+            const __m256 bgr[3] = {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(blueGreen, lowHalf)), inverse),
+                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(blueGreen, 16)), inverse),
+                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(redAlpha, lowHalf)), inverse)};
+            cubeEight(*cubes[k], bgr, outLow, outHigh);
+        }
+        // Premultiplied again; alpha as it was.
+        const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
+        _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
+        _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+    }
+    applyCubesPortable(cubes, count, wide + i * 4, n - i);
+}
+
+}  // namespace
+
+void usePortable(bool on) { portable.store(on); }
+
+void widen(const std::uint8_t* from, std::uint16_t* into, int pixels) {
+    vector() ? widenVector(from, into, pixels) : widenPortable(from, into, pixels);
+}
+
+void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into, int pixels) {
+    vector() ? blendRowsVector(a, b, wy, into, pixels * 4) : blendRowsPortable(a, b, wy, into, pixels * 4);
+}
+
+void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
+                  std::uint16_t* into, int n) {
+    vector() ? blendColumnsVector(row, first, columns, weights, into, n)
+             : blendColumnsPortable(row, first, columns, weights, into, n);
+}
+
+void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    if (count <= 0) return;
+    vector() ? applyCubesVector(cubes, count, wide, n) : applyCubesPortable(cubes, count, wide, n);
+}
+
+void drawWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    vector() ? drawWideVector(from, out, n, opacity) : drawWidePortable(from, out, n, opacity);
+}
+
+void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n) {
+    vector() ? drawBytesVector(from, out, n) : drawBytesPortable(from, out, n);
+}
+
+void drawScaledBytes(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    vector() ? drawScaledBytesVector(from, out, n, opacity) : drawScaledBytesPortable(from, out, n, opacity);
+}
+
+void fill(std::uint8_t* __restrict out, int n, std::uint32_t pixel) {
+    for (int i = 0; i < n; ++i) std::memcpy(out + i * 4, &pixel, 4);
+}
+
+}  // namespace lumivane::RowKernels
