@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/color/CubeKernels.h"
 #include "render/RowKernels.h"
 
 namespace lumivane {
@@ -84,7 +85,10 @@ struct Texels {
 
 }  // namespace
 
-void LayerPainter::usePortableKernels(bool on) { RowKernels::usePortable(on); }
+void LayerPainter::usePortableKernels(bool on) {
+    RowKernels::usePortable(on);
+    CubeKernels::usePortable(on);
+}
 
 void applyCube(const CubeView& cube, float rgb[3]) {
     // Exact, in floating point: for still pictures and flat colours, one colour at a time.
@@ -268,7 +272,7 @@ void LayerPainter::paintSpan(std::uint8_t* row, int y, int x0, int x1, Scratch& 
     for (int from = x0; from < x1; from += chunk) {
         const int n = std::min(x1, from + chunk) - from;
         sample(y, from, from + n, wide, scratch);
-        RowKernels::applyCubes(cubeList_.data(), static_cast<int>(cubeList_.size()), wide, n);
+        CubeKernels::applyCubes(cubeList_.data(), static_cast<int>(cubeList_.size()), wide, n);
         RowKernels::drawWide(wide, row + from * 4, n, opacity_);
     }
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/PackedCube.h"
+#include "platform/color/PackedCube.h"
 
 namespace lumivane {
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "render/PackedCube.h"
 
 namespace lumivane {
 
@@ -30,8 +29,6 @@ void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16
 // pixel is column `first`, weighted by weights[i] (a weightPair), into wide pixels.
 void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
                   std::uint16_t* into, int n);
-// Wide pixels through the cubes, in order, applied to their unpremultiplied colour (alpha kept).
-void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n);
 // Pixels of bytes over the output, each channel s + d × (255 − s alpha) ÷ 255 rounded to the nearest;
 // runs of opaque pixels are copied and clear ones skipped.
 void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n);
@@ -42,7 +39,8 @@ void drawScaledBytes(const std::uint8_t* from, std::uint8_t* out, int n, std::ui
 // n copies of one pixel (its four bytes as one word).
 void fill(std::uint8_t* out, int n, std::uint32_t pixel);
 
-// Runs the portable forms whatever the processor, for checks. Not while painting.
+// Runs the portable forms whatever the processor, for checks (CubeKernels has its own switch). Not while
+// painting.
 void usePortable(bool on);
 
 }  // namespace RowKernels

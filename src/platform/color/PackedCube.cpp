@@ -1,4 +1,4 @@
-#include "render/PackedCube.h"
+#include "platform/color/PackedCube.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +23,32 @@ constexpr std::size_t cacheLimit = 64;
 
 }  // namespace
 
-std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, int size) {
-    auto cube = std::make_shared<PackedCube>();
-    cube->size = size;
+PackedCube PackedCube::grid(int size, float split) {
+    PackedCube cube;
+    cube.size = size;
+    const int last = size - 1;
+    if (split > 0 && split < 1 && size > 3) {
+        cube.split = split;
+        cube.splitNode = std::clamp(static_cast<int>(std::lround(split * last)), 1, last - 1);
+        cube.lowScale = static_cast<float>(cube.splitNode * 256.0 / split);
+        cube.highScale = static_cast<float>((last - cube.splitNode) * 256.0 / (1.0 - split));
+    } else {
+        cube.split = 1;
+        cube.splitNode = last;
+        cube.lowScale = static_cast<float>(last * 256);
+    }
+    cube.highBase = static_cast<float>(cube.splitNode * 256);
+    return cube;
+}
+
+double PackedCube::nodeValue(int j) const {
+    if (j <= splitNode) return splitNode > 0 ? static_cast<double>(split) * j / splitNode : 0;
+    return split + (1.0 - split) * (j - splitNode) / (size - 1 - splitNode);
+}
+
+std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube grid) {
+    auto cube = std::make_shared<PackedCube>(std::move(grid));
+    const int size = cube->size;
     const std::size_t count = static_cast<std::size_t>(size) * size * size;
     cube->entries.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
