@@ -7,8 +7,8 @@
 
 #include "model/Easing.h"
 #include "platform/av/FramePool.h"
+#include "platform/av/ReverseFrames.h"
 #include "platform/dispatch/ConcurrentFor.h"
-#include "playback/ReverseFrames.h"
 #include "render/LayerPainter.h"
 #include "render/PictureOrientation.h"
 #include "render/SourceColor.h"

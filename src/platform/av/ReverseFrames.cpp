@@ -1,4 +1,4 @@
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseFrames.h"
 
 #include <algorithm>
 #include <cmath>

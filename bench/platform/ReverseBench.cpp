@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/av/MediaFile.h"
-#include "playback/ReverseAudio.h"
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseAudio.h"
+#include "platform/av/ReverseFrames.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {

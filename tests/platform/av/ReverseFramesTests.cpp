@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/MediaFile.h"
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseFrames.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
