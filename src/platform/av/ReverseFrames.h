@@ -11,21 +11,41 @@
 #include <utility>
 #include <vector>
 
+#include "platform/av/FramePool.h"
 #include "platform/av/MediaFile.h"
 #include "platform/av/MediaReader.h"
 #include "platform/dispatch/DispatchQueue.h"
 
+struct AVFrame;
+
 namespace lumivane {
 
-// The pictures of one video track decoded in short chunks, for playing it backwards (and for
-// forward layers drawn from decoded chunks). Each instance keeps at most three chunks; the
-// neighbouring chunk in the direction of play is always requested ahead. Every live instance is
-// listed in a process-wide registry, so that an instance idle for more than 2 s gives up its
-// chunks as soon as another one decodes.
+namespace av {
+class VideoScaler;
+}
+
+// The pictures of one video track decoded in short chunks, for playing it backwards (and for forward
+// layers drawn from decoded chunks). Every live instance is listed in a process-wide registry, so that an
+// instance idle for more than 2 s gives up its chunks as soon as another one decodes.
 //
-// Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block
-// for at most 3 s per chunk they wait for; decoding runs on the instance's own concurrent queue.
-// The instance lock is never held while waiting or decoding.
+// Chunks are decoded in passes: one decoder runs from the keyframe before a run of neighbouring chunks
+// to the run's end and keeps every chunk of the run, so that a long keyframe interval is decoded once
+// for several chunks instead of once for each. Going down, a run never reaches below the keyframe its
+// top chunk is decoded from (the chunks below that come in a pass of their own, beside it, for the same
+// work). The chunks ahead in the direction of play (below for reverse play, above for forward) are
+// decoded ahead, in passes queued nearest first on up to three decoders at once.
+//
+// Memory: decoded pictures are kept as the decoder gives them (Y'CbCr at the source's size, about 3 MB
+// a 1080p picture, 12 MB a 4K one) and turned into BGRA only when asked for, at the size asked for. An
+// instance holds at most memoryLimit() bytes of them (512 MB: about 165 pictures of 1080p, 40 of 4K):
+// the chunk asked for, the one before it and as many ahead as fit (a pass at most half of them); the
+// decoding ahead waits when nothing else can make room. The least recently used chunks that are not
+// wanted are dropped to make room. The last two pictures
+// handed out are kept converted (a picture shown at twice its rate is converted once).
+//
+// Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block for at
+// most 3 s per chunk they wait for; decoding runs on the instance's own concurrent queue. The instance
+// lock is never held while waiting or decoding.
 class ReverseFrames : public std::enable_shared_from_this<ReverseFrames> {
 public:
     // How the source is decoded: 8-bit for standard sources, 10-bit otherwise. Pictures are always
@@ -37,15 +57,24 @@ public:
         std::int64_t limit = 0;  // largest pixel dimension asked for
         friend auto operator<=>(const Key&, const Key&) = default;
     };
-    using Frame = std::pair<double, av::VideoFrame>;  // presentation time, picture
-    struct Chunk {
-        std::shared_future<void> decoded;  // ready when the chunk's decoding has finished
-        std::vector<Frame> frames;         // presentation order; guarded by the instance lock
-        std::int64_t lastUsed = 0;
+    // A decoded picture at its presentation time, as the decoder gave it.
+    struct Picture {
+        double time = 0;
+        std::shared_ptr<AVFrame> frame;
     };
+    struct Chunk {
+        std::shared_future<void> decoded;  // ready when the chunk's pictures are all in
+        std::vector<Picture> frames;       // presentation order; guarded by the instance lock
+        std::int64_t lastUsed = 0;
+        std::size_t bytes = 0;  // of the pictures once decoded (an estimate until then)
+    };
+
+    static constexpr std::size_t defaultMemoryLimit = 512u << 20;
+    static constexpr int decoders = 3;
 
     ReverseFrames(std::shared_ptr<const av::MediaFileInfo> asset, av::TrackInfo track, double naturalWidth,
                   double naturalHeight, PixelFormat pixelFormat, double fps, std::optional<av::VideoOutput> readSettings);
+    ~ReverseFrames();
 
     const std::shared_ptr<const av::MediaFileInfo> asset;
     const av::TrackInfo track;
@@ -63,12 +92,18 @@ public:
     std::optional<av::VideoFrame> frame(std::int64_t limit, double t);
     // The last picture at or before t (forward play), or none.
     std::optional<av::VideoFrame> forwardFrame(std::int64_t limit, double t);
-    // The chunk for (index, limit), made and queued for decoding when missing.
+    // The chunk for (index, limit), made and queued for decoding when missing, with the missing chunks
+    // just below it in the same pass.
     std::shared_ptr<Chunk> chunk(std::int64_t index, std::int64_t limit, double length);
 
-    // For inspection: the chunks held now, and how many decodings were started in all.
+    // The bytes of decoded pictures an instance keeps at most; for checks, another limit.
+    std::size_t memoryLimit() const { return memoryLimit_.load(); }
+    void setMemoryLimit(std::size_t bytes) { memoryLimit_.store(bytes); }
+
+    // For inspection: the chunks held now, how many passes were started in all, and the bytes held.
     std::vector<Key> chunkKeys();
     std::int64_t decodesStarted() const { return decodes_.load(); }
+    std::size_t bytesHeld();
     // Moves the last request back in time, as if the instance had been idle.
     void ageLastTouched(std::chrono::steady_clock::duration by);
 
@@ -76,18 +111,51 @@ public:
     static std::vector<std::shared_ptr<ReverseFrames>> liveSources();
 
 private:
+    struct Pass;
     std::optional<av::VideoFrame> lookup(std::int64_t limit, double t, bool reverse);
-    std::vector<Frame> decode(std::int64_t limit, double from, double to) const;
+    // Under lock_: makes and queues a pass for the missing run of at most `most` chunks that ends (or,
+    // going up, starts) at `index`, making room for it; nothing when `index` is held. With onlyIfRoom, a
+    // run the memory limit has no room for is not made (false): it waits for a later request.
+    bool planLocked(std::int64_t index, std::int64_t limit, double length, bool down, std::int64_t most,
+                    std::vector<std::shared_ptr<Pass>>& queued, bool onlyIfRoom = false);
+    // Under lock_: drops least recently used chunks that are not wanted until `incoming` more bytes fit;
+    // false when they can't.
+    bool evictLocked(std::size_t incoming);
+    void decodePass(const Pass& pass);
+    std::size_t pictureBytes() const;
+    double chunkBytes(double length) const;
+    std::int64_t chunksAhead(double length) const;
+    std::int64_t chunksPerPass(double length) const;
+    void readKeyframes();
+    double keyframeAtOrBefore(double time) const;
+    std::optional<av::VideoFrame> converted(const Picture& picture, std::int64_t limit);
     void dropChunksIfIdle();
+    void start(std::vector<std::shared_ptr<Pass>> passes);
     DispatchQueue& decodeQueue();
 
-    std::mutex lock_;  // guards chunks_, clock_, lastTouched_ and every chunk's frames and lastUsed
+    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, protected_ and every chunk's frames, lastUsed, bytes
     std::map<Key, std::shared_ptr<Chunk>> chunks_;
+    std::vector<Key> protected_;  // the chunks the last request wants: never dropped for room
+    std::once_flag keyframesRead_;
+    std::vector<double> keyframes_;  // from the file's index, read once
     std::int64_t clock_ = 0;
     std::chrono::steady_clock::time_point lastTouched_{};  // the distant past until first used
     std::atomic<std::int64_t> decodes_{0};
+    std::atomic<std::size_t> memoryLimit_{defaultMemoryLimit};
+    std::atomic<std::size_t> measuredPictureBytes_{0};
     std::once_flag queueMade_;
     std::shared_ptr<DispatchQueue> decodeQueue_;  // concurrent, "lumivane.reverse"
+
+    // Pictures turned into BGRA, one at a time, and the last few kept.
+    std::mutex convertLock_;
+    std::unique_ptr<av::VideoScaler> scaler_;
+    struct Converted {
+        std::shared_ptr<AVFrame> frame;  // held, so that no other picture can take its place
+        std::int64_t limit;
+        av::VideoFrame picture;
+    };
+    std::vector<Converted> convertedLately_;
+    av::FramePool convertedPool_;
 };
 
 }  // namespace lumivane
