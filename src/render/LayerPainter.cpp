@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/color/CubeKernels.h"
+#include "platform/color/KernelChoice.h"
 #include "render/RowKernels.h"
 
 namespace lumivane {
@@ -85,10 +86,7 @@ struct Texels {
 
 }  // namespace
 
-void LayerPainter::usePortableKernels(bool on) {
-    RowKernels::usePortable(on);
-    CubeKernels::usePortable(on);
-}
+void LayerPainter::usePortableKernels(bool on) { KernelChoice::usePortable(on); }
 
 void applyCube(const CubeView& cube, float rgb[3]) {
     // Exact, in floating point: for still pictures and flat colours, one colour at a time.

@@ -3,19 +3,15 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+
+#include "platform/color/KernelChoice.h"
 
 namespace lumivane::RowKernels {
 
 namespace {
 
-std::atomic<bool> portable{false};
-
-bool vector() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !portable.load(std::memory_order_relaxed);
-}
+using KernelChoice::vector;
 
 // ---- Portable forms: one pixel at a time, the arithmetic every form follows. ----
 
@@ -254,8 +250,6 @@ LUMIVANE_AVX2 void drawScaledBytesVector(const std::uint8_t* from, std::uint8_t*
 }
 
 }  // namespace
-
-void usePortable(bool on) { portable.store(on); }
 
 void widen(const std::uint8_t* from, std::uint16_t* into, int pixels) {
     vector() ? widenVector(from, into, pixels) : widenPortable(from, into, pixels);

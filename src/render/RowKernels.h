@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-
 namespace lumivane {
 
 // The compositor's per-pixel work on runs of one output row, in integer arithmetic: pixels are 8-bit
 // BGRA premultiplied; intermediates hold a channel in 16 bits ("wide": 0...255 levels as 0...65280, 256
 // steps a level). Each kernel has a vector form for processors with AVX2 and a portable form for the
-// rest (plain loops the compiler vectorises for the baseline processor); both give the same pixels.
+// rest (plain loops the compiler vectorises for the baseline processor); both give the same pixels, and
+// KernelChoice.h picks one.
 // Any thread; nothing is kept between calls.
 namespace RowKernels {
 
@@ -39,9 +39,6 @@ void drawScaledBytes(const std::uint8_t* from, std::uint8_t* out, int n, std::ui
 // n copies of one pixel (its four bytes as one word).
 void fill(std::uint8_t* out, int n, std::uint32_t pixel);
 
-// Runs the portable forms whatever the processor, for checks (CubeKernels has its own switch). Not while
-// painting.
-void usePortable(bool on);
 
 }  // namespace RowKernels
 

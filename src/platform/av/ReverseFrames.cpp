@@ -82,6 +82,10 @@ std::size_t ReverseFrames::pictureBytes() const {
     return static_cast<std::size_t>(samples * (pixelFormat == PixelFormat::yuv420p10 ? 2 : 1));
 }
 
+double ReverseFrames::trackEnd() const {
+    return track.range.duration > 0 ? track.range.end() : std::numeric_limits<double>::infinity();
+}
+
 double ReverseFrames::chunkBytes(double length) const {
     return std::ceil(length * fps) * static_cast<double>(pictureBytes());
 }
@@ -126,7 +130,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
         lastTouched_ = std::chrono::steady_clock::now();
         const std::int64_t step = reverse ? -1 : 1;
         const std::int64_t perPass = chunksPerPass(length), ahead = chunksAhead(length);
-        const double end = track.range.duration > 0 ? track.range.end() : std::numeric_limits<double>::infinity();
+        const double end = trackEnd();
         // The chunk asked for, the one before it (a reverse request may fall back on it) and those ahead in
         // the direction of play are wanted; others may make room.
         protected_ = {Key{index, limit}, Key{index - 1, limit}};
@@ -194,7 +198,7 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
                                std::vector<std::shared_ptr<Pass>>& queued, bool onlyIfRoom) {
     if (chunks_.count(Key{index, limit})) return true;
     // Past the track's end nothing more is decoded ahead (the chunk asked for itself is still made).
-    const double end = track.range.duration > 0 ? track.range.end() : std::numeric_limits<double>::infinity();
+    const double end = trackEnd();
     // Going down, a run stops at the keyframe its top chunk is decoded from: the chunks below it come
     // from an earlier keyframe, in a pass of their own that can run beside this one for the same work.
     const double keyframe = keyframeAtOrBefore(static_cast<double>(index) * length);

@@ -123,6 +123,7 @@ private:
     bool evictLocked(std::size_t incoming);
     void decodePass(const Pass& pass);
     std::size_t pictureBytes() const;
+    double trackEnd() const;
     double chunkBytes(double length) const;
     std::int64_t chunksAhead(double length) const;
     std::int64_t chunksPerPass(double length) const;

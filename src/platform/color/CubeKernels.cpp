@@ -3,19 +3,15 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+
+#include "platform/color/KernelChoice.h"
 
 namespace lumivane::CubeKernels {
 
 namespace {
 
-std::atomic<bool> portable{false};
-
-bool vector() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !portable.load(std::memory_order_relaxed);
-}
+using KernelChoice::vector;
 
 // A level of 1/65535 steps as a byte, rounded.
 inline std::uint8_t byteOf(std::uint32_t v) { return static_cast<std::uint8_t>((((v * 65280) >> 16) + 128) >> 8); }
@@ -226,8 +222,6 @@ LUMIVANE_AVX2 void toBGRAVector(const PackedCube& cube, const float* r, const fl
 }
 
 }  // namespace
-
-void usePortable(bool on) { portable.store(on); }
 
 void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
     if (count <= 0) return;

@@ -4,6 +4,7 @@
 
 #include "platform/color/CubeKernels.h"
 #include "platform/color/HdrToSdr.h"
+#include "platform/color/KernelChoice.h"
 #include "support/HdrPatterns.h"
 
 namespace lumivane {
@@ -142,9 +143,9 @@ TEST(HdrToSdr, PortableAndVectorCubeKernelsAgree) {
     }
     std::vector<std::uint8_t> vector(r.size() * 4), portable(r.size() * 4);
     CubeKernels::toBGRA(*cube, r.data(), g.data(), b.data(), vector.data(), static_cast<int>(r.size()));
-    CubeKernels::usePortable(true);
+    KernelChoice::usePortable(true);
     CubeKernels::toBGRA(*cube, r.data(), g.data(), b.data(), portable.data(), static_cast<int>(r.size()));
-    CubeKernels::usePortable(false);
+    KernelChoice::usePortable(false);
     EXPECT_EQ(vector, portable);
 }
 
