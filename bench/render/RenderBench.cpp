@@ -48,7 +48,7 @@ RenderLayer layerOn(RenderLayer::Source source) {
 }
 
 // One 1920×1080 frame: a layer scaled 1.2 and moved, graded with a look; a second layer half way
-// through a dissolve over it; a title on top. Target: median under 6 ms.
+// through a dissolve over it; a title on top. Targets: at most 4 ms wall and 10 ms of processor time.
 void BM_ComposeFrame1080(benchmark::State& state) {
     RenderLayer moved = layerOn(RenderLayer::Track{1, ImageOrientation::up});
     moved.transform = ClipTransform{1.2, 0.05, -0.03, std::nullopt};
