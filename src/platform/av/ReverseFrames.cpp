@@ -50,6 +50,7 @@ struct ReverseFrames::Pass {
     double length = 0;
     std::vector<std::shared_ptr<Chunk>> chunks;  // first...last
     std::vector<std::shared_ptr<std::promise<void>>> promises;
+    std::atomic<bool> abandoned{false};  // nothing it decodes is wanted any more: stop
 };
 
 ReverseFrames::ReverseFrames(std::shared_ptr<const av::MediaFileInfo> asset_, av::TrackInfo track_, double width,
@@ -133,15 +134,17 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
         const double end = trackEnd();
         // The chunk asked for, the one before it (a reverse request may fall back on it) and those ahead in
         // the direction of play are wanted; others may make room.
-        protected_ = {Key{index, limit}, Key{index - 1, limit}};
+        std::vector<Key>& wanted = wanted_[limit];
+        wanted = {Key{index, limit}, Key{index - 1, limit}};
         for (std::int64_t k = index + step; std::abs(k - index) <= ahead && k >= 0 && double(k) * length < end; k += step)
-            protected_.push_back(Key{k, limit});
+            wanted.push_back(Key{k, limit});
+        if (!chunks_.count(Key{index, limit})) abandonUnwantedLocked(limit);  // a jump: what was decoded ahead is moot
         planLocked(index, limit, length, reverse, perPass, queued);
         current = chunks_.at(Key{index, limit});
         current->lastUsed = clock_;
         // Ahead, nearest first: runs of missing chunks, a pass each.
-        for (std::size_t w = 2; w < protected_.size(); ++w) {
-            const Key& key = protected_[w];
+        for (std::size_t w = 2; w < wanted.size(); ++w) {
+            const Key key = wanted[w];
             if (auto found = chunks_.find(key); found != chunks_.end()) {
                 found->second->lastUsed = clock_;
                 continue;
@@ -230,8 +233,32 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
         pass->promises.push_back(std::move(promise));
     }
     ++decodes_;
+    passes_.push_back(pass);
     queued.push_back(std::move(pass));
     return true;
+}
+
+bool ReverseFrames::wantedLocked(const Key& key) const {
+    const auto found = wanted_.find(key.limit);
+    return found != wanted_.end() && std::find(found->second.begin(), found->second.end(), key) != found->second.end();
+}
+
+void ReverseFrames::abandonUnwantedLocked(std::int64_t limit) {
+    std::erase_if(passes_, [](const std::weak_ptr<Pass>& p) { return p.expired(); });
+    for (const auto& weak : passes_) {
+        const auto pass = weak.lock();
+        if (!pass || pass->limit != limit) continue;
+        bool wanted = false;
+        for (std::int64_t k = pass->first; k <= pass->last && !wanted; ++k) wanted = wantedLocked(Key{k, limit});
+        if (wanted) continue;
+        pass->abandoned.store(true);
+        // Its chunks leave at once (those not decoded yet come out empty); asked for again, they are
+        // decoded again.
+        for (std::int64_t k = pass->first; k <= pass->last; ++k)
+            if (auto found = chunks_.find(Key{k, pass->limit});
+                found != chunks_.end() && found->second == pass->chunks[static_cast<std::size_t>(k - pass->first)])
+                chunks_.erase(found);
+    }
 }
 
 bool ReverseFrames::evictLocked(std::size_t incoming) {
@@ -242,7 +269,7 @@ bool ReverseFrames::evictLocked(std::size_t incoming) {
         // The least recently used chunk that is decoded and not wanted by the last request.
         auto victim = chunks_.end();
         for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
-            if (std::find(protected_.begin(), protected_.end(), it->first) != protected_.end()) continue;
+            if (wantedLocked(it->first)) continue;
             if (it->second->decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
             if (victim == chunks_.end() || it->second->lastUsed < victim->second->lastUsed) victim = it;
         }
@@ -288,6 +315,7 @@ void ReverseFrames::decodePass(const Pass& pass) {
             av::FramePtr frame = av::makeFrame();
             double p = 0;
             if (!frame) break;
+            if (pass.abandoned.load()) break;
             auto got = (*decoder)->nextFrame(*frame, p);
             if (!got || !*got || p >= to - edge) break;
             if (p < from - edge) continue;

@@ -40,7 +40,8 @@ class VideoScaler;
 // instance holds at most memoryLimit() bytes of them (512 MB: about 165 pictures of 1080p, 40 of 4K):
 // the chunk asked for, the one before it and as many ahead as fit (a pass at most half of them); the
 // decoding ahead waits when nothing else can make room. The least recently used chunks that are not
-// wanted are dropped to make room. The last two pictures
+// wanted are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
+// chunks it doesn't want, so that it never waits behind decoding for a place no longer played. The last two pictures
 // handed out are kept converted (a picture shown at twice its rate is converted once).
 //
 // Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block for at
@@ -121,6 +122,10 @@ private:
     // Under lock_: drops least recently used chunks that are not wanted until `incoming` more bytes fit;
     // false when they can't.
     bool evictLocked(std::size_t incoming);
+    // Under lock_: stops the passes of a limit none of whose chunks the last request at that limit wants,
+    // and drops their chunks.
+    void abandonUnwantedLocked(std::int64_t limit);
+    bool wantedLocked(const Key& key) const;
     void decodePass(const Pass& pass);
     std::size_t pictureBytes() const;
     double trackEnd() const;
@@ -134,9 +139,10 @@ private:
     void start(std::vector<std::shared_ptr<Pass>> passes);
     DispatchQueue& decodeQueue();
 
-    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, protected_ and every chunk's frames, lastUsed, bytes
+    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, wanted_, passes_ and every chunk's frames, lastUsed, bytes
     std::map<Key, std::shared_ptr<Chunk>> chunks_;
-    std::vector<Key> protected_;  // the chunks the last request wants: never dropped for room
+    std::map<std::int64_t, std::vector<Key>> wanted_;  // by limit: what its last request wants; never dropped for room
+    std::vector<std::weak_ptr<Pass>> passes_;  // those queued or decoding
     std::once_flag keyframesRead_;
     std::vector<double> keyframes_;  // from the file's index, read once
     std::int64_t clock_ = 0;

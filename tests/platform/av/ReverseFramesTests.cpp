@@ -118,6 +118,12 @@ TEST_F(ReverseFramesTest, PlayingBackThroughOneLongKeyframeIntervalDecodesItOnce
     for (int n = 29; n >= 0; --n) EXPECT_EQ(number(frames->frame(1920, n / 10.0 + 0.05)), n) << n;
     // Six chunks of small pictures fit one pass: the first request decoded them all.
     EXPECT_EQ(frames->decodesStarted(), 1);
+
+    // With a pass a chunk, jumps stop the decoding ahead of the place left; every answer stays right.
+    auto jumping = source("long.mp4", {});
+    jumping->setMemoryLimit(6 * 5 * 64 * 64 * 3 / 2);
+    for (int n : {29, 28, 3, 2, 27, 12, 0, 29, 14})
+        EXPECT_EQ(number(jumping->frame(1920, n / 10.0 + 0.05)), n) << "after a jump, " << n;
 }
 
 TEST_F(ReverseFramesTest, KeepsToItsMemoryLimitDroppingTheLeastRecentlyUsed) {
