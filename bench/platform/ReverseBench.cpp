@@ -52,15 +52,17 @@ void BM_ReverseFrames1080(benchmark::State& state) {
     auto file = std::make_shared<const av::MediaFileInfo>(*info);
     const auto& video = file->tracks.at(0);
     const std::int64_t limit = state.range(1);
-    std::int64_t frames = 0, delivered = 0;
+    std::int64_t frames = 0, delivered = 0, passes = 0;
     const double cpuStart = benchsupport::processSeconds();
     for (auto _ : state) {
         auto source = std::make_shared<ReverseFrames>(file, video, video.naturalWidth, video.naturalHeight,
                                                       ReverseFrames::PixelFormat::yuv420p8, 30, std::nullopt);
         ReverseFrames::registerSource(source);
         for (int j = 0; j < 180; ++j, ++frames) delivered += source->frame(limit, 10.0 - j / 30.0).has_value();
+        passes += source->decodesStarted();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["delivered"] = static_cast<double>(delivered) / static_cast<double>(std::max<std::int64_t>(frames, 1));
     // Processor time of every thread (decoders included) per frame: what the machine spends, however busy.
     state.counters["cpuMsPerFrame"] =

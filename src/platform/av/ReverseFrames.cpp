@@ -97,8 +97,6 @@ std::int64_t ReverseFrames::chunksAhead(double length) const {
     return static_cast<std::int64_t>(std::clamp(fits, 1.0, static_cast<double>(mostChunksPerPass)));
 }
 
-std::int64_t ReverseFrames::chunksPerPass(double length) const { return (chunksAhead(length) + 1) / 2; }
-
 void ReverseFrames::readKeyframes() {
     std::call_once(keyframesRead_, [this] {
         if (auto decoder = av::StreamDecoder::open(asset->path, track.streamIndex, av::TrackType::video, nullptr))
@@ -130,7 +128,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
         ++clock_;
         lastTouched_ = std::chrono::steady_clock::now();
         const std::int64_t step = reverse ? -1 : 1;
-        const std::int64_t perPass = chunksPerPass(length), ahead = chunksAhead(length);
+        const std::int64_t ahead = chunksAhead(length);
         const double end = trackEnd();
         // The chunk asked for, the one before it (a reverse request may fall back on it) and those ahead in
         // the direction of play are wanted; others may make room.
@@ -139,7 +137,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
         for (std::int64_t k = index + step; std::abs(k - index) <= ahead && k >= 0 && double(k) * length < end; k += step)
             wanted.push_back(Key{k, limit});
         if (!chunks_.count(Key{index, limit})) abandonUnwantedLocked(limit);  // a jump: what was decoded ahead is moot
-        planLocked(index, limit, length, reverse, perPass, queued);
+        planLocked(index, limit, length, reverse, ahead, queued);
         current = chunks_.at(Key{index, limit});
         current->lastUsed = clock_;
         // Ahead, nearest first: runs of missing chunks, a pass each.
@@ -149,7 +147,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
                 found->second->lastUsed = clock_;
                 continue;
             }
-            if (!planLocked(key.index, limit, length, reverse, perPass, queued, true)) break;  // no room yet
+            if (!planLocked(key.index, limit, length, reverse, ahead, queued, true)) break;  // no room yet
         }
     }
     start(std::move(queued));
@@ -189,7 +187,7 @@ std::shared_ptr<ReverseFrames::Chunk> ReverseFrames::chunk(std::int64_t index, s
         std::lock_guard hold(lock_);
         ++clock_;
         lastTouched_ = std::chrono::steady_clock::now();
-        planLocked(index, limit, length, true, chunksPerPass(length), queued);
+        planLocked(index, limit, length, true, chunksAhead(length), queued);
         made = chunks_.at(Key{index, limit});
         made->lastUsed = clock_;
     }

@@ -38,8 +38,8 @@ class VideoScaler;
 // Memory: decoded pictures are kept as the decoder gives them (Y'CbCr at the source's size, about 3 MB
 // a 1080p picture, 12 MB a 4K one) and turned into BGRA only when asked for, at the size asked for. An
 // instance holds at most memoryLimit() bytes of them (512 MB: about 165 pictures of 1080p, 40 of 4K):
-// the chunk asked for, the one before it and as many ahead as fit (a pass at most half of them); the
-// decoding ahead waits when nothing else can make room. The least recently used chunks that are not
+// the chunk asked for, the one before it and as many ahead as fit, a pass taking as many of those as
+// its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least recently used chunks that are not
 // wanted are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
 // chunks it doesn't want, so that it never waits behind decoding for a place no longer played. The last two pictures
 // handed out are kept converted (a picture shown at twice its rate is converted once).
@@ -131,7 +131,6 @@ private:
     double trackEnd() const;
     double chunkBytes(double length) const;
     std::int64_t chunksAhead(double length) const;
-    std::int64_t chunksPerPass(double length) const;
     void readKeyframes();
     double keyframeAtOrBefore(double time) const;
     std::optional<av::VideoFrame> converted(const Picture& picture, std::int64_t limit);

@@ -130,7 +130,7 @@ TEST_F(ReverseFramesTest, KeepsToItsMemoryLimitDroppingTheLeastRecentlyUsed) {
     auto frames = counting();
     const std::size_t chunkBytes = 5 * 64 * 64 * 3 / 2;  // five 64×64 4:2:0 pictures
     frames->setMemoryLimit(3 * chunkBytes);
-    // Passes hold half the limit: one chunk each here. Playing backwards from the end keeps the chunks
+    // Room for one chunk ahead, so a chunk a pass. Playing backwards from the end keeps the chunks
     // of the last request and as many more as fit.
     for (int n = 29; n >= 0; --n) {
         EXPECT_EQ(number(frames->frame(1920, n / 10.0 + 0.05)), n) << n;
