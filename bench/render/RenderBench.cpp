@@ -1,7 +1,6 @@
 // Composing frames: one 1080p frame from two layers, and a whole two-track 1080p timeline decoded and
 // composed, set against the ffmpeg program doing the same decode with its overlay filter.
 #include <chrono>
-#include <ctime>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,18 +13,13 @@
 #include "render/TimelineCompositor.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
+#include "support/ProcessTime.h"
 
 namespace lumivane {
 namespace {
 
 using benchsupport::benchMedia;
-
-// Processor seconds used by every thread of the process so far.
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using benchsupport::processSeconds;
 
 av::VideoFrame gradientPicture(int width, int height, int seed) {
     av::VideoFrame f;
@@ -33,6 +27,7 @@ av::VideoFrame gradientPicture(int width, int height, int seed) {
     f.height = height;
     f.bytesPerLine = width * 4;
     f.pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * height * 4);
+    f.opaque = true;  // as decoded video is
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = f.pixels->data() + (static_cast<std::size_t>(y) * width + x) * 4;
@@ -53,7 +48,7 @@ RenderLayer layerOn(RenderLayer::Source source) {
 }
 
 // One 1920×1080 frame: a layer scaled 1.2 and moved, graded with a look; a second layer half way
-// through a dissolve over it; a title on top. Target: median under 6 ms.
+// through a dissolve over it; a title on top. Targets: at most 4 ms wall and 10 ms of processor time.
 void BM_ComposeFrame1080(benchmark::State& state) {
     RenderLayer moved = layerOn(RenderLayer::Track{1, ImageOrientation::up});
     moved.transform = ClipTransform{1.2, 0.05, -0.03, std::nullopt};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseFrames.h"
 
 namespace lumivane {
 

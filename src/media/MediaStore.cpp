@@ -9,9 +9,9 @@
 
 #include "analysis/AnalysisWarmer.h"
 #include "analysis/SceneTagStore.h"
+#include "platform/av/ReverseAudio.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
-#include "playback/ReverseAudio.h"
 
 namespace lumivane {
 

@@ -167,6 +167,7 @@ std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, doubl
     // The whole track, whatever its stated length; only the pictures that fill a slot are converted.
     av::VideoOutput output;
     output.maxWidth = output.maxHeight = longestSide;
+    output.convertHDR = true;  // HLG and PQ pictures in BT.709, as everywhere else
     auto reader = av::ForwardVideoReader::open(url, track->streamIndex, output);
     if (!reader) return std::nullopt;
 

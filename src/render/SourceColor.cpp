@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "model/GamutMatrix.h"
 #include "render/LayerPainter.h"
 
 namespace lumivane::SourceColors {
@@ -17,47 +18,6 @@ std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
-
-using Matrix = std::array<double, 9>;
-
-Matrix multiply(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 3; ++k) m[r * 3 + c] += a[r * 3 + k] * b[k * 3 + c];
-    return m;
-}
-
-Matrix inverse(const Matrix& m) {
-    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    return {(e * i - f * h) / det, (c * h - b * i) / det, (b * f - c * e) / det,
-            (f * g - d * i) / det, (a * i - c * g) / det, (c * d - a * f) / det,
-            (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
-}
-
-struct Primaries {
-    double rx, ry, gx, gy, bx, by;
-};
-
-// Linear RGB to CIE XYZ for the primaries, white at D65.
-Matrix toXYZ(const Primaries& p) {
-    const Matrix columns{p.rx / p.ry, p.gx / p.gy, p.bx / p.by,
-                         1, 1, 1,
-                         (1 - p.rx - p.ry) / p.ry, (1 - p.gx - p.gy) / p.gy, (1 - p.bx - p.by) / p.by};
-    const double white[3] = {0.9504559270516716, 1, 1.0890577507598784};
-    const Matrix inv = inverse(columns);
-    double s[3];
-    for (int r = 0; r < 3; ++r) s[r] = inv[r * 3] * white[0] + inv[r * 3 + 1] * white[1] + inv[r * 3 + 2] * white[2];
-    Matrix m = columns;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r * 3 + c] *= s[c];
-    return m;
-}
-
-constexpr Primaries bt709{0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
-constexpr Primaries appleLogPrimaries{0.708, 0.292, 0.17, 0.797, 0.131, 0.046};
-constexpr Primaries appleLog2Primaries{0.725, 0.301, 0.221, 0.814, 0.068, -0.076};
 
 double appleLogToLinear(double v) {
     if (v >= 0.20855531595464202) return std::exp2((v - 0.69336945) / 0.08550479) - 0.00964052;
@@ -98,13 +58,13 @@ std::optional<av::VideoOutput> readerSettings(SourceColor color) {
 }
 
 std::array<double, 9> gamutMatrix(SourceColor color) {
-    static const Matrix log1 = multiply(inverse(toXYZ(bt709)), toXYZ(appleLogPrimaries));
-    static const Matrix log2 = multiply(inverse(toXYZ(bt709)), toXYZ(appleLog2Primaries));
+    static const Matrix3 log1 = lumivane::gamutMatrix(Primaries::bt2020, Primaries::bt709);
+    static const Matrix3 log2 = lumivane::gamutMatrix(Primaries::appleWideGamut, Primaries::bt709);
     return color == SourceColor::appleLog2 ? log2 : log1;
 }
 
 std::array<double, 3> logToBT709(SourceColor color, std::array<double, 3> rgb) {
-    const Matrix m = gamutMatrix(color);
+    const Matrix3 m = gamutMatrix(color);
     double linear[3], out[3];
     for (int c = 0; c < 3; ++c) linear[c] = appleLogToLinear(rgb[c]);
     for (int r = 0; r < 3; ++r)

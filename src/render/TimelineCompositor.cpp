@@ -7,8 +7,8 @@
 
 #include "model/Easing.h"
 #include "platform/av/FramePool.h"
+#include "platform/av/ReverseFrames.h"
 #include "platform/dispatch/ConcurrentFor.h"
-#include "playback/ReverseFrames.h"
 #include "render/LayerPainter.h"
 #include "render/PictureOrientation.h"
 #include "render/SourceColor.h"
@@ -24,11 +24,17 @@ constexpr double frameLead = 1e-4;
 constexpr int bandRows = 16;
 
 PictureView viewOf(const av::VideoFrame& frame) {
-    return {frame.pixels->data(), frame.width, frame.height, frame.bytesPerLine};
+    return {frame.pixels->data(), frame.width, frame.height, frame.bytesPerLine, frame.opaque};
 }
 
 PictureView viewOf(const QImage& image) {
-    return {image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine())};
+    return {image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()),
+            !image.hasAlphaChannel()};
+}
+
+// The compositor's integer form of a cube, made once per cube.
+CubeView cubeView(const std::shared_ptr<const void>& owner, const float* entries, int size) {
+    return {entries, size, PackedCube::of(owner, entries, size)};
 }
 
 // Everything one layer needs while the bands are painted; keeps its pictures alive.
@@ -37,6 +43,21 @@ struct PreparedLayer {
     std::shared_ptr<const std::vector<float>> logCube;
     std::optional<LayerPainter> painter;
 };
+
+// One run covering both when they touch or overlap, else the longer one.
+LayerPainter::Span widest(LayerPainter::Span a, LayerPainter::Span b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    if (a.begin <= b.end && b.begin <= a.end) return {std::min(a.begin, b.begin), std::max(a.end, b.end)};
+    return a.end - a.begin >= b.end - b.begin ? a : b;
+}
+
+void fillBlack(std::uint8_t* row, int from, int to) {
+    for (int x = from; x < to; ++x) {
+        row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0;
+        row[x * 4 + 3] = 255;
+    }
+}
 
 struct Placement {  // canvas = scale × upright picture + (x, y)
     double scale = 1, x = 0, y = 0;
@@ -98,7 +119,8 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
         picture = viewOf(*prepared.frame);
         toStored = uprightToStored(prepared.frame->width, prepared.frame->height, orientation);
         prepared.logCube = SourceColors::logCube(layer.color);
-        if (prepared.logCube) cubes.push_back({prepared.logCube->data(), SourceColors::logCubeSize});
+        if (prepared.logCube)
+            cubes.push_back(cubeView(prepared.logCube, prepared.logCube->data(), SourceColors::logCubeSize));
     }
 
     if (layer.reveal && layer.reveal->kind == TransitionKind::wipe && t < layer.reveal->end) {
@@ -119,7 +141,7 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
             p0y = (in.offsetY - ch / 2 - effective->y * ch) / k + ch / 2;
         }
     }
-    if (layer.cube) cubes.push_back({layer.cube->rgba.data(), GradeCube::size});
+    if (layer.cube) cubes.push_back(cubeView(layer.cube, layer.cube->rgba.data(), GradeCube::size));
 
     LayerPainter::Clip clip{std::max(0.0, (cropX0 - p0x) / inv), std::max(0.0, (cropY0 - p0y) / inv),
                             std::min<double>(width, (cropX1 - p0x) / inv), std::min<double>(height, (cropY1 - p0y) / inv)};
@@ -178,18 +200,26 @@ av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, d
     const int bands = (height + bandRows - 1) / bandRows;
     runConcurrently(bands, [&](int band) {
         const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
+        thread_local LayerPainter::Scratch scratch;
+        thread_local std::vector<LayerPainter::Span> covered;
+        covered.resize(layers.size());
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * bpl;
-            for (int x = 0; x < width; ++x) {
-                row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0;
-                row[x * 4 + 3] = 255;
+            // What the layers above each one cover opaquely on this row is left out of it; so is black
+            // where any layer covers it.
+            LayerPainter::Span above;
+            for (std::size_t i = layers.size(); i-- > 0;) {
+                covered[i] = above;
+                above = widest(above, layers[i].painter->opaqueSpan(y, width));
             }
+            fillBlack(row, 0, std::min(width, above.empty() ? width : above.begin));
+            if (!above.empty()) fillBlack(row, std::max(0, above.end), width);
+            for (std::size_t i = 0; i < layers.size(); ++i) layers[i].painter->paintRow(row, y, width, covered[i], scratch);
         }
-        thread_local std::vector<float> scratch;
-        for (const PreparedLayer& layer : layers) layer.painter->paintRows(pixels, bpl, width, y0, y1, scratch);
         for (const Caption& caption : captions)
             drawOver(caption.view, caption.placed.x, caption.placed.y, pixels, bpl, width, height, y0, y1);
     });
+    out.opaque = true;
     return out;
 }
 

@@ -15,7 +15,8 @@ namespace lumivane {
 // premultiplied 8-bit BGRA, one fused pass per layer (fit to the canvas, log cube, wipe crop in canvas
 // coordinates, transform with bilinear sampling, grade cube, opacity, source-over), the output's rows
 // split into bands composed in parallel. The canvas is composed only where the output window shows it;
-// captions are drawn over the output afterwards, in output pixels.
+// on each row, what a layer above covers opaquely is left out of the layers below (and of the black
+// behind them). Captions are drawn over the output afterwards, in output pixels.
 //
 // A layer whose picture is missing (no source frame, no reversed frame, an empty picture) is left out
 // and the frame is still made. Frames are standard-dynamic-range BT.709.

@@ -6,9 +6,9 @@
 
 #include "MediaTestSupport.h"
 #include "media/MediaStore.h"
-#include "support/MediaFixtures.h"
+#include "platform/av/ReverseAudio.h"
 #include "platform/files/AppPaths.h"
-#include "playback/ReverseAudio.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "MediaTestSupport.h"
 #include "media/ScrubCache.h"
+#include "support/HdrPatterns.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -97,6 +98,23 @@ TEST_F(ScrubCacheTest, PicturesFitNineteenTwentyWithoutTurning) {
         ASSERT_TRUE(store) << c.name;
         EXPECT_EQ(store->count(), 2u) << c.name;  // ceil(0.6) + 1
         EXPECT_EQ(decoded(*store, 0).size(), c.size) << c.name;
+    }
+}
+
+TEST_F(ScrubCacheTest, HdrPicturesAreStoredInBT709) {
+    const auto picture = fixtures->folder() / "hlg.yuv";
+    ASSERT_TRUE(writeHdrPatternPicture(picture, HdrKind::hlg, 192, 108));
+    const auto clip = fixtures->get("hlg.mp4", hdrPatternClip(picture, HdrKind::hlg, 0.2, 192, 108));
+    auto store = ScrubCache::build(clip.string(), 0.2);
+    ASSERT_TRUE(store);
+    const QImage first = decoded(*store, 0);
+    for (int k = 0; k < 6; ++k) {
+        const QRgb p = first.pixel(first.width() * (2 * k + 1) / 12, first.height() / 2);
+        const auto& expected = patternColours()[static_cast<std::size_t>(k)];
+        // JPEG's own losses on top of the conversion.
+        EXPECT_NEAR(qRed(p), expected[0], 10) << "colour " << k;
+        EXPECT_NEAR(qGreen(p), expected[1], 10) << "colour " << k;
+        EXPECT_NEAR(qBlue(p), expected[2], 10) << "colour " << k;
     }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineTestSupport.h"
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseFrames.h"
 
 namespace lumivane {
 namespace {

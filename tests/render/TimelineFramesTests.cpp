@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "TimelineTestSupport.h"
-#include "platform/av/HdrConverter.h"
+#include "support/HdrPatterns.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -116,22 +116,36 @@ TEST_F(TimelineFrames, TransformAndGrade) {
     EXPECT_GT(grey[0], 5);
 }
 
-TEST_F(TimelineFrames, HlgSourcesMatchTheToneMappedReference) {
-    const auto hlg = fixtures->get(
-        "hlg.mp4", joined(videoInput("color=c=0xD0A060", 160, 120, 30, 1), h264Options(15),
-                          Arguments{"-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace",
-                                    "bt2020nc"}));
-    const auto reference = fixtures->get(
-        "hlg-reference.png", {"-i", hlg.string(), "-vf", av::HdrConverter::referenceFilter() + ",format=rgb24",
-                              "-frames:v", "1", "-update", "1"});
-    const Uuid asset = add(hlg);
-    ASSERT_EQ(media_.runtimes[asset]->sourceColor, SourceColor::hlg);
-    project_.width = 160;
-    project_.height = 120;
-    project_.clips.push_back(videoClip(project_, asset, 0, 1, 0));
-    const QRgb expected = QImage(QString::fromStdString(reference.string())).pixel(80, 60);
-    const RGB composed = probe(0.5, 80, 60);
-    expectNear(composed, {qRed(expected), qGreen(expected), qBlue(expected)}, 4, "tone mapped to BT.709");
+TEST_F(TimelineFrames, HdrSourcesShowTheColoursTheyWereMadeOf) {
+    // Clips made as phones make them (HEVC Main 10, BT.2020, HLG or PQ, SDR white at reference white) of
+    // the six test colours, drawn at their own size and at half of it.
+    for (HdrKind kind : {HdrKind::hlg, HdrKind::pq}) {
+        const std::string name = kind == HdrKind::hlg ? "hlg" : "pq";
+        const auto picture = fixtures->folder() / (name + "-pattern.yuv");
+        ASSERT_TRUE(writeHdrPatternPicture(picture, kind, 192, 108));
+        const auto clip = fixtures->get(name + ".mp4", hdrPatternClip(picture, kind, 1, 192, 108));
+        for (int width : {192, 96}) {
+            Project project;
+            MediaStore media;
+            const Uuid asset = addOpened(project, media, clip.string());
+            ASSERT_EQ(media.runtimes[asset]->sourceColor, kind == HdrKind::hlg ? SourceColor::hlg : SourceColor::pq);
+            project.width = width;
+            project.height = width * 108 / 192;
+            project.clips.push_back(videoClip(project, asset, 0, 1, 0));
+            auto built = BuiltTimeline::build(project, media, pictureParameters(project.width, project.height));
+            ASSERT_TRUE(built);
+            auto frame = built->makeFrameSource()->frame(0.5);
+            ASSERT_TRUE(frame) << frame.error().message;
+            for (int k = 0; k < 6; ++k) {
+                const QRgb p = QImage(frame->pixels->data(), frame->width, frame->height, frame->bytesPerLine,
+                                      QImage::Format_ARGB32_Premultiplied)
+                                   .pixel(frame->width * (2 * k + 1) / 12, frame->height / 2);
+                const auto& expected = patternColours()[static_cast<std::size_t>(k)];
+                expectNear({qRed(p), qGreen(p), qBlue(p)}, {expected[0], expected[1], expected[2]}, 8,
+                           name + " at " + std::to_string(width) + ", colour " + std::to_string(k));
+            }
+        }
+    }
 }
 
 }  // namespace

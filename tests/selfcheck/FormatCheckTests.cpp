@@ -18,6 +18,7 @@
 #include "selfcheck/formatcheck/FormatLines.h"
 #include "selfcheck/formatcheck/FormatTimelines.h"
 #include "selfcheck/formatcheck/FrameSamples.h"
+#include "support/HdrPatterns.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -184,6 +185,30 @@ TEST_F(FormatCheckRun, ReportsMissingFramesFailedExportsAndLooksInsideShortClips
     EXPECT_EQ(saved->assets.size(), 2u);
     ASSERT_EQ(saved->clips.size(), 2u);
     EXPECT_EQ(saved->clips[1].start, 2.0);
+}
+
+TEST_F(FormatCheckRun, HlgAndPqPatternsShowTheSameColoursAsTheSdrOne) {
+    // Made as phones record: HEVC Main 10, BT.2020, HLG or PQ, SDR white at reference white.
+    std::vector<std::filesystem::path> files{fixtures->get("sdr_bars.mp4", testPattern(3))};
+    for (HdrKind kind : {HdrKind::hlg, HdrKind::pq}) {
+        const std::string name = kind == HdrKind::hlg ? "hlg_bars" : "pq_bars";
+        const auto picture = fixtures->folder() / (name + ".yuv");
+        ASSERT_TRUE(writeHdrPatternPicture(picture, kind, 192, 108));
+        files.push_back(fixtures->get(name + ".mp4", hdrPatternClip(picture, kind, 3, 192, 108)));
+    }
+    TempFolder out;
+    ExportScript script;
+    const Lines lines = collect(files, out.path(), fakeServices(script));
+    int checked = 0;
+    for (const std::string& line : lines) {
+        if (line.find("colour hlg") != std::string::npos || line.find("colour pq") != std::string::npos) ++checked;
+        if (line.find("worst off by") == std::string::npos) continue;
+        EXPECT_LE(worstOffIn(line), 8) << line;
+        ++checked;
+    }
+    // Per file: its kind, playback, reversed, two previews and the mixed timeline (the fake export
+    // writes no file to look at).
+    EXPECT_EQ(checked, 2 + 3 * 5);
 }
 
 TEST_F(FormatCheckRun, OpensOnlyLocalFilesAndNeverWaitsForeverOnAnExport) {

@@ -59,6 +59,7 @@ Result<void> ForwardVideoReader::picture(VideoFrame& into) {
     into.width = size.width;
     into.height = size.height;
     into.bytesPerLine = bytesPerLine;
+    into.opaque = !VideoScaler::hasAlpha(frame);
     return scaler_->convert(frame, size.width, size.height, into.pixels->data(), bytesPerLine);
 }
 

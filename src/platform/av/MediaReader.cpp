@@ -103,6 +103,7 @@ Result<std::optional<VideoFrame>> MediaReader::nextVideoFrame() {
         out.width = size.width;
         out.height = size.height;
         out.bytesPerLine = VideoFrame::alignedBytesPerLine(size.width);
+        out.opaque = !VideoScaler::hasAlpha(frame);
         out.pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(out.bytesPerLine) * size.height);
         if (auto converted = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine);
             !converted)

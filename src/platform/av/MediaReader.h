@@ -23,6 +23,8 @@ struct VideoFrame {
     int width = 0, height = 0;
     int bytesPerLine = 0;
     std::shared_ptr<std::vector<std::uint8_t>> pixels;
+    // Every pixel's alpha is 255 (a picture without an alpha plane); false when not known.
+    bool opaque = false;
 
     // Bytes per row for a width, each row starting on a 64-byte boundary (a cache line).
     static int alignedBytesPerLine(int width) { return (width * 4 + 63) / 64 * 64; }

@@ -1,5 +1,6 @@
 #include "platform/av/StreamDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/av/AvError.h"
@@ -220,6 +221,16 @@ std::optional<double> StreamDecoder::keyframeAtOrBefore(double time) const {
     if (!entry)
         return std::nullopt;
     return static_cast<double>(entry->timestamp) * av_q2d(stream_->time_base);
+}
+
+std::vector<double> StreamDecoder::keyframeTimes() const {
+    std::vector<double> times;
+    const int count = avformat_index_get_entries_count(stream_);
+    for (int i = 0; i < count; ++i)
+        if (const AVIndexEntry* entry = avformat_index_get_entry(stream_, i); entry && (entry->flags & AVINDEX_KEYFRAME))
+            times.push_back(static_cast<double>(entry->timestamp) * av_q2d(stream_->time_base));
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 }  // namespace lumivane::av

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
@@ -43,6 +44,8 @@ public:
 
     // The time of the keyframe at or before `time` that a seek would land on, when the index knows it.
     std::optional<double> keyframeAtOrBefore(double time) const;
+    // The times of every keyframe the index knows, in order (none when it knows none).
+    std::vector<double> keyframeTimes() const;
 
 private:
     StreamDecoder() = default;

@@ -89,6 +89,7 @@ Result<VideoFrame> TrackFrameReader::converted() {
     const AVFrame& frame = *current_;
     const PixelSize size = VideoScaler::outputSize(frame, out_);
     VideoFrame out = pool_.frame(size.width, size.height, currentTime_);
+    out.opaque = !VideoScaler::hasAlpha(frame);
     if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine); !done)
         return done.error();
     convertedCurrent_ = out;

@@ -145,14 +145,11 @@ PixelSize VideoScaler::outputSize(const AVFrame& frame, const VideoOutput& out) 
 
 Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, std::uint8_t* pixels,
                                   int bytesPerLine) {
-    const AVFrame* picture = &input;
     if (convertHDR_ && HdrConverter::isHDR(input)) {
         if (!hdr_) hdr_ = std::make_unique<HdrConverter>();
-        auto converted = hdr_->convert(input);
-        if (!converted) return converted.error();
-        picture = *converted;
+        return hdr_->convert(input, width, height, pixels, bytesPerLine);
     }
-    const AVFrame& frame = *picture;
+    const AVFrame& frame = input;
     if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0 || bytesPerLine < width * 4)
         return makeError(ErrorKind::badInput, "A picture of the video has no size.");
     const auto source = static_cast<AVPixelFormat>(frame.format);

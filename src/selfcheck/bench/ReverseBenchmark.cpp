@@ -9,8 +9,8 @@
 
 #include "media/FileStamp.h"
 #include "media/MediaStore.h"
-#include "playback/ReverseAudio.h"
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseAudio.h"
+#include "platform/av/ReverseFrames.h"
 #include "selfcheck/ImportInTime.h"
 #include "selfcheck/MainLoopWait.h"
 #include "selfcheck/ReportText.h"

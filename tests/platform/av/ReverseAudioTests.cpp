@@ -9,7 +9,7 @@
 
 #include "platform/TempFolder.h"
 #include "platform/av/MediaFile.h"
-#include "playback/ReverseAudio.h"
+#include "platform/av/ReverseAudio.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {

@@ -1,4 +1,4 @@
-#include "playback/ReverseAudio.h"
+#include "platform/av/ReverseAudio.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/MediaFile.h"
-#include "playback/ReverseFrames.h"
+#include "platform/av/ReverseFrames.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -78,19 +78,28 @@ TEST_F(ReverseFramesTest, AnswersTheFrameBeforeOrAtTheTime) {
     }
 }
 
-TEST_F(ReverseFramesTest, KeepsThreeChunksAndDecodesEachOnce) {
+std::vector<std::int64_t> indexes(const std::vector<ReverseFrames::Key>& keys) {
+    std::vector<std::int64_t> out;
+    for (const auto& k : keys) out.push_back(k.index);
+    return out;
+}
+
+TEST_F(ReverseFramesTest, DecodesEachChunkOnceAndRunsBelowItInOnePass) {
     auto frames = counting();
     const double length = ReverseFrames::chunkLength(1920, 10);
-    for (std::int64_t i : {0, 1, 2}) frames->chunk(i, 1920, length)->decoded.wait();
-    EXPECT_EQ(frames->decodesStarted(), 3);
+    frames->chunk(0, 1920, length)->decoded.wait();
+    frames->chunk(1, 1920, length)->decoded.wait();
+    EXPECT_EQ(frames->decodesStarted(), 2);
     frames->chunk(0, 1920, length);  // a cached chunk is refreshed, not decoded again
+    EXPECT_EQ(frames->decodesStarted(), 2);
+    // The missing chunks below one asked for come in the same pass, one decoder's run, down to the
+    // keyframe it starts from (one a second here): chunk 3 brings chunk 2, chunk 5 brings 4 but not 3.
+    frames->chunk(3, 1920, length)->decoded.wait();
     EXPECT_EQ(frames->decodesStarted(), 3);
-    frames->chunk(3, 1920, length)->decoded.wait();  // evicts chunk 1, the least recently requested
-    auto keys = frames->chunkKeys();
-    ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(keys[0].index, 0);
-    EXPECT_EQ(keys[1].index, 2);
-    EXPECT_EQ(keys[2].index, 3);
+    EXPECT_EQ(indexes(frames->chunkKeys()), (std::vector<std::int64_t>{0, 1, 2, 3}));
+    frames->chunk(5, 1920, length)->decoded.wait();
+    EXPECT_EQ(frames->decodesStarted(), 4);
+    EXPECT_EQ(indexes(frames->chunkKeys()), (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5}));
     frames->chunk(0, 640, length)->decoded.wait();  // another limit is another chunk
     EXPECT_EQ(frames->decodesStarted(), 5);
 
@@ -100,6 +109,37 @@ TEST_F(ReverseFramesTest, KeepsThreeChunksAndDecodesEachOnce) {
     other->chunk(0, 1920, length)->decoded.wait();
     EXPECT_TRUE(frames->chunkKeys().empty());
     EXPECT_EQ(other->chunkKeys().size(), 1u);
+}
+
+TEST_F(ReverseFramesTest, PlayingBackThroughOneLongKeyframeIntervalDecodesItOnceAPass) {
+    // Thirty pictures, one keyframe: every chunk needs the decoder to start at the first picture.
+    auto frames = source("long.mp4", joined(lavfiInput("nullsrc=s=64x64:r=10:d=3,geq=lum='16+7*N':cb=128:cr=128"),
+                                            Arguments{"-c:v", "libx264", "-g", "300", "-pix_fmt", "yuv420p"}));
+    for (int n = 29; n >= 0; --n) EXPECT_EQ(number(frames->frame(1920, n / 10.0 + 0.05)), n) << n;
+    // Six chunks of small pictures fit one pass: the first request decoded them all.
+    EXPECT_EQ(frames->decodesStarted(), 1);
+
+    // With a pass a chunk, jumps stop the decoding ahead of the place left; every answer stays right.
+    auto jumping = source("long.mp4", {});
+    jumping->setMemoryLimit(6 * 5 * 64 * 64 * 3 / 2);
+    for (int n : {29, 28, 3, 2, 27, 12, 0, 29, 14})
+        EXPECT_EQ(number(jumping->frame(1920, n / 10.0 + 0.05)), n) << "after a jump, " << n;
+}
+
+TEST_F(ReverseFramesTest, KeepsToItsMemoryLimitDroppingTheLeastRecentlyUsed) {
+    auto frames = counting();
+    const std::size_t chunkBytes = 5 * 64 * 64 * 3 / 2;  // five 64×64 4:2:0 pictures
+    frames->setMemoryLimit(3 * chunkBytes);
+    // Room for one chunk ahead, so a chunk a pass. Playing backwards from the end keeps the chunks
+    // of the last request and as many more as fit.
+    for (int n = 29; n >= 0; --n) {
+        EXPECT_EQ(number(frames->frame(1920, n / 10.0 + 0.05)), n) << n;
+        EXPECT_LE(frames->bytesHeld(), 4 * chunkBytes) << n;
+    }
+    const auto kept = indexes(frames->chunkKeys());
+    EXPECT_LE(kept.size(), 4u);
+    EXPECT_EQ(kept.front(), 0);  // the last request's
+    EXPECT_GE(frames->decodesStarted(), 6);
 }
 
 TEST_F(ReverseFramesTest, ScalesLargePicturesToEvenSides) {

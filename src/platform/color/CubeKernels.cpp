@@ -1,0 +1,235 @@
+#include "platform/color/CubeKernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/color/KernelChoice.h"
+
+namespace lumivane::CubeKernels {
+
+namespace {
+
+using KernelChoice::vector;
+
+// A level of 1/65535 steps as a byte, rounded.
+inline std::uint8_t byteOf(std::uint32_t v) { return static_cast<std::uint8_t>((((v * 65280) >> 16) + 128) >> 8); }
+
+// A cube's lookup of one colour: the four entries of the tetrahedron around it and their weights.
+struct Corners {
+    std::int32_t at[4];
+    std::uint32_t weight[4];  // in 1/65536 steps (256 as 65535), adding up to about 65536
+};
+
+// Weights of 0...256 in 1/65536 steps for a 16-bit multiply.
+inline std::uint32_t weight16(std::int32_t w) { return static_cast<std::uint32_t>(w * 256 - (w >> 8)); }
+
+// Colour (0...1, held to it; NaN counts as 0; blue, green, red) on the cube's grid.
+Corners cornersOf(const PackedCube& cube, const float bgr[3]) {
+    const int size = cube.size;
+    const std::int32_t sr = 1, sg = size, sb = size * size, all = sr + sg + sb;
+    std::int32_t cell[3], f[3];
+    for (int c = 0; c < 3; ++c) {
+        float v = bgr[2 - c] > 0.0f ? bgr[2 - c] : 0.0f;
+        v = v < 1.0f ? v : 1.0f;
+        const float grid = v < cube.split ? v * cube.lowScale : cube.highBase + (v - cube.split) * cube.highScale;
+        const std::int32_t p = static_cast<std::int32_t>(grid);
+        cell[c] = std::min(p >> 8, size - 2);
+        f[c] = p - (cell[c] << 8);
+    }
+    const std::int32_t fr = f[0], fg = f[1], fb = f[2];
+    const std::int32_t hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
+    const std::int32_t mid = fr + fg + fb - hi - lo;
+    const std::int32_t first = fr >= fg ? (fr >= fb ? sr : sb) : (fg >= fb ? sg : sb);
+    const std::int32_t last = fr <= fg ? (fr <= fb ? sr : sb) : (fg <= fb ? sg : sb);
+    const std::int32_t base = cell[2] * sb + cell[1] * sg + cell[0] * sr;
+    return {{base, base + first, base + all - last, base + all},
+            {weight16(256 - hi), weight16(hi - mid), weight16(mid - lo), weight16(lo)}};
+}
+
+// The cube's colour there, blue, green, red in 1/65535 steps.
+void lookUp(const PackedCube& cube, const Corners& corners, std::uint32_t out[3]) {
+    const std::uint64_t* e = cube.entries.data();
+    for (int c = 0; c < 3; ++c) {
+        std::uint32_t sum = 0;
+        for (int k = 0; k < 4; ++k)
+            sum += ((static_cast<std::uint32_t>(e[corners.at[k]] >> (16 * c)) & 0xffff) * corners.weight[k]) >> 16;
+        out[c] = sum;
+    }
+}
+
+void applyCubesPortable(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    for (int i = 0; i < n; ++i) {
+        std::uint16_t* p = wide + i * 4;
+        const float inverse = p[3] > 0 ? 1.0f / static_cast<float>(p[3]) : 0.0f;
+        float bgr[3] = {p[0] * inverse, p[1] * inverse, p[2] * inverse};
+        std::uint32_t out[3] = {};
+        for (int k = 0; k < count; ++k) {
+            if (k > 0)
+                for (int c = 0; c < 3; ++c) bgr[c] = static_cast<float>(out[c]) * (1.0f / 65535);
+            lookUp(*cubes[k], cornersOf(*cubes[k], bgr), out);
+        }
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint16_t>((out[c] * p[3]) >> 16);
+    }
+}
+
+void toBGRAPortable(const PackedCube& cube, const float* r, const float* g, const float* b, std::uint8_t* bgra,
+                    int n) {
+    for (int i = 0; i < n; ++i) {
+        const float bgr[3] = {b[i], g[i], r[i]};
+        std::uint32_t out[3];
+        lookUp(cube, cornersOf(cube, bgr), out);
+        std::uint8_t* p = bgra + i * 4;
+        for (int c = 0; c < 3; ++c) p[c] = byteOf(out[c]);
+        p[3] = 255;
+    }
+}
+
+#define LUMIVANE_AVX2 __attribute__((target("avx2")))
+#define LUMIVANE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Within each 128-bit half: each of the two pixels' alpha in all four of its 16-bit lanes.
+LUMIVANE_AVX2_INLINE __m256i alphaLanes() {
+    return _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14,
+                            15, 14, 15, 14, 15);
+}
+
+// Lanes where a ≥ b; yes where `when`, else no.
+LUMIVANE_AVX2_INLINE __m256i atLeast(__m256i a, __m256i b) {
+    return _mm256_xor_si256(_mm256_cmpgt_epi32(b, a), _mm256_set1_epi32(-1));
+}
+LUMIVANE_AVX2_INLINE __m256i pick(__m256i yes, __m256i no, __m256i when) { return _mm256_blendv_epi8(no, yes, when); }
+
+LUMIVANE_AVX2_INLINE __m256i gridOf(const PackedCube& cube, __m256 v) {
+    v = _mm256_max_ps(v, _mm256_setzero_ps());  // NaN becomes 0
+    v = _mm256_min_ps(v, _mm256_set1_ps(1.0f));
+    const __m256 split = _mm256_set1_ps(cube.split);
+    const __m256 low = _mm256_mul_ps(v, _mm256_set1_ps(cube.lowScale));
+    const __m256 high =
+        _mm256_add_ps(_mm256_set1_ps(cube.highBase), _mm256_mul_ps(_mm256_sub_ps(v, split), _mm256_set1_ps(cube.highScale)));
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(high, low, _mm256_cmp_ps(v, split, _CMP_LT_OQ)));
+}
+
+LUMIVANE_AVX2_INLINE __m256i weight16(__m256i w) {
+    return _mm256_sub_epi32(_mm256_slli_epi32(w, 8), _mm256_srli_epi32(w, 8));
+}
+
+// The entries at eight indexes as two registers of four pixels each (lanes as a wide pixel's). Read one
+// by one: a gather costs more than eight loads on many processors.
+LUMIVANE_AVX2_INLINE void entriesAt(const std::uint64_t* entries, __m256i index, __m256i& first, __m256i& second) {
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    auto e = [&](int k) { return static_cast<long long>(entries[at[k]]); };
+    first = _mm256_setr_epi64x(e(0), e(1), e(2), e(3));
+    second = _mm256_setr_epi64x(e(4), e(5), e(6), e(7));
+}
+
+// Eight colours (blue, green, red planes) through a packed cube (cornersOf and lookUp, eight at a time):
+// the result as wide-pixel lanes, pixels 0...3 in `low`, 4...7 in `high`, 1/65535 steps, alpha lane 0.
+LUMIVANE_AVX2_INLINE void cubeEight(const PackedCube& cube, const __m256 bgr[3], __m256i& low, __m256i& high) {
+    const int size = cube.size;
+    const __m256i lastCell = _mm256_set1_epi32(size - 2);
+    const __m256i sr = _mm256_set1_epi32(1), sg = _mm256_set1_epi32(size), sb = _mm256_set1_epi32(size * size);
+    const __m256i all = _mm256_add_epi32(sr, _mm256_add_epi32(sg, sb)), full = _mm256_set1_epi32(256);
+    const __m256i pr = gridOf(cube, bgr[2]), pg = gridOf(cube, bgr[1]), pb = gridOf(cube, bgr[0]);
+    const __m256i cr = _mm256_min_epi32(_mm256_srli_epi32(pr, 8), lastCell);
+    const __m256i cg = _mm256_min_epi32(_mm256_srli_epi32(pg, 8), lastCell);
+    const __m256i cb = _mm256_min_epi32(_mm256_srli_epi32(pb, 8), lastCell);
+    const __m256i fr = _mm256_sub_epi32(pr, _mm256_slli_epi32(cr, 8));
+    const __m256i fg = _mm256_sub_epi32(pg, _mm256_slli_epi32(cg, 8));
+    const __m256i fb = _mm256_sub_epi32(pb, _mm256_slli_epi32(cb, 8));
+    const __m256i hi = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
+    const __m256i lo = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
+    const __m256i mid = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), hi), lo);
+    const __m256i first = pick(pick(sr, sb, atLeast(fr, fb)), pick(sg, sb, atLeast(fg, fb)), atLeast(fr, fg));
+    const __m256i last = pick(pick(sr, sb, atLeast(fb, fr)), pick(sg, sb, atLeast(fb, fg)), atLeast(fg, fr));
+    const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, sb), _mm256_mullo_epi32(cg, sg)), cr);
+    const __m256i at[4] = {base, _mm256_add_epi32(base, first), _mm256_sub_epi32(_mm256_add_epi32(base, all), last),
+                           _mm256_add_epi32(base, all)};
+    const __m256i w[4] = {weight16(_mm256_sub_epi32(full, hi)), weight16(_mm256_sub_epi32(hi, mid)),
+                          weight16(_mm256_sub_epi32(mid, lo)), weight16(lo)};
+    // Each pixel's weight in the four 16-bit lanes of its entry.
+    const __m256i lowPixels = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), highPixels = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    low = high = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+        __m256i e0, e1;
+        entriesAt(cube.entries.data(), at[k], e0, e1);
+        const __m256i paired = _mm256_or_si256(w[k], _mm256_slli_epi32(w[k], 16));
+        low = _mm256_add_epi16(low, _mm256_mulhi_epu16(e0, _mm256_permutevar8x32_epi32(paired, lowPixels)));
+        high = _mm256_add_epi16(high, _mm256_mulhi_epu16(e1, _mm256_permutevar8x32_epi32(paired, highPixels)));
+    }
+}
+
+// Planes of eight pixels (blue | green << 16, red | alpha << 16) from two registers of four wide pixels.
+LUMIVANE_AVX2_INLINE void planesOf(__m256i low, __m256i high, __m256i& blueGreen, __m256i& redAlpha) {
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(low, split), b = _mm256_permutevar8x32_epi32(high, split);
+    blueGreen = _mm256_permute2x128_si256(a, b, 0x20);
+    redAlpha = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    const __m256i lowHalf = _mm256_set1_epi32(0xffff);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), step = _mm256_set1_ps(1.0f / 65535);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(wide + i * 4);
+        const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
+        __m256i blueGreen, redAlpha;
+        planesOf(low, high, blueGreen, redAlpha);
+        const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(redAlpha, 16));
+        __m256 inverse = _mm256_and_ps(_mm256_div_ps(one, alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
+        __m256i outLow = low, outHigh = high;
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) {
+                planesOf(outLow, outHigh, blueGreen, redAlpha);
+                inverse = step;
+            }
+            const __m256 bgr[3] = {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(blueGreen, lowHalf)), inverse),
+                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(blueGreen, 16)), inverse),
+                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(redAlpha, lowHalf)), inverse)};
+            cubeEight(*cubes[k], bgr, outLow, outHigh);
+        }
+        // Premultiplied again; alpha as it was.
+        const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
+        _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
+        _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+    }
+    applyCubesPortable(cubes, count, wide + i * 4, n - i);
+}
+
+LUMIVANE_AVX2_INLINE __m256i bytesOf(__m256i v) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(65280))),
+                                              _mm256_set1_epi16(128)),
+                             8);
+}
+
+LUMIVANE_AVX2 void toBGRAVector(const PackedCube& cube, const float* r, const float* g, const float* b,
+                                std::uint8_t* bgra, int n) {
+    // Alpha lanes (3 and 7 of each half) as 255.
+    const __m256i opaque = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 bgr[3] = {_mm256_loadu_ps(b + i), _mm256_loadu_ps(g + i), _mm256_loadu_ps(r + i)};
+        __m256i low, high;
+        cubeEight(cube, bgr, low, high);
+        const __m256i packed = _mm256_packus_epi16(_mm256_or_si256(bytesOf(low), opaque), _mm256_or_si256(bytesOf(high), opaque));
+        // Quarters: pixels 0-1, 4-5, 2-3, 6-7.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bgra + i * 4), _mm256_permute4x64_epi64(packed, 0xd8));
+    }
+    toBGRAPortable(cube, r + i, g + i, b + i, bgra + i * 4, n - i);
+}
+
+}  // namespace
+
+void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    if (count <= 0) return;
+    vector() ? applyCubesVector(cubes, count, wide, n) : applyCubesPortable(cubes, count, wide, n);
+}
+
+void toBGRA(const PackedCube& cube, const float* r, const float* g, const float* b, std::uint8_t* bgra, int n) {
+    vector() ? toBGRAVector(cube, r, g, b, bgra, n) : toBGRAPortable(cube, r, g, b, bgra, n);
+}
+
+}  // namespace lumivane::CubeKernels

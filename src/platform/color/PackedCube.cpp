@@ -1,0 +1,77 @@
+#include "platform/color/PackedCube.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace lumivane {
+
+namespace {
+
+std::uint64_t level(float v) {
+    if (!(v > 0)) return 0;  // NaN too
+    return static_cast<std::uint64_t>(std::lround(std::min(v, 1.0f) * 65535));
+}
+
+struct Cached {
+    std::weak_ptr<const void> owner;
+    const void* address = nullptr;
+    std::shared_ptr<const PackedCube> packed;
+};
+
+constexpr std::size_t cacheLimit = 64;
+
+}  // namespace
+
+PackedCube PackedCube::grid(int size, float split) {
+    PackedCube cube;
+    cube.size = size;
+    const int last = size - 1;
+    if (split > 0 && split < 1 && size > 3) {
+        cube.split = split;
+        cube.splitNode = std::clamp(static_cast<int>(std::lround(split * last)), 1, last - 1);
+        cube.lowScale = static_cast<float>(cube.splitNode * 256.0 / split);
+        cube.highScale = static_cast<float>((last - cube.splitNode) * 256.0 / (1.0 - split));
+    } else {
+        cube.split = 1;
+        cube.splitNode = last;
+        cube.lowScale = static_cast<float>(last * 256);
+    }
+    cube.highBase = static_cast<float>(cube.splitNode * 256);
+    return cube;
+}
+
+double PackedCube::nodeValue(int j) const {
+    if (j <= splitNode) return splitNode > 0 ? static_cast<double>(split) * j / splitNode : 0;
+    return split + (1.0 - split) * (j - splitNode) / (size - 1 - splitNode);
+}
+
+std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube grid) {
+    auto cube = std::make_shared<PackedCube>(std::move(grid));
+    const int size = cube->size;
+    const std::size_t count = static_cast<std::size_t>(size) * size * size;
+    cube->entries.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float* e = rgba + i * 4;
+        cube->entries[i] = level(e[2]) | level(e[1]) << 16 | level(e[0]) << 32;
+    }
+    return cube;
+}
+
+std::shared_ptr<const PackedCube> PackedCube::of(const std::shared_ptr<const void>& owner, const float* rgba, int size) {
+    static std::mutex lock;
+    static std::vector<Cached> cache;
+    {
+        std::lock_guard hold(lock);
+        for (const Cached& c : cache)
+            if (c.address == owner.get() && !c.owner.expired() && c.packed->size == size) return c.packed;
+    }
+    auto packed = pack(rgba, size);
+    std::lock_guard hold(lock);
+    std::erase_if(cache, [](const Cached& c) { return c.owner.expired(); });
+    if (cache.size() >= cacheLimit) cache.clear();
+    cache.push_back({owner, owner.get(), packed});
+    return packed;
+}
+
+}  // namespace lumivane

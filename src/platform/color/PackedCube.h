@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lumivane {
+
+// A colour cube in the compositor's integer form: one 64-bit word per entry holding blue, green and red
+// as 16-bit lanes 0, 1 and 2 (0...65535 for 0...1, values outside held to it; lane 3 is 0), the order of
+// a pixel's channels, red changing fastest as in the float cubes it is made from (size³ entries of red,
+// green, blue, alpha).
+//
+// The grid's nodes stand at (node ÷ (size − 1)) on every axis, unless the cube is split: then nodes
+// 0...splitNode lie evenly over 0...split and the others evenly over split...1, so that the value
+// `split` (say, a mapping's reference white) is a node itself and comes out exact.
+struct PackedCube {
+    int size = 0;
+    std::vector<std::uint64_t> entries;
+    float split = 1;
+    int splitNode = 0;
+    // A value v (0...1) on the grid in 1/256 steps of a node: v × lowScale below split, else
+    // highBase + (v − split) × highScale.
+    float lowScale = 0, highScale = 0, highBase = 0;
+
+    // The value node j stands for, on each axis.
+    double nodeValue(int j) const;
+
+    // A cube of `size` nodes a side, split at `split` (1: not split); rgba is filled for it afterwards
+    // by pack().
+    static PackedCube grid(int size, float split = 1);
+    // The float cube's entries packed into the grid's form.
+    static std::shared_ptr<const PackedCube> pack(const float* rgba, PackedCube grid);
+    static std::shared_ptr<const PackedCube> pack(const float* rgba, int size) { return pack(rgba, grid(size)); }
+
+    // The packed form of a cube that `owner` keeps alive, packed once and kept while the owner lives
+    // (the cache holds the owner weakly and is emptied whole past 64 cubes). Any thread.
+    static std::shared_ptr<const PackedCube> of(const std::shared_ptr<const void>& owner, const float* rgba, int size);
+};
+
+}  // namespace lumivane

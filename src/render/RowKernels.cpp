@@ -1,0 +1,284 @@
+#include "render/RowKernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/color/KernelChoice.h"
+
+namespace lumivane::RowKernels {
+
+namespace {
+
+using KernelChoice::vector;
+
+// ---- Portable forms: one pixel at a time, the arithmetic every form follows. ----
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));   // four pixels
+using Words16 = std::uint16_t __attribute__((vector_size(32)));  // four pixels, a channel in 16 bits
+
+constexpr std::uint64_t alphaBits = 0xff000000ff000000ull;
+
+inline bool allOpaque(Bytes16 s) {
+    std::uint64_t w[2];
+    std::memcpy(w, &s, sizeof w);
+    return (w[0] & w[1] & alphaBits) == alphaBits;
+}
+
+inline bool allClear(Bytes16 s) {
+    std::uint64_t w[2];
+    std::memcpy(w, &s, sizeof w);
+    return ((w[0] | w[1]) & alphaBits) == 0;
+}
+
+// Four premultiplied pixels over four others, each channel s + d × (255 − s alpha) ÷ 255, rounded
+// (x ÷ 255 as (x + 128 + (x + 128) ÷ 256) ÷ 256, exact for 0...65025).
+inline Bytes16 over(Bytes16 s, Bytes16 d) {
+    const Words16 sw = __builtin_convertvector(s, Words16);
+    const Words16 alpha = __builtin_shufflevector(sw, sw, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    Words16 x = __builtin_convertvector(d, Words16) * (255 - alpha) + 128;
+    x = sw + ((x + (x >> 8)) >> 8);
+    x = x < 255 ? x : 255;
+    return __builtin_convertvector(x, Bytes16);
+}
+
+void drawBytesPortable(const std::uint8_t* from, std::uint8_t* out, int n) {
+    for (int i = 0; i < n; i += 4) {
+        const int count = std::min(4, n - i);
+        Bytes16 s = {};
+        std::memcpy(&s, from + i * 4, static_cast<std::size_t>(count) * 4);
+        if (count == 4 && allOpaque(s)) {
+            std::memcpy(out + i * 4, &s, 16);
+        } else if (!allClear(s)) {
+            Bytes16 d = {};
+            std::memcpy(&d, out + i * 4, static_cast<std::size_t>(count) * 4);
+            d = over(s, d);
+            std::memcpy(out + i * 4, &d, static_cast<std::size_t>(count) * 4);
+        }
+    }
+}
+
+void widenPortable(const std::uint8_t* __restrict from, std::uint16_t* __restrict into, int pixels) {
+    for (int i = 0; i < pixels * 4; ++i) into[i] = static_cast<std::uint16_t>(from[i] << 8);
+}
+
+void blendRowsPortable(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int wy,
+                       std::uint16_t* __restrict into, int values) {
+    const int wa = weightOne - wy;
+    for (int i = 0; i < values; ++i) into[i] = static_cast<std::uint16_t>((a[i] * wa + b[i] * wy + 16) >> 5);
+}
+
+void blendColumnsPortable(const std::uint16_t* __restrict row, int first, const std::int32_t* __restrict columns,
+                          const std::uint32_t* __restrict weights, std::uint16_t* __restrict into, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t* p = row + (columns[i] - first) * 4;
+        const std::int32_t near = static_cast<std::int32_t>(weights[i] & 0xffff), far = static_cast<std::int32_t>(weights[i] >> 16);
+        for (int c = 0; c < 4; ++c)
+            into[i * 4 + c] = static_cast<std::uint16_t>((p[c] * near + p[c + 4] * far + 1024) >> 11);
+    }
+}
+
+// One channel of one pixel over the output: s scaled, d kept by what s leaves.
+inline std::uint8_t blendOver(std::uint32_t s, std::uint32_t d, std::uint32_t opacity, std::uint32_t keep) {
+    const std::uint32_t v = ((s * opacity) >> 16) + (((d << 8) * keep) >> 16) + 128;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 65535) >> 8);
+}
+
+// 1 − alpha in 1/65535 steps, for an alpha of 0...65280.
+inline std::uint32_t keepOf(std::uint32_t alpha) { return 65535 - alpha - (alpha >> 8); }
+
+void drawWidePortable(const std::uint16_t* __restrict from, std::uint8_t* __restrict out, int n,
+                      std::uint32_t opacity) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t* s = from + i * 4;
+        std::uint8_t* d = out + i * 4;
+        const std::uint32_t keep = keepOf((s[3] * opacity) >> 16);
+        for (int c = 0; c < 4; ++c) d[c] = blendOver(s[c], d[c], opacity, keep);
+    }
+}
+
+void drawScaledBytesPortable(const std::uint8_t* __restrict from, std::uint8_t* __restrict out, int n,
+                             std::uint32_t opacity) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t* s = from + i * 4;
+        std::uint8_t* d = out + i * 4;
+        const std::uint32_t keep = keepOf(((s[3] << 8) * opacity) >> 16);
+        for (int c = 0; c < 4; ++c) d[c] = blendOver(s[c] << 8, d[c], opacity, keep);
+    }
+}
+
+// ---- Vector forms (AVX2): the same arithmetic, several pixels at a time. ----
+
+#define LUMIVANE_AVX2 __attribute__((target("avx2")))
+#define LUMIVANE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Within each 128-bit half: the two pixels' channels side by side (b0 b1 g0 g1 r0 r1 a0 a1), or each
+// pixel's alpha in all four of its lanes.
+LUMIVANE_AVX2_INLINE __m256i pairedChannels() {
+    return _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12,
+                            13, 6, 7, 14, 15);
+}
+LUMIVANE_AVX2_INLINE __m256i alphaLanes() {
+    return _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14,
+                            15, 14, 15, 14, 15);
+}
+// Two 256-bit results of _mm256_packus_* hold their quarters as 0 2 1 3: put them in order.
+LUMIVANE_AVX2_INLINE __m256i inOrder(__m256i packed) { return _mm256_permute4x64_epi64(packed, 0xd8); }
+
+LUMIVANE_AVX2 void widenVector(const std::uint8_t* from, std::uint16_t* into, int pixels) {
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i * 4), _mm256_slli_epi16(v, 8));
+    }
+    widenPortable(from + i * 4, into + i * 4, pixels - i);
+}
+
+LUMIVANE_AVX2 void blendRowsVector(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into,
+                                   int values) {
+    const __m256i weights = _mm256_set1_epi32(static_cast<int>(weightPair(wy)));
+    const __m256i half = _mm256_set1_epi32(16);
+    int i = 0;
+    for (; i + 16 <= values; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m256i lo = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(va, vb)), weights);
+        const __m256i hi = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(va, vb)), weights);
+        const __m256i packed = _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 5),
+                                                   _mm256_srai_epi32(_mm256_add_epi32(hi, half), 5));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i), inOrder(packed));
+    }
+    blendRowsPortable(a + i, b + i, wy, into + i, values - i);
+}
+
+LUMIVANE_AVX2_INLINE __m256i twoPixels(const std::uint16_t* row, std::int32_t first, std::int32_t second) {
+    return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + second * 4)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first * 4)));
+}
+
+LUMIVANE_AVX2_INLINE __m256i twoWeights(const std::uint32_t* weights) {
+    return _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[1])), _mm_set1_epi32(static_cast<int>(weights[0])));
+}
+
+LUMIVANE_AVX2 void blendColumnsVector(const std::uint16_t* row, int first, const std::int32_t* columns,
+                                      const std::uint32_t* weights, std::uint16_t* into, int n) {
+    const __m256i pairs = pairedChannels(), half = _mm256_set1_epi32(1024);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_shuffle_epi8(twoPixels(row, columns[i] - first, columns[i + 1] - first), pairs);
+        const __m256i b = _mm256_shuffle_epi8(twoPixels(row, columns[i + 2] - first, columns[i + 3] - first), pairs);
+        const __m256i ma = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(a, twoWeights(weights + i)), half), 11);
+        const __m256i mb =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(b, twoWeights(weights + i + 2)), half), 11);
+        // Quarters: pixel i, i + 2, i + 1, i + 3.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i * 4), inOrder(_mm256_packus_epi32(ma, mb)));
+    }
+    blendColumnsPortable(row, first, columns + i, weights + i, into + i * 4, n - i);
+}
+
+// Four wide pixels (s, already scaled by the opacity) over four output pixels (d, as 16-bit lanes).
+LUMIVANE_AVX2_INLINE __m256i overWide(__m256i s, __m256i d) {
+    const __m256i alpha = _mm256_shuffle_epi8(s, alphaLanes());
+    const __m256i keep = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(-1), alpha), _mm256_srli_epi16(alpha, 8));
+    const __m256i kept = _mm256_mulhi_epu16(_mm256_slli_epi16(d, 8), keep);
+    const __m256i sum = _mm256_adds_epu16(_mm256_adds_epu16(s, kept), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+LUMIVANE_AVX2_INLINE __m256i scaled(__m256i s, std::uint32_t opacity) {
+    if (opacity >= 65536) return s;
+    return _mm256_mulhi_epu16(s, _mm256_set1_epi16(static_cast<short>(opacity)));
+}
+
+LUMIVANE_AVX2 void drawWideVector(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i * 4));
+        const __m256i s0 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4)), opacity);
+        const __m256i s1 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 16)), opacity);
+        const __m256i lo = overWide(s0, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+        const __m256i hi = overWide(s1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), inOrder(_mm256_packus_epi16(lo, hi)));
+    }
+    drawWidePortable(from + i * 4, out + i * 4, n - i, opacity);
+}
+
+// Four pixels of bytes (as 16-bit lanes) over four others, exactly as over() does.
+LUMIVANE_AVX2_INLINE __m256i overBytes(__m256i s, __m256i d) {
+    const __m256i alpha = _mm256_shuffle_epi8(s, alphaLanes());
+    __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)),
+                                 _mm256_set1_epi16(128));
+    x = _mm256_add_epi16(s, _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8));
+    return _mm256_min_epu16(x, _mm256_set1_epi16(255));
+}
+
+LUMIVANE_AVX2 void drawBytesVector(const std::uint8_t* from, std::uint8_t* out, int n) {
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i a = _mm256_and_si256(s, alphas);
+        if (_mm256_testz_si256(a, a)) continue;  // all clear
+        __m256i* at = reinterpret_cast<__m256i*>(out + i * 4);
+        if (_mm256_testc_si256(a, alphas)) {  // all opaque
+            _mm256_storeu_si256(at, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i lo = overBytes(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)),
+                                     _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+        const __m256i hi = overBytes(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)),
+                                     _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        _mm256_storeu_si256(at, inOrder(_mm256_packus_epi16(lo, hi)));
+    }
+    drawBytesPortable(from + i * 4, out + i * 4, n - i);
+}
+
+LUMIVANE_AVX2 void drawScaledBytesVector(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i * 4));
+        const __m256i s0 = scaled(_mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(s)), 8), opacity);
+        const __m256i s1 = scaled(_mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1)), 8), opacity);
+        const __m256i lo = overWide(s0, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+        const __m256i hi = overWide(s1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), inOrder(_mm256_packus_epi16(lo, hi)));
+    }
+    drawScaledBytesPortable(from + i * 4, out + i * 4, n - i, opacity);
+}
+
+}  // namespace
+
+void widen(const std::uint8_t* from, std::uint16_t* into, int pixels) {
+    vector() ? widenVector(from, into, pixels) : widenPortable(from, into, pixels);
+}
+
+void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into, int pixels) {
+    vector() ? blendRowsVector(a, b, wy, into, pixels * 4) : blendRowsPortable(a, b, wy, into, pixels * 4);
+}
+
+void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
+                  std::uint16_t* into, int n) {
+    vector() ? blendColumnsVector(row, first, columns, weights, into, n)
+             : blendColumnsPortable(row, first, columns, weights, into, n);
+}
+
+void drawWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    vector() ? drawWideVector(from, out, n, opacity) : drawWidePortable(from, out, n, opacity);
+}
+
+void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n) {
+    vector() ? drawBytesVector(from, out, n) : drawBytesPortable(from, out, n);
+}
+
+void drawScaledBytes(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    vector() ? drawScaledBytesVector(from, out, n, opacity) : drawScaledBytesPortable(from, out, n, opacity);
+}
+
+void fill(std::uint8_t* __restrict out, int n, std::uint32_t pixel) {
+    for (int i = 0; i < n; ++i) std::memcpy(out + i * 4, &pixel, 4);
+}
+
+}  // namespace lumivane::RowKernels

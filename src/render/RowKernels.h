@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumivane {
+
+// The compositor's per-pixel work on runs of one output row, in integer arithmetic: pixels are 8-bit
+// BGRA premultiplied; intermediates hold a channel in 16 bits ("wide": 0...255 levels as 0...65280, 256
+// steps a level). Each kernel has a vector form for processors with AVX2 and a portable form for the
+// rest (plain loops the compiler vectorises for the baseline processor); both give the same pixels, and
+// KernelChoice.h picks one.
+// Any thread; nothing is kept between calls.
+namespace RowKernels {
+
+// Weights of bilinear sampling: the far neighbour's share in 1/4096 steps.
+inline constexpr int weightBits = 12;
+inline constexpr int weightOne = 1 << weightBits;
+// Two weights in one word, as blendColumns takes them: the near neighbour's in the low half.
+inline constexpr std::uint32_t weightPair(int far) {
+    return static_cast<std::uint32_t>(weightOne - far) | static_cast<std::uint32_t>(far) << 16;
+}
+
+// Pixels of bytes as wide pixels.
+void widen(const std::uint8_t* from, std::uint16_t* into, int pixels);
+// Two rows of bytes blended, the second with weight wy (0...4096), into "half-wide" pixels (a channel as
+// 0...32640, 128 steps a level), ready for blendColumns.
+void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into, int pixels);
+// Output pixel i between half-wide pixels columns[i] and columns[i] + 1 of a blended row whose first
+// pixel is column `first`, weighted by weights[i] (a weightPair), into wide pixels.
+void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
+                  std::uint16_t* into, int n);
+// Pixels of bytes over the output, each channel s + d × (255 − s alpha) ÷ 255 rounded to the nearest;
+// runs of opaque pixels are copied and clear ones skipped.
+void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n);
+// Wide pixels, or pixels of bytes, scaled by the opacity (0...65536 for 0...1) and drawn over the output:
+// each channel s·k + d·(1 − s alpha·k), rounded once.
+void drawWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity);
+void drawScaledBytes(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity);
+// n copies of one pixel (its four bytes as one word).
+void fill(std::uint8_t* out, int n, std::uint32_t pixel);
+
+
+}  // namespace RowKernels
+
+}  // namespace lumivane
