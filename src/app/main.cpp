@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "agents/MCPBridge.h"
+#include "agents/MCPToolRegistry.h"
+#include "agents/tools/MCPTools.h"
 #include "app/LumivaneApp.h"
 #include "selfcheck/SelfCheckEnvironment.h"
 #include "selfcheck/SelfCheckLaunch.h"
 
 int main(int argc, char** argv) {
+    // The tool table first: the bridge lists it while the program is down, the server calls it.
+    lumivane::MCPTools::registerAll(lumivane::MCPToolRegistry::shared());
+
     // With "--mcp" this process is only a bridge from standard input to the running program's tool server.
     if (const auto bridged = lumivane::runStdioBridgeIfAsked(argc, argv)) return *bridged;
 
