@@ -7,6 +7,8 @@
 #include "agents/MCPBridge.h"
 #include "agents/MCPToolRegistry.h"
 #include "agents/tools/MCPTools.h"
+#include "app/DocumentChannel.h"
+#include "app/EarlierProductMigration.h"
 #include "app/LumivaneApp.h"
 #include "selfcheck/SelfCheckEnvironment.h"
 #include "selfcheck/SelfCheckLaunch.h"
@@ -27,6 +29,18 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Lumivane");
     QApplication::setOrganizationName("Lumivane");
+    QApplication::setApplicationVersion(LUMIVANE_VERSION);
+    QApplication::setDesktopFileName("lumivane");
+
+    // The earlier product's settings and working files come over before anything reads them.
+    lumivane::migrateFromEarlierProduct();
+
+    // A copy already running for this person and folder takes the documents; this launch ends there.
+    if (!selfCheck.mode)
+        if (const auto documents = lumivane::LumivaneApp::documentArguments(QApplication::arguments());
+            documents && lumivane::DocumentChannel::handOff(*documents))
+            return 0;
+
     lumivane::LumivaneApp app(selfCheck);
     return app.run();
 }
