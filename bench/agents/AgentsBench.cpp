@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "agents/MCPAccessKey.h"
 #include "agents/MCPDraft.h"
 #include "agents/MCPServer.h"
+#include "agents/tools/MCPTools.h"
 #include "editor/EditorModel.h"
 #include "platform/prefs/Preferences.h"
 #include "support/BenchFolder.h"
@@ -119,7 +122,7 @@ double percentile(std::vector<double>& values, double p) {
     return values[at];
 }
 
-// tools/call of a trivial read-only tool on an editor with 200 clips: 2 threads x 8 connections, 5 s.
+// tools/call of "list_looks" on an editor with 200 clips: 2 threads x 8 connections, 5 s.
 void BM_ToolCall(benchmark::State& state) {
     Preferences prefs(benchFolder() / "toolcall.json");
     EditorSetup setup;
@@ -128,9 +131,7 @@ void BM_ToolCall(benchmark::State& state) {
     EditorModel editor(std::move(setup));
     editor.load(benchsupport::sampleProject(200, (benchFolder() / "Footage").string()), std::nullopt, false);
     MCPToolRegistry tools;
-    tools.add({{"name", "clip_count"}, {"annotations", {{"readOnlyHint", true}}}}, [](MCPToolCall call) -> Task<MCPToolOutcome> {
-        co_return MCPContent{MCPToolRegistry::text(std::to_string(call.model->project().clips.size()))};
-    });
+    MCPTools::registerAll(tools);
     MCPServer::Options options;
     options.preferences = &prefs;
     options.tools = &tools;
@@ -144,7 +145,7 @@ void BM_ToolCall(benchmark::State& state) {
         return;
     }
     const std::uint16_t port = *server.listeningPort();
-    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"clip_count","arguments":{}}})";
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_looks","arguments":{}}})";
     const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                                 "\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
                                 MCPAccessKey::read().value_or("") + "\r\nConnection: close\r\nContent-Length: " +
@@ -196,6 +197,71 @@ void BM_DraftUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_DraftUndo)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// One tool call through MCPServer.call on an editor, timed from the call to its answer (JSON text
+// included); the tools in question never wait.
+struct ToolBench {
+    Preferences prefs{benchFolder() / "tools.json"};
+    MCPToolRegistry tools;
+    std::unique_ptr<EditorModel> editor;
+    std::unique_ptr<MCPServer> server;
+
+    ToolBench() {
+        MCPTools::registerAll(tools);
+        EditorSetup setup;
+        setup.preferences = &prefs;
+        setup.arguments = std::vector<std::string>{"lumivane"};
+        editor = std::make_unique<EditorModel>(std::move(setup));
+        editor->load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string()), std::nullopt, false);
+        MCPServer::Options options;
+        options.preferences = &prefs;
+        options.tools = &tools;
+        options.writesPortFile = false;
+        options.arguments = std::vector<std::string>{"lumivane"};
+        server = std::make_unique<MCPServer>(options);
+        server->setModel(editor.get());
+    }
+
+    // Seconds from the call to its answer; the answer's text length goes to `bytes`.
+    double time(const std::string& name, const nlohmann::json& arguments, std::shared_ptr<MCPDraft> draft,
+                std::size_t& bytes) {
+        const auto start = Clock::now();
+        Task<MCPToolOutcome> running = server->call(name, arguments, editor.get(), std::nullopt, std::move(draft));
+        std::optional<MCPToolOutcome> outcome;
+        running.then([&](MCPToolOutcome o) { outcome = std::move(o); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        bytes = outcome && *outcome ? (**outcome)[0]["text"].get_ref<const std::string&>().size() : 0;
+        return seconds;
+    }
+};
+
+// "get_project" of 2,000 clips: the project JSON and its text.
+void BM_GetProject(benchmark::State& state) {
+    ToolBench bench;
+    std::size_t bytes = 0;
+    for (auto _ : state) state.SetIterationTime(bench.time("get_project", nlohmann::json::object(), nullptr, bytes));
+    state.counters["bytes"] = static_cast<double>(bytes);
+    if (bytes == 0) state.SkipWithError("get_project gave no answer");
+}
+BENCHMARK(BM_GetProject)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// "move_clip" on a draft of 2,000 clips: the checks, the recorded step and the clip result.
+void BM_DraftEdit(benchmark::State& state) {
+    ToolBench bench;
+    auto draft = MCPDraft::open(bench.editor->project(), bench.editor.get());
+    std::size_t bytes = 0, i = 0;
+    for (auto _ : state) {
+        const Project& project = draft->project();
+        const Clip& clip = project.clips[(i * 37) % project.clips.size()];
+        const nlohmann::json arguments{{"clip_id", clip.id.string()}, {"start", clip.start + (i % 2 ? 0.5 : -0.5)}};
+        ++i;
+        state.SetIterationTime(bench.time("move_clip", arguments, draft, bytes));
+    }
+    state.counters["steps"] = static_cast<double>(draft->steps().size());
+    if (bytes == 0) state.SkipWithError("move_clip gave no answer");
+    draft->close();
+}
+BENCHMARK(BM_DraftEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumivane
 
@@ -206,3 +272,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return lumivane::benchsupport::runBenchmarks(argc, argv);
 }
+#include "agents/tools/MCPProjectTools.h"
+#include "agents/tools/MCPToolFrame.h"
+namespace lumivane { namespace {
+void BM_ScratchBuild(benchmark::State& state) {
+    const Project p = benchsupport::sampleProject(2000, "/x");
+    for (auto _ : state) benchmark::DoNotOptimize(MCPProjectTools::getProject(p, "n", 0));
+}
+BENCHMARK(BM_ScratchBuild)->Iterations(20)->Unit(benchmark::kMillisecond);
+void BM_ScratchDump(benchmark::State& state) {
+    const Project p = benchsupport::sampleProject(2000, "/x");
+    const auto j = MCPProjectTools::getProject(p, "n", 0);
+    for (auto _ : state) benchmark::DoNotOptimize(MCPToolFrame::jsonContent(j));
+}
+BENCHMARK(BM_ScratchDump)->Iterations(20)->Unit(benchmark::kMillisecond);
+}}

@@ -134,6 +134,8 @@ public:
     void setPerformer(Performer performer);
 
     MCPToolRegistry& tools() { return *tools_; }
+    // Whether the assistant is busy with a Magic edit, as the server sees it.
+    MagicState& magicState() const { return *magicState_; }
 
     // --- Clients and activity ----------------------------------------------------------------------
     static std::string clientDisplayName(const std::string& name);

@@ -5,6 +5,7 @@
 #include "agents/MCPDraft.h"
 #include "agents/MCPEnvelope.h"
 #include "agents/MCPServer.h"
+#include "agents/tools/MCPToolFrame.h"
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
 
@@ -17,9 +18,12 @@ constexpr const char* kNotReady = "Lumivane isn't ready yet.";
 constexpr const char* kBusy = "Lumivane is busy with another edit; try again in a moment.";
 constexpr const char* kLatestVersion = "2025-06-18";
 
-// Tools that only make sense on the live editor and its files.
-bool refusedOnDraft(const std::string& tool) {
-    return tool == "import_media" || tool == "auto_edit" || tool == "save_project" || tool == "export";
+// Tools that only make sense on the live editor and its files refuse on a draft before reading anything.
+std::optional<std::string> draftRefusal(const std::string& tool) {
+    if (tool == "export") return "export isn't available while making a Magic edit; the person can export it when it's done.";
+    if (tool == "import_media" || tool == "auto_edit" || tool == "save_project")
+        return tool + " isn't available while making a Magic edit.";
+    return std::nullopt;
 }
 
 nlohmann::json objectAt(const nlohmann::json& message, const char* key) {
@@ -152,8 +156,7 @@ Task<MCPToolOutcome> MCPServer::call(std::string name, nlohmann::json arguments,
                                      std::optional<Client> client, std::shared_ptr<MCPDraft> draft) {
     if (draft) {
         draft->noteCall(name);
-        if (refusedOnDraft(name))
-            co_return makeError(ErrorKind::unsupported, name + " isn't available while making a Magic edit.");
+        if (auto refusal = draftRefusal(name)) co_return makeError(ErrorKind::unsupported, std::move(*refusal));
     }
     const MCPToolRegistry::Tool* tool = tools_->find(name);
     if (!tool) co_return makeError(ErrorKind::notFound, "No tool called " + name + ".");
@@ -168,6 +171,7 @@ Task<Result<void>> MCPServer::perform(std::vector<MagicEdit> edits, EditorModel*
         draft->record(edits);
         co_return Result<void>();
     }
+    if (model && !edits.empty()) MCPToolFrame::revealEdits(edits, *model);
     if (performer_) co_return co_await performer_(std::move(edits), model, std::move(client));
     co_return co_await applyWhenFree(std::move(edits), QPointer<EditorModel>(model), magicState_, options_.busyStep,
                                      options_.busyLimit);

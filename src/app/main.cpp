@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "agents/MCPBridge.h"
+#include "agents/MCPToolRegistry.h"
+#include "agents/tools/MCPTools.h"
 #include "app/DocumentChannel.h"
 #include "app/EarlierProductMigration.h"
 #include "app/LumivaneApp.h"
@@ -12,6 +14,9 @@
 #include "selfcheck/SelfCheckLaunch.h"
 
 int main(int argc, char** argv) {
+    // The tool table first: the bridge lists it while the program is down, the server calls it.
+    lumivane::MCPTools::registerAll(lumivane::MCPToolRegistry::shared());
+
     // With "--mcp" this process is only a bridge from standard input to the running program's tool server.
     if (const auto bridged = lumivane::runStdioBridgeIfAsked(argc, argv)) return *bridged;
 

@@ -98,6 +98,7 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
                                                    double fps) {
     auto job = std::shared_ptr<ExportJob>(new ExportJob());
     job->url_ = url;
+    job->replacesFile_ = settings.replacesFile;
     job->duration_ = timeline.duration;
     job->state_ = std::make_shared<State>();
     State& state = *job->state_;
@@ -196,7 +197,13 @@ void ExportJob::run(Progress progress, Completion completion) {
         s.writer->close();
         s.writer.reset();
         if (outcome && self->cancelled_) outcome = cancelledExport();
-        if (outcome) outcome = moveIntoPlace(s.partial, self->url_);
+        if (outcome) {
+            outcome = moveIntoPlace(s.partial, self->url_, self->replacesFile_);
+            std::error_code ignored;
+            if (!outcome && !self->replacesFile_ && std::filesystem::exists(self->url_, ignored))
+                outcome = makeError(ErrorKind::io, "A file named " + self->url_.filename().string() +
+                                                       " appeared there meanwhile, so the export wasn't put over it.");
+        }
         if (!outcome) {
             std::error_code ignored;
             std::filesystem::remove(s.partial, ignored);

@@ -24,7 +24,8 @@ namespace lumivane {
 //
 // The file is written under a hidden name beside the target (".<name>.lumivane-part", which no folder
 // scan takes for media) and renamed over the target only once it is complete, so a failed or
-// cancelled export leaves whatever file was at the target as it was and no partial file behind.
+// cancelled export leaves whatever file was at the target as it was and no partial file behind. With
+// the settings' replacesFile off, a file already at the target is never replaced: the export fails.
 //
 // Made and started on the main thread; used once. The job keeps itself alive until its completion has
 // been delivered, so the caller may drop it at any time.
@@ -67,6 +68,7 @@ private:
     ExportJob() = default;
 
     std::filesystem::path url_;
+    bool replacesFile_ = true;
     double duration_ = 0;
     std::atomic<bool> cancelled_{false};
     std::shared_ptr<State> state_;

@@ -41,6 +41,10 @@ struct ExportSettings {
     Shape shape = Shape::original;
     Point reframe;
     bool rangeOnly = false;
+    // Whether the finished file may take the place of a file at the target. Off for exports that must
+    // never overwrite anything (an agent's): a file that appears at the target while the export runs
+    // makes it fail instead.
+    bool replacesFile = true;
 
     friend bool operator==(const ExportSettings&, const ExportSettings&) = default;
 

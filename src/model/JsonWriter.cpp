@@ -35,11 +35,12 @@ void JsonWriter::close(char c) {
     first_ = false;
 }
 
-void JsonWriter::key(std::string_view k) {
+JsonWriter& JsonWriter::key(std::string_view k) {
     beforeValue();
     string(k);
     out_ += pretty_ ? ": " : ":";
     afterKey_ = true;
+    return *this;
 }
 
 void JsonWriter::value(double v) {
@@ -64,6 +65,11 @@ void JsonWriter::value(bool v) {
 void JsonWriter::value(std::string_view v) {
     beforeValue();
     string(v);
+}
+
+void JsonWriter::null() {
+    beforeValue();
+    out_ += "null";
 }
 
 void JsonWriter::string(std::string_view s) {

@@ -12,18 +12,22 @@ class JsonWriter {
 public:
     explicit JsonWriter(bool pretty) : pretty_(pretty) {}
 
-    void beginObject() { open('{'); }
+    JsonWriter& beginObject() { open('{'); return *this; }
     void endObject() { close('}'); }
-    void beginArray() { open('['); }
+    JsonWriter& beginArray() { open('['); return *this; }
     void endArray() { close(']'); }
-    void key(std::string_view k);
+    // Returns the writer, for the key's value: w.key("a").value(1).
+    JsonWriter& key(std::string_view k);
 
     void value(double v);
     void value(std::int64_t v);
     void value(bool v);
     void value(std::string_view v);
+    void null();
 
     std::string take() { return std::move(out_); }
+    // Room for that many bytes of text, for a large document written in one go.
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
 private:
     void beforeValue();

@@ -144,7 +144,9 @@ TEST(MCPProtocol, DraftTokensReachTheirDraftAndStandInForTheKey) {
     // The tools that only make sense live refuse, and the call still counts.
     for (const std::string tool : {"import_media", "auto_edit", "save_project", "export"}) {
         const auto answer = call(f, toolCall(2, tool), {}, path, false).json();
-        EXPECT_EQ(answer["result"]["content"][0]["text"], tool + " isn't available while making a Magic edit.");
+        EXPECT_EQ(answer["result"]["content"][0]["text"],
+                  tool == "export" ? "export isn't available while making a Magic edit; the person can export it when it's done."
+                                   : tool + " isn't available while making a Magic edit.");
         EXPECT_EQ(answer["result"]["isError"], true);
         EXPECT_EQ(draft->lastTool(), tool);
     }

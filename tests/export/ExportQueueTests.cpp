@@ -177,5 +177,25 @@ TEST(ExportQueueFileTest, CancelledExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(out.entries(), (std::vector<std::string>{"film.mp4", "next.mp4"}));
 }
 
+// An export that must not replace anything fails when its file is there by the time it is finished,
+// and leaves that file as it was.
+TEST(ExportQueueFileTest, AnExportThatMayNotReplaceFailsOnATakenName) {
+    MediaFixtures fixtures;
+    MediaStore media;
+    TempFolder out;
+    const Project project = generatedProject(fixtures, media);
+    const auto target = out.path() / "Cut.mp4";
+    putFile(target, "appeared meanwhile");
+    ExportSettings settings;
+    settings.replacesFile = false;
+    ExportQueue queue;
+    queue.add(project, media, settings, target);
+    ASSERT_TRUE(spinUntil([&] { return !queue.isBusy(); }, 60000));
+    EXPECT_EQ(queue.items()[0].status,
+              Status::failed("A file named Cut.mp4 appeared there meanwhile, so the export wasn't put over it."));
+    EXPECT_EQ(contentsOf(target), "appeared meanwhile");
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"Cut.mp4"});
+}
+
 }  // namespace
 }  // namespace lumivane

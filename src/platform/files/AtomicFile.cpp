@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -239,7 +240,7 @@ void AtomicFileWriter::discard() {
     buffer_.clear();
 }
 
-Result<void> moveIntoPlace(const fs::path& finishedTemp, const fs::path& target) {
+Result<void> moveIntoPlace(const fs::path& finishedTemp, const fs::path& target, bool replace) {
     auto moveError = [&](int err) {
         return makeError(kindFor(err), "Couldn't move " + quoted(finishedTemp) + " into place as " + quoted(target) +
                                            ": " + systemText(err) + ".");
@@ -256,8 +257,17 @@ Result<void> moveIntoPlace(const fs::path& finishedTemp, const fs::path& target)
         ::fsync(fd);
         ::close(fd);
     }
-    if (::rename(finishedTemp.c_str(), target.c_str()) != 0)
-        return moveError(errno);
+    if (replace) {
+        if (::rename(finishedTemp.c_str(), target.c_str()) != 0)
+            return moveError(errno);
+    } else if (::renameat2(AT_FDCWD, finishedTemp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return moveError(errno);
+        // A file system without the no-replace rename: a hard link refuses an existing target as well.
+        if (::link(finishedTemp.c_str(), target.c_str()) != 0)
+            return moveError(errno);
+        ::unlink(finishedTemp.c_str());
+    }
     syncFolder(folderOf(target));
     return {};
 }

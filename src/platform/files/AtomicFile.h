@@ -76,8 +76,10 @@ private:
 
 // Puts a file made elsewhere (e.g. by a child process, in the target's folder) in place of the target by
 // renaming it; both must be on the same file system. On failure the finished file is left where it was,
-// for the caller to deal with.
-Result<void> moveIntoPlace(const std::filesystem::path& finishedTemp, const std::filesystem::path& target);
+// for the caller to deal with. With replace off, an existing target is left alone and the move fails
+// (the check and the rename are one step, so a file that appears at the last moment is kept too).
+Result<void> moveIntoPlace(const std::filesystem::path& finishedTemp, const std::filesystem::path& target,
+                           bool replace = true);
 
 // Reads a whole regular file of at most maxBytes. Folders, pipes, devices and bigger files are refused.
 Result<std::string> readWholeFile(const std::filesystem::path& path, std::size_t maxBytes);

@@ -209,6 +209,21 @@ TEST(AtomicFile, MoveIntoPlaceRenamesAFinishedFile) {
     EXPECT_EQ(contentsOf(target), "new render");
 }
 
+TEST(AtomicFile, MoveIntoPlaceWithoutReplacingKeepsAFileThatIsThere) {
+    TempFolder folder;
+    const auto target = folder / "Cut.mp4";
+    const auto made = folder / ".Cut.mp4.partial";
+    putFile(made, "new render");
+    ASSERT_TRUE(moveIntoPlace(made, target, false)) << "a free name is taken";
+    EXPECT_EQ(contentsOf(target), "new render");
+
+    putFile(made, "another render");
+    const auto refused = moveIntoPlace(made, target, false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(contentsOf(target), "new render");
+    EXPECT_EQ(contentsOf(made), "another render") << "the finished file is left for the caller";
+}
+
 TEST(AtomicFile, ReadWholeFileIsBoundedAndOnlyReadsRegularFiles) {
     TempFolder folder;
     const std::string bytes = std::string("binary\0data", 11);

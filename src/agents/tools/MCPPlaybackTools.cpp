@@ -1,0 +1,91 @@
+#include "agents/tools/MCPPlaybackTools.h"
+
+#include <cstdio>
+
+#include "agents/MCPDraft.h"
+#include "agents/MCPServer.h"
+#include "agents/tools/MCPProjectTools.h"
+#include "assistant/MagicState.h"
+#include "editor/EditorModel.h"
+
+namespace lumivane {
+
+namespace {
+
+using Frame = MCPToolFrame;
+
+std::string playheadText(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+}  // namespace
+
+MCPContent MCPPlaybackTools::playback(MCPToolContext& context) {
+    const nlohmann::json& args = context.arguments();
+    const auto action = Frame::stringArgument(args, "action");
+    if (context.onDraft()) {
+        MCPDraft& draft = *context.call.draft;
+        if (action == "seek") draft.playhead = std::max(0.0, Frame::secondsArgument(args, "time"));
+        return Frame::textContent("Playhead at " + playheadText(draft.playhead) +
+                                  "s. Playback is off while making a Magic edit; use get_frame to see the cut.");
+    }
+    EditorModel& model = context.model();
+    if (action == "play") {
+        model.play();
+    } else if (action == "pause") {
+        model.pause();
+    } else if (action == "seek") {
+        model.seek(std::max(0.0, Frame::secondsArgument(args, "time")));
+    } else {
+        refuse("action is play, pause or seek.");
+    }
+    return Frame::textContent("Playhead at " + playheadText(model.playhead) + "s, " +
+                              (model.isPlaying() ? "playing" : "paused") + ".");
+}
+
+MCPContent MCPPlaybackTools::history(MCPToolContext& context) {
+    const auto action = Frame::stringArgument(context.arguments(), "action");
+    if (action != "undo" && action != "redo") refuse("action is undo or redo.");
+    const bool undo = action == "undo";
+    if (MCPDraft* draft = context.call.draft.get()) {
+        if (undo ? !draft->canUndo() : !draft->canRedo()) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
+        undo ? draft->undo() : draft->redo();
+    } else {
+        EditorModel& model = context.model();
+        if (undo ? !model.canUndo() : !model.canRedo()) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
+        undo ? model.undo() : model.redo();
+    }
+    return Frame::textContent("Done. " + std::to_string(context.current().clips.size()) + " clips on the timeline.");
+}
+
+MCPContent MCPPlaybackTools::saveProject(MCPToolContext& context) {
+    Frame::notInMagicEdit(context.onDraft(), "save_project");
+    EditorModel& model = context.model();
+    const auto file = model.fileURL();
+    if (!file) refuse("This project has never been saved; ask the person to save it (File > Save).");
+    if (const auto saved = model.saveTo(*file); !saved) refuse(saved.error().message);
+    model.noteRecent(*file);
+    return Frame::textContent("Saved.");
+}
+
+Task<MCPToolOutcome> MCPPlaybackTools::autoEdit(MCPToolContext context, const MCPToolSeams* seams) {
+    if (context.onDraft()) co_return makeError(ErrorKind::unsupported, "auto_edit isn't available while making a Magic edit.");
+    if (!seams->startMagicRun) co_return makeError(ErrorKind::unsupported, "auto_edit isn't available in this build yet.");
+    const MagicState& magic = context.call.server->magicState();
+    QPointer<EditorModel> model(context.call.model);
+    while (magic.busy()) co_await sleepOnMain(seams->assistantLook);
+    if (!model) co_return makeError(ErrorKind::failed, "Lumivane isn't ready yet.");
+    if (!seams->startMagicRun(*model))
+        co_return makeError(ErrorKind::failed,
+                            "The automatic edit didn't start: the timeline has to be open in Lumivane's window with "
+                            "nothing else running. Try again in a moment.");
+    do {
+        co_await sleepOnMain(seams->runLook);
+    } while (magic.busy());
+    if (!model) co_return makeError(ErrorKind::failed, "Lumivane isn't ready yet.");
+    co_return Frame::textContent(MCPProjectTools::projectText(model->project(), model->displayName(), model->playhead));
+}
+
+}  // namespace lumivane

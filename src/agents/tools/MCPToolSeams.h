@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace lumivane {
+
+class EditorModel;
+
+// What the tools call outside the tool server that other parts of the program provide, and the paces
+// of their waits. The program's tools use shared(); tests register tools with seams of their own.
+//
+// Thread contract: main thread.
+struct MCPToolSeams {
+    // Starts the on-device assistant's automatic edit on the live editor with every setting unchanged,
+    // not from the mouse pointer; false when it did not start. None: "auto_edit" is not in this build.
+    std::function<bool(EditorModel& model)> startMagicRun;
+
+    std::chrono::milliseconds assistantLook{50};    // how often "auto_edit" looks before the run starts
+    std::chrono::milliseconds runLook{100};         // ... and while it runs
+    std::chrono::milliseconds exportLook{500};      // how often a waiting "export" looks at its item
+    std::chrono::milliseconds exportWait{240000};   // how long it waits at most
+
+    static MCPToolSeams& shared();
+};
+
+}  // namespace lumivane

@@ -1,0 +1,89 @@
+#include "agents/tools/MCPTools.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+
+#include "agents/tools/MCPCuttingTools.h"
+#include "agents/tools/MCPExportTools.h"
+#include "agents/tools/MCPGradeTool.h"
+#include "agents/tools/MCPPlacementTools.h"
+#include "agents/tools/MCPPlaybackTools.h"
+#include "agents/tools/MCPProjectTools.h"
+#include "agents/tools/MCPSequenceTools.h"
+#include "agents/tools/MCPSpeedSoundTools.h"
+#include "agents/tools/MCPToolCatalogue.h"
+#include "agents/tools/MCPTransformTools.h"
+
+namespace lumivane {
+
+namespace {
+
+using Frame = MCPToolFrame;
+
+// The tools that wait for work this build does not have yet.
+constexpr std::array<std::string_view, 10> pendingTools{"list_media",    "import_media",   "download_media",
+                                                        "analyze_media", "get_transcript", "look_at_media",
+                                                        "note_media",    "get_frame",      "set_captions",
+                                                        "search_media"};
+
+MCPToolRegistry::Handler pending(std::string name) {
+    return Frame::direct([name](MCPToolContext&) -> MCPContent { refuse(name + " isn't available in this build yet."); });
+}
+
+std::map<std::string, MCPToolRegistry::Handler> handlers(const MCPToolSeams* seams) {
+    return {
+        {"get_project", Frame::direct(MCPProjectTools::getProjectTool)},
+        {"list_looks", Frame::direct(MCPProjectTools::listLooks)},
+        {"add_clip", Frame::edits(MCPPlacementTools::addClip)},
+        {"add_title", Frame::edits(MCPPlacementTools::addTitle)},
+        {"add_solid", Frame::edits(MCPPlacementTools::addSolid)},
+        {"set_solid_color", Frame::edits(MCPPlacementTools::setSolidColor)},
+        {"duplicate_clip", Frame::edits(MCPPlacementTools::duplicateClip)},
+        {"delete_clips", Frame::edits(MCPPlacementTools::deleteClips)},
+        {"move_clip", Frame::edits(MCPCuttingTools::moveClip)},
+        {"trim_clip", Frame::edits(MCPCuttingTools::trimClip)},
+        {"split_clip", Frame::edits(MCPCuttingTools::splitClip)},
+        {"detach_audio", Frame::edits(MCPCuttingTools::detachAudio)},
+        {"freeze_frame", Frame::edits([](MCPToolContext& c) { return MCPCuttingTools::freezeFrame(c); })},
+        {"reverse_clip", Frame::edits(MCPCuttingTools::reverseClip)},
+        {"set_speed", Frame::edits(MCPSpeedSoundTools::setSpeed)},
+        {"set_speed_ramp", Frame::edits(MCPSpeedSoundTools::setSpeedRamp)},
+        {"set_audio", Frame::edits(MCPSpeedSoundTools::setAudio)},
+        {"set_transition", Frame::edits(MCPSpeedSoundTools::setTransition)},
+        {"set_grade", Frame::edits(MCPGradeTool::setGrade)},
+        {"set_transform", Frame::edits(MCPTransformTools::setTransform)},
+        {"set_title_style", Frame::edits(MCPTransformTools::setTitleStyle)},
+        {"add_track", Frame::direct(MCPSequenceTools::addTrack)},
+        {"set_sequence", Frame::direct(MCPSequenceTools::setSequence)},
+        {"set_marker", Frame::edits(MCPSequenceTools::setMarker)},
+        {"delete_markers", Frame::edits(MCPSequenceTools::deleteMarkers)},
+        {"set_in_out", Frame::edits(MCPSequenceTools::setInOut)},
+        {"set_track", Frame::edits(MCPSequenceTools::setTrack)},
+        {"playback", Frame::direct(MCPPlaybackTools::playback)},
+        {"history", Frame::direct(MCPPlaybackTools::history)},
+        {"save_project", Frame::direct(MCPPlaybackTools::saveProject)},
+        {"auto_edit", Frame::waiting([seams](MCPToolContext c) { return MCPPlaybackTools::autoEdit(std::move(c), seams); })},
+        {"export", Frame::waiting([seams](MCPToolContext c) { return MCPExportTools::exportTool(std::move(c), seams); })},
+        {"export_status", Frame::direct(MCPExportTools::exportStatus)},
+    };
+}
+
+}  // namespace
+
+bool MCPTools::isPending(std::string_view tool) {
+    return std::find(pendingTools.begin(), pendingTools.end(), tool) != pendingTools.end();
+}
+
+void MCPTools::registerAll(MCPToolRegistry& registry, const MCPToolSeams* seams) {
+    if (!seams) seams = &MCPToolSeams::shared();
+    auto table = handlers(seams);
+    for (auto& entry : MCPToolCatalogue::toolList()) {
+        const std::string name = entry["name"].get<std::string>();
+        const auto handler = table.find(name);
+        registry.add(std::move(entry), handler != table.end() ? std::move(handler->second) : pending(name));
+    }
+}
+
+}  // namespace lumivane

@@ -1,0 +1,91 @@
+// "export" and "export_status" on the editor's own queue.
+#include <gtest/gtest.h>
+
+#include "agents/tools/MCPExportTools.h"
+#include "export/ExportQueue.h"
+#include "export/ExportTestSupport.h"
+#include "agents/tools/ToolTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+TEST(MCPExportTools, RefusalsNamesAndSizes) {
+    ToolFixture f;
+    EXPECT_EQ(jsonOf(f.call("export_status")),
+              nlohmann::json({{"exports", nlohmann::json::array()}, {"note", "Nothing exporting, and nothing finished recently."}}));
+    EXPECT_EQ(refusalOf(f.call("export")), "The timeline is empty.");
+
+    Sketch s(30);
+    s.add(ClipKind::solid, s.v(1), 0, 0.1);
+    const auto out = f.folder / "out";
+    std::filesystem::create_directories(out);
+    s.project.exportDir = out.string();
+    f.load(s.project);
+    const struct {
+        nlohmann::json arguments;
+        std::string refusal;
+    } refusals[] = {
+        {{{"height", 100}}, "height is 144\u20264320."},
+        {{{"height", 5000}}, "height is 144\u20264320."},
+        {{{"shape", "wide"}}, "shape is original, vertical, square or portrait."},
+        {{{"loudness", -4}}, "loudness is a LUFS target, -40\u2026-5 (like -14)."},
+        {{{"loudness", -41}}, "loudness is a LUFS target, -40\u2026-5 (like -14)."},
+        {{{"range_only", true}}, "There's no in/out range; set_in_out sets one."},
+        {{{"format", "audio"}}, "There's no sound on the timeline."},
+    };
+    for (const auto& r : refusals) EXPECT_EQ(refusalOf(f.call("export", r.arguments)), r.refusal) << r.arguments.dump();
+    EXPECT_TRUE(f.editor->exports().items().empty()) << "nothing is queued by a refused call";
+
+    const auto first = jsonOf(f.call("export", {{"shape", "vertical"}, {"name", "  a/b:c "}, {"range_only", "yes"}}));
+    EXPECT_EQ(first["size"], "1080\u00D71920");
+    EXPECT_EQ(first["status"], "started");
+    EXPECT_EQ(first["file"], (out / "a-b-c.mp4").string());
+    const auto second = jsonOf(f.call("export", {{"shape", "vertical"}, {"name", "a-b-c"}, {"height", 720.5}}));
+    EXPECT_EQ(second["size"], "1080\u00D71920") << "a height that is not whole counts as absent";
+    EXPECT_EQ(second["file"], (out / "a-b-c 2.mp4").string()) << "a queued export's file is taken";
+    const auto third = jsonOf(f.call("export", {{"shape", "vertical"}, {"height", 720}, {"format", "mov"}}));
+    EXPECT_EQ(third["size"], "720\u00D71280");
+    EXPECT_EQ(third["file"], (out / "Untitled.mp4").string());
+
+    const auto status = jsonOf(f.call("export_status"))["exports"];
+    ASSERT_EQ(status.size(), 3u);
+    EXPECT_EQ(status[0]["file"], first["file"]);
+}
+
+// Mended: the name cannot leave the folder, hide the file or carry control characters.
+TEST(MCPExportTools, NamesAreCleaned) {
+    const struct {
+        std::string given;
+        std::string file;
+    } names[] = {
+        {"  a/b:c ", "a-b-c"}, {"   ", "Untitled"}, {"..", "Untitled"}, {"../../etc/passwd", "-..-etc-passwd"},
+        {".hidden", "hidden"}, {"tab\there\x01", "tab-here-"}, {"Caf\u00E9 \u2014 cut", "Caf\u00E9 \u2014 cut"},
+    };
+    for (const auto& n : names) EXPECT_EQ(MCPExportTools::cleanedName(n.given, "Untitled"), n.file) << n.given;
+}
+
+TEST(MCPExportTools, WaitingExportsFinishUnderFreeNames) {
+    ToolFixture f;
+    MediaFixtures fixtures;
+    Project project = generatedProject(fixtures, f.editor->media());
+    const auto out = f.folder / "exports";
+    std::filesystem::create_directories(out);
+    project.exportDir = out.string();
+    f.load(project);
+    const auto done = jsonOf(f.call("export", {{"name", "Cut"}, {"wait", true}}));
+    EXPECT_EQ(done["status"], "done") << done.dump();
+    EXPECT_EQ(done["file"], (out / "Cut.mp4").string());
+    EXPECT_EQ(done["size"], "160\u00D7120");
+    EXPECT_TRUE(std::filesystem::exists(out / "Cut.mp4"));
+    const auto again = jsonOf(f.call("export", {{"name", "Cut"}, {"wait", true}, {"format", "audio"}}));
+    EXPECT_EQ(again["status"], "done");
+    EXPECT_EQ(again["file"], (out / "Cut.wav").string());
+    EXPECT_EQ(again["size"], "audio");
+    EXPECT_EQ(jsonOf(f.call("export", {{"name", "Cut"}, {"wait", true}}))["file"], (out / "Cut 2.mp4").string());
+    EXPECT_EQ(jsonOf(f.call("export_status"))["exports"][0]["status"], "done");
+}
+
+}  // namespace
+}  // namespace lumivane
