@@ -26,6 +26,7 @@
 #include "support/BenchMedia.h"
 #include "support/RunBenchmarks.h"
 #include "support/SampleProject.h"
+#include "model/ProjectQueries.h"
 #include "timeline/FilmstripPlan.h"
 #include "timeline/TimelineCanvas.h"
 
@@ -224,6 +225,87 @@ void BM_EditToPaint(benchmark::State& state) {
     state.counters["undo"] = static_cast<double>(bench.editor->history().undoStack().size());
 }
 BENCHMARK(BM_EditToPaint)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// One move step of a clip and its sound partner dragged across a track, snapping on, on the 2,000-clip
+// project (painting excluded: the step only asks for a pass). Target: under 2 ms.
+void BM_TimelineMoveStep(benchmark::State& state) {
+    Bench bench(2.5, "move");
+    bench.editor->setViewport(100, 0.0);
+    bench.editor->setSnapping(true);
+    bench.paint();  // the layout
+    const Project& project = bench.editor->project();
+    const Clip grabbed = project.clips[40];  // a video clip on V1 with its sound after it
+    bench.editor->setSelection(withLinked(project, UuidSet{grabbed.id}));
+    std::vector<Clip> originals;
+    for (const Clip& c : project.clips)
+        if (bench.editor->selection().count(c.id)) originals.push_back(c);
+    const auto from = bench.canvas->clipRect(grabbed);
+    Clip onV2 = grabbed;
+    onV2.trackID = project.videoTracks[1].id;
+    const auto to = bench.canvas->clipRect(onV2);
+    if (!from || !to) state.SkipWithError("no lanes");
+    bench.canvas->drag = TimelineDrag::Move{grabbed, grabbed.start + 0.5, originals};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        // Alternately over V1 and V2, a little further each time, so the snap and the ghosts change.
+        const double x = from->left() + 50 + static_cast<double>(i % 200) * 3.1;
+        const double y = (i % 2 == 0 ? from : to)->center().y();
+        bench.canvas->continueDrag({x, y});
+        ++i;
+    }
+    state.counters["ghosts"] = static_cast<double>(bench.canvas->overrides.size());
+}
+BENCHMARK(BM_TimelineMoveStep)->Unit(benchmark::kMillisecond);
+
+// A sticky right trim of the first of 250 butting clips on V1 that must bisect: the last clip's partner,
+// on a locked track, runs into the clip after it, so the whole ripple is tried 24 more times. Target:
+// under 2 ms a step.
+void BM_TimelineStickyTrimStep(benchmark::State& state) {
+    Preferences prefs(benchFolder() / "trim.json");
+    auto editor = makeEditor(prefs);
+    Project project;
+    project.fps = 25;
+    const Uuid v1 = project.videoTracks[0].id;
+    const Uuid v2 = project.videoTracks[1].id;
+    std::vector<Clip> clips;
+    for (int i = 0; i < 250; ++i) {
+        Clip c;
+        c.id = Uuid::random();
+        c.trackID = v1;
+        c.kind = ClipKind::solid;
+        c.start = i;
+        c.duration = 1;
+        clips.push_back(c);
+    }
+    Clip partner = clips.back();
+    partner.id = Uuid::random();
+    partner.trackID = v2;
+    clips.back().linkID = partner.linkID = Uuid::random();
+    Clip blocker = partner;
+    blocker.id = Uuid::random();
+    blocker.linkID.reset();
+    blocker.start = partner.start + 1.5;
+    clips.push_back(partner);
+    clips.push_back(blocker);
+    project.clips.assign(std::move(clips));
+    project.videoTracks.edit(1).locked = true;
+    editor->load(project, std::nullopt, false);
+    editor->setSticky(true);
+    editor->setSnapping(false);
+    TimelineCanvas canvas(*editor);
+    canvas.resize(canvasWidth, canvasHeight);
+    editor->setViewport(100, 0.0);
+    const Clip first = editor->project().clips[0];
+    canvas.drag = TimelineDrag::Trim{first, false, first.end(), {first}};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        canvas.continueDrag({first.end() * 100 + 100 + static_cast<double>(i++ % 50), 100});
+    }
+    state.counters["length"] = canvas.overrides.at(first.id).duration;  // stopped short: 1.5 s
+    state.counters["ghosts"] = static_cast<double>(canvas.overrides.size());
+}
+BENCHMARK(BM_TimelineStickyTrimStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumivane

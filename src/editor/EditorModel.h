@@ -309,6 +309,9 @@ public:
     void endLiveEdit();
     // The project returns to where the gesture started.
     void cancelLiveEdit();
+    // One step of a range-edge drag: the in point (isIn) or out point becomes t, as a live edit. The other
+    // edge is not consulted, so the two may cross; readers take the range through inOutRange, which orders it.
+    void setRangeEdgeLive(bool isIn, double t);
     const std::optional<Project>& liveSnapshot() const { return liveSnapshot_; }
     bool liveTimerArmed() const;
 

@@ -49,4 +49,8 @@ void EditorModel::commitClearMarkers() {
     commit([](Project& p) { p.markers.reset(); });
 }
 
+void EditorModel::setRangeEdgeLive(bool isIn, double t) {
+    liveEdit(false, [isIn, t](Project& project) { (isIn ? project.inPoint : project.outPoint) = t; });
+}
+
 }  // namespace lumivane

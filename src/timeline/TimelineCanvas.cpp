@@ -217,8 +217,17 @@ void TimelineCanvas::clearHover() {
 }
 
 void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
-    // Moves with a button down belong to the gesture under way.
-    if (event->buttons() != Qt::NoButton) return;
+    // Moves with a button down are the steps of the gesture under way.
+    if (event->buttons() != Qt::NoButton) {
+        if (!event->buttons().testFlag(Qt::LeftButton)) return;
+        const QPointF point = event->position();
+        lastDragPoint = point;
+        continueDrag(point);
+        if (drag.is<TimelineDrag::Move>() || drag.is<TimelineDrag::Trim>() || drag.is<TimelineDrag::Marquee>() ||
+            drag.is<TimelineDrag::CaptionMarquee>() || drag.is<TimelineDrag::Scrub>())
+            updateAutoscroll(point);
+        return;
+    }
     if (showsStage()) {
         clearHover();
         return;

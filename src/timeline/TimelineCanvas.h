@@ -160,6 +160,30 @@ public:
     void alignmentFeedback() { ++alignmentTicks_; }
     int alignmentTicks() const { return alignmentTicks_; }
 
+    // --- Gestures (TimelineCanvasGestures.cpp) ---------------------------------------------------------------
+    // The press at a view point: Shift is the only modifier it reads; clickCount 2 for a double click.
+    void press(QPointF point, Qt::KeyboardModifiers modifiers, int clickCount);
+    // One drag step at a view point (every drag event and every autoscroll tick).
+    void continueDrag(QPointF point);
+    // The release at a view point: the gesture becomes at most one undo step and its marks go.
+    void release(QPointF point);
+    void dragMove(const Clip& grabbed, const std::vector<Clip>& originals, double time, QPointF point);
+    void dragTrim(const Clip& grabbed, bool left, const std::vector<Clip>& originals, double time, QPointF point);
+    void dragStickyTrim(const Clip& grabbed, bool left, const std::vector<Clip>& originals, double time,
+                        QPointF point);
+    // Starts, retunes or stops the edge autoscroll for a pointer at a view point.
+    void updateAutoscroll(QPointF point);
+    // One autoscroll tick: scrolls by autoscrollVelocity and runs the drag step at lastDragPoint.
+    void autoscrollTick();
+    // The marker whose ruler flag covers a view x (the later marker where flags overlap).
+    std::optional<Uuid> markerAt(double x) const;
+    // True for the in point, false for the out point, none for neither (within 5 points, in point first).
+    std::optional<bool> rangeEdgeAt(double x) const;
+    // The frame at the dragged edge in the viewer, labelled "In" or "Out".
+    void showTrimFrame(const Clip& grabbed, bool left);
+    // The ghost whose frame a trim shows: the grabbed clip's when it is a video, else its linked video's.
+    std::optional<Clip> trimPreviewClip(const Clip& grabbed) const;
+
     // --- Playhead, focus, scrolling -----------------------------------------------------------------------
     // Places the playhead view, pages the view while playing and prints the time when asked; every tick.
     void updatePlayhead();
@@ -218,7 +242,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
@@ -230,6 +257,23 @@ private:
 
     void subscribe();
     void applyCursor();
+    // The edge delta of a trim step: the pointer's, snapped or on a frame, held inside `bounds`; sets the
+    // snap line only when the bounds did not bite.
+    double trimDelta(const Clip& grabbed, bool left, const std::vector<Clip>& originals, double time, QPointF point,
+                     const TimeRange& bounds);
+    void finishTrimStep(const Clip& grabbed, bool left, QPointF point);
+    void pressCaptionLane(QPointF point, bool shift, int clickCount);
+    void pressClip(const ClipHit& found, QPointF point, bool shift, int clickCount);
+    void stepFade(const TimelineDrag::Fade& fade, QPointF point);
+    void stepGain(const TimelineDrag::Gain& gain, QPointF point);
+    void stepMarker(TimelineDrag::Marker& marker, QPointF point);
+    void stepRangeEdge(const TimelineDrag::RangeEdge& edge, QPointF point);
+    void stepMarquee(const TimelineDrag::Marquee& marquee, QPointF point);
+    void stepCaptionMarquee(const TimelineDrag::CaptionMarquee& marquee, QPointF point);
+    QRectF marqueeRect(QPointF origin, QPointF point) const;
+    std::optional<QRectF> captionBlockRect(const CaptionBlock& block) const;
+    // Notes a new snap line with one alignment tick when it differs from the one shown before.
+    void showSnapLine(std::optional<double> line);
     void endSkimAndHover();
     bool headerEvent(QObject* watched, QEvent* event);
     const ClipHitIndex& hitIndex() const;
