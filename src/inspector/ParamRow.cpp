@@ -183,7 +183,10 @@ void ParamRow::setInside(QWidget* view) {
         inside_->deleteLater();
     }
     inside_ = view;
-    if (view) inBox->addWidget(view, 0, Qt::AlignVCenter);
+    if (view) {
+        inBox->addWidget(view, 0, Qt::AlignVCenter);
+        view->show();
+    }
     inBox->setContentsMargins(0, 0, view ? 4 : 0, 0);
     field_->setTextMargins(6, 0, view ? 0 : 6, 0);
 }
@@ -196,7 +199,10 @@ void ParamRow::setTrailing(QWidget* view) {
         trailing_->deleteLater();
     }
     trailing_ = view;
-    if (view) row->addWidget(view);
+    if (view) {
+        row->addWidget(view);
+        view->show();
+    }
 }
 
 QString ParamRow::formatted(double value) const { return format_(value); }

@@ -109,6 +109,7 @@ void PlaybackSection::showGraph(const std::optional<Clip>& clip) {
     graph_->onSet = [this](const SpeedRampGraph::Shape& shape) { rampSet(shape); };
     graph_->onCancel = [this] { model_.cancelLiveEdit(); };
     layout()->addWidget(graph_);
+    graph_->show();
 }
 
 UuidSet PlaybackSection::speedTargets(const Project& project) const {

@@ -1,7 +1,6 @@
 #include "inspector/SpeedRampGraph.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <utility>
 
+#include "inspector/DragEscape.h"
 #include "inspector/GraphDrawing.h"
 #include "inspector/ShapeLabels.h"
 #include "inspector/TextLabel.h"
@@ -101,7 +101,6 @@ protected:
             const Shape shown = graph_.shownShape();
             const auto part = hitTest(shown, modeOf(shown), event->position(), width(), height());
             if (!part) return;  // a press away from the knobs and the line does nothing
-            grabKeyboard();
             graph_.startDrag(*part);
         }
         graph_.dragTo(event->position());
@@ -118,18 +117,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         if (graph_.dragging_) {
-            releaseKeyboard();
             graph_.endDrag(false);
         }
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        if (graph_.dragging_ && event->key() == Qt::Key_Escape) {
-            releaseKeyboard();
-            graph_.endDrag(true);
-            return;
-        }
-        QWidget::keyPressEvent(event);
     }
 
     void leaveEvent(QEvent* event) override {
@@ -139,7 +128,6 @@ protected:
 
     void hideEvent(QHideEvent* event) override {
         if (graph_.dragging_) {
-            releaseKeyboard();
             graph_.endDrag(false);
         }
         QWidget::hideEvent(event);
@@ -223,6 +211,7 @@ void SpeedRampGraph::startDrag(Part part) {
     dragging_ = part;
     drawn_ = shown;
     modes_->setPicked(rawValue(draggingMode_));
+    escape_ = std::make_unique<DragEscape>([this] { endDrag(true); });
     if (onEditing) onEditing(true);
 }
 
@@ -238,6 +227,7 @@ void SpeedRampGraph::dragTo(QPointF at) {
 
 void SpeedRampGraph::endDrag(bool cancelled) {
     if (!dragging_) return;
+    escape_.reset();
     dragging_.reset();
     drawn_.reset();
     modes_->setPicked(rawValue(modeOf(shapeOf(clip_))));

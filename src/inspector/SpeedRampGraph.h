@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace lumivane {
 
+class DragEscape;
 class Preferences;
 class ShapeLabels;
 class TextLabel;
@@ -110,6 +112,7 @@ private:
     std::optional<Part> dragging_;
     std::optional<Shape> drawn_;
     Mode draggingMode_ = Mode::rampIn;
+    std::unique_ptr<DragEscape> escape_;
     Plot* plot_;
     ShapeLabels* modes_;
     TextLabel* length_;

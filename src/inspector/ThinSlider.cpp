@@ -1,6 +1,5 @@
 #include "inspector/ThinSlider.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "inspector/DragEscape.h"
 #include "settings/HoverFade.h"
 #include "settings/Palette.h"
 
@@ -80,8 +80,10 @@ void ThinSlider::mousePressEvent(QMouseEvent* event) {
     }
     if (!dragging_) {
         dragging_ = true;
-        // Escape reaches the slider while it drags, wherever the keyboard focus is.
-        grabKeyboard();
+        escape_ = std::make_unique<DragEscape>([this] {
+            if (onCancel) onCancel();
+            finishDrag();
+        });
         update();
         if (onEditing) onEditing(true);
     }
@@ -96,15 +98,6 @@ void ThinSlider::mouseMoveEvent(QMouseEvent* event) {
 void ThinSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging_) return;
     finishDrag();
-}
-
-void ThinSlider::keyPressEvent(QKeyEvent* event) {
-    if (dragging_ && event->key() == Qt::Key_Escape) {
-        if (onCancel) onCancel();
-        finishDrag();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ThinSlider::enterEvent(QEnterEvent* event) {
@@ -125,7 +118,7 @@ void ThinSlider::hideEvent(QHideEvent* event) {
 
 void ThinSlider::finishDrag() {
     dragging_ = false;
-    releaseKeyboard();
+    escape_.reset();
     update();
     if (onEditing) onEditing(false);
 }

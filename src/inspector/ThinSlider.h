@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace lumivane {
 
+class DragEscape;
 class HoverFade;
 
 // The slim slider of a parameter row: a position from 0 to 1 along the whole width, 20 tall.
@@ -53,7 +55,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -64,6 +65,7 @@ private:
     double value_ = 0;
     bool dragging_ = false;
     HoverFade* hover_;
+    std::unique_ptr<DragEscape> escape_;
 };
 
 }  // namespace lumivane

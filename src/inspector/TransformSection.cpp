@@ -155,6 +155,7 @@ void TransformSection::showGraph(const std::optional<Clip>& clip, const Project&
     graph_->onSet = [this](const ZoomMove& move) { zoomSet(move); };
     graph_->onCancel = [this] { model_.cancelLiveEdit(); };
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, graph_);
+    graph_->show();
 }
 
 void TransformSection::edit(const std::function<void(ClipTransform&)>& change) {

@@ -1,7 +1,6 @@
 #include "inspector/ZoomGraph.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "inspector/EaseGlyph.h"
+#include "inspector/DragEscape.h"
 #include "inspector/GraphDrawing.h"
 #include "inspector/ShapeLabels.h"
 #include "model/TimeGrid.h"
@@ -82,7 +82,6 @@ protected:
             const auto [zoom, scale] = graph_.shown();
             const auto part = hitTest(zoom, scale, graph_.duration(), graph_.top(), event->position(), width(), height());
             if (!part) return;  // a press away from the handles and the top line does nothing
-            grabKeyboard();
             graph_.startDrag(*part);
         }
         graph_.dragTo(event->position());
@@ -100,17 +99,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !graph_.dragging_) return;
-        releaseKeyboard();
         graph_.endDrag(false);
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        if (graph_.dragging_ && event->key() == Qt::Key_Escape) {
-            releaseKeyboard();
-            graph_.endDrag(true);
-            return;
-        }
-        QWidget::keyPressEvent(event);
     }
 
     void leaveEvent(QEvent* event) override {
@@ -120,7 +109,6 @@ protected:
 
     void hideEvent(QHideEvent* event) override {
         if (graph_.dragging_) {
-            releaseKeyboard();
             graph_.endDrag(false);
         }
         QWidget::hideEvent(event);
@@ -192,6 +180,7 @@ void ZoomGraph::startDrag(Part part) {
     if (!dragTop_) dragTop_ = std::max(keptTop_, ceilingOf(scale_));
     dragging_ = part;
     drawn_ = std::pair{zoom_, scale_};
+    escape_ = std::make_unique<DragEscape>([this] { endDrag(true); });
     if (onEditing) onEditing(true);
 }
 
@@ -221,6 +210,7 @@ void ZoomGraph::dragTo(QPointF at) {
 
 void ZoomGraph::endDrag(bool cancelled) {
     if (!dragging_) return;
+    escape_.reset();
     if (drawn_) keptTop_ = std::max({dragTop_.value_or(0), keptTop_, ceilingOf(drawn_->second)});
     dragging_.reset();
     drawn_.reset();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace lumivane {
 
+class DragEscape;
 class ShapeLabels;
 
 // The zoom move editor, in the Transform section of one picture clip with a zoom move. It plots the
@@ -109,6 +111,7 @@ private:
     std::optional<std::pair<ZoomMove, double>> drawn_;
     std::optional<double> dragTop_;
     double keptTop_ = 0;
+    std::unique_ptr<DragEscape> escape_;
     Plot* plot_;
     ShapeLabels* modes_;
     ShapeLabels* eases_;
