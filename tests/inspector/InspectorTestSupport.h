@@ -17,6 +17,11 @@
 
 namespace lumivane::testsupport {
 
+// Lets the layouts settle: a change deep in the panel is laid out one level per round of posted events.
+inline void settle() {
+    for (int round = 0; round < 6; ++round) QApplication::processEvents();
+}
+
 // Types the text into the field as key presses (QTest types ASCII only; other characters are inserted
 // as typed text).
 inline void typeText(QLineEdit& field, const QString& text) {
