@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "inspector/TextLink.h"
+#include "inspector/RetiredWidget.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/ChromeButton.h"
 #include "settings/Fonts.h"
@@ -117,10 +118,7 @@ void InspectorSection::setAction(std::optional<Action> action) {
 
 void InspectorSection::setContent(QWidget* content) {
     if (content == content_) return;
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->deleteLater();
-    }
+    retireWidget(content_);
     content_ = content;
     if (content_) {
         content_->setParent(this);

@@ -12,6 +12,7 @@
 #include "inspector/PlaybackSection.h"
 #include "inspector/TextTransformSection.h"
 #include "inspector/TransformSection.h"
+#include "inspector/RetiredWidget.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -44,6 +45,13 @@ InspectorView::InspectorView(EditorModel& model, QWidget* parent) : QWidget(pare
     connect(&model_, &EditorModel::selectionChanged, this, &InspectorView::refresh);
     connect(&model_, &EditorModel::captionSelectionChanged, this, &InspectorView::refresh);
     connect(&model_, &EditorModel::captionsFocusedChanged, this, &InspectorView::refresh);
+    // An editor that goes first takes the rows with it at once: rows answer the end of a gesture by
+    // calling the editor, and hiding them later (as a closing window does) would call a gone editor.
+    connect(&model_, &QObject::destroyed, this, [this] {
+        modelGone_ = true;
+        for (const Entry& e : entries_) delete e.frame;
+        entries_.clear();
+    });
     refresh();
 }
 
@@ -98,6 +106,7 @@ InspectorView::Entry InspectorView::makeSection(const InspectorPlan::Section& sp
 }
 
 void InspectorView::refresh() {
+    if (modelGone_) return;
     const Project& project = model_.project();
     static const std::vector<CaptionBlock> noBlocks;
     const bool captions =
@@ -119,13 +128,7 @@ void InspectorView::refresh() {
             next.push_back(makeSection(spec));
         }
     }
-    for (Entry& gone : entries_) {
-        if (!gone.frame) continue;
-        // Hidden first, so that a gesture in it ends while its rows can still answer.
-        gone.frame->hide();
-        columnLayout_->removeWidget(gone.frame);
-        gone.frame->deleteLater();
-    }
+    for (const Entry& gone : entries_) retireWidget(gone.frame);  // the kept ones are null here
     entries_ = std::move(next);
 
     for (std::size_t i = 0; i < entries_.size(); ++i) {

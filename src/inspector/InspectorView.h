@@ -29,7 +29,8 @@ class SectionContent;
 // in place: sections are kept by kind and title, their rows by their own identity, so a live-edit step
 // rebuilds nothing (a slider keeps its drag, a focused field its typed text). A section that goes loses
 // its rows; its collapsed state lives in the preferences. The gestures' own state (InspectorDrags) is
-// the panel's and is empty while none runs.
+// the panel's and is empty while none runs. The panel may outlive its editor: the editor's end takes
+// the sections with it.
 //
 // Thread contract: main thread only.
 class InspectorView : public QWidget {
@@ -75,6 +76,7 @@ private:
     QVBoxLayout* columnLayout_;
     std::vector<Entry> entries_;
     int sectionsMade_ = 0;
+    bool modelGone_ = false;
 };
 
 }  // namespace lumivane

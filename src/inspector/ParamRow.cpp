@@ -18,6 +18,7 @@
 #include "inspector/RowIconView.h"
 #include "inspector/TextLabel.h"
 #include "inspector/ThinSlider.h"
+#include "inspector/RetiredWidget.h"
 #include "settings/Fonts.h"
 #include "settings/Palette.h"
 
@@ -40,7 +41,6 @@ public:
         setFont(monospacedFont(11.5, QFont::Medium));
         setPlaceholderText(QString());
         setFocusPolicy(Qt::StrongFocus);
-        setContextMenuPolicy(Qt::NoContextMenu);
         QPalette clear = palette();
         clear.setColor(QPalette::Base, Qt::transparent);
         setPalette(clear);
@@ -178,10 +178,7 @@ QString ParamRow::labelText() const { return label_->text(); }
 void ParamRow::setInside(QWidget* view) {
     if (view == inside_) return;
     auto* inBox = static_cast<QHBoxLayout*>(box_->layout());
-    if (inside_) {
-        inBox->removeWidget(inside_);
-        inside_->deleteLater();
-    }
+    retireWidget(inside_);
     inside_ = view;
     if (view) {
         inBox->addWidget(view, 0, Qt::AlignVCenter);
@@ -194,10 +191,7 @@ void ParamRow::setInside(QWidget* view) {
 void ParamRow::setTrailing(QWidget* view) {
     if (view == trailing_) return;
     auto* row = static_cast<QHBoxLayout*>(layout());
-    if (trailing_) {
-        row->removeWidget(trailing_);
-        trailing_->deleteLater();
-    }
+    retireWidget(trailing_);
     trailing_ = view;
     if (view) {
         row->addWidget(view);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editor/EditorModel.h"
 #include "inspector/InspectorDrags.h"
@@ -11,6 +12,7 @@
 #include "inspector/InspectorSection.h"
 #include "inspector/ParamRow.h"
 #include "inspector/RampButton.h"
+#include "inspector/RetiredWidget.h"
 #include "model/Retime.h"
 #include "model/TimeText.h"
 
@@ -89,13 +91,8 @@ void PlaybackSection::refresh(const InspectorPlan& plan, InspectorSection& frame
 }
 
 void PlaybackSection::showGraph(const std::optional<Clip>& clip) {
-    if (graph_ && (!clip || graph_->clip().id != clip->id)) {
-        // Hidden first: a drag under way ends while the section can still answer it.
-        graph_->hide();
-        layout()->removeWidget(graph_);
-        graph_->deleteLater();
-        graph_ = nullptr;
-    }
+    // Out of graph_ before it goes: a drag ending on the way may come back here.
+    if (graph_ && (!clip || graph_->clip().id != clip->id)) retireWidget(std::exchange(graph_, nullptr));
     if (!clip) return;
     if (graph_) {
         graph_->setClip(*clip);

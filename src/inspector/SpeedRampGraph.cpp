@@ -1,10 +1,8 @@
 #include "inspector/SpeedRampGraph.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +10,7 @@
 
 #include "inspector/DragEscape.h"
 #include "inspector/GraphDrawing.h"
+#include "inspector/GraphPlot.h"
 #include "inspector/ShapeLabels.h"
 #include "inspector/TextLabel.h"
 #include "model/TimeText.h"
@@ -44,14 +43,9 @@ bool innerPart(SpeedRampGraph::Part part) {
 }  // namespace
 
 // The plot: draws the curve and knobs, takes the drag and the hover.
-class SpeedRampGraph::Plot : public QWidget {
+class SpeedRampGraph::Plot : public GraphPlot {
 public:
-    explicit Plot(SpeedRampGraph& graph) : QWidget(&graph), graph_(graph) {
-        setFixedHeight(static_cast<int>(plotHeight));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMouseTracking(true);
-        setFocusPolicy(Qt::NoFocus);
-    }
+    explicit Plot(SpeedRampGraph& graph) : GraphPlot(&graph), graph_(graph) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -95,58 +89,32 @@ protected:
         painter.drawText(box, Qt::AlignCenter, text);
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        if (!graph_.dragging_) {
-            const Shape shown = graph_.shownShape();
-            const auto part = hitTest(shown, modeOf(shown), event->position(), width(), height());
-            if (!part) return;  // a press away from the knobs and the line does nothing
-            graph_.startDrag(*part);
-        }
-        graph_.dragTo(event->position());
-    }
+    bool dragging() const override { return graph_.dragging_.has_value(); }
 
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (graph_.dragging_ && (event->buttons() & Qt::LeftButton)) {
-            graph_.dragTo(event->position());
-            return;
-        }
-        if (!graph_.dragging_) hover(event->position());
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        if (graph_.dragging_) {
-            graph_.endDrag(false);
-        }
-    }
-
-    void leaveEvent(QEvent* event) override {
-        if (!graph_.dragging_) setCursor(Qt::ArrowCursor);
-        QWidget::leaveEvent(event);
-    }
-
-    void hideEvent(QHideEvent* event) override {
-        if (graph_.dragging_) {
-            graph_.endDrag(false);
-        }
-        QWidget::hideEvent(event);
-    }
-
-    void hover(QPointF at) {
+    bool beginDrag(QPointF at) override {
         const Shape shown = graph_.shownShape();
         const auto part = hitTest(shown, modeOf(shown), at, width(), height());
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        if (part) {
-            switch (*part) {
-                case Part::inStart:
-                case Part::outEnd: shape = Qt::OpenHandCursor; break;
-                case Part::outStart: shape = Qt::SizeHorCursor; break;
-                case Part::line: shape = Qt::SizeVerCursor; break;
-                case Part::inEnd: shape = hasIn(shown) && !hasOut(shown) ? Qt::OpenHandCursor : Qt::SizeHorCursor; break;
-            }
+        if (part) graph_.startDrag(*part);
+        return part.has_value();
+    }
+
+    void dragTo(QPointF at) override { graph_.dragTo(at); }
+
+    void finishDrag() override { graph_.endDrag(false); }
+
+    Qt::CursorShape cursorAt(QPointF at) const override {
+        const Shape shown = graph_.shownShape();
+        const auto part = hitTest(shown, modeOf(shown), at, width(), height());
+        if (!part) return Qt::ArrowCursor;
+        switch (*part) {
+            case Part::inStart:
+            case Part::outEnd: return Qt::OpenHandCursor;
+            case Part::outStart: return Qt::SizeHorCursor;
+            case Part::line: return Qt::SizeVerCursor;
+            // The inner knob of an "In" ramp also sets the base speed.
+            case Part::inEnd: return hasIn(shown) && !hasOut(shown) ? Qt::OpenHandCursor : Qt::SizeHorCursor;
         }
-        setCursor(shape);
+        return Qt::ArrowCursor;
     }
 
 private:
@@ -155,22 +123,12 @@ private:
 
 SpeedRampGraph::SpeedRampGraph(const Clip& clip, Preferences& preferences, QWidget* parent)
     : QWidget(parent), clip_(clip), preferences_(preferences) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(5);
     plot_ = new Plot(*this);
-    column->addWidget(plot_);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
     modes_ = new ShapeLabels({{"in", "In", "Ease from one speed into another"},
                               {"inOut", "In/Out", "Ease into the speed and back out"}},
                              rawValue(modeOf(shapeOf(clip_))), [this](const QString& value) {
                                  pickMode(value == "in" ? Mode::rampIn : Mode::inOut);
                              });
-    bottom->addWidget(modes_);
-    bottom->addStretch(1);
     auto* lengthLabel = new TextLabel("Length", interfaceFont(10.5), [] { return Palette::textFaintColor(); });
     length_ = new TextLabel(QString(), monospacedFont(10.5, QFont::Medium), [] { return Palette::textDimColor(); });
     auto* lengthPair = new QWidget;
@@ -180,8 +138,7 @@ SpeedRampGraph::SpeedRampGraph(const Clip& clip, Preferences& preferences, QWidg
     pair->setSpacing(4);
     pair->addWidget(lengthLabel);
     pair->addWidget(length_);
-    bottom->addWidget(lengthPair);
-    column->addLayout(bottom);
+    GraphPlot::layOut(*this, plot_, modes_, lengthPair);
     setClip(clip);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <string>
 
 #include "editor/EditorModel.h"
@@ -13,6 +14,7 @@
 #include "inspector/ParamRow.h"
 #include "inspector/RampButton.h"
 #include "inspector/ZoomGraph.h"
+#include "inspector/RetiredWidget.h"
 #include "platform/prefs/Preferences.h"
 
 namespace lumivane {
@@ -135,12 +137,8 @@ void TransformSection::refresh(const InspectorPlan& plan, InspectorSection& fram
 }
 
 void TransformSection::showGraph(const std::optional<Clip>& clip, const Project& project) {
-    if (graph_ && (!clip || graph_->clip().id != clip->id)) {
-        graph_->hide();
-        layout()->removeWidget(graph_);
-        graph_->deleteLater();
-        graph_ = nullptr;
-    }
+    // Out of graph_ before it goes: a drag ending on the way may come back here.
+    if (graph_ && (!clip || graph_->clip().id != clip->id)) retireWidget(std::exchange(graph_, nullptr));
     if (!clip) return;
     const ClipTransform& t = *clip->transform;
     if (graph_) {

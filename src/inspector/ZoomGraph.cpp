@@ -1,9 +1,6 @@
 #include "inspector/ZoomGraph.h"
 
-#include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include "inspector/EaseGlyph.h"
 #include "inspector/DragEscape.h"
 #include "inspector/GraphDrawing.h"
+#include "inspector/GraphPlot.h"
 #include "inspector/ShapeLabels.h"
 #include "model/TimeGrid.h"
 #include "settings/Fonts.h"
@@ -39,14 +37,9 @@ void paintEase(QPainter& painter, const QRectF& frame, const QColor& color, bool
 
 }  // namespace
 
-class ZoomGraph::Plot : public QWidget {
+class ZoomGraph::Plot : public GraphPlot {
 public:
-    explicit Plot(ZoomGraph& graph) : QWidget(&graph), graph_(graph) {
-        setFixedHeight(static_cast<int>(plotHeight));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMouseTracking(true);
-        setFocusPolicy(Qt::NoFocus);
-    }
+    explicit Plot(ZoomGraph& graph) : GraphPlot(&graph), graph_(graph) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -76,42 +69,26 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        if (!graph_.dragging_) {
-            const auto [zoom, scale] = graph_.shown();
-            const auto part = hitTest(zoom, scale, graph_.duration(), graph_.top(), event->position(), width(), height());
-            if (!part) return;  // a press away from the handles and the top line does nothing
-            graph_.startDrag(*part);
-        }
-        graph_.dragTo(event->position());
+    bool dragging() const override { return graph_.dragging_.has_value(); }
+
+    bool beginDrag(QPointF at) override {
+        const auto part = partAt(at);
+        if (part) graph_.startDrag(*part);
+        return part.has_value();
     }
 
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (graph_.dragging_) {
-            if (event->buttons() & Qt::LeftButton) graph_.dragTo(event->position());
-            return;
-        }
+    void dragTo(QPointF at) override { graph_.dragTo(at); }
+
+    void finishDrag() override { graph_.endDrag(false); }
+
+    Qt::CursorShape cursorAt(QPointF at) const override {
+        const auto part = partAt(at);
+        return !part ? Qt::ArrowCursor : *part == Part::line ? Qt::SizeVerCursor : Qt::SizeHorCursor;
+    }
+
+    std::optional<Part> partAt(QPointF at) const {
         const auto [zoom, scale] = graph_.shown();
-        const auto part = hitTest(zoom, scale, graph_.duration(), graph_.top(), event->position(), width(), height());
-        setCursor(!part ? Qt::ArrowCursor : *part == Part::line ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !graph_.dragging_) return;
-        graph_.endDrag(false);
-    }
-
-    void leaveEvent(QEvent* event) override {
-        if (!graph_.dragging_) setCursor(Qt::ArrowCursor);
-        QWidget::leaveEvent(event);
-    }
-
-    void hideEvent(QHideEvent* event) override {
-        if (graph_.dragging_) {
-            graph_.endDrag(false);
-        }
-        QWidget::hideEvent(event);
+        return hitTest(zoom, scale, graph_.duration(), graph_.top(), at, width(), height());
     }
 
 private:
@@ -120,14 +97,7 @@ private:
 
 ZoomGraph::ZoomGraph(const Clip& clip, const ZoomMove& zoom, double scale, double fps, QWidget* parent)
     : QWidget(parent), clip_(clip), zoom_(zoom), scale_(scale), fps_(fps) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(5);
     plot_ = new Plot(*this);
-    column->addWidget(plot_);
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
     modes_ = new ShapeLabels({{raw(ZoomMove::Mode::zoomIn), "In", "Zoom in"},
                               {raw(ZoomMove::Mode::inOut), "In/Out", "Zoom in, hold, and back out"},
                               {raw(ZoomMove::Mode::zoomOut), "Out", "Zoom out"}},
@@ -141,10 +111,7 @@ ZoomGraph::ZoomGraph(const Clip& clip, const ZoomMove& zoom, double scale, doubl
          {"linear", QString(), "Linear: moves at an even pace",
           [](QPainter& p, const QRectF& frame, const QColor& color) { paintEase(p, frame, color, false); }, easeSize}},
         zoom.smooth ? "smooth" : "linear", [this](const QString& value) { pickEase(value == "smooth"); });
-    bottom->addWidget(modes_);
-    bottom->addStretch(1);
-    bottom->addWidget(eases_);
-    column->addLayout(bottom);
+    GraphPlot::layOut(*this, plot_, modes_, eases_);
 }
 
 ZoomGraph::~ZoomGraph() = default;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -414,6 +415,24 @@ TEST(FontList, ListsTheSystemFontFirstAndFilters) {
     EXPECT_TRUE(list.showsEmptyText());
     QTest::keyClick(list.searchField(), Qt::Key_Return);
     EXPECT_EQ(picks.size(), 1u);  // nothing to pick
+}
+
+TEST(FontList, OpensScrolledToTheSelectedFamily) {
+    testsupport::useTheme(AppTheme::dark);
+    const QStringList& families = FontList::allFamilies();
+    if (families.size() < 20) GTEST_SKIP() << "too few fonts installed to scroll";
+    FontList middle(families[families.size() / 2], {});
+    middle.show();
+    QApplication::processEvents();
+    EXPECT_GT(middle.list()->verticalScrollBar()->value(), 0);
+    FontList system("", {});
+    system.show();
+    QApplication::processEvents();
+    EXPECT_EQ(system.list()->verticalScrollBar()->value(), 0);
+    FontList unknown("No Such Family", {});
+    unknown.show();
+    QApplication::processEvents();
+    EXPECT_EQ(unknown.list()->verticalScrollBar()->value(), 0);
 }
 
 TEST(FontList, ClickingARowPicksItsFamily) {

@@ -127,5 +127,20 @@ TEST_F(InspectorViewTest, LiveStepsKeepEverySectionAndRow) {
     EXPECT_NE(clipNamed(video).speed, 1);
 }
 
+TEST_F(InspectorViewTest, OutlivesItsEditorMidDrag) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    const auto [video, sound] = addLinkedPair(p, asset, 0, 4);
+    use(p, {video, sound});
+    InspectorView& v = showView();
+    ThinSlider& slider = *content<PlaybackSection>("Playback")->speedRow()->slider();
+    testsupport::press(slider, {10, 10});
+    testsupport::moveTo(slider, {40, 10});
+    editor.reset();  // as when a window's editor goes before its child views
+    EXPECT_TRUE(v.sections().empty());
+    v.hide();
+    view.reset();
+}
+
 }  // namespace
 }  // namespace lumivane
