@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "analysis/CaptionBlocks.h"
+#include "analysis/Transcripts.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
+#include "editor/launch/LaunchRoutine.h"
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
@@ -23,6 +26,17 @@ namespace {
 
 // Foundation's distant past: no edit has happened yet.
 constexpr Date distantPast{-63114076800.0};
+
+// Whether some audio track ducks under a track that holds a clip of the asset: that sound's ducking is
+// read from the asset's waveform.
+bool ducksUnderAsset(const Project& project, const Uuid& asset) {
+    for (const Track& ducked : project.audioTracks) {
+        if (!ducked.duckUnder) continue;
+        const Uuid under = *ducked.duckUnder;
+        if (project.clips.find([&](const Clip& c) { return c.trackID == under && c.assetID == asset; })) return true;
+    }
+    return false;
+}
 
 std::vector<std::string> processArguments() {
     std::vector<std::string> arguments;
@@ -63,6 +77,22 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     engine_->onEnded = [this] { playbackDidEnd(); };
     media_->onStillLoaded = [this] { scheduleRebuild(); };
     media_->onReverseReady = [this] { scheduleRebuild(); };
+    // Ducking follows the waveform of the sound it ducks under, which may arrive after the first build.
+    connect(media_.get(), &MediaStore::waveformReady, this, [this](const Uuid& asset) {
+        if (ducksUnderAsset(project_, asset)) scheduleRebuild();
+    });
+
+    // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
+    captionBlockMaker = [](const Project& project, MediaStore& media) { return lumivane::captionBlocks(project, media); };
+    engine_->captionBlocks = [this](const Project& project) {
+        if (&project == &project_) return captionBlocks();
+        return captionBlockMaker ? captionBlockMaker(project, *media_) : std::vector<CaptionBlock>{};
+    };
+    // A transcript that arrives (or any other change of the transcript states) may change the blocks.
+    connect(&Transcripts::shared(), &Transcripts::statesChanged, this, [this] {
+        ++transcriptVersion;
+        scheduleRebuild();
+    });
 
     liveTimer_ = new QTimer(this);
     liveTimer_->setSingleShot(true);
@@ -78,11 +108,18 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
         connect(autosaveTimer_, &QTimer::timeout, this, &EditorModel::autosaveTick);
         autosaveTimer_->start();
     }
+    if (setup_.launch) {
+        launch_ = std::make_unique<LaunchRoutine>(*this, setup_.launch);
+        // Once the event loop runs (the blank base track needs no loading here).
+        QTimer::singleShot(0, launch_.get(), [routine = launch_.get()] { routine->start(); });
+    }
 }
 
 EditorModel::~EditorModel() {
+    launch_.reset();
     // The engine and the store call back into the editor; they go first and quietly.
     engine_->onEnded = nullptr;
+    engine_->captionBlocks = nullptr;
     media_->onStillLoaded = nullptr;
     media_->onReverseReady = nullptr;
 }

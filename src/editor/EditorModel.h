@@ -33,12 +33,14 @@
 #include "platform/dispatch/MainTask.h"
 
 class QTimer;
+class QWidget;
 
 namespace lumivane {
 
 class AudioScrubber;
 class EditorDialogs;
 class ExportQueue;
+class LaunchRoutine;
 class MediaStore;
 class MeterState;
 class PlaybackEngine;
@@ -142,6 +144,8 @@ public:
     bool viewerOnly() const { return viewerOnly_; }
     void setViewerOnly(bool value);
     const std::vector<Path>& recentProjects() const { return recentProjects_; }
+    // Empties the Open Recent list (and its preference).
+    void clearRecentProjects();
     // The copied colour grade: none when nothing was copied; a copied none is a clip without one.
     const std::optional<std::optional<ColorGrade>>& copiedGrade() const { return copiedGrade_; }
     void setCopiedGrade(std::optional<std::optional<ColorGrade>> grade);
@@ -150,7 +154,6 @@ public:
     double playhead = 0;                              // seconds
     std::optional<double> skimTime;                   // the skimmer's time; none when not skimming
     std::optional<std::pair<double, double>> lastScrubSound;  // (timeline time, host time) of a snippet
-    std::vector<std::function<void()>> tickHandlers;  // run at the end of every tick, in order
     bool rebuildSuspended = false;                    // set while the agent show animates
     std::optional<MediaPick> mediaAnchor;
     UuidSet importingFolders;                         // media folders being imported
@@ -167,6 +170,15 @@ public:
     const std::optional<Project>& lastRecovered() const { return lastRecovered_; }
     // The autosave timer; none under "--selftest".
     const QTimer* autosaveTimer() const { return autosaveTimer_; }
+    // While a scripted run's switch chain runs, autosave keeps changes in the recovery file only and
+    // never writes the opened document; the launch routine sets it for the length of the chain.
+    bool scriptedRun() const { return scriptedRun_; }
+    void setScriptedRun(bool value) { scriptedRun_ = value; }
+
+    // The process's command line as the editor was made with it.
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    // The launch routine; none unless the editor was made with launch hooks.
+    LaunchRoutine* launchRoutine() const { return launch_.get(); }
 
     // --- The editor object --------------------------------------------------------------------------
     // Makes the project the open document: stops playback, ends a gesture, empties the history and
@@ -317,6 +329,23 @@ public:
     void scheduleSettle();
     // Once per display refresh.
     void tick();
+    // Flips viewerOnly and has the main window enter or leave the full-screen viewer (nothing without a
+    // main window). When not playing, 0.3 s later a pending hand-off is completed, the sound stopped
+    // when the player still runs, and the engine seeks exactly to the playhead.
+    void toggleViewerOnly();
+    // The main window's full-screen viewer: entered and left with the window toggleViewerOnly found. Set
+    // by the main window; empty ones do nothing.
+    std::function<void(QWidget*)> enterViewerFullScreen;
+    std::function<void(QWidget*)> exitViewerFullScreen;
+    // Handlers run at the end of every tick, in the order they were added. A view that follows the
+    // playhead adds one and removes it by its id when it goes; a handler may remove itself (or another)
+    // while the tick runs, and a removed one is not run again.
+    using TickHandlerID = std::uint64_t;
+    TickHandlerID addTickHandler(std::function<void()> handler);
+    void removeTickHandler(TickHandlerID id);
+    std::size_t tickHandlerCount() const { return tickHandlers_.size(); }
+    // Monotonic seconds on the editor's host clock (the media clock that snippets are timed by).
+    double hostTime() const;
     // The in/out range, else the whole timeline.
     TimeRange loopRange() const;
     void playbackDidEnd();
@@ -411,13 +440,26 @@ public:
     void rippleTrimToPlayhead(bool start);
     bool canRippleTrim() const;  // either plan exists
     void toggleCaptions();
+    // The captions command's title ("Remove Captions" when selected clips are captioned, else "Add
+    // Captions") and whether the selection has anything to caption, worked out together.
+    struct CaptionsCommand {
+        std::string title;
+        bool enabled = false;
+    };
+    CaptionsCommand captionsCommand() const;
     std::string captionsCommandTitle() const;
     bool canToggleCaptions() const;
     // Captions the given clips (default: the selection; all speech clips when none or all are given);
     // false when nothing could be captioned.
     bool addCaptions(std::optional<UuidSet> ids = std::nullopt);
     void clearInOut();
+    // Set In and Set Out at the playhead rounded to the nearest frame (halves away from zero).
+    void setInAtPlayhead();
+    void setOutAtPlayhead();
     void zoomBy(double factor);
+    // Zoom In and Zoom Out: the timeline's pixels per second times 1.4, or divided by it.
+    void zoomIn();
+    void zoomOut();
 
     // Targets and plans.
     std::vector<Clip> gradeableSelection() const;
@@ -501,6 +543,8 @@ public:
 
     // The selected clips with their linked partners, without those on locked tracks, in project order.
     std::vector<Clip> copyableSelection() const;
+    // Whether copyableSelection() holds anything (without copying it).
+    bool hasCopyableSelection() const;
     // The length of a new clip for the payload: a video or audio asset's duration floored to whole
     // frames (at least one frame); 5 s for text, solids, still images and assets the project lacks.
     double payloadLength(const DragPayload& payload) const;
@@ -550,16 +594,17 @@ public:
     // clips on locked tracks keep theirs.
     void removeCaptions(std::optional<UuidSet> ids = std::nullopt);
     bool anyTargetCaptioned(const UuidSet& ids) const;
-    // A transcript that the shown captions need is still waiting in the transcript queue.
+    // A transcript that the shown captions need is still being made (its state is waiting or working).
     bool captionsTranscribing() const;
     // Typing in a caption block: a live edit (one undo step when the typing ends); blank text is ignored.
     void editCaptionText(const CaptionBlock& block, const std::string& text);
     // A caption style change, live or as one commit; nothing without a caption track.
     void setCaptionStyle(bool live, bool autoEnd, const std::function<void(CaptionStyle&)>& change);
-    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion.
+    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion
+    // (raised whenever the transcript store's states change).
     const std::vector<CaptionBlock>& captionBlocks();
-    // Makes the caption blocks of a project from the media's transcripts; set by the captions service.
-    // Without it there are no blocks.
+    // Makes the caption blocks of a project from the media's transcripts (by default from the media store
+    // and the shared transcript store; tests hand in their own). Without it there are no blocks.
     std::function<std::vector<CaptionBlock>(const Project&, MediaStore&)> captionBlockMaker;
     struct CaptionCache {
         std::size_t key = 0;
@@ -627,7 +672,6 @@ private:
     std::optional<Project> normalisedChange(const Change& change) const;
     bool hasArgument(const char* argument) const;
     Date now() const;
-    double hostTime() const;
 
     // Transport helpers.
     void engineSeek(double time, bool exact);
@@ -711,6 +755,8 @@ private:
     std::optional<Project> liveSnapshot_;
     QTimer* liveTimer_ = nullptr;
     bool rebuildPending_ = false;
+    std::vector<std::pair<TickHandlerID, std::function<void()>>> tickHandlers_;
+    TickHandlerID nextTickHandler_ = 1;
     double lastRebuild_ = 0;
     QTimer* settleTimer_ = nullptr;
     double lastRowsAbove_ = 0;
@@ -723,6 +769,10 @@ private:
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;  // the window's one export queue
     bool followingApplicationState_ = false;
+
+
+    bool scriptedRun_ = false;
+    std::unique_ptr<LaunchRoutine> launch_;
 
     // Last, so that it goes first: unfinished tasks end before anything they use.
     MainTaskScope tasks_;

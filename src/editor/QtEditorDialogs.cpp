@@ -4,12 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
-#include <QKeySequence>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
 
 #include "media/MediaFileTypes.h"
+#include "editor/AlertWindow.h"
 
 namespace lumivane {
 
@@ -18,12 +16,6 @@ namespace {
 bool canShowWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 std::filesystem::path localPath(const QString& file) { return QFile::encodeName(file).toStdString(); }
-
-int cancelResponse(const LumivaneAlert& alert) {
-    for (std::size_t i = 0; i < alert.buttons.size(); ++i)
-        if (alert.buttons[i].title == "Cancel") return LumivaneAlert::firstButtonReturn + static_cast<int>(i);
-    return LumivaneAlert::firstButtonReturn + static_cast<int>(alert.buttons.size());
-}
 
 QString mediaNameFilter() {
     QStringList globs;
@@ -51,27 +43,9 @@ public:
 }  // namespace
 
 int QtEditorDialogs::runModal(const LumivaneAlert& alert) {
-    if (!canShowWidgets()) return cancelResponse(alert);
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QString::fromStdString(alert.messageText));
-    box.setInformativeText(QString::fromStdString(alert.informativeText));
-    std::vector<QAbstractButton*> buttons;
-    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        const auto& wanted = alert.buttons[i];
-        const bool cancel = wanted.title == "Cancel" || wanted.shortcut == "Escape";
-        const auto role = i == 0 ? QMessageBox::AcceptRole : cancel ? QMessageBox::RejectRole : QMessageBox::DestructiveRole;
-        QPushButton* button = box.addButton(QString::fromStdString(wanted.title), role);
-        if (!wanted.shortcut.empty() && wanted.shortcut != "Escape")
-            button->setShortcut(QKeySequence(QString::fromStdString(wanted.shortcut)));
-        if (i == 0) box.setDefaultButton(button);
-        if (cancel) box.setEscapeButton(button);
-        buttons.push_back(button);
-    }
-    box.exec();
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return LumivaneAlert::firstButtonReturn + static_cast<int>(i);
-    return cancelResponse(alert);
+    if (!canShowWidgets()) return AlertWindow::cancelResponse(alert);
+    AlertWindow window(alert);
+    return window.runModal();
 }
 
 std::optional<std::filesystem::path> QtEditorDialogs::runOpenPanel() {

@@ -93,9 +93,9 @@ std::optional<QImage> MediaStore::still(const std::optional<Uuid>& id) const {
     return it->second;
 }
 
-std::optional<Transcript> MediaStore::transcript(const MediaAsset& asset) const {
+std::shared_ptr<const Transcript> MediaStore::transcript(const MediaAsset& asset) const {
     if (auto url = audioURL(asset.id)) return Transcripts::shared().transcript(*url);
-    return std::nullopt;
+    return nullptr;
 }
 
 std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {

@@ -103,7 +103,9 @@ public:
     bool isOffline(const MediaAsset& asset) const;
     bool isMissing(const MediaAsset& asset) const;
     std::optional<QImage> still(const std::optional<Uuid>& id) const;
-    std::optional<Transcript> transcript(const MediaAsset& asset) const;
+    // The transcript of the asset's opened sound from the transcript store's memory or cache (never
+    // started here); null when the asset is not open, has no sound or has no transcript yet.
+    std::shared_ptr<const Transcript> transcript(const MediaAsset& asset) const;
     // The files whose stamp on disk differs from the one taken when they were opened.
     std::map<Uuid, FileStamp> changedFiles(const std::vector<MediaAsset>& assets) const;
     // The same test in two halves, so that the disk is read off the main thread: the assets' files whose
@@ -194,6 +196,9 @@ public:
 
 signals:
     void postersChanged();
+    // A waveform was stored for the asset (after the visual update is scheduled). Sound that ducks under
+    // the asset's clips depends on it, so its build is out of date.
+    void waveformReady(const Uuid& asset);
 
 private:
     // True while the store holds exactly this runtime for the asset.

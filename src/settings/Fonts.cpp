@@ -20,6 +20,12 @@ QFont sized(QFont font, double size, QFont::Weight weight) {
 
 QFont interfaceFont(double size, QFont::Weight weight) { return sized(QGuiApplication::font(), size, weight); }
 
+QFont monospacedDigitFont(double size, QFont::Weight weight) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    return sized(font, size, weight);
+}
+
 QFont monospacedFont(double size, QFont::Weight weight) {
     return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size, weight);
 }

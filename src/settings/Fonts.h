@@ -16,4 +16,8 @@ QFont interfaceFont(double size, QFont::Weight weight = QFont::Normal);
 // The fixed-pitch font for numbers that must not jump, such as running times.
 QFont monospacedFont(double size, QFont::Weight weight = QFont::Normal);
 
+// A proportional font whose figures all have one width (DejaVu Sans draws its digits so), for times and
+// values that change under the pointer: letters keep their shapes, digits do not jump.
+QFont monospacedDigitFont(double size, QFont::Weight weight = QFont::Normal);
+
 }  // namespace lumivane

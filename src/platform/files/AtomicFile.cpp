@@ -75,8 +75,8 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes) {
-    auto writer = AtomicFileWriter::open(target);
+Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes, FileAccess access) {
+    auto writer = AtomicFileWriter::open(target, access);
     if (!writer)
         return writer.error();
     if (auto written = writer->write(bytes); !written) {
@@ -86,7 +86,7 @@ Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes)
     return writer->commit();
 }
 
-Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target) {
+Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target, FileAccess access) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         return writeError(target, "it names a folder, not a file");
@@ -101,6 +101,9 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target) {
     } else if (errno != ENOENT) {
         return writeError(target, errno);
     }
+
+    if (access == FileAccess::ownerOnly)
+        mode = 0600;
 
     const fs::path folder = folderOf(target);
     const std::string pattern = (folder / ("." + name.substr(0, kMaxTempStem) + ".XXXXXX")).string();

@@ -21,14 +21,21 @@ namespace lumivane {
 // Error messages are plain sentences naming the file, e.g.
 // "Couldn't write “/x/y.lumi”: No space left on device."
 
-Result<void> writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// Who may read the file written.
+enum class FileAccess {
+    usual,      // a new file gets 0644; replacing a file keeps its permission bits
+    ownerOnly,  // 0600, new or replaced: keys and other secrets that only their owner may read
+};
+
+Result<void> writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                 FileAccess access = FileAccess::usual);
 
 // The streaming form, for files written bit by bit (and patched afterwards with seek()).
 // Nothing reaches the target until commit(); destroying the writer without committing discards the work.
 // The first failed write or seek is remembered: later calls do nothing and commit() reports it.
 class AtomicFileWriter {
 public:
-    static Result<AtomicFileWriter> open(const std::filesystem::path& target);
+    static Result<AtomicFileWriter> open(const std::filesystem::path& target, FileAccess access = FileAccess::usual);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
     AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;

@@ -65,6 +65,20 @@ TEST(AtomicFile, WriteCreatesOrReplacesTheFileLeavingNothingElseBehind) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"project.lumi"});
 }
 
+TEST(AtomicFile, OwnerOnlyFilesAreReadableByTheirOwnerAloneNewOrReplaced) {
+    TempFolder folder;
+    const auto secret = folder / "key";
+    ASSERT_TRUE(writeFileAtomically(secret, "one", FileAccess::ownerOnly));
+    EXPECT_EQ(permissionsOf(secret), 0600u);
+
+    const auto widened = folder / "widened";
+    ASSERT_TRUE(writeFileAtomically(widened, "old"));
+    ::chmod(widened.c_str(), 0666);
+    ASSERT_TRUE(writeFileAtomically(widened, "new", FileAccess::ownerOnly));
+    EXPECT_EQ(permissionsOf(widened), 0600u);
+    EXPECT_EQ(contentsOf(widened), "new");
+}
+
 TEST(AtomicFile, FailedWriteLeavesTheTargetAndNoTemporaryFiles) {
     TempFolder folder;
     const auto target = folder / "project.lumi";
