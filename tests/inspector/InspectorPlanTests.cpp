@@ -53,7 +53,7 @@ TEST(InspectorPlan, CaptionsCountTheirKeysAndShowCaptionOnlyForOneMatchingBlock)
     s.project.captions = CaptionTrack{};
     CaptionBlock block;
     block.clipID = Uuid::random();
-    block.words.push_back({0, "hello", 1.5});
+    block.words.push_back({.start = 0, .end = 0.4, .text = "hello", .source = 1.5, .covers = {1.5}});
     const std::string key = block.key();
 
     const InspectorPlan lane = s.plan({}, {}, true, {block});
