@@ -36,6 +36,8 @@ struct RampSetting {
     double outTo = 1;
     double startSpeed = 1;
     double endSpeed = 1;
+
+    friend bool operator==(const RampSetting&, const RampSetting&) = default;
 };
 void setRamp(Project& project, const UuidSet& targets, bool ripple, const RampSetting& setting);
 void removeRamp(Project& project, const UuidSet& targets, bool ripple);

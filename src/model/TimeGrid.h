@@ -9,6 +9,10 @@ namespace lumivane {
 // Lengths and overlaps of this many seconds or less do not count.
 inline constexpr double shortestLength = 1e-6;
 
+// The rate to count frames at: a rate that is not positive and finite (a damaged project file) counts
+// as 30, as playback does.
+inline double usableFps(double fps) { return std::isfinite(fps) && fps > 0 ? fps : 30; }
+
 // Two clip edges this close meet; a blade this close to an edge does not cut.
 inline double halfFrame(double fps) { return 0.5 / fps; }
 // The shortest in/out range and the shortest retimed clip.

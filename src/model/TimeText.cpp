@@ -177,6 +177,17 @@ std::string formatDuration(double seconds) {
     return formatted("%" PRId64 ":%02" PRId64 ":%02" PRId64, s / 3600, (s / 60) % 60, s % 60);
 }
 
+std::string formatShortDuration(double seconds) {
+    if (std::isnan(seconds))
+        return formatDuration(seconds);
+    seconds = std::max(seconds, 0.0);
+    if (seconds < 10)
+        return formatted("%.1fs", seconds);
+    if (seconds < 60)
+        return formatted("%" PRId64 "s", roundedCount(seconds));
+    return formatDuration(seconds);
+}
+
 std::string formatGain(double dB) {
     static const std::string minus = "\u2212";
     if (dB <= -59.5)

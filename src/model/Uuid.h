@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,11 +49,22 @@ inline constexpr Uuid newAudioTrackID = detail::placeholderUuid(0xA2);  // 00000
 
 }  // namespace lumivane
 
+// The two halves folded and mixed (the splitmix64 finaliser), so that ids differing in any byte, the
+// placeholders included, spread over the buckets. Word-wide: sets of clip ids are searched once per
+// clip on every edit step of a large project.
 template <>
 struct std::hash<lumivane::Uuid> {
     std::size_t operator()(const lumivane::Uuid& id) const noexcept {
-        std::uint64_t h = 1469598103934665603ull;
-        for (auto b : id.bytes()) { h ^= b; h *= 1099511628211ull; }
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, id.bytes().data(), 8);
+        std::memcpy(&high, id.bytes().data() + 8, 8);
+        std::uint64_t h = low ^ (high * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        h ^= h >> 31;
         return static_cast<std::size_t>(h);
     }
 };

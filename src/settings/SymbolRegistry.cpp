@@ -50,6 +50,40 @@ QPainterPath united(std::initializer_list<QPainterPath> parts) {
     return path;
 }
 
+// An open stroke through the points.
+QPainterPath polyline(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        if (first) path.moveTo(point);
+        else path.lineTo(point);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath roundedBox(double x, double y, double width, double height, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(x, y, width, height), radius, radius);
+    return path;
+}
+
+QPainterPath circle(double cx, double cy, double r) {
+    QPainterPath path;
+    path.addEllipse(QPointF(cx, cy), r, r);
+    return path;
+}
+
+// An arc of the circle about (cx, cy) from `start` degrees, sweeping `sweep` degrees (counter-clockwise
+// positive, as QPainterPath counts).
+QPainterPath arc(double cx, double cy, double r, double start, double sweep) {
+    QPainterPath path;
+    const QRectF box(cx - r, cy - r, 2 * r, 2 * r);
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    return path;
+}
+
 const std::vector<std::pair<std::string, SymbolShape>>& table() {
     static const std::vector<std::pair<std::string, SymbolShape>> symbols{
         {"play.fill", {polygon({{4, 2.2}, {14, 8}, {4, 13.8}})}},
@@ -70,6 +104,44 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
         {"sparkles", {united({sparkle(6.5, 9.5, 5.5), sparkle(12.5, 4, 2.6), sparkle(13, 11.8, 1.5)})}},
         {"wand.and.sparkles", {united({rod({2, 14}, {10.5, 5.5}, 1.0), sparkle(12.5, 3.5, 2.6),
                                        sparkle(5.5, 3.8, 1.6), sparkle(13.2, 10, 1.6)})}},
+        // The inspector's header, row and list symbols (stroked line drawings).
+        {"chevron.right", {polyline({{6, 3.5}, {10.5, 8}, {6, 12.5}}), false}},
+        {"arrow.right", {united({polyline({{2.5, 8}, {13, 8}}), polyline({{9, 4}, {13.2, 8}, {9, 12}})}), false}},
+        {"arrow.up.and.down", {united({polyline({{8, 2}, {8, 14}}), polyline({{5, 5}, {8, 2}, {11, 5}}),
+                                       polyline({{5, 11}, {8, 14}, {11, 11}})}),
+                               false}},
+        {"checkmark", {polyline({{3, 8.5}, {6.5, 12}, {13, 4}}), false}},
+        {"magnifyingglass", {united({circle(7, 7, 4.5), polyline({{10.3, 10.3}, {14, 14}})}), false}},
+        {"square.fill", {roundedBox(2.5, 2.5, 11, 11, 2)}},
+        {"speaker.wave.2", {united({polygon({{2, 6}, {4.5, 6}, {8, 3}, {8, 13}, {4.5, 10}, {2, 10}}),
+                                    arc(8, 8, 3, -40, 80), arc(8, 8, 5.5, -45, 90)}),
+                            false}},
+        {"waveform", {united({polyline({{2, 6.5}, {2, 9.5}}), polyline({{4.5, 4}, {4.5, 12}}),
+                              polyline({{7, 2}, {7, 14}}), polyline({{9.5, 5}, {9.5, 11}}),
+                              polyline({{12, 3.5}, {12, 12.5}}), polyline({{14.5, 6.5}, {14.5, 9.5}})}),
+                      false}},
+        {"film", {united({roundedBox(2.5, 2, 11, 12, 1.5), polyline({{5.5, 2}, {5.5, 14}}),
+                          polyline({{10.5, 2}, {10.5, 14}}), polyline({{2.5, 5}, {5.5, 5}}),
+                          polyline({{2.5, 8}, {5.5, 8}}), polyline({{2.5, 11}, {5.5, 11}}),
+                          polyline({{10.5, 5}, {13.5, 5}}), polyline({{10.5, 8}, {13.5, 8}}),
+                          polyline({{10.5, 11}, {13.5, 11}})}),
+                  false}},
+        {"photo", {united({roundedBox(1.5, 3, 13, 10, 1.5), polyline({{1.5, 12}, {6, 7.5}, {9, 10.5}, {11, 8.5}, {14.5, 12}}),
+                           circle(11, 6, 1.2)}),
+                   false}},
+        {"rectangle.on.rectangle", {united({polyline({{4.5, 6}, {4.5, 2.5}, {14.5, 2.5}, {14.5, 10}, {11.5, 10}}),
+                                            roundedBox(1.5, 6, 10, 7.5, 1.2)}),
+                                    false}},
+        {"square.stack", {united({roundedBox(2.5, 5.5, 11, 9, 1.5), polyline({{4, 3.5}, {12, 3.5}}),
+                                  polyline({{5.5, 1.5}, {10.5, 1.5}})}),
+                          false}},
+        {"captions.bubble", {united({roundedBox(1.5, 2.5, 13, 9.5, 2), polyline({{4.5, 12}, {4.5, 14.5}, {7.5, 12}}),
+                                     polyline({{4, 6}, {8, 6}}), polyline({{9.5, 6}, {12, 6}}),
+                                     polyline({{4, 9}, {6.5, 9}}), polyline({{8, 9}, {12, 9}})}),
+                             false}},
+        {"clock.arrow.circlepath", {united({arc(8, 8, 5.8, 160, -290), polyline({{0.9, 7.2}, {2.4, 9.6}, {4.4, 7.6}}),
+                                            polyline({{8, 4.8}, {8, 8}, {10.4, 9.4}})}),
+                                    false}},
     };
     return symbols;
 }

@@ -15,7 +15,10 @@ struct SymbolShape {
 
 // The symbols the transport and toolbar show by name ("play.fill", "pause.fill", "backward.end.fill",
 // "forward.end.fill", "backward.frame.fill", "forward.frame.fill", "chevron.down", "stop.fill",
-// "sparkles", "wand.and.sparkles"). They are our own drawings, not the desktop's icon theme, so they
+// "sparkles", "wand.and.sparkles"), the inspector's header and row symbols ("chevron.right", "arrow.right",
+// "arrow.up.and.down", "checkmark", "magnifyingglass", "square.fill", "speaker.wave.2", "waveform", "film",
+// "photo", "rectangle.on.rectangle", "square.stack", "captions.bubble", "clock.arrow.circlepath").
+// They are our own drawings, not the desktop's icon theme, so they
 // look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {
 public:

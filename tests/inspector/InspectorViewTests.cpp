@@ -1,0 +1,146 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "inspector/InspectorHeader.h"
+#include "inspector/PlaybackSection.h"
+#include "inspector/TextLink.h"
+#include "inspector/ThinSlider.h"
+#include "inspector/TransformSection.h"
+#include "platform/prefs/Preferences.h"
+#include "InspectorTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using testsupport::addClip;
+using testsupport::InspectorTest;
+
+std::vector<QString> titlesOf(const InspectorView& view) {
+    std::vector<QString> titles;
+    for (const InspectorSection* s : view.sections()) titles.push_back(s->title());
+    return titles;
+}
+
+class InspectorViewTest : public InspectorTest {};
+
+TEST_F(InspectorViewTest, IsTheAnchorAndFollowsTheSelection) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    const auto [video, sound] = addLinkedPair(p, asset, 0, 4);
+    use(p);
+    InspectorView& v = showView();
+    EXPECT_EQ(v.objectName(), "inspector");
+    EXPECT_EQ(v.header()->title(), "Sequence");
+    EXPECT_EQ(titlesOf(v), (std::vector<QString>{"Frame", "Frame rate"}));
+
+    editor->select({video, sound});
+    EXPECT_EQ(v.header()->title(), "Harbour");
+    EXPECT_EQ(v.header()->symbol(), "film");
+    EXPECT_EQ(titlesOf(v), (std::vector<QString>{"Playback", "Transform", "Transitions", "Video fade", "Audio fade",
+                                                 "Grade"}));
+    // Nothing selected again: no clip control stays on screen.
+    editor->select({});
+    EXPECT_EQ(titlesOf(v), (std::vector<QString>{"Frame", "Frame rate"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the sections that went
+    EXPECT_TRUE(v.findChildren<PlaybackSection*>().empty());
+    EXPECT_TRUE(v.findChildren<ParamRow*>().empty());
+}
+
+TEST_F(InspectorViewTest, CollapsedStateIsKeptPerTitle) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    const Uuid first = addClip(p, videoTrack(p), ClipKind::video, 0, 4, asset).id;
+    const Uuid second = addClip(p, videoTrack(p), ClipKind::video, 4, 4, asset).id;
+    const auto [video, sound] = addLinkedPair(p, asset, 8, 4);
+    use(p, {first});
+    InspectorView& v = showView();
+    EXPECT_FALSE(v.section("Playback")->collapsed());
+    EXPECT_TRUE(v.section("Grade")->collapsed());
+    EXPECT_TRUE(v.section("Fade")->collapsed());
+
+    // Opening Grade stores false under its key; every later clip shows it open.
+    QTest::mouseClick(v.section("Grade")->header(), Qt::LeftButton);
+    EXPECT_FALSE(v.section("Grade")->collapsed());
+    EXPECT_EQ(prefs->boolValue("inspector.collapsed.Grade"), std::optional<bool>(false));
+    // Opening "Fade" on one clip shows it open on another; "Video fade" keeps its own state.
+    QTest::mouseClick(v.section("Fade")->header(), Qt::LeftButton);
+    editor->select({second});
+    EXPECT_FALSE(v.section("Grade")->collapsed());
+    EXPECT_FALSE(v.section("Fade")->collapsed());
+    editor->select({video, sound});
+    EXPECT_TRUE(v.section("Video fade")->collapsed());
+    // A stored value of another type counts as unset.
+    prefs->set("inspector.collapsed.Transitions", std::string("false"));
+    InspectorSection stray("Transitions", true, *prefs);
+    EXPECT_TRUE(stray.collapsed());
+}
+
+TEST_F(InspectorViewTest, PlaybackMarkShowsAsDotWhileCollapsedAndResetWhileOpen) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    Clip& c = addClip(p, videoTrack(p), ClipKind::video, 0, 4, asset);
+    c.speed = 1.0005;
+    const Uuid id = c.id;
+    use(p, {id});
+    InspectorView& v = showView();
+    InspectorSection& playback = *v.section("Playback");
+    EXPECT_FALSE(playback.marked());
+    EXPECT_TRUE(playback.link()->isHidden());
+
+    editor->commit([&](Project& q) { q.clips.editWhere([&](const Clip& k) { return k.id == id; }, [](Clip& k) { k.speed = 1.002; }); });
+    EXPECT_TRUE(playback.marked());
+    EXPECT_FALSE(playback.link()->isHidden());
+    EXPECT_FALSE(playback.showsDot());
+    playback.toggle();
+    EXPECT_TRUE(playback.showsDot());
+    EXPECT_TRUE(playback.link()->isHidden());
+    playback.toggle();
+
+    // "Reset" puts speed and volume back in one undo step.
+    const std::size_t steps = undoSteps();
+    QTest::mouseClick(playback.link(), Qt::LeftButton);
+    EXPECT_EQ(clipNamed(id).speed, 1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_FALSE(playback.marked());
+}
+
+TEST_F(InspectorViewTest, LiveStepsKeepEverySectionAndRow) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    const auto [video, sound] = addLinkedPair(p, asset, 0, 4);
+    use(p, {video, sound});
+    InspectorView& v = showView();
+    auto* rows = content<PlaybackSection>("Playback");
+    ASSERT_TRUE(rows);
+    ParamRow* speed = rows->speedRow();
+    const int made = v.sectionsMade();
+
+    ThinSlider& slider = *speed->slider();
+    testsupport::press(slider, {10, 10});
+    for (double x = 20; x < 80; x += 10) testsupport::moveTo(slider, {x, 10});
+    EXPECT_TRUE(slider.dragging());
+    EXPECT_EQ(content<PlaybackSection>("Playback"), rows);
+    EXPECT_EQ(rows->speedRow(), speed);
+    testsupport::release(slider, {80, 10});
+    EXPECT_EQ(v.sectionsMade(), made);
+    EXPECT_NE(clipNamed(video).speed, 1);
+}
+
+TEST_F(InspectorViewTest, OutlivesItsEditorMidDrag) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    const auto [video, sound] = addLinkedPair(p, asset, 0, 4);
+    use(p, {video, sound});
+    InspectorView& v = showView();
+    ThinSlider& slider = *content<PlaybackSection>("Playback")->speedRow()->slider();
+    testsupport::press(slider, {10, 10});
+    testsupport::moveTo(slider, {40, 10});
+    editor.reset();  // as when a window's editor goes before its child views
+    EXPECT_TRUE(v.sections().empty());
+    v.hide();
+    view.reset();
+}
+
+}  // namespace
+}  // namespace lumivane
