@@ -177,6 +177,12 @@ std::string formatDuration(double seconds) {
     return formatted("%" PRId64 ":%02" PRId64 ":%02" PRId64, s / 3600, (s / 60) % 60, s % 60);
 }
 
+std::string formatShortDuration(double seconds) {
+    if (std::isnan(seconds) || seconds >= 60) return formatDuration(seconds);
+    if (seconds < 10) return formatted("%.1fs", seconds);
+    return formatted("%" PRId64 "s", roundedCount(seconds));
+}
+
 std::string formatGain(double dB) {
     static const std::string minus = "\u2212";
     if (dB <= -59.5)

@@ -30,6 +30,10 @@ std::string formatTimecode(double seconds, double fps);
 // "m:ss" under an hour, "h:mm:ss" from an hour on, in whole seconds.
 std::string formatDuration(double seconds);
 
+// A short length: "3.1s" under 10 s (negative lengths too), whole seconds "13s" under a minute, and
+// formatDuration from a minute on and for a length that is not a number.
+std::string formatShortDuration(double seconds);
+
 // "+3.0 dB", "−6.0 dB" (U+2212 minus), "0.0 dB" for a level that rounds to zero, "−∞ dB" at or below −59.5.
 std::string formatGain(double dB);
 

@@ -14,7 +14,7 @@ struct SymbolShape {
 };
 
 // The symbols the transport and toolbar show by name ("play.fill", "pause.fill", "backward.end.fill",
-// "forward.end.fill", "backward.frame.fill", "forward.frame.fill", "chevron.down", "stop.fill",
+// "forward.end.fill", "backward.frame.fill", "forward.frame.fill", "chevron.down", "stop.fill", "plus", "arrow.down",
 // "sparkles", "wand.and.sparkles"). They are our own drawings, not the desktop's icon theme, so they
 // look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {

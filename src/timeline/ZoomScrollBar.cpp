@@ -1,0 +1,119 @@
+#include "timeline/ZoomScrollBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "editor/EditorModel.h"
+#include "model/ProjectQueries.h"
+#include "settings/Palette.h"
+#include "settings/ThemeStore.h"
+#include "timeline/RangeThumb.h"
+
+namespace lumivane {
+
+ZoomScrollBar::ZoomScrollBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    TimelineViewState& view = model.view();
+    for (auto signal : {&TimelineViewState::ppsChanged, &TimelineViewState::scrollXChanged,
+                        &TimelineViewState::viewWidthChanged})
+        connect(&view, signal, this, qOverload<>(&QWidget::update));
+    connect(&model, &EditorModel::projectChanged, this, qOverload<>(&QWidget::update));
+    connect(&ThemeStore::shared(), &ThemeStore::redrawNeeded, this, qOverload<>(&QWidget::update));
+}
+
+ZoomScrollBar::Geometry ZoomScrollBar::metrics() const {
+    const TimelineViewState& view = model_.view();
+    Geometry g;
+    g.width = std::max(1.0, double(width()));
+    g.content = std::max(30.0, duration(model_.project()) * 1.3 + 10);
+    const double fraction = view.viewWidth() / view.pps() / g.content;
+    g.length = std::max(std::min(fraction, 1.0) * g.width, minimumThumb);
+    const double trueStart = std::max(0.0, view.scrollX() / view.pps() / g.content * g.width);
+    g.start = std::min(g.width - g.length, trueStart);
+    return g;
+}
+
+void ZoomScrollBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::panelColor());
+    const Geometry g = metrics();
+    const QRectF thumb(g.start, (height() - thumbThickness) / 2, g.length, thumbThickness);
+    paintRangeThumb(painter, thumb, false, hot_, drag_.has_value());
+}
+
+void ZoomScrollBar::setHot(std::optional<BarZone> hot) {
+    if (hot == hot_) return;
+    hot_ = hot;
+    update();
+}
+
+void ZoomScrollBar::begin(double pressX) {
+    const TimelineViewState& view = model_.view();
+    const Geometry g = metrics();
+    BarDrag drag;
+    if (const auto zone = barZone(pressX, g.start, g.length)) {
+        drag.part = *zone;
+    } else {
+        model_.setViewport(std::nullopt, (pressX - g.length / 2) / g.width * g.content * view.pps());
+        drag.part = BarZone::body;
+    }
+    drag.pps = view.pps();
+    drag.scrollX = view.scrollX();
+    const double f = (model_.playhead * drag.pps - drag.scrollX) / std::max(view.viewWidth(), 1.0);
+    drag.mirror = gripMirror(drag.part, f);
+    drag_ = drag;
+    hot_ = drag.part;
+    update();
+}
+
+void ZoomScrollBar::dragTo(double t) {
+    const TimelineViewState& view = model_.view();
+    const BarDrag& drag = *drag_;
+    const Geometry g = metrics();
+    const double W = g.width, C = g.content;
+    if (drag.part == BarZone::body) {
+        model_.setViewport(std::nullopt, drag.scrollX + t / W * C * drag.pps);
+        return;
+    }
+    const double s0 = W * drag.scrollX / drag.pps / C;
+    const double e0 = s0 + W * view.viewWidth() / drag.pps / C;
+    const auto [s1, e1] = gripDrag(static_cast<int>(drag.part), s0, e0, t, W, view.viewWidth() / 2400 / C * W, W,
+                                   drag.mirror);
+    // A view without width, or a thumb squeezed to nothing, has no zoom to give.
+    if (view.viewWidth() <= 0 || e1 - s1 <= 0) return;
+    const double pps = view.viewWidth() / ((e1 - s1) / W * C);
+    model_.setViewport(pps, s1 / W * C * pps);
+}
+
+void ZoomScrollBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressX_ = event->position().x();
+    begin(pressX_);
+    dragTo(0);
+}
+
+void ZoomScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_) {
+        if (event->buttons() & Qt::LeftButton) dragTo(event->position().x() - pressX_);
+        return;
+    }
+    const Geometry g = metrics();
+    setHot(barZone(event->position().x(), g.start, g.length));
+}
+
+void ZoomScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !drag_) return;
+    drag_.reset();
+    hot_.reset();
+    update();
+}
+
+void ZoomScrollBar::leaveEvent(QEvent*) {
+    if (!drag_) setHot(std::nullopt);
+}
+
+}  // namespace lumivane
