@@ -1,9 +1,10 @@
-// The timeline canvas on a project of 2,000 clips: a whole paint pass, the hit test under the pointer, and
-// an edit from the command to the repainted canvas.
+// The timeline canvas on a project of 2,000 clips: a whole paint pass, the hit test under the pointer, an
+// edit from the command to the repainted canvas, and the first paint of the whole timeline panel.
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 
 #include <time.h>
@@ -28,6 +29,7 @@
 #include "support/SampleProject.h"
 #include "timeline/FilmstripPlan.h"
 #include "timeline/TimelineCanvas.h"
+#include "timeline/TimelinePanel.h"
 
 namespace lumivane {
 namespace {
@@ -224,6 +226,29 @@ void BM_EditToPaint(benchmark::State& state) {
     state.counters["undo"] = static_cast<double>(bench.editor->history().undoStack().size());
 }
 BENCHMARK(BM_EditToPaint)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole timeline panel (toolbar, headers with meters and gain pills, canvas, bars) made for the
+// 2,000-clip project and drawn once into a 1480 × 360 image: what a window shows first. Target: 25 ms.
+void BM_TimelinePanelFirstPaint(benchmark::State& state) {
+    Bench bench(1.5, "panel-first-paint");
+    bench.canvas.reset();
+    QImage image(canvasWidth, canvasHeight, QImage::Format_ARGB32_Premultiplied);
+    int passes = 0;
+    int shownWidth = 0;
+    for (auto _ : state) {
+        TimelinePanel panel(*bench.editor);
+        panel.resize(canvasWidth, canvasHeight);
+        panel.layout()->activate();
+        panel.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        passes += panel.canvas().passes();
+        shownWidth = panel.canvas().width();
+    }
+    state.counters["clips"] = static_cast<double>(bench.editor->project().clips.size());
+    state.counters["canvasWidth"] = shownWidth;  // what is left beside the headers and the row bar
+    state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TimelinePanelFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace lumivane

@@ -637,8 +637,8 @@ TEST_F(PanelTest, Picture) {
     addTrack(p, TrackKind::audio);
     const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id, v3 = p.videoTracks[2].id;
     const Uuid a1 = p.audioTracks[0].id, a2 = p.audioTracks[1].id, a3 = p.audioTracks[2].id;
-    addClip(p, v1, ClipKind::video, 0, 4);
-    addClip(p, v1, ClipKind::video, 4, 5);
+    addClip(p, v1, ClipKind::solid, 0, 4).color = RGBA{0.25, 0.45, 0.7, 1};
+    addClip(p, v1, ClipKind::solid, 4, 5).color = RGBA{0.3, 0.6, 0.45, 1};
     Clip& title = addClip(p, v2, ClipKind::text, 1, 3);
     title.text.string = "Opening Title";
     addClip(p, v3, ClipKind::solid, 5, 3);
@@ -657,14 +657,14 @@ TEST_F(PanelTest, Picture) {
     project = p;
     makePanel();
     editor->setThumbnails(false);
-    editor->setViewport(120.0, 0.0, std::nullopt, 40);
-    editor->centreRows();
+    editor->setViewport(120.0, 0.0, 0.0, 40);
     editor->setSelection({editor->project().clips[1].id});
     editor->playhead = 3.2;
     panel->canvas().updatePlayhead();
     runFor(50);
     for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
         testsupport::useTheme(theme);
+        panel->canvas().setNeedsDisplay();
         panel->update();
         runFor(20);
         EXPECT_FALSE(testsupport::saveScreen(*panel, std::string("timeline-panel-") + rawValue(theme).data()).empty());
