@@ -1,6 +1,5 @@
 #include "timeline/RowScaleBar.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 
 #include "editor/EditorModel.h"
 #include "settings/Palette.h"
-#include "settings/ThemeStore.h"
 #include "timeline/RangeThumb.h"
 
 namespace lumivane {
@@ -20,16 +18,12 @@ constexpr double tallestRow = 110;
 
 }  // namespace
 
-RowScaleBar::RowScaleBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+RowScaleBar::RowScaleBar(EditorModel& model, QWidget* parent) : ThumbBar(parent), model_(model) {
     TimelineViewState& view = model.view();
     for (auto signal : {&TimelineViewState::scrollYChanged, &TimelineViewState::rowHeightChanged,
                         &TimelineViewState::viewHeightChanged})
         connect(&view, signal, this, qOverload<>(&QWidget::update));
     connect(&model, &EditorModel::projectChanged, this, qOverload<>(&QWidget::update));
-    connect(&ThemeStore::shared(), &ThemeStore::redrawNeeded, this, qOverload<>(&QWidget::update));
 }
 
 RowScaleBar::Geometry RowScaleBar::metrics() const {
@@ -51,16 +45,15 @@ void RowScaleBar::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Palette::panelColor());
     const Geometry g = metrics();
     const QRectF thumb((width() - thumbThickness) / 2, topInset + g.start, thumbThickness, g.length);
-    paintRangeThumb(painter, thumb, true, hot_, drag_.has_value());
+    paintRangeThumb(painter, thumb, true, hot(), drag().has_value());
 }
 
-void RowScaleBar::setHot(std::optional<BarZone> hot) {
-    if (hot == hot_) return;
-    hot_ = hot;
-    update();
+std::optional<BarZone> RowScaleBar::zoneAt(double position) const {
+    const Geometry g = metrics();
+    return barZone(position - topInset, g.start, g.length);
 }
 
-void RowScaleBar::begin(double pressY) {
+BarDrag RowScaleBar::begin(double pressY) {
     const TimelineViewState& view = model_.view();
     Geometry g = metrics();
     BarDrag drag;
@@ -78,13 +71,11 @@ void RowScaleBar::begin(double pressY) {
     drag.content = g.canvas;
     drag.start = (drag.scrollY - (g.middle - g.canvas / 2)) / g.canvas * g.track;
     drag.anchor = model_.rowUnits(drag.scrollY + g.visible / 2);
-    drag_ = drag;
-    hot_ = drag.part;
-    update();
+    return drag;
 }
 
 void RowScaleBar::dragTo(double t) {
-    const BarDrag& drag = *drag_;
+    const BarDrag& drag = *this->drag();
     const Geometry g = metrics();
     if (drag.part == BarZone::body) {
         model_.setViewport(std::nullopt, std::nullopt, drag.scrollY + t / g.track * drag.content);
@@ -105,33 +96,6 @@ void RowScaleBar::dragTo(double t) {
     }
     const double scrollY = drag.anchor.second * best + drag.anchor.first - g.visible / 2;
     model_.setViewport(std::nullopt, std::nullopt, scrollY, best);
-}
-
-void RowScaleBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    pressY_ = event->position().y();
-    begin(pressY_);
-    dragTo(0);
-}
-
-void RowScaleBar::mouseMoveEvent(QMouseEvent* event) {
-    if (drag_) {
-        if (event->buttons() & Qt::LeftButton) dragTo(event->position().y() - pressY_);
-        return;
-    }
-    const Geometry g = metrics();
-    setHot(barZone(event->position().y() - topInset, g.start, g.length));
-}
-
-void RowScaleBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !drag_) return;
-    drag_.reset();
-    hot_.reset();
-    update();
-}
-
-void RowScaleBar::leaveEvent(QEvent*) {
-    if (!drag_) setHot(std::nullopt);
 }
 
 }  // namespace lumivane

@@ -1,6 +1,5 @@
 #include "timeline/ZoomScrollBar.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,21 +7,16 @@
 #include "editor/EditorModel.h"
 #include "model/ProjectQueries.h"
 #include "settings/Palette.h"
-#include "settings/ThemeStore.h"
 #include "timeline/RangeThumb.h"
 
 namespace lumivane {
 
-ZoomScrollBar::ZoomScrollBar(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+ZoomScrollBar::ZoomScrollBar(EditorModel& model, QWidget* parent) : ThumbBar(parent), model_(model) {
     TimelineViewState& view = model.view();
     for (auto signal : {&TimelineViewState::ppsChanged, &TimelineViewState::scrollXChanged,
                         &TimelineViewState::viewWidthChanged})
         connect(&view, signal, this, qOverload<>(&QWidget::update));
     connect(&model, &EditorModel::projectChanged, this, qOverload<>(&QWidget::update));
-    connect(&ThemeStore::shared(), &ThemeStore::redrawNeeded, this, qOverload<>(&QWidget::update));
 }
 
 ZoomScrollBar::Geometry ZoomScrollBar::metrics() const {
@@ -42,16 +36,15 @@ void ZoomScrollBar::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Palette::panelColor());
     const Geometry g = metrics();
     const QRectF thumb(g.start, (height() - thumbThickness) / 2, g.length, thumbThickness);
-    paintRangeThumb(painter, thumb, false, hot_, drag_.has_value());
+    paintRangeThumb(painter, thumb, false, hot(), drag().has_value());
 }
 
-void ZoomScrollBar::setHot(std::optional<BarZone> hot) {
-    if (hot == hot_) return;
-    hot_ = hot;
-    update();
+std::optional<BarZone> ZoomScrollBar::zoneAt(double position) const {
+    const Geometry g = metrics();
+    return barZone(position, g.start, g.length);
 }
 
-void ZoomScrollBar::begin(double pressX) {
+BarDrag ZoomScrollBar::begin(double pressX) {
     const TimelineViewState& view = model_.view();
     const Geometry g = metrics();
     BarDrag drag;
@@ -65,14 +58,12 @@ void ZoomScrollBar::begin(double pressX) {
     drag.scrollX = view.scrollX();
     const double f = (model_.playhead * drag.pps - drag.scrollX) / std::max(view.viewWidth(), 1.0);
     drag.mirror = gripMirror(drag.part, f);
-    drag_ = drag;
-    hot_ = drag.part;
-    update();
+    return drag;
 }
 
 void ZoomScrollBar::dragTo(double t) {
     const TimelineViewState& view = model_.view();
-    const BarDrag& drag = *drag_;
+    const BarDrag& drag = *this->drag();
     const Geometry g = metrics();
     const double W = g.width, C = g.content;
     if (drag.part == BarZone::body) {
@@ -87,33 +78,6 @@ void ZoomScrollBar::dragTo(double t) {
     if (view.viewWidth() <= 0 || e1 - s1 <= 0) return;
     const double pps = view.viewWidth() / ((e1 - s1) / W * C);
     model_.setViewport(pps, s1 / W * C * pps);
-}
-
-void ZoomScrollBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    pressX_ = event->position().x();
-    begin(pressX_);
-    dragTo(0);
-}
-
-void ZoomScrollBar::mouseMoveEvent(QMouseEvent* event) {
-    if (drag_) {
-        if (event->buttons() & Qt::LeftButton) dragTo(event->position().x() - pressX_);
-        return;
-    }
-    const Geometry g = metrics();
-    setHot(barZone(event->position().x(), g.start, g.length));
-}
-
-void ZoomScrollBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !drag_) return;
-    drag_.reset();
-    hot_.reset();
-    update();
-}
-
-void ZoomScrollBar::leaveEvent(QEvent*) {
-    if (!drag_) setHot(std::nullopt);
 }
 
 }  // namespace lumivane

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QWidget>
-
-#include <optional>
-
-#include "timeline/BarDrag.h"
+#include "timeline/ThumbBar.h"
 
 namespace lumivane {
 
@@ -17,7 +13,7 @@ class EditorModel;
 // then scrolls. Zoom and scroll go through EditorModel::setViewport, which holds them within limits.
 //
 // Thread contract: main thread only.
-class ZoomScrollBar : public QWidget {
+class ZoomScrollBar : public ThumbBar {
     Q_OBJECT
 
 public:
@@ -35,25 +31,15 @@ public:
     };
     Geometry metrics() const;
 
-    std::optional<BarZone> hot() const { return hot_; }
-    const std::optional<BarDrag>& drag() const { return drag_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    double along(QPointF point) const override { return point.x(); }
+    std::optional<BarZone> zoneAt(double position) const override;
+    BarDrag begin(double pressX) override;
+    void dragTo(double translation) override;
 
 private:
-    void begin(double pressX);
-    void dragTo(double translation);
-    void setHot(std::optional<BarZone> hot);
-
     EditorModel& model_;
-    std::optional<BarDrag> drag_;
-    std::optional<BarZone> hot_;
-    double pressX_ = 0;
 };
 
 }  // namespace lumivane
