@@ -119,7 +119,13 @@ TEST_F(EditorViewportTest, RowUnitsSplitAHeightIntoFixedPointsAndRows) {
         EXPECT_DOUBLE_EQ(rows, c.rows) << c.y;
     }
     // The caption lane above the rows is fixed too.
-    editor->commit([](Project& p) { p.captions = CaptionTrack{}; });
+    editor->commit([](Project& p) {
+        Clip spoken = clipOn(p.audioTracks[0].id, ClipKind::audio, 0, 5);
+        spoken.captioned = true;  // a caption track stays only with a captioned clip
+        p.clips.push_back(spoken);
+        p.captions = CaptionTrack{};
+    });
+    ASSERT_TRUE(editor->project().captions);
     for (const Case& c : std::vector<Case>{{20, 20, 0}, {151, 58, 1.5}, {431, 183, 4}}) {
         auto [fixed, rows] = editor->rowUnits(c.y);
         EXPECT_DOUBLE_EQ(fixed, c.fixed) << c.y;

@@ -21,6 +21,7 @@
 #include "support/Clips.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
+#include "timeline/ActionItem.h"
 #include "timeline/AddTrackButton.h"
 #include "timeline/CaptionHeader.h"
 #include "timeline/GainPill.h"
@@ -129,6 +130,23 @@ TEST_F(PanelTest, FixedSizesHoldInNarrowAndShortPanels) {
         EXPECT_EQ(panel->canvas().mapTo(panel.get(), QPoint()).x(), 177);
         EXPECT_EQ(corner.bottom(), panel->height() - 1);
     }
+}
+
+TEST(ActionItemTest, ADisabledItemStaysInItsMenuAndAnEnabledOneRunsOnce) {
+    int runs = 0;
+    QMenu menu;
+    auto* off = new ActionItem(QStringLiteral("Off"), false, false, [&] { ++runs; }, &menu);
+    auto* on = new ActionItem(QStringLiteral("On"), true, true, [&] { ++runs; }, &menu);
+    menu.addAction(off);
+    menu.addAction(on);
+    EXPECT_EQ(menu.actions().size(), 2);
+    EXPECT_TRUE(off->isVisible());
+    off->trigger();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(on->isChecked());
+    EXPECT_FALSE(off->isChecked());
+    on->trigger();
+    EXPECT_EQ(runs, 1);
 }
 
 // --- Zoom and scroll bar -------------------------------------------------------------------------------------
