@@ -1,9 +1,10 @@
-// The timeline canvas on a project of 2,000 clips: a whole paint pass, the hit test under the pointer, and
-// an edit from the command to the repainted canvas.
+// The timeline canvas on a project of 2,000 clips: a whole paint pass, the hit test under the pointer, an
+// edit from the command to the repainted canvas, and the first paint of the whole timeline panel.
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 
 #include <time.h>
@@ -29,6 +30,7 @@
 #include "model/ProjectQueries.h"
 #include "timeline/FilmstripPlan.h"
 #include "timeline/TimelineCanvas.h"
+#include "timeline/TimelinePanel.h"
 
 namespace lumivane {
 namespace {
@@ -306,6 +308,28 @@ void BM_TimelineStickyTrimStep(benchmark::State& state) {
     state.counters["ghosts"] = static_cast<double>(canvas.overrides.size());
 }
 BENCHMARK(BM_TimelineStickyTrimStep)->Unit(benchmark::kMillisecond);
+// The whole timeline panel (toolbar, headers with meters and gain pills, canvas, bars) made for the
+// 2,000-clip project and drawn once into a 1480 × 360 image: what a window shows first. Target: 25 ms.
+void BM_TimelinePanelFirstPaint(benchmark::State& state) {
+    Bench bench(1.5, "panel-first-paint");
+    bench.canvas.reset();
+    QImage image(canvasWidth, canvasHeight, QImage::Format_ARGB32_Premultiplied);
+    int passes = 0;
+    int shownWidth = 0;
+    for (auto _ : state) {
+        TimelinePanel panel(*bench.editor);
+        panel.resize(canvasWidth, canvasHeight);
+        panel.layout()->activate();
+        panel.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        passes += panel.canvas().passes();
+        shownWidth = panel.canvas().width();
+    }
+    state.counters["clips"] = static_cast<double>(bench.editor->project().clips.size());
+    state.counters["canvasWidth"] = shownWidth;  // what is left beside the headers and the row bar
+    state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TimelinePanelFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace lumivane

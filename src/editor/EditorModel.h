@@ -357,7 +357,8 @@ public:
     void showPlayheadFrame();
 
     // --- Timeline view ------------------------------------------------------------------------------
-    // Applies the limits to the given values (a missing one keeps the stored value, still limited).
+    // Applies the limits to the given values (a missing one keeps the stored value, still limited; one
+    // that is not finite counts as missing).
     void setViewport(std::optional<double> pps = {}, std::optional<double> scrollX = {},
                      std::optional<double> scrollY = {}, std::optional<double> rowHeight = {});
     void clampViewport() { setViewport(); }

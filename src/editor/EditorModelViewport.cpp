@@ -78,6 +78,9 @@ std::pair<double, double> EditorModel::verticalScrollMetrics(double rowHeight) c
 
 void EditorModel::setViewport(std::optional<double> pps, std::optional<double> scrollX, std::optional<double> scrollY,
                               std::optional<double> rowHeight) {
+    // A value that is not finite would pass through the limits below and spoil every later position.
+    for (std::optional<double>* value : {&pps, &scrollX, &scrollY, &rowHeight})
+        if (*value && !std::isfinite(**value)) value->reset();
     if (rowHeight) view_->setRowHeight(std::clamp(std::round(*rowHeight), minimumRowHeight, maximumRowHeight));
 
     view_->setPps(std::min(std::max(pps.value_or(view_->pps()), minimumZoom()), maximumZoom));
@@ -118,7 +121,8 @@ std::pair<double, double> EditorModel::rowUnits(double y) const {
         double length;
         bool scales;
     };
-    std::vector<Segment> segments{{bandHeight, false}};
+    // The caption lane lies above the new-video band when there is one.
+    std::vector<Segment> segments{{captionLaneHeight(), false}, {bandHeight, false}};
     for (std::size_t i = 0; i < project_.videoTracks.size(); ++i) segments.insert(segments.end(), {{row, true}, {1, false}});
     segments.push_back({9, false});
     for (std::size_t i = 0; i < project_.audioTracks.size(); ++i) segments.insert(segments.end(), {{row, true}, {1, false}});

@@ -178,14 +178,9 @@ std::string formatDuration(double seconds) {
 }
 
 std::string formatShortDuration(double seconds) {
-    if (std::isnan(seconds))
-        return formatDuration(seconds);
-    seconds = std::max(seconds, 0.0);
-    if (seconds < 10)
-        return formatted("%.1fs", seconds);
-    if (seconds < 60)
-        return formatted("%" PRId64 "s", roundedCount(seconds));
-    return formatDuration(seconds);
+    if (std::isnan(seconds) || seconds >= 60) return formatDuration(seconds);
+    if (seconds < 10) return formatted("%.1fs", seconds);
+    return formatted("%" PRId64 "s", roundedCount(seconds));
 }
 
 std::string formatGain(double dB) {

@@ -30,9 +30,8 @@ std::string formatTimecode(double seconds, double fps);
 // "m:ss" under an hour, "h:mm:ss" from an hour on, in whole seconds.
 std::string formatDuration(double seconds);
 
-// A short length for tight places: "%.1fs" under 10 s ("3.1s"), whole seconds and "s" under a minute
-// ("13s"; 59.6 gives "60s"), and formatDuration from a minute on ("1:00"). A negative length shows as
-// "0.0s", one that is not a number as "0:00".
+// A short length: "3.1s" under 10 s (negative lengths too), whole seconds "13s" under a minute, and
+// formatDuration from a minute on and for a length that is not a number.
 std::string formatShortDuration(double seconds);
 
 // "+3.0 dB", "−6.0 dB" (U+2212 minus), "0.0 dB" for a level that rounds to zero, "−∞ dB" at or below −59.5.

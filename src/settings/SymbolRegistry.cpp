@@ -101,6 +101,25 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
                               return path;
                           }(),
                           false}},
+        {"plus", {[] {
+                      QPainterPath path;
+                      path.moveTo(8, 3);
+                      path.lineTo(8, 13);
+                      path.moveTo(3, 8);
+                      path.lineTo(13, 8);
+                      return path;
+                  }(),
+                  false}},
+        {"arrow.down", {[] {
+                            QPainterPath path;
+                            path.moveTo(8, 2.5);
+                            path.lineTo(8, 13);
+                            path.moveTo(3.8, 8.8);
+                            path.lineTo(8, 13);
+                            path.lineTo(12.2, 8.8);
+                            return path;
+                        }(),
+                        false}},
         {"sparkles", {united({sparkle(6.5, 9.5, 5.5), sparkle(12.5, 4, 2.6), sparkle(13, 11.8, 1.5)})}},
         {"wand.and.sparkles", {united({rod({2, 14}, {10.5, 5.5}, 1.0), sparkle(12.5, 3.5, 2.6),
                                        sparkle(5.5, 3.8, 1.6), sparkle(13.2, 10, 1.6)})}},

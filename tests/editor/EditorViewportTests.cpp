@@ -2,6 +2,8 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 
+#include <limits>
+
 namespace lumivane::testsupport {
 namespace {
 
@@ -44,6 +46,22 @@ TEST_F(EditorViewportTest, RowHeightsAreWholeAndWithinRange) {
         editor->setViewport(std::nullopt, std::nullopt, std::nullopt, given);
         EXPECT_EQ(editor->view().rowHeight(), stored) << given;
     }
+}
+
+TEST_F(EditorViewportTest, ValuesThatAreNotFiniteAreIgnored) {
+    auto editor = makeEditor();
+    editor->load(projectWithClip(100), std::nullopt, false);
+    editor->setViewport(80.0, 400.0, std::nullopt, 50.0);
+    const double scrollY = editor->view().scrollY();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    editor->setViewport(nan, inf, nan, -inf);
+    EXPECT_EQ(editor->view().pps(), 80);
+    EXPECT_EQ(editor->view().scrollX(), 400);
+    EXPECT_EQ(editor->view().scrollY(), scrollY);
+    EXPECT_EQ(editor->view().rowHeight(), 50);
+    editor->setViewport(nan, 200.0);  // the finite value still counts
+    EXPECT_EQ(editor->view().scrollX(), 200);
 }
 
 TEST_F(EditorViewportTest, HorizontalScrollFollowsAShorterTimeline) {
@@ -96,6 +114,19 @@ TEST_F(EditorViewportTest, RowUnitsSplitAHeightIntoFixedPointsAndRows) {
         double y, fixed, rows;
     };
     for (const Case& c : std::vector<Case>{{-10, -10, 0}, {120, 27, 1.5}, {192, 37, 2.5}, {400, 152, 4}}) {
+        auto [fixed, rows] = editor->rowUnits(c.y);
+        EXPECT_DOUBLE_EQ(fixed, c.fixed) << c.y;
+        EXPECT_DOUBLE_EQ(rows, c.rows) << c.y;
+    }
+    // The caption lane above the rows is fixed too.
+    editor->commit([](Project& p) {
+        Clip spoken = clipOn(p.audioTracks[0].id, ClipKind::audio, 0, 5);
+        spoken.captioned = true;  // a caption track stays only with a captioned clip
+        p.clips.push_back(spoken);
+        p.captions = CaptionTrack{};
+    });
+    ASSERT_TRUE(editor->project().captions);
+    for (const Case& c : std::vector<Case>{{20, 20, 0}, {151, 58, 1.5}, {431, 183, 4}}) {
         auto [fixed, rows] = editor->rowUnits(c.y);
         EXPECT_DOUBLE_EQ(fixed, c.fixed) << c.y;
         EXPECT_DOUBLE_EQ(rows, c.rows) << c.y;

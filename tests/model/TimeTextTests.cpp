@@ -57,14 +57,13 @@ TEST(TimeText, FormatsSimpleTimesDurationsAndGains) {
         EXPECT_EQ(formatGain(dB), text) << dB;
 }
 
-TEST(TimeText, ShortDurationsShowTenthsThenSecondsThenMinutes) {
-    const std::pair<double, const char*> cases[] = {
-        {3.14, "3.1s"}, {0, "0.0s"},   {-2, "0.0s"},  {9.94, "9.9s"},  {12.5, "13s"},
-        {59.4, "59s"},  {59.6, "60s"}, {60, "1:00"},  {75.5, "1:16"},  {3600, "1:00:00"},
-        {nan, "0:00"},
+TEST(TimeText, ShortDurationsSwitchFromTenthsToSecondsToMinutes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, std::string> cases[] = {
+        {3.14, "3.1s"}, {0, "0.0s"},   {-2.5, "-2.5s"}, {9.96, "10.0s"}, {10, "10s"},
+        {12.5, "13s"},  {59.6, "60s"}, {60, "1:00"},    {3725, "1:02:05"}, {nan, "0:00"},
     };
-    for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(formatShortDuration(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatShortDuration(seconds), text) << seconds;
 }
 
 TEST(TimeText, FormatsTimecodeAtWholeAndFractionalRates) {
