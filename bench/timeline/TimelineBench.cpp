@@ -308,6 +308,7 @@ void BM_TimelineStickyTrimStep(benchmark::State& state) {
     state.counters["ghosts"] = static_cast<double>(canvas.overrides.size());
 }
 BENCHMARK(BM_TimelineStickyTrimStep)->Unit(benchmark::kMillisecond);
+
 // The whole timeline panel (toolbar, headers with meters and gain pills, canvas, bars) made for the
 // 2,000-clip project and drawn once into a 1480 × 360 image: what a window shows first. Target: 25 ms.
 void BM_TimelinePanelFirstPaint(benchmark::State& state) {
