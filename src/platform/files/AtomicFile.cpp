@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -22,6 +25,47 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Leaves room in a 255-byte file name for the dot and the ".XXXXXX" suffix.
 constexpr std::size_t kMaxTempStem = 200;
+
+// A temporary file older than this was left by a write that never finished.
+constexpr auto kStaleAfter = std::chrono::hours(1);
+
+// The process's file-creation mask, read without changing it (umask() both sets and reads, which
+// would race with other threads creating files); 022 when the system doesn't say.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 022;
+}
+
+// Whether `entry` is a temporary file name of ours for a target whose name starts with `stem`: the
+// dot, the stem, a dot and the six letters or digits that mkostemp chose.
+bool isTemporaryName(const std::string& entry, const std::string& stem) {
+    const std::string prefix = "." + stem + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+// Removes what killed writes to this target left behind: regular files of the temporary name, owned by
+// this user and untouched for an hour (a write still under way keeps writing to its own).
+void removeStaleTemporaries(const fs::path& folder, const std::string& stem) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    const auto now = std::chrono::system_clock::now();
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryName(name, stem)) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (now - modified > kStaleAfter) ::unlink(entry.path().c_str());
+    }
+}
 
 std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }
 
@@ -75,8 +119,8 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes) {
-    auto writer = AtomicFileWriter::open(target);
+Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes, FileAccess access) {
+    auto writer = AtomicFileWriter::open(target, access);
     if (!writer)
         return writer.error();
     if (auto written = writer->write(bytes); !written) {
@@ -86,24 +130,26 @@ Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes)
     return writer->commit();
 }
 
-Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target) {
+Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target, FileAccess access) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         return writeError(target, "it names a folder, not a file");
 
-    unsigned mode = 0644;
+    unsigned mode = access == FileAccess::ownerOnly ? 0600 : 0666 & ~currentUmask();
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return writeError(target, "it is a folder");
-        if (S_ISREG(existing.st_mode))
+        if (S_ISREG(existing.st_mode) && access == FileAccess::usual)
             mode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {
         return writeError(target, errno);
     }
 
     const fs::path folder = folderOf(target);
-    const std::string pattern = (folder / ("." + name.substr(0, kMaxTempStem) + ".XXXXXX")).string();
+    const std::string stem = name.substr(0, kMaxTempStem);
+    removeStaleTemporaries(folder, stem);
+    const std::string pattern = (folder / ("." + stem + ".XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
