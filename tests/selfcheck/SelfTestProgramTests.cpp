@@ -49,7 +49,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
     // Most of the run's time goes to the 4K HEVC export of the edit.
     expectLines(finished.lines,
-                {"base track: true", "IMPORT FAIL \\.DS_Store",
+                {"base track: true", "Not imported: .*/\\.DS_Store: not media \\(.*\\)", "IMPORT FAIL \\.DS_Store",
                  "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
                  "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
                  "IMPORT OK c_second\\.mp4 kind=video dur=2\\.0 320x180 fps=25\\.0 audio=false converted=false",

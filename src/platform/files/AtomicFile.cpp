@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/RegularFile.h"
+
 namespace lumivane {
 
 namespace fs = std::filesystem;
@@ -306,33 +308,23 @@ Result<void> moveIntoPlace(const fs::path& finishedTemp, const fs::path& target)
 }
 
 Result<std::string> readWholeFile(const fs::path& path, std::size_t maxBytes) {
-    // Non-blocking, so that opening a pipe with no writer does not hang; the check below refuses it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return readError(path, errno);
-
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return readError(path, errno);
-    if (S_ISDIR(info.st_mode))
-        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it is a folder, not a file.");
-    if (!S_ISREG(info.st_mode))
-        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it isn't a regular file.");
-
+    // Opened without blocking, and only when it is a regular file: a pipe with no writer is refused.
+    auto file = RegularFile::open(path);
+    if (!file) {
+        const Error& refused = file.error();
+        const ErrorKind kind = refused.kind == ErrorKind::unsupported ? ErrorKind::badInput : refused.kind;
+        return makeError(kind, "Couldn't read " + quoted(path) + ": " + refused.message);
+    }
+    const int fd = file->descriptor();
     auto tooLarge = [&] {
         return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it is larger than the limit of " +
                                                   std::to_string(maxBytes) + " bytes.");
     };
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+    if (file->size() > maxBytes)
         return tooLarge();
 
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(file->size()));
     char chunk[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
