@@ -13,7 +13,8 @@
 // and setting in a folder of their own.
 //
 // The process ends without running static destructors: background queues made for a test may still
-// be finishing work then, and their teardown order against Qt's is not what a test checks.
+// be finishing work then, and their teardown order against Qt's is not what a test checks. Under the
+// sanitizers it ends normally, so that the leak checker runs and the teardown is checked too.
 int main(int argc, char** argv) {
     int result = 1;
     std::filesystem::path home;
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         std::fflush(stderr);
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
+#ifndef LUMIVANE_SANITIZE
         std::_Exit(result);
+#endif
     }
+    return result;
 }
