@@ -160,8 +160,8 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
     // both, within the encoder's budget (which the preset's own numbers stay inside up to 4K).
     const int held = picturesWithinBudget(yuv420Bytes(encoding.width, encoding.height), 64, encoderBudgetBytes);
     if (held < 64) {
-        c->thread_count = std::max(1, held / 2);
-        c->max_b_frames = held < 8 ? 0 : 2;
+        c->thread_count = std::max(1, held / 4);
+        c->max_b_frames = held < 16 ? 0 : 2;
         const std::string lookahead = std::to_string(std::max(0, held - c->thread_count - 1));
         if (hevc)
             av_dict_set(&options, "x265-params",

@@ -11,7 +11,7 @@ namespace lumivane::av {
 inline constexpr std::size_t pictureBudgetBytes = std::size_t{256} << 20;
 
 // An encoder looks ahead over many pictures to place its bits well; it gets four budgets, which leave the
-// presets' own numbers untouched up to 4K.
+// presets' own numbers untouched up to 4K (x264 itself keeps several pictures' worth of tables besides).
 inline constexpr std::size_t encoderBudgetBytes = 4 * pictureBudgetBytes;
 
 // How many pictures of `bytesPerPicture` fit the budget: at least 1, at most `most`. Any thread.

@@ -73,12 +73,12 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     if (int rc = avcodec_parameters_to_context(decoder->codec_.get(), stream->codecpar); rc < 0)
         return avError(rc, context);
     decoder->codec_->pkt_timebase = stream->time_base;
-    // As many threads as suit the machine, but each thread holds pictures of its own: large pictures get
-    // fewer, within the picture budget.
+    // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
+    // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const std::size_t pictureBytes = yuv420Bytes(stream->codecpar->width, stream->codecpar->height);
-    const int threads = picturesWithinBudget(pictureBytes, cores + 1);
-    decoder->codec_->thread_count = threads > cores ? 0 : threads;
+    const int threads = picturesWithinBudget(pictureBytes, cores + 2) - 1;
+    decoder->codec_->thread_count = threads > cores ? 0 : std::max(1, threads);
     // No picture the file announces mid-stream may be larger than the editor reads.
     decoder->codec_->max_pixels = static_cast<int64_t>(maximumPictureSide) * maximumPictureSide;
     if (int rc = avcodec_open2(decoder->codec_.get(), codec, nullptr); rc < 0)
