@@ -18,6 +18,7 @@
 #include "media/Waveform.h"
 #include "platform/av/MediaFile.h"
 #include "support/BenchFolder.h"
+#include "support/BenchHome.h"
 #include "support/BenchMedia.h"
 
 namespace lumivane {
@@ -25,19 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Caches go to a temporary LUMIVANE_HOME, so a run never touches a person's files; removed at exit. When
-// that folder can't be made, LUMIVANE_HOME is left alone and every benchmark here skips.
-class BenchHome {
-public:
-    BenchHome() : folder_("lumivane-bench-home") {
-        if (folder_.made()) ::setenv("LUMIVANE_HOME", folder_.path().c_str(), 1);
-    }
-    bool ready() const { return folder_.made(); }
-
-private:
-    benchsupport::BenchFolder folder_;
-};
-const BenchHome home;
+// Caches go to a temporary LUMIVANE_HOME, set before any benchmark runs.
+const benchsupport::BenchHome& home = benchsupport::benchHome();
 
 // False, with the benchmark skipped, when there is no temporary home for the caches.
 bool haveHome(benchmark::State& state) {

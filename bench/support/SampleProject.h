@@ -1,22 +1,32 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "model/Project.h"
+#include "model/ProjectQueries.h"
 
 namespace lumivane::benchsupport {
 
-// A project of n clips over 200 assets (files under footageFolder) on two video and two audio
-// tracks, half of them linked pairs, some graded, transformed or titled, as an edited film has.
-inline Project sampleProject(int n, const std::string& footageFolder = "/home/editor/Footage") {
+// A project of n clips over 200 assets (files under footageFolder) on `tracks` tracks, half of them video
+// and half audio (at least one of each), half of the clips linked pairs, some graded, transformed or
+// titled, as an edited film has. Clips are clipLength seconds and follow each other on every track, so the
+// project runs n ÷ tracks × clipLength seconds.
+inline Project sampleProject(int n, const std::string& footageFolder = "/home/editor/Footage", int tracks = 4,
+                             double clipLength = 2.5) {
     Project p;
+    const int perKind = std::max(tracks / 2, 1);
+    while (static_cast<int>(p.videoTracks.size()) < perKind) addTrack(p, TrackKind::video);
+    while (static_cast<int>(p.audioTracks.size()) < perKind) addTrack(p, TrackKind::audio);
+    while (static_cast<int>(p.videoTracks.size()) > perKind) p.videoTracks.erase(p.videoTracks.size() - 1);
+    while (static_cast<int>(p.audioTracks.size()) > perKind) p.audioTracks.erase(p.audioTracks.size() - 1);
     for (int i = 0; i < 200; ++i) {
         MediaAsset a;
         a.id = Uuid::random();
         a.path = footageFolder + "/clip_" + std::to_string(i) + ".mov";
         a.name = "clip_" + std::to_string(i);
-        a.duration = 30 + i;
+        a.duration = std::max(30.0 + i, clipLength + 10);
         a.width = 1920;
         a.height = 1080;
         a.fps = 25;
@@ -28,11 +38,13 @@ inline Project sampleProject(int n, const std::string& footageFolder = "/home/ed
         Clip c;
         c.id = Uuid::random();
         const bool video = i % 2 == 0;
-        c.trackID = video ? p.videoTracks[i % 4 / 2].id : p.audioTracks[i % 4 / 2].id;
+        const auto pair = static_cast<std::size_t>(i / 2);  // a video clip and the audio clip after it
+        const std::size_t track = pair % static_cast<std::size_t>(perKind);
+        c.trackID = video ? p.videoTracks[track].id : p.audioTracks[track].id;
         c.kind = video ? ClipKind::video : ClipKind::audio;
         c.assetID = p.assets[static_cast<std::size_t>(i % 200)].id;
-        c.start = (i / 4) * 2.5;
-        c.duration = 2.5;
+        c.start = static_cast<double>(pair / static_cast<std::size_t>(perKind)) * clipLength;
+        c.duration = clipLength;
         c.sourceStart = 1.25 + i % 7;
         c.fadeIn = i % 5 == 0 ? 0.5 : 0;
         c.gainDB = -(i % 12);

@@ -6,32 +6,6 @@
 
 namespace lumivane {
 
-namespace {
-
-// Two media times closer than this name the same transcript word.
-constexpr double sameWord = 0.0005;
-
-bool isWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The media times a block's fixes are written at: its words' times, each once, in order.
-std::vector<double> sourceTimes(const CaptionBlock& block) {
-    std::vector<double> times;
-    for (const CaptionBlock::Word& word : block.words)
-        if (std::find(times.begin(), times.end(), word.source) == times.end()) times.push_back(word.source);
-    return times;
-}
-
-}  // namespace
-
-std::vector<Clip> captionedClips(const Project& project) {
-    std::vector<Clip> clips;
-    if (!project.captions) return clips;
-    for (const Clip& c : project.clips)
-        if (c.isCaptioned() && c.kind == ClipKind::audio && !c.isFreeze() && !c.reversed.value_or(false))
-            clips.push_back(c);
-    return clips;
-}
-
 UuidSet captionTargets(const Project& project, const UuidSet& ids) {
     const UuidSet widened = withLinked(project, ids);
     UuidSet targets;
@@ -87,23 +61,8 @@ void clearCaptions(Project& project) {
     project.clips.editWhere([](const Clip& c) { return c.captioned.has_value(); }, [](Clip& c) { c.captioned.reset(); });
 }
 
-std::vector<std::string> splitAtWhitespace(const std::string& text) {
-    std::vector<std::string> runs;
-    std::string run;
-    for (char c : text) {
-        if (!isWhitespace(c)) {
-            run += c;
-        } else if (!run.empty()) {
-            runs.push_back(std::move(run));
-            run.clear();
-        }
-    }
-    if (!run.empty()) runs.push_back(std::move(run));
-    return runs;
-}
-
 void upsertFix(SharedList<CaptionFix>& fixes, double t, const std::string& text, bool merged) {
-    fixes.removeIf([&](const CaptionFix& f) { return std::abs(f.start - t) < sameWord; });
+    fixes.removeIf([&](const CaptionFix& f) { return std::abs(f.start - t) < CaptionBlock::sameWord; });
     CaptionFix fix;
     fix.start = t;
     fix.text = text;
@@ -113,7 +72,7 @@ void upsertFix(SharedList<CaptionFix>& fixes, double t, const std::string& text,
 
 void editCaption(Project& project, const CaptionBlock& block, const std::string& text) {
     const std::vector<std::string> words = splitAtWhitespace(text);
-    const std::vector<double> times = sourceTimes(block);
+    const std::vector<double> times = CaptionBlock::sourceTimes(block);
     if (times.empty()) return;
 
     SharedList<CaptionFix> fixes;

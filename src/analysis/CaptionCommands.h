@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "analysis/CaptionBlock.h"
+#include "analysis/CaptionBlocks.h"
+#include "analysis/TextUnits.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
 
@@ -13,10 +15,6 @@ namespace lumivane {
 // reaches, turning captions on and off for clips, and recording typed corrections as fixes of the
 // media's transcript words. Each changes the project in place (or answers a question about it); the
 // caller runs it inside one commit. Pure functions; any thread.
-
-// The clips whose captions show: none without a caption track; else the captioned audio clips that
-// are neither freeze frames nor reversed, in project order.
-std::vector<Clip> captionedClips(const Project& project);
 
 // The clips a caption command reaches from the chosen ones: the chosen clips and their linked partners
 // that are audio clips and not freeze frames.
@@ -37,15 +35,13 @@ void removeCaptions(Project& project, const UuidSet& ids);
 // No caption track, no fixes and no captioned clip.
 void clearCaptions(Project& project);
 
-// The runs of text between whitespace, in order, empty runs dropped.
-std::vector<std::string> splitAtWhitespace(const std::string& text);
-
 // Replaces the fixes within 0.0005 s of t by one fix at t with the text (merged when asked).
 void upsertFix(SharedList<CaptionFix>& fixes, double t, const std::string& text, bool merged);
 
-// Records the typed text as fixes of the block's media at the media times of its words: word for word
-// when the counts agree; otherwise the whole text at the first word and the other words merged into
-// it; an empty text (no words at all) leaves every word of the block out. The text is taken as typed.
+// Records the typed text as fixes of the block's media at the times its words stand for (their covers,
+// CaptionBlock::sourceTimes): word for word when the counts agree; otherwise the whole text at the first
+// time and the other times merged into it; a text without words leaves every word of the block out. The
+// typed words are stored as typed (only split at whitespace).
 void editCaption(Project& project, const CaptionBlock& block, const std::string& text);
 
 }  // namespace lumivane

@@ -1,41 +1,357 @@
 #include "analysis/Transcripts.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "analysis/TranscriptFile.h"
+#include "media/FileStamp.h"
+#include "platform/av/MediaFile.h"
+#include "platform/av/MediaReader.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainThread.h"
+#include "platform/files/AppPaths.h"
+#include "platform/speech/PocketSphinxRecognizer.h"
 
 namespace lumivane {
 
+namespace {
+
+// Transcriptions run here, one at a time.
+DispatchQueue& transcribeQueue() {
+    static const std::shared_ptr<DispatchQueue> queue = DispatchQueue::serial("lumivane.transcribe");
+    return *queue;
+}
+
+std::int16_t clipped(float sample) {
+    const float scaled = std::round(sample * 32767.0f);
+    if (!(scaled > -32768.0f)) return -32768;  // NaN too
+    if (scaled > 32767.0f) return 32767;
+    return static_cast<std::int16_t>(scaled);
+}
+
+std::string trimmed(const std::string& text) {
+    const char* space = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::chrono::milliseconds milliseconds(double seconds) {
+    if (!(seconds > 0)) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(seconds, 1e9) * 1000));
+}
+
+}  // namespace
+
 Transcripts& Transcripts::shared() {
     static Transcripts store;
+    static const bool stopsAtQuit = [] {
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &store, &Transcripts::stop);
+        return true;
+    }();
+    (void)stopsAtQuit;
     return store;
 }
 
-std::optional<Transcript> Transcripts::transcript(const std::string& path) const {
-    auto it = known_.find(path);
-    if (it == known_.end()) return std::nullopt;
-    return it->second;
+Transcripts::Transcripts(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
+    // Made first, so that the queue outlives the shared store at exit: the store's end stops its run, then
+    // the queue's end waits for that run.
+    transcribeQueue();
+    if (!setup_.recognizer) setup_.recognizer = std::make_shared<PocketSphinxRecognizer>();
+    if (!setup_.cacheFolder)
+        setup_.cacheFolder = [] {
+            // Asked for at every lookup; the answer changes only with LUMIVANE_HOME (which tests set).
+            static std::string home;
+            static std::optional<std::filesystem::path> folder;
+            const char* now = std::getenv("LUMIVANE_HOME");
+            if (!folder || home != (now ? now : "")) {
+                home = now ? now : "";
+                folder = AppPaths::applicationSupportSubfolderPath("Transcripts");
+            }
+            return *folder;
+        };
+    if (!setup_.schedule) setup_.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) {
+        runOnMainAfter(delay, std::move(work));
+    };
 }
 
-void Transcripts::enqueue(const std::string& path, bool toFront) {
-    if (known_.count(path)) return;
+Transcripts::~Transcripts() {
+    if (running_) running_->request_stop();
+}
+
+bool Transcripts::available() const { return setup_.recognizer->available(); }
+
+std::shared_ptr<const Transcript> Transcripts::transcript(const std::string& path) {
+    if (auto known = made_.find(path); known != made_.end()) return known->second;
+    auto cached = TranscriptFile::read(cacheFile(path));
+    if (!cached) return nullptr;
+    auto transcript = std::make_shared<const Transcript>(std::move(*cached));
+    remember(path, transcript);
+    return transcript;
+}
+
+std::optional<Transcripts::State> Transcripts::state(const std::string& path) const {
+    if (made_.count(path)) return State::ready;
+    if (auto entry = states_.find(path); entry != states_.end()) return entry->second;
+    return std::nullopt;
+}
+
+std::shared_ptr<const std::string> Transcripts::searchText(const std::string& path) {
+    if (auto known = searchTexts_.find(path); known != searchTexts_.end()) return known->second;
+    auto made = transcript(path);
+    if (!made) return nullptr;
+    auto text = std::make_shared<const std::string>(Transcript::searchText(made->words));
+    searchTexts_[path] = text;
+    return text;
+}
+
+void Transcripts::enqueue(const std::string& path, bool front) {
+    if (!available()) return;
+    if (made_.count(path)) return;
+    if (working_ == path && stale_.count(path)) {
+        setState(path, State::waiting);  // runs again once the forgotten run ends
+        return;
+    }
+    if (auto cached = TranscriptFile::read(cacheFile(path))) {
+        remember(path, std::make_shared<const Transcript>(std::move(*cached)));
+        setState(path, State::ready);
+        return;
+    }
+    if (working_ == path) return;
     auto queued = std::find(queue_.begin(), queue_.end(), path);
     if (queued != queue_.end()) {
-        if (!toFront) return;
+        if (!front) return;
         queue_.erase(queued);
     }
-    stale_.erase(path);
-    if (toFront) queue_.push_front(path);
+    if (front) queue_.push_front(path);
     else queue_.push_back(path);
+    setState(path, State::waiting);
+    startNext();
+}
+
+void Transcripts::ready(const std::string& path, double limit, Waiter waiter) {
+    if (auto known = transcript(path)) {
+        waiter(std::move(known));
+        return;
+    }
+    auto entry = states_.find(path);
+    if (!available() || (entry != states_.end() && entry->second == State::failed)) {
+        waiter(nullptr);  // a failed file is not retried here
+        return;
+    }
+    enqueue(path, true);
+    addWaiter(std::move(waiter), path, limit);
+}
+
+void Transcripts::addWaiter(Waiter waiter, const std::string& path, double limit) {
+    waiters_[path].push_back(std::move(waiter));
+    QPointer<Transcripts> self(this);
+    setup_.schedule(milliseconds(limit), [self, path] {
+        if (self) self->timeOut(path);
+    });
+}
+
+void Transcripts::timeOut(const std::string& path) {
+    auto found = waiters_.find(path);
+    if (found == waiters_.end()) return;
+    std::vector<Waiter> waiting = std::move(found->second);
+    waiters_.erase(found);
+    for (Waiter& waiter : waiting) waiter(nullptr);
 }
 
 void Transcripts::forget(const std::string& path) {
-    known_.erase(path);
-    queue_.erase(std::remove(queue_.begin(), queue_.end(), path), queue_.end());
-    stale_.insert(path);
+    made_.erase(path);
+    searchTexts_.erase(path);
+    setState(path, std::nullopt);
+    if (working_ == path) stale_.insert(path);
 }
 
-void Transcripts::store(const std::string& path, Transcript transcript) {
-    if (stale_.count(path)) return;
-    known_[path] = std::move(transcript);
+void Transcripts::startNext() {
+    if (working_ || queue_.empty() || stopped_) return;
+    const std::string path = queue_.front();
+    queue_.pop_front();
+    working_ = path;
+    progress_ = 0;
+    setState(path, State::working);
+
+    QPointer<Transcripts> self(this);
+    running_.emplace();
+    RunOptions options;
+    options.stop = running_->get_token();
+    options.guard = setup_.guard;
+    options.progress = [self, path, sent = -1.0](double fraction) mutable {
+        if (fraction - sent < 0.01 && fraction < 1) return;  // a handful of updates, not one per buffer
+        sent = fraction;
+        runOnMain([self, path, fraction] {
+            if (self && self->working_ == path) self->progress_ = fraction;
+        });
+    };
+    transcribeQueue().async([self, path, options = std::move(options), recognizer = setup_.recognizer] {
+        std::shared_ptr<const Transcript> result;
+        if (recognizer->available()) {
+            auto made = transcribe(path, *recognizer, options);
+            if (made) result = std::make_shared<const Transcript>(std::move(made.value()));
+        }
+        runOnMain([self, path, result] {
+            if (self) self->finish(path, result);
+        });
+    });
+}
+
+void Transcripts::finish(const std::string& path, std::shared_ptr<const Transcript> result) {
+    working_.reset();
+    running_.reset();
+    progress_ = 0;
+    if (stale_.erase(path)) {
+        auto entry = states_.find(path);
+        if (entry != states_.end() && entry->second == State::waiting) {
+            // Asked for again during the obsolete run: it runs again, and its waiters wait for that run.
+            queue_.push_back(path);
+            startNext();
+            return;
+        }
+        setState(path, std::nullopt);
+    } else if (result) {
+        remember(path, result);
+        setState(path, State::ready);
+        save(*result, path);
+    } else {
+        setState(path, State::failed);
+    }
+    resumeWaiters(path, result);
+    startNext();
+}
+
+void Transcripts::save(const Transcript& transcript, const std::string& path) {
+    (void)cacheFolder();
+    (void)TranscriptFile::write(transcript, cacheFile(path));
+}
+
+std::filesystem::path Transcripts::cacheFolder() const {
+    std::filesystem::path folder = setup_.cacheFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
+std::filesystem::path Transcripts::cacheFile(const std::string& path) const {
+    // Joined as text: cheaper than composing paths, and lookups are frequent.
+    std::string file = setup_.cacheFolder().native();
+    if (!file.empty() && file.back() != '/') file += '/';
+    return file + cacheFileName(path) + ".json";
+}
+
+std::optional<double> Transcripts::progress(const std::string& path) const {
+    if (working_ != path) return std::nullopt;
+    return progress_;
+}
+
+void Transcripts::stop() {
+    stopped_ = true;
+    if (running_) running_->request_stop();
+}
+
+std::size_t Transcripts::waiterCount(const std::string& path) const {
+    auto found = waiters_.find(path);
+    return found == waiters_.end() ? 0 : found->second.size();
+}
+
+void Transcripts::setState(const std::string& path, std::optional<State> state) {
+    auto entry = states_.find(path);
+    if (!state) {
+        if (entry == states_.end()) return;
+        states_.erase(entry);
+    } else if (entry == states_.end()) {
+        states_.emplace(path, *state);
+    } else if (entry->second != *state) {
+        entry->second = *state;
+    } else {
+        return;
+    }
+    emit statesChanged();
+}
+
+void Transcripts::resumeWaiters(const std::string& path, const std::shared_ptr<const Transcript>& result) {
+    auto found = waiters_.find(path);
+    if (found == waiters_.end()) return;
+    std::vector<Waiter> waiting = std::move(found->second);
+    waiters_.erase(found);
+    for (Waiter& waiter : waiting) waiter(result);
+}
+
+void Transcripts::remember(const std::string& path, std::shared_ptr<const Transcript> transcript) {
+    made_[path] = std::move(transcript);
+    searchTexts_.erase(path);
+}
+
+Result<Transcript> Transcripts::transcribe(const std::string& path, SpeechRecognizer& recognizer,
+                                           const RunOptions& options) {
+    auto probed = av::probeMediaFile(path);
+    if (!probed) return probed.error();
+    const auto& tracks = probed->tracks;
+    const auto sound = std::find_if(tracks.begin(), tracks.end(),
+                                    [](const av::TrackInfo& t) { return t.type == av::TrackType::audio; });
+    if (sound == tracks.end()) return Transcript{};  // nothing to hear: no words, no language
+    if (!sound->decodable)
+        return makeError(ErrorKind::unsupported, "The sound of “" + path + "” can't be read.");
+
+    auto recognition = recognizer.begin();
+    if (!recognition) return recognition.error();
+    const int rate = recognizer.sampleRate();
+    auto opened = av::MediaReader::openAudio(path, sound->streamIndex, sound->range, {rate, 1});
+    if (!opened) return opened.error();
+    std::shared_ptr<av::MediaReader> reader = std::move(*opened);
+    auto guard = StallGuard::watch(reader, StallGuard::readTimeout, options.guard);
+    std::stop_callback stopReading(options.stop, [reader] { reader->cancel(); });
+
+    // The sound goes to the recogniser as it is read: nothing queues up, so memory stays flat however
+    // long the file.
+    std::vector<std::int16_t> samples;
+    std::int64_t fed = 0;
+    for (;;) {
+        auto buffer = reader->nextAudio();
+        if (!buffer) {
+            guard->stop();
+            if (guard->stalled())
+                return makeError(ErrorKind::failed, "Reading the sound of “" + path + "” stalled.");
+            if (options.stop.stop_requested()) return makeError(ErrorKind::cancelled, "The transcription was stopped.");
+            return buffer.error();
+        }
+        if (!*buffer) break;
+        guard->touch();
+        const av::AudioBuffer& read = **buffer;
+        samples.resize(static_cast<std::size_t>(read.frames));
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = clipped(read.samples[i * static_cast<std::size_t>(read.channels)]);
+        if (auto taken = (*recognition)->feed(samples); !taken) {
+            guard->stop();
+            return taken.error();
+        }
+        fed += read.frames;
+        if (options.progress && sound->range.duration > 0)
+            options.progress(std::min(1.0, static_cast<double>(fed) / rate / sound->range.duration));
+    }
+    guard->stop();
+    if (options.stop.stop_requested()) return makeError(ErrorKind::cancelled, "The transcription was stopped.");
+
+    auto heard = (*recognition)->finish();
+    if (!heard) return heard.error();
+    Transcript transcript;
+    transcript.language = recognizer.language();
+    for (const RecognizedWord& word : *heard) {
+        std::string text = trimmed(word.text);
+        if (text.empty()) continue;
+        // The recogniser counts from the first sample it was fed, which is the start of the track's range.
+        transcript.words.push_back({sound->range.start + word.start, sound->range.start + word.end, std::move(text)});
+    }
+    std::stable_sort(transcript.words.begin(), transcript.words.end(),
+                     [](const Transcript::Word& a, const Transcript::Word& b) { return a.start < b.start; });
+    return transcript;
 }
 
 }  // namespace lumivane

@@ -1,21 +1,193 @@
 #include "app/LumivaneApp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QTimer>
+#include <QWidget>
 
+#include "app/AboutPanel.h"
+#include "app/AppDelegate.h"
+#include "app/AppMenus.h"
+#include "app/DocumentChannel.h"
+#include "app/FirstLaunchFill.h"
 #include "app/MainWindow.h"
+#include "app/ShortcutDispatcher.h"
+#include "app/TerminationSignals.h"
+#include "editor/EditorModel.h"
+#include "editor/launch/LaunchReport.h"
+#include "platform/prefs/Preferences.h"
 #include "selfcheck/SelfCheckDispatcher.h"
+#include "settings/ShortcutStore.h"
+#include "settings/ThemeStore.h"
 
 namespace lumivane {
 
-LumivaneApp::LumivaneApp(const SelfCheckLaunch& selfCheck) : selfCheckRunning_(startSelfCheckMode(selfCheck)) {}
-LumivaneApp::~LumivaneApp() = default;
+namespace {
+
+constexpr int menuDumpDelayMilliseconds = 4000;
+constexpr int updatesDelayMilliseconds = 1000;
+
+bool anyDashArgument(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith(QLatin1String("--"))) return true;
+    return false;
+}
+
+// The settings window until the settings part provides its own.
+QWidget* placeholderSettingsWindow() {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName("settings");
+    window->setWindowTitle(QStringLiteral("Settings"));
+    window->setFixedSize(600, 640);
+    return window;
+}
+
+}  // namespace
+
+std::optional<std::vector<LumivaneApp::Path>> LumivaneApp::documentArguments(const QStringList& arguments) {
+    if (anyDashArgument(arguments)) return std::nullopt;
+    std::vector<Path> documents;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        documents.emplace_back(QFile::encodeName(QDir::current().absoluteFilePath(arguments[i])).toStdString());
+    return documents;
+}
+
+LumivaneApp::LumivaneApp(const SelfCheckLaunch& selfCheck, AppHooks hooks, QStringList arguments)
+    : hooks_(std::move(hooks)), arguments_(arguments.isEmpty() ? QCoreApplication::arguments() : std::move(arguments)) {
+    selfCheckRunning_ = startSelfCheckMode(selfCheck);
+    if (selfCheckRunning_) return;
+
+    Preferences& preferences = Preferences::shared();
+    delegate_ = std::make_unique<AppDelegate>(preferences,
+                                              AppDelegate::ToolServer{hooks_.attachToolServer, hooks_.startToolServer});
+    if (const auto documents = documentArguments(arguments_); documents && !documents->empty()) delegate_->accept(*documents);
+
+    auto launch = std::make_shared<LaunchHooks>(hooks_.launch);
+    if (!launch->launching)
+        launch->launching = [] {
+            const AppDelegate* delegate = AppDelegate::shared();
+            return delegate && delegate->launching();
+        };
+    EditorSetup setup;
+    setup.openedAtLaunch = [] {
+        const AppDelegate* delegate = AppDelegate::shared();
+        return delegate && delegate->openedAtLaunch();
+    };
+    setup.launch = std::move(launch);
+    std::vector<std::string> editorArguments;
+    for (const QString& argument : arguments_) editorArguments.push_back(argument.toStdString());
+    setup.arguments = std::move(editorArguments);
+    editor_ = std::make_unique<EditorModel>(std::move(setup));
+    editor_->followApplicationState();
+
+    ShortcutStore& keys = ShortcutStore::shared();
+    window_ = std::make_unique<MainWindow>(preferences);
+    window_->restoreFrame();
+    menus_ = new AppMenus(*window_->menuBar(), *window_, *editor_, keys,
+                          AppMenus::Shell{&AboutPanel::showPanel,
+                                          [this] {
+                                              if (hooks_.checkForUpdates) hooks_.checkForUpdates();
+                                          },
+                                          [this] { openSettings(); }, [this] { quit(); }},
+                          this);
+    ShortcutDispatcher::Hooks keyHooks{hooks_.timelineCanvas, hooks_.agentShowRunning};
+    if (!keyHooks.timelineCanvas) keyHooks.timelineCanvas = [pane = QPointer<QWidget>(window_->timelinePane())] { return pane.data(); };
+    dispatcher_ = new ShortcutDispatcher(*editor_, keys, std::move(keyHooks), this);
+
+    // Each time the window is shown it attaches the editor; the dispatcher is installed once.
+    window_->onShown = [this] {
+        delegate_->setModel(editor_.get());
+        dispatcher_->install();
+    };
+    window_->canClose = [this] {
+        if (!delegate_->shouldTerminate()) return false;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return true;
+    };
+    ThemeStore::shared().applyAppearance();
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        window_->saveFrame();
+        delegate_->willTerminate();
+    });
+    termination_ = new TerminationSignals(
+        [this](int) {
+            delegate_->willTerminate();
+            QCoreApplication::quit();
+        },
+        this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        if (!session.allowsInteraction()) {
+            delegate_->willTerminate();
+            return;
+        }
+        const bool mayQuit = delegate_->shouldTerminate();
+        session.release();
+        if (!mayQuit) session.cancel();
+    });
+}
+
+LumivaneApp::~LumivaneApp() {
+    delete settings_.data();
+    // The dispatcher and the menus hold the editor; they go before it.
+    delete dispatcher_;
+    delete menus_;
+}
 
 int LumivaneApp::run() {
     if (!selfCheckRunning_) {
-        window_ = std::make_unique<MainWindow>();
         window_->show();
+        QTimer::singleShot(0, this, &LumivaneApp::finishLaunching);
     }
     return QApplication::exec();
+}
+
+void LumivaneApp::finishLaunching() {
+    QTimer::singleShot(0, this, &LumivaneApp::listenForDocuments);
+    QTimer::singleShot(0, this, [this] { delegate_->finishLaunching(); });
+    fillScreenOnFirstLaunch(*window_, Preferences::shared());
+    QTimer::singleShot(0, this, [this] { menus_->refreshAll(); });
+    if (arguments_.contains(QStringLiteral("--dump-menu")))
+        QTimer::singleShot(menuDumpDelayMilliseconds, this, &LumivaneApp::dumpMenu);
+    QTimer::singleShot(updatesDelayMilliseconds, this, [this] {
+        if (!anyDashArgument(arguments_) && hooks_.startUpdates) hooks_.startUpdates();
+    });
+}
+
+void LumivaneApp::listenForDocuments() {
+    documents_ = new DocumentChannel(this);
+    documents_->listen([this](std::vector<Path> paths) {
+        if (!paths.empty()) {
+            delegate_->accept(std::move(paths));
+            return;
+        }
+        window_->raise();
+        window_->activateWindow();
+    });
+}
+
+void LumivaneApp::dumpMenu() {
+    std::string text;
+    for (const std::string& line : menus_->dumpLines()) text += line + "\n";
+    writeToStandardError(text);
+}
+
+void LumivaneApp::quit() {
+    if (!delegate_->shouldTerminate()) return;
+    QCoreApplication::quit();
+}
+
+void LumivaneApp::openSettings() {
+    if (!settings_) {
+        settings_ = hooks_.makeSettingsWindow ? hooks_.makeSettingsWindow(*editor_) : placeholderSettingsWindow();
+        settings_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
 }
 
 }  // namespace lumivane

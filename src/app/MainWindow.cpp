@@ -1,15 +1,54 @@
 #include "app/MainWindow.h"
 
+#include <QCloseEvent>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include "platform/prefs/Preferences.h"
 
 namespace lumivane {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(Preferences& preferences, QWidget* parent) : QMainWindow(parent), preferences_(preferences) {
     setObjectName("main");
     setWindowTitle("Lumivane");
     setMinimumSize(minimumWidth, minimumHeight);
     resize(defaultWidth, defaultHeight);
-    setCentralWidget(new QWidget(this));
+
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    timelinePane_ = new QWidget(content);
+    timelinePane_->setObjectName("timelinePane");
+    timelinePane_->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(timelinePane_);
+    setCentralWidget(content);
+    setFocusProxy(timelinePane_);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::saveFrame() {
+    preferences_.set(geometryKey, saveGeometry().toBase64().toStdString());
+}
+
+bool MainWindow::restoreFrame() {
+    const auto stored = preferences_.stringValue(geometryKey);
+    if (!stored) return false;
+    return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (onShown) onShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (canClose && !canClose()) {
+        event->ignore();
+        return;
+    }
+    saveFrame();
+    event->accept();
 }
 
 }  // namespace lumivane

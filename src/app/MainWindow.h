@@ -2,9 +2,22 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 namespace lumivane {
 
-// The one main window, titled "Lumivane", identified as "main". Main thread only.
+class Preferences;
+
+// The one main window, titled "Lumivane", named "main": 1480 × 940 at first, at least 1080 × 680. Its
+// frame is kept in the preference "mainWindowGeometry" when it closes and the program quits (the desktop
+// restores no window frames), and restored at the next launch.
+//
+// Its content is still a placeholder: a timeline pane that takes the keyboard focus and stands for the
+// timeline canvas until that exists. The shell plugs in through onShown (attach the editor, install the
+// keyboard dispatcher) and canClose (closing the window quits the program, after the editor's close
+// check).
+//
+// Thread contract: main thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -13,8 +26,31 @@ public:
     static constexpr int defaultHeight = 940;
     static constexpr int minimumWidth = 1080;
     static constexpr int minimumHeight = 680;
+    static constexpr const char* geometryKey = "mainWindowGeometry";
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(Preferences& preferences, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The pane the timeline canvas will fill.
+    QWidget* timelinePane() const { return timelinePane_; }
+
+    // Runs every time the window is shown.
+    std::function<void()> onShown;
+    // Asked when the window is about to close; false keeps it open. Empty: it closes.
+    std::function<bool()> canClose;
+
+    // Keeps the frame in the preference / takes it back from there (false when none was kept or it
+    // could not be used).
+    void saveFrame();
+    bool restoreFrame();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Preferences& preferences_;
+    QWidget* timelinePane_;
 };
 
 }  // namespace lumivane

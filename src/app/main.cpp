@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "agents/MCPBridge.h"
+#include "app/DocumentChannel.h"
+#include "app/EarlierProductMigration.h"
 #include "app/LumivaneApp.h"
 #include "selfcheck/SelfCheckEnvironment.h"
 #include "selfcheck/SelfCheckLaunch.h"
 
 int main(int argc, char** argv) {
+    // With "--mcp" this process is only a bridge from standard input to the running program's tool server.
+    if (const auto bridged = lumivane::runStdioBridgeIfAsked(argc, argv)) return *bridged;
+
     // A self-check mode runs without a screen and keeps to a home folder of its own, set before anything
     // reads a preference.
     const auto selfCheck = lumivane::SelfCheckLaunch::read(std::vector<std::string>(argv, argv + argc));
@@ -18,6 +24,18 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Lumivane");
     QApplication::setOrganizationName("Lumivane");
+    QApplication::setApplicationVersion(LUMIVANE_VERSION);
+    QApplication::setDesktopFileName("lumivane");
+
+    // The earlier product's settings and working files come over before anything reads them.
+    lumivane::migrateFromEarlierProduct();
+
+    // A copy already running for this person and folder takes the documents; this launch ends there.
+    if (!selfCheck.mode)
+        if (const auto documents = lumivane::LumivaneApp::documentArguments(QApplication::arguments());
+            documents && lumivane::DocumentChannel::handOff(*documents))
+            return 0;
+
     lumivane::LumivaneApp app(selfCheck);
     return app.run();
 }

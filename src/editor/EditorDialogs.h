@@ -9,8 +9,16 @@
 
 namespace lumivane {
 
-// What the editor asks of the windowing side: its alert, the open, save and import panels, and
-// bringing the application to the front. The program uses QtEditorDialogs; tests answer with
+// What a Locate panel asks for: one missing file, or one missing followed folder.
+struct LocatePanel {
+    std::string message;     // "Locate “clip.mov”"
+    std::string prompt;      // the default button's title
+    std::string presetName;  // the name field's text; empty for none
+    bool folders = false;    // folders only; otherwise files only (media types offered, others allowed)
+};
+
+// What the editor asks of the windowing side: its alert, the open, save, import and Locate panels,
+// and bringing the application to the front. The program uses QtEditorDialogs; tests answer with
 // their own.
 //
 // Thread contract: main thread only; each call returns once the person has answered.
@@ -27,8 +35,11 @@ public:
     // Where to save a project, the name field holding suggestedName; the path ends in ".lumi".
     // None when cancelled.
     virtual std::optional<std::filesystem::path> runSavePanel(const std::string& suggestedName) = 0;
-    // Media files to import, in the order chosen; empty when cancelled.
+    // Media files and folders to import (a folder becomes a followed folder), in the order chosen;
+    // empty when cancelled.
     virtual std::vector<std::filesystem::path> runImportPanel() = 0;
+    // The file or folder chosen; none when cancelled.
+    virtual std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) = 0;
 
     virtual void activateApplication() = 0;
 };

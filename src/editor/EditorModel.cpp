@@ -1,14 +1,16 @@
 #include "editor/EditorModel.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <system_error>
 
+#include "analysis/CaptionBlocks.h"
+#include "analysis/Transcripts.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
+#include "editor/launch/LaunchRoutine.h"
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
@@ -24,6 +26,17 @@ namespace {
 
 // Foundation's distant past: no edit has happened yet.
 constexpr Date distantPast{-63114076800.0};
+
+// Whether some audio track ducks under a track that holds a clip of the asset: that sound's ducking is
+// read from the asset's waveform.
+bool ducksUnderAsset(const Project& project, const Uuid& asset) {
+    for (const Track& ducked : project.audioTracks) {
+        if (!ducked.duckUnder) continue;
+        const Uuid under = *ducked.duckUnder;
+        if (project.clips.find([&](const Clip& c) { return c.trackID == under && c.assetID == asset; })) return true;
+    }
+    return false;
+}
 
 std::vector<std::string> processArguments() {
     std::vector<std::string> arguments;
@@ -64,6 +77,22 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     engine_->onEnded = [this] { playbackDidEnd(); };
     media_->onStillLoaded = [this] { scheduleRebuild(); };
     media_->onReverseReady = [this] { scheduleRebuild(); };
+    // Ducking follows the waveform of the sound it ducks under, which may arrive after the first build.
+    connect(media_.get(), &MediaStore::waveformReady, this, [this](const Uuid& asset) {
+        if (ducksUnderAsset(project_, asset)) scheduleRebuild();
+    });
+
+    // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
+    captionBlockMaker = [](const Project& project, MediaStore& media) { return lumivane::captionBlocks(project, media); };
+    engine_->captionBlocks = [this](const Project& project) {
+        if (&project == &project_) return captionBlocks();
+        return captionBlockMaker ? captionBlockMaker(project, *media_) : std::vector<CaptionBlock>{};
+    };
+    // A transcript that arrives (or any other change of the transcript states) may change the blocks.
+    connect(&Transcripts::shared(), &Transcripts::statesChanged, this, [this] {
+        ++transcriptVersion;
+        scheduleRebuild();
+    });
 
     liveTimer_ = new QTimer(this);
     liveTimer_->setSingleShot(true);
@@ -79,11 +108,18 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
         connect(autosaveTimer_, &QTimer::timeout, this, &EditorModel::autosaveTick);
         autosaveTimer_->start();
     }
+    if (setup_.launch) {
+        launch_ = std::make_unique<LaunchRoutine>(*this, setup_.launch);
+        // Once the event loop runs (the blank base track needs no loading here).
+        QTimer::singleShot(0, launch_.get(), [routine = launch_.get()] { routine->start(); });
+    }
 }
 
 EditorModel::~EditorModel() {
+    launch_.reset();
     // The engine and the store call back into the editor; they go first and quietly.
     engine_->onEnded = nullptr;
+    engine_->captionBlocks = nullptr;
     media_->onStillLoaded = nullptr;
     media_->onReverseReady = nullptr;
 }
@@ -220,7 +256,7 @@ void EditorModel::selectAll() {
 
 // --- Loading a document ----------------------------------------------------------------------------
 
-void EditorModel::load(Project project, std::optional<Path> fileURL, bool) {
+void EditorModel::load(Project project, std::optional<Path> fileURL, bool reportMissing) {
     if (isPlaying_) pause();
     endLiveEdit();
     history_.clear();
@@ -239,70 +275,7 @@ void EditorModel::load(Project project, std::optional<Path> fileURL, bool) {
     setViewport(std::nullopt, 0.0);
     fitRowsToView();
     scheduleRebuild();
-    openProjectMedia(project_);
-}
-
-// Opens the project's media in the store; converted copies made again on the way are recorded in
-// the project (no undo step).
-void EditorModel::openProjectMedia(const Project& project) {
-    QPointer<EditorModel> self(this);
-    media_->openAssets(project.assets.values(), [self](std::map<Uuid, std::string> reconverted) {
-        if (!self || reconverted.empty()) return;
-        Project updated = self->project_;
-        updated.assets.editWhere([&](const MediaAsset& asset) { return reconverted.count(asset.id) != 0; },
-                                 [&](MediaAsset& asset) { asset.playablePath = reconverted[asset.id]; });
-        if (!(updated == self->project_)) self->setProject(std::move(updated));
-    });
-}
-
-// --- Import ----------------------------------------------------------------------------------------
-
-void EditorModel::importURLs(std::vector<Path> urls, bool, std::function<void()> completion) {
-    if (urls.empty()) return;
-    setImportCount(importCount_ + 1);
-    QPointer<EditorModel> self(this);
-    QTimer::singleShot(0, this, [self, urls = std::move(urls), completion = std::move(completion)]() mutable {
-        if (self) self->performImport(std::move(urls), std::move(completion));
-    });
-}
-
-// One run of importURLs: the files still to import and what to call at the end.
-struct EditorModel::ImportJob {
-    std::vector<Path> urls;
-    std::size_t next = 0;
-    std::function<void()> completion;
-};
-
-void EditorModel::performImport(std::vector<Path> urls, std::function<void()> completion) {
-    importNext(std::make_shared<ImportJob>(ImportJob{std::move(urls), 0, std::move(completion)}));
-}
-
-// Imports the files one after another, each asset joining the project as it arrives (no undo step).
-void EditorModel::importNext(std::shared_ptr<ImportJob> job) {
-    std::error_code ignored;
-    while (job->next < job->urls.size() && !std::filesystem::is_regular_file(job->urls[job->next], ignored))
-        ++job->next;
-    if (job->next >= job->urls.size()) {
-        setImportCount(importCount_ - 1);
-        if (job->completion) job->completion();
-        return;
-    }
-    const std::string path = job->urls[job->next++].string();
-    pendingImports.insert(path);
-    QPointer<EditorModel> self(this);
-    media_->importFile(path, std::nullopt, [self, path, job](std::optional<MediaAsset> asset) {
-        if (!self) return;
-        self->pendingImports.erase(path);
-        if (asset) {
-            Project updated = self->project_;
-            updated.assets.push_back(std::move(*asset));
-            self->setProject(std::move(updated));
-            self->projectDidChange();
-        } else {
-            self->unreadable.insert(path);
-        }
-        self->importNext(job);
-    });
+    tasks_.start(openProjectMedia(project_, reportMissing));
 }
 
 // --- Small queries and settings ----------------------------------------------------------------------

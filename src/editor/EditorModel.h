@@ -21,6 +21,7 @@
 #include "editor/TimelineViewState.h"
 #include "editor/Tool.h"
 #include "editor/UndoHistory.h"
+#include "media/FileStamp.h"
 #include "model/ColorGrade.h"
 #include "model/Date.h"
 #include "model/MagicPlan.h"
@@ -29,14 +30,17 @@
 #include "model/Retime.h"
 #include "model/Result.h"
 #include "platform/audio/HostClock.h"
+#include "platform/dispatch/MainTask.h"
 
 class QTimer;
+class QWidget;
 
 namespace lumivane {
 
 class AudioScrubber;
 class EditorDialogs;
 class ExportQueue;
+class LaunchRoutine;
 class MediaStore;
 class MeterState;
 class PlaybackEngine;
@@ -140,6 +144,8 @@ public:
     bool viewerOnly() const { return viewerOnly_; }
     void setViewerOnly(bool value);
     const std::vector<Path>& recentProjects() const { return recentProjects_; }
+    // Empties the Open Recent list (and its preference).
+    void clearRecentProjects();
     // The copied colour grade: none when nothing was copied; a copied none is a clip without one.
     const std::optional<std::optional<ColorGrade>>& copiedGrade() const { return copiedGrade_; }
     void setCopiedGrade(std::optional<std::optional<ColorGrade>> grade);
@@ -148,7 +154,6 @@ public:
     double playhead = 0;                              // seconds
     std::optional<double> skimTime;                   // the skimmer's time; none when not skimming
     std::optional<std::pair<double, double>> lastScrubSound;  // (timeline time, host time) of a snippet
-    std::vector<std::function<void()>> tickHandlers;  // run at the end of every tick, in order
     bool rebuildSuspended = false;                    // set while the agent show animates
     std::optional<MediaPick> mediaAnchor;
     UuidSet importingFolders;                         // media folders being imported
@@ -165,18 +170,25 @@ public:
     const std::optional<Project>& lastRecovered() const { return lastRecovered_; }
     // The autosave timer; none under "--selftest".
     const QTimer* autosaveTimer() const { return autosaveTimer_; }
+    // While a scripted run's switch chain runs, autosave keeps changes in the recovery file only and
+    // never writes the opened document; the launch routine sets it for the length of the chain.
+    bool scriptedRun() const { return scriptedRun_; }
+    void setScriptedRun(bool value) { scriptedRun_ = value; }
+
+    // The process's command line as the editor was made with it.
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    // The launch routine; none unless the editor was made with launch hooks.
+    LaunchRoutine* launchRoutine() const { return launch_.get(); }
 
     // --- The editor object --------------------------------------------------------------------------
     // Makes the project the open document: stops playback, ends a gesture, empties the history and
     // the clip and library selections, puts the playhead at 0, publishes the project with fileURL and
-    // a clean state, fits the timeline, schedules a rebuild and opens the project's media.
+    // a clean state, fits the timeline, schedules a rebuild and starts opening the project's media
+    // (openProjectMedia; with reportMissing, missing media is reported when that is done).
     void load(Project project, std::optional<Path> fileURL, bool reportMissing);
     void select(UuidSet ids);
     void selectAll();
     void clearLibrarySelection();
-    // Imports files into the project (importCount is raised while it runs); nothing for an empty
-    // list. Folders are left to the library's folder import.
-    void importURLs(std::vector<Path> urls, bool reveal, std::function<void()> completion = {});
     // Sets the export name and folder without an undo step; nothing when both are already stored.
     void setExportTarget(const std::string& name, const std::string& folder);
     // "Untitled", or the document file's name without its extension.
@@ -184,6 +196,84 @@ public:
     // Preference "autosave"; true unless it holds false.
     bool autosaveEnabled() const;
     static std::vector<Uuid> clipAssetIDs(const std::vector<Clip>& clips);
+
+    // --- Media library -------------------------------------------------------------------------------
+    // The library's upkeep writes the project directly (no undo step, no normalisation) and stamps
+    // lastEdit; only the fits of clips to shorter media, "Match" and deletions are commits. Its
+    // asynchronous runs are the editor's own tasks (tasks()): they suspend only while the media store,
+    // a disk walk or a pause works, and look every asset up again by id after each wait.
+
+    using ImportCompletion = std::function<void(std::vector<MediaAsset>)>;
+    // Imports files and folders: adds 1 to importCount and starts performImport; its completion gets the
+    // assets the run imported or found in the library, in order. Nothing for an empty list.
+    void importURLs(std::vector<Path> urls, bool reveal, ImportCompletion completion = {});
+    // One import run; its starter has added 1 to importCount, which the run gives back. Every folder
+    // no followed folder covers becomes one; its media files and the other items are imported one after
+    // another, each asset joining the project as it comes. Failures are reported in importError. With
+    // reveal, the first new video may offer to match the sequence and the library shows what came in.
+    MainTask<std::vector<MediaAsset>> performImport(std::vector<Path> urls, bool reveal);
+    struct AdoptedFolder {
+        std::optional<MediaFolder> folder;  // the new followed folder
+        bool alreadyFollowed = false;       // a followed folder covers the path already
+    };
+    // Takes the path and what lies in or around it off the hidden media and follows the folder, unless a
+    // followed folder covers it; a new folder replaces the followed folders inside it.
+    AdoptedFolder adoptFolder(const std::string& path);
+    // The first video brought into a project whose settings are not locked yet locks them and, when its
+    // size or rate differs, asks whether the sequence should take them ("Match" is one undo step).
+    void offerMatchSequence(const MediaAsset& asset);
+    // Opens the library at what an import brought in and selects it (nothing while a mouse button is down).
+    void revealImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& newFolders,
+                        const std::optional<std::string>& followedFolder);
+
+    // Reads the assets' files again in place (keeping id, name and relative path, with new bookmarks).
+    MainTask<void> reimportAssets(UuidSet ids);
+    // Points the asset at index (of the current project) at a new path with a new bookmark.
+    void repointAsset(std::size_t index, const std::string& path);
+    // One commit fitting the clips of the asset to its media's length (clips are shortened, never lengthened).
+    void commitFitToMedia(const Uuid& asset);
+
+    // Assets whose file (the converted copy when there is one) is not on disk, in library order.
+    std::vector<MediaAsset> missingAssets() const;
+    // One alert about what is missing: a missing followed folder first, else the missing files.
+    void showMissingMediaAlert();
+    // Asks for the asset's file; a file found relinks it (and its folder and neighbours). With again, the
+    // next missing file is asked for after each success.
+    void locateFile(const Uuid& asset, bool again);
+    // Points the asset at the located file, and with it its missing followed folder and the missing
+    // files beside the located one; empties the undo history. False when the file can't stand in for it.
+    MainTask<bool> relinkAsset(Uuid asset, Path url);
+    void locateFolder(const Uuid& folder);
+    // Moves a followed folder, and everything recorded in it, to its new place, then reads the moved
+    // files again and follows the folder. Keeps the undo history.
+    MainTask<void> relinkFolder(std::string oldPath, std::string newPath);
+
+    // After a project became the open document: opens its media, follows its folders and, with
+    // showAlert, reports missing media.
+    MainTask<void> openProjectMedia(Project project, bool showAlert);
+    // The application became active: files changed meanwhile are reloaded once they hold still (one
+    // check at a time) and followed folders are brought up to date.
+    void applicationDidBecomeActive();
+    // Calls applicationDidBecomeActive whenever the application becomes active.
+    void followApplicationState();
+    MainTask<void> checkMediaOnDisk();
+    // Reads the assets' files again; media that became shorter shortens its clips in one undo step.
+    MainTask<void> reloadFromDisk(UuidSet ids);
+    MainTask<void> reloadFolderFromDisk(std::string folder);
+    bool scrubFramesReady(const UuidSet& ids) const;
+
+    // Folder following: moved and renamed folders and files (not into the Trash), files replaced under
+    // another extension, files gone from followed folders (dropped when unused) and new files there.
+    MainTask<void> syncMediaFolders();
+    // A missing file whose folder holds exactly one media file of the same name with another extension
+    // takes that file (clip.mov gone, CLIP.mp4 there).
+    MainTask<void> adoptReplacedFiles();
+    // When the library's open folder has left the tree: the nearest folder above it that still holds
+    // media, else the top level.
+    void openFolderFallback();
+
+    // The editor's own asynchronous runs; they end with the editor at the latest.
+    MainTaskScope& tasks() { return tasks_; }
 
     // --- Commits, undo and redo -------------------------------------------------------------------
     void commit(const Change& change);
@@ -239,6 +329,23 @@ public:
     void scheduleSettle();
     // Once per display refresh.
     void tick();
+    // Flips viewerOnly and has the main window enter or leave the full-screen viewer (nothing without a
+    // main window). When not playing, 0.3 s later a pending hand-off is completed, the sound stopped
+    // when the player still runs, and the engine seeks exactly to the playhead.
+    void toggleViewerOnly();
+    // The main window's full-screen viewer: entered and left with the window toggleViewerOnly found. Set
+    // by the main window; empty ones do nothing.
+    std::function<void(QWidget*)> enterViewerFullScreen;
+    std::function<void(QWidget*)> exitViewerFullScreen;
+    // Handlers run at the end of every tick, in the order they were added. A view that follows the
+    // playhead adds one and removes it by its id when it goes; a handler may remove itself (or another)
+    // while the tick runs, and a removed one is not run again.
+    using TickHandlerID = std::uint64_t;
+    TickHandlerID addTickHandler(std::function<void()> handler);
+    void removeTickHandler(TickHandlerID id);
+    std::size_t tickHandlerCount() const { return tickHandlers_.size(); }
+    // Monotonic seconds on the editor's host clock (the media clock that snippets are timed by).
+    double hostTime() const;
     // The in/out range, else the whole timeline.
     TimeRange loopRange() const;
     void playbackDidEnd();
@@ -337,13 +444,26 @@ public:
     void rippleTrimToPlayhead(bool start);
     bool canRippleTrim() const;  // either plan exists
     void toggleCaptions();
+    // The captions command's title ("Remove Captions" when selected clips are captioned, else "Add
+    // Captions") and whether the selection has anything to caption, worked out together.
+    struct CaptionsCommand {
+        std::string title;
+        bool enabled = false;
+    };
+    CaptionsCommand captionsCommand() const;
     std::string captionsCommandTitle() const;
     bool canToggleCaptions() const;
     // Captions the given clips (default: the selection; all speech clips when none or all are given);
     // false when nothing could be captioned.
     bool addCaptions(std::optional<UuidSet> ids = std::nullopt);
     void clearInOut();
+    // Set In and Set Out at the playhead rounded to the nearest frame (halves away from zero).
+    void setInAtPlayhead();
+    void setOutAtPlayhead();
     void zoomBy(double factor);
+    // Zoom In and Zoom Out: the timeline's pixels per second times 1.4, or divided by it.
+    void zoomIn();
+    void zoomOut();
 
     // Targets and plans.
     std::vector<Clip> gradeableSelection() const;
@@ -427,6 +547,8 @@ public:
 
     // The selected clips with their linked partners, without those on locked tracks, in project order.
     std::vector<Clip> copyableSelection() const;
+    // Whether copyableSelection() holds anything (without copying it).
+    bool hasCopyableSelection() const;
     // The length of a new clip for the payload: a video or audio asset's duration floored to whole
     // frames (at least one frame); 5 s for text, solids, still images and assets the project lacks.
     double payloadLength(const DragPayload& payload) const;
@@ -476,16 +598,17 @@ public:
     // clips on locked tracks keep theirs.
     void removeCaptions(std::optional<UuidSet> ids = std::nullopt);
     bool anyTargetCaptioned(const UuidSet& ids) const;
-    // A transcript that the shown captions need is still waiting in the transcript queue.
+    // A transcript that the shown captions need is still being made (its state is waiting or working).
     bool captionsTranscribing() const;
     // Typing in a caption block: a live edit (one undo step when the typing ends); blank text is ignored.
     void editCaptionText(const CaptionBlock& block, const std::string& text);
     // A caption style change, live or as one commit; nothing without a caption track.
     void setCaptionStyle(bool live, bool autoEnd, const std::function<void(CaptionStyle&)>& change);
-    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion.
+    // The project's caption blocks, cached under the captioned clips, the fixes and transcriptVersion
+    // (raised whenever the transcript store's states change).
     const std::vector<CaptionBlock>& captionBlocks();
-    // Makes the caption blocks of a project from the media's transcripts; set by the captions service.
-    // Without it there are no blocks.
+    // Makes the caption blocks of a project from the media's transcripts (by default from the media store
+    // and the shared transcript store; tests hand in their own). Without it there are no blocks.
     std::function<std::vector<CaptionBlock>(const Project&, MediaStore&)> captionBlockMaker;
     struct CaptionCache {
         std::size_t key = 0;
@@ -553,7 +676,6 @@ private:
     std::optional<Project> normalisedChange(const Change& change) const;
     bool hasArgument(const char* argument) const;
     Date now() const;
-    double hostTime() const;
 
     // Transport helpers.
     void engineSeek(double time, bool exact);
@@ -577,10 +699,15 @@ private:
     void removeLastSession();
     bool changesAreKept() const;
     bool askToSave();
-    struct ImportJob;
-    void performImport(std::vector<Path> urls, std::function<void()> completion);
-    void importNext(std::shared_ptr<ImportJob> job);
-    void openProjectMedia(const Project& project);
+
+    // Library helpers.
+    std::optional<std::size_t> assetIndex(const Uuid& id) const;
+    MainTask<std::optional<MediaAsset>> importMediaFile(std::string path, std::optional<MediaAsset> replacing);
+    // The files of the project's assets whose stamps changed, read on a worker.
+    MainTask<std::map<Uuid, FileStamp>> changedFilesOnDisk();
+    MainTask<void> locateAndRelink(Uuid asset, Path url, std::string oldName, bool again);
+    MainTask<void> locateAndRelinkFolder(std::string oldPath, std::string newPath);
+    bool mouseButtonsHeld() const;
 
     EditorSetup setup_;
     Preferences* preferences_;
@@ -632,6 +759,8 @@ private:
     std::optional<Project> liveSnapshot_;
     QTimer* liveTimer_ = nullptr;
     bool rebuildPending_ = false;
+    std::vector<std::pair<TickHandlerID, std::function<void()>>> tickHandlers_;
+    TickHandlerID nextTickHandler_ = 1;
     double lastRebuild_ = 0;
     QTimer* settleTimer_ = nullptr;
     double lastRowsAbove_ = 0;
@@ -643,6 +772,14 @@ private:
     std::unique_ptr<MeterState> meters_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;  // the window's one export queue
+    bool followingApplicationState_ = false;
+
+
+    bool scriptedRun_ = false;
+    std::unique_ptr<LaunchRoutine> launch_;
+
+    // Last, so that it goes first: unfinished tasks end before anything they use.
+    MainTaskScope tasks_;
 };
 
 }  // namespace lumivane

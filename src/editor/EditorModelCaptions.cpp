@@ -34,9 +34,6 @@ std::size_t captionBlocksKey(const Project& project, int transcriptVersion) {
     return key;
 }
 
-// Only spaces and tabs (or nothing at all).
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
 }  // namespace
 
 void EditorModel::selectCaptions(std::set<std::string> keys) {
@@ -77,11 +74,13 @@ bool EditorModel::anyTargetCaptioned(const UuidSet& ids) const {
 }
 
 bool EditorModel::captionsTranscribing() const {
-    const auto& waiting = Transcripts::shared().queue();
+    const Transcripts& store = Transcripts::shared();
     for (const Clip& c : captionedClips(project_)) {
         if (!c.assetID) continue;
         const std::optional<std::string> url = media_->audioURL(*c.assetID);
-        if (url && std::find(waiting.begin(), waiting.end(), *url) != waiting.end()) return true;
+        if (!url) continue;
+        const std::optional<Transcripts::State> state = store.state(*url);
+        if (state == Transcripts::State::waiting || state == Transcripts::State::working) return true;
     }
     return false;
 }

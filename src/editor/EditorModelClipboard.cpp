@@ -44,6 +44,21 @@ std::vector<Clip> EditorModel::copyableSelection() const {
     return clipsIn(project_, unlockedClips(project_, withLinked(project_, selection_)));
 }
 
+bool EditorModel::hasCopyableSelection() const {
+    if (selection_.empty()) return false;
+    // A selected clip on an unlocked track will do; else a partner of one on an unlocked track.
+    UuidSet links;
+    for (const Clip& c : project_.clips) {
+        if (!selection_.count(c.id)) continue;
+        if (!isTrackLocked(project_, c.trackID)) return true;
+        if (c.linkID) links.insert(*c.linkID);
+    }
+    if (links.empty()) return false;
+    return project_.clips.find([&](const Clip& c) {
+        return c.linkID && links.count(*c.linkID) && !isTrackLocked(project_, c.trackID);
+    }) != nullptr;
+}
+
 double EditorModel::payloadLength(const DragPayload& payload) const {
     if (payload.kind != DragPayload::Kind::asset) return defaultItemLength;
     const MediaAsset* media = asset(project_, payload.assetID);

@@ -7,11 +7,13 @@
 #include "analysis/Transcripts.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
+#include "editor/MediaTree.h"
 #include "editor/ProjectPaths.h"
 #include "media/MediaStore.h"
 #include "model/ClipOperations.h"
 #include "model/ClipPlacement.h"
 #include "model/Gaps.h"
+#include "model/TimeGrid.h"
 #include "playback/LoudnessMeter.h"
 
 namespace lumivane {
@@ -19,6 +21,39 @@ namespace lumivane {
 namespace {
 
 bool under(const Clip& c, double t) { return c.start < t && t < c.end(); }
+
+// clipBefore of every clip at once: per clip index, the index of the first clip in project order (not
+// itself) on the same track, not audio, that ends within half a frame of the clip's start.
+std::vector<std::optional<std::size_t>> clipsBefore(const Project& project) {
+    const double half = halfFrame(project.fps);
+    const SharedList<Clip>& clips = project.clips;
+    // Per track (a project has few): the non-audio clips' (end, index), sorted by end.
+    std::vector<std::pair<Uuid, std::vector<std::pair<double, std::size_t>>>> ends;
+    auto endsOn = [&](const Uuid& track) -> std::vector<std::pair<double, std::size_t>>* {
+        for (auto& [id, list] : ends)
+            if (id == track) return &list;
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const Clip& c = clips[i];
+        if (c.kind == ClipKind::audio) continue;
+        auto* list = endsOn(c.trackID);
+        if (!list) list = &ends.emplace_back(c.trackID, std::vector<std::pair<double, std::size_t>>{}).second;
+        list->emplace_back(c.start + c.duration, i);
+    }
+    for (auto& [track, list] : ends) std::sort(list.begin(), list.end());
+    std::vector<std::optional<std::size_t>> before(clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const auto* list = endsOn(clips[i].trackID);
+        if (!list) continue;
+        const double start = clips[i].start;
+        for (auto it = std::lower_bound(list->begin(), list->end(), std::pair{start - 2 * half, std::size_t{0}});
+             it != list->end() && it->first - start <= half; ++it)
+            if (it->second != i && std::abs(it->first - start) <= half && (!before[i] || it->second < *before[i]))
+                before[i] = it->second;
+    }
+    return before;
+}
 
 }  // namespace
 
@@ -42,11 +77,14 @@ std::optional<Clip> EditorModel::freezeTarget() const {
 }
 
 std::optional<Clip> EditorModel::dissolveTarget() const {
+    // The clip or the one before it must be selected.
+    if (selection_.empty()) return std::nullopt;
+    const std::vector<std::optional<std::size_t>> before = clipsBefore(project_);
     std::optional<Clip> best;
-    for (const Clip& c : project_.clips) {
-        if (c.kind == ClipKind::audio || isTrackLocked(project_, c.trackID)) continue;
-        const Clip* before = clipBefore(project_, c);
-        if (!before || !(selection_.count(c.id) || selection_.count(before->id))) continue;
+    for (std::size_t i = 0; i < project_.clips.size(); ++i) {
+        const Clip& c = project_.clips[i];
+        if (c.kind == ClipKind::audio || !before[i] || isTrackLocked(project_, c.trackID)) continue;
+        if (!(selection_.count(c.id) || selection_.count(project_.clips[*before[i]].id))) continue;
         if (!best || std::abs(c.start - playhead) < std::abs(best->start - playhead)) best = c;
     }
     return best;
@@ -232,7 +270,14 @@ void EditorModel::pasteGrade() {
     if (!ids.empty()) commitPasteGrade(ids, *copiedGrade_);
 }
 
-bool EditorModel::canCopyGrade() const { return gradeableSelection().size() == 1; }
+bool EditorModel::canCopyGrade() const {
+    if (selection_.empty()) return false;
+    const UuidSet ids = unlockedClips(project_, selection_);
+    std::size_t gradeable = 0;
+    for (const Clip& c : project_.clips)
+        if (c.kind != ClipKind::audio && ids.count(c.id) && ++gradeable > 1) return false;
+    return gradeable == 1;
+}
 
 bool EditorModel::canPasteGrade() const { return copiedGrade_.has_value() && !gradeableSelection().empty(); }
 
@@ -262,11 +307,9 @@ void EditorModel::revealInMedia(std::optional<Uuid> clipID) {
     if (!target) target = revealTarget();
     if (!target) return;
     // The library shows an asset inside a followed folder in the directory that holds its file.
-    std::optional<std::string> folder;
-    if (project_.folders)
-        for (const MediaFolder& f : *project_.folders)
-            if (isInsideFolder(target->path, f.path)) folder = std::filesystem::path(target->path).parent_path().string();
-    setMediaFolder(folder);
+    const MediaTree tree(project_);
+    const auto placed = tree.place().find(target->id);
+    setMediaFolder(placed == tree.place().end() ? std::nullopt : std::optional<std::string>(placed->second));
     setMediaSelection({target->id});
     setFolderSelection({});
     setIncomingSelection({});
@@ -298,11 +341,22 @@ void EditorModel::rippleTrimToPlayhead(bool start) {
 
 bool EditorModel::canRippleTrim() const { return rippleTrimPlan(true) || rippleTrimPlan(false); }
 
-std::string EditorModel::captionsCommandTitle() const {
-    return !selection_.empty() && anyTargetCaptioned(selection_) ? "Remove Captions" : "Add Captions";
+EditorModel::CaptionsCommand EditorModel::captionsCommand() const {
+    if (selection_.empty()) return {"Add Captions", false};
+    // The caption targets (captionTargets) and whether one is captioned, in one pass.
+    const UuidSet widened = withLinked(project_, selection_);
+    bool targets = false;
+    for (const Clip& c : project_.clips) {
+        if (c.kind != ClipKind::audio || c.isFreeze() || !widened.count(c.id)) continue;
+        targets = true;
+        if (c.isCaptioned()) return {"Remove Captions", true};
+    }
+    return {"Add Captions", targets};
 }
 
-bool EditorModel::canToggleCaptions() const { return !captionTargets(project_, selection_).empty(); }
+std::string EditorModel::captionsCommandTitle() const { return captionsCommand().title; }
+
+bool EditorModel::canToggleCaptions() const { return captionsCommand().enabled; }
 
 void EditorModel::toggleCaptions() {
     if (!selection_.empty() && anyTargetCaptioned(selection_)) {
@@ -336,7 +390,15 @@ void EditorModel::clearInOut() {
     if (project_.inPoint || project_.outPoint) commitClearInOut();
 }
 
+void EditorModel::setInAtPlayhead() { commitSetIn(frameExact(playhead)); }
+
+void EditorModel::setOutAtPlayhead() { commitSetOut(frameExact(playhead)); }
+
 void EditorModel::zoomBy(double factor) { zoom(view_->pps() * factor); }
+
+void EditorModel::zoomIn() { zoomBy(1.4); }
+
+void EditorModel::zoomOut() { zoomBy(0.7142857142857143); }
 
 // --- Clip operations that commit on their own -------------------------------------------------------
 

@@ -42,7 +42,7 @@ void EditorModel::commitRemoveAssets(const UuidSet& assets, const std::set<std::
     commit([&](Project& p) {
         auto inPickedFolder = [&](const std::string& path) {
             return std::any_of(folders.begin(), folders.end(),
-                               [&](const std::string& folder) { return isInsideFolder(path, folder); });
+                               [&](const std::string& folder) { return pathIsInside(path, folder); });
         };
         UuidSet removed;
         for (const MediaAsset& a : p.assets)

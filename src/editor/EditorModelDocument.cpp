@@ -93,7 +93,7 @@ bool EditorModel::canClose(bool quitting) {
 // Whether the changes survive the document's closing: saved, or (untitled) in the recovery file.
 bool EditorModel::changesAreKept() const {
     if (!isDirty_) return true;
-    if (fileURL_) return false;
+    if (fileURL_ && !scriptedRun_) return false;
     if (project_.clips.empty() && project_.assets.empty()) return true;
     return lastRecoveryWritten_ && lastRecovered_ && *lastRecovered_ == project_;
 }
@@ -224,7 +224,7 @@ void EditorModel::adoptReceivedMedia(const Path& folder) {
     bool moved = false;
     for (std::size_t i = 0; i < updated.assets.size(); ++i) {
         const std::string& path = updated.assets[i].path;
-        if (path == received || !isInsideFolder(path, received) || isInsideFolder(path, arriving)) continue;
+        if (path == received || !pathIsInside(path, received) || pathIsInside(path, arriving)) continue;
         std::error_code ignored;
         const Path target = folder / "From Photos";
         fs::create_directories(target, ignored);
@@ -248,7 +248,8 @@ void EditorModel::autosave() { autosaveNow(false); }
 // retryNow: try a save in place even while failed saves are being backed off.
 void EditorModel::autosaveNow(bool retryNow) {
     endLiveEdit();
-    if (fileURL_ && autosaveEnabled()) {
+    // A scripted run's test edits never reach the opened document: they go to the recovery file.
+    if (fileURL_ && autosaveEnabled() && !scriptedRun_) {
         if (!isDirty_) return;
         const bool backingOff = autosaveFailing_ && now().sinceReferenceDate < autosaveRetryAt_.sinceReferenceDate;
         if (!backingOff || retryNow) {
@@ -343,6 +344,11 @@ void EditorModel::noteRecent(const Path& url) {
     for (const Path& path : recent) stored.push_back(path.string());
     preferences_->set(PreferenceKeys::recentDocuments, std::move(stored));
     publish(recentProjects_, std::move(recent), &EditorModel::recentProjectsChanged);
+}
+
+void EditorModel::clearRecentProjects() {
+    preferences_->remove(PreferenceKeys::recentDocuments);
+    publish(recentProjects_, std::vector<Path>{}, &EditorModel::recentProjectsChanged);
 }
 
 void EditorModel::restoreLastSession() {

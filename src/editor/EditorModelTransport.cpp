@@ -6,6 +6,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/PreferenceKeys.h"
+#include "editor/WindowLookup.h"
 #include "media/MediaStore.h"
 #include "model/TimeGrid.h"
 #include "platform/prefs/Preferences.h"
@@ -222,7 +223,42 @@ void EditorModel::tick() {
     else
         meters_->update(project_, *media_, isPlaying_, playhead);
 
-    for (const auto& handler : tickHandlers) handler();
+    // By id, so that a handler removed by an earlier one in this round is skipped.
+    std::vector<TickHandlerID> ids;
+    ids.reserve(tickHandlers_.size());
+    for (const auto& entry : tickHandlers_) ids.push_back(entry.first);
+    for (TickHandlerID id : ids) {
+        auto found = std::find_if(tickHandlers_.begin(), tickHandlers_.end(),
+                                  [&](const auto& entry) { return entry.first == id; });
+        if (found == tickHandlers_.end()) continue;
+        const std::function<void()> handler = found->second;  // the handler may remove itself
+        handler();
+    }
+}
+
+EditorModel::TickHandlerID EditorModel::addTickHandler(std::function<void()> handler) {
+    const TickHandlerID id = nextTickHandler_++;
+    tickHandlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void EditorModel::removeTickHandler(TickHandlerID id) {
+    std::erase_if(tickHandlers_, [&](const auto& entry) { return entry.first == id; });
+}
+
+void EditorModel::toggleViewerOnly() {
+    QWidget* window = applicationMainWindow();
+    if (!window) return;
+    setViewerOnly(!viewerOnly_);
+    const auto& change = viewerOnly_ ? enterViewerFullScreen : exitViewerFullScreen;
+    if (change) change(window);
+    if (isPlaying_) return;
+    // The viewer changed size: once it has settled, it shows the exact frame at the playhead again.
+    QTimer::singleShot(setup_.viewerSwitchSettle, this, [this] {
+        engine_->completeHandoff();
+        if (engine_->rate() != 0) engine_->stopAudio();
+        engine_->seek(playhead, true);
+    });
 }
 
 void EditorModel::playbackDidEnd() {

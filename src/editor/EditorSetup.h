@@ -13,6 +13,7 @@ namespace lumivane {
 
 class EditorDialogs;
 class Preferences;
+struct LaunchHooks;
 
 // What an EditorModel is made with. Every member has a default that the program uses; tests and the
 // self-test pass their own (a preference file of their own, dialogs that answer by script, clocks
@@ -24,10 +25,16 @@ struct EditorSetup {
     std::function<double()> hostTime;               // monotonic seconds; none: the steady clock
     std::function<Date()> now;                      // wall-clock time; none: Date::now
     std::function<bool()> openedAtLaunch;           // documents arrived while launching; none: never
+    std::function<bool()> mouseButtonsHeld;         // a mouse button is down now; none: the application's
+    // When set, the editor runs its launch routine (LaunchRoutine) once the event loop runs, with these
+    // hooks; none: no launch routine (tests of other things, the self-test's editors).
+    std::shared_ptr<const LaunchHooks> launch;
 
     std::chrono::milliseconds autosaveInterval{1000};  // the autosave tick
     std::chrono::milliseconds liveEditEndDelay{800};   // a gesture ends this long after its last step
     std::chrono::milliseconds settleDelay{90};         // exact frame after scrubbing or skimming
+    std::chrono::milliseconds diskSettleDelay{1000};   // a changed file must hold still this long to reload
+    std::chrono::milliseconds viewerSwitchSettle{300};  // the exact seek after the full-screen viewer switches
 };
 
 }  // namespace lumivane

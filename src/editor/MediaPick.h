@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "model/Uuid.h"
@@ -7,7 +9,8 @@
 namespace lumivane {
 
 // One picked item of the media library: an asset, a folder (by path) or a file still arriving
-// from another application.
+// from another application. The identity of every item in the library's lists and the unit of its
+// selection; an asset pick and an incoming pick of the same id are different picks.
 struct MediaPick {
     enum class Kind { asset, folder, incoming };
 
@@ -31,3 +34,12 @@ struct MediaReveal {
 };
 
 }  // namespace lumivane
+
+template <>
+struct std::hash<lumivane::MediaPick> {
+    std::size_t operator()(const lumivane::MediaPick& pick) const noexcept {
+        const std::size_t value = pick.kind == lumivane::MediaPick::Kind::folder ? std::hash<std::string>()(pick.path)
+                                                                                  : std::hash<lumivane::Uuid>()(pick.id);
+        return value * 31 + static_cast<std::size_t>(pick.kind);
+    }
+};

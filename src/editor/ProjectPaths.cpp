@@ -1,5 +1,6 @@
 #include "editor/ProjectPaths.h"
 
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -53,10 +54,49 @@ std::optional<std::string> moved(const std::string& path, const std::string& old
 
 }  // namespace
 
-bool isInsideFolder(const std::string& path, const std::string& folder) {
+std::string standardPath(const fs::path& path) {
+    std::error_code ignored;
+    fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ignored);
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string lastPathComponent(const std::string& path) {
+    std::string_view text = path;
+    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+    const std::size_t slash = text.find_last_of('/');
+    if (slash == std::string_view::npos || text.size() == 1) return std::string(text);
+    return std::string(text.substr(slash + 1));
+}
+
+std::string parentPath(const std::string& path) {
+    std::string_view text = path;
+    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
+    const std::size_t slash = text.find_last_of('/');
+    if (slash == std::string_view::npos) return {};
+    return slash == 0 ? "/" : std::string(text.substr(0, slash));
+}
+
+bool existsOnDisk(const std::string& path) { return existsAt(path, false); }
+
+bool isFolderOnDisk(const std::string& path) { return existsAt(path, true); }
+
+bool pathIsInside(const std::string& path, const std::string& folder) {
     if (path == folder) return true;
     const std::string prefix = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
     return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+const MediaFolder* folderContaining(const Project& project, const std::string& path) {
+    return project.folders ? innermostFolder(*project.folders, path) : nullptr;
+}
+
+bool isHidden(const Project& project, const std::string& path) {
+    if (!project.hiddenMedia) return false;
+    for (const std::string& entry : *project.hiddenMedia)
+        if (pathIsInside(path, entry)) return true;
+    return false;
 }
 
 void makePathsRelative(Project& project, const fs::path& base) {
@@ -72,7 +112,7 @@ int resolvePaths(Project& project, const fs::path& base) {
             const MediaFolder& folder = (*project.folders)[i];
             if (!folder.relativePath || existsAt(folder.path, false)) continue;
             const std::string found = candidate(base, *folder.relativePath);
-            if (existsAt(found, true)) movePathPrefix(project, folder.path, found);
+            if (existsAt(found, true)) rebasePaths(project, folder.path, found);
         }
     }
     int replaced = 0;
@@ -87,7 +127,7 @@ int resolvePaths(Project& project, const fs::path& base) {
     return replaced;
 }
 
-void movePathPrefix(Project& project, std::string oldPrefix, std::string newPrefix) {
+void rebasePaths(Project& project, std::string oldPrefix, std::string newPrefix) {
     if (oldPrefix == newPrefix) return;
     for (std::size_t i = 0; i < project.assets.size(); ++i) {
         const MediaAsset& asset = project.assets[i];
@@ -114,11 +154,11 @@ void pruneFolders(Project& project, const UuidSet& keep) {
     if (!project.folders) return;
     project.folders->removeIf([&](const MediaFolder& folder) {
         if (keep.count(folder.id)) return false;
-        return !project.assets.find([&](const MediaAsset& asset) { return isInsideFolder(asset.path, folder.path); });
+        return !project.assets.find([&](const MediaAsset& asset) { return pathIsInside(asset.path, folder.path); });
     });
     if (project.hiddenMedia) {
         project.hiddenMedia->removeIf([&](const std::string& path) {
-            return !project.folders->find([&](const MediaFolder& folder) { return isInsideFolder(path, folder.path); });
+            return !project.folders->find([&](const MediaFolder& folder) { return pathIsInside(path, folder.path); });
         });
         if (project.hiddenMedia->empty()) project.hiddenMedia.reset();
     }

@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
-#include <QKeySequence>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
+
+#include "media/MediaFileTypes.h"
+#include "editor/AlertWindow.h"
 
 namespace lumivane {
 
@@ -16,35 +17,35 @@ bool canShowWidgets() { return qobject_cast<QApplication*>(QCoreApplication::ins
 
 std::filesystem::path localPath(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
-int cancelResponse(const LumivaneAlert& alert) {
-    for (std::size_t i = 0; i < alert.buttons.size(); ++i)
-        if (alert.buttons[i].title == "Cancel") return LumivaneAlert::firstButtonReturn + static_cast<int>(i);
-    return LumivaneAlert::firstButtonReturn + static_cast<int>(alert.buttons.size());
+QString mediaNameFilter() {
+    QStringList globs;
+    for (const std::string& glob : mediaFileGlobs()) globs << QString::fromStdString(glob);
+    return QStringLiteral("Media (%1)").arg(globs.join(QLatin1Char(' ')));
 }
+
+// The import panel: files and folders alike. A chosen folder is imported, not opened (a double click
+// still opens it).
+class ImportPanel final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    std::vector<std::filesystem::path> chosen;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty()) return;
+        for (const QString& file : files)
+            if (!QFileInfo::exists(file)) return;
+        for (const QString& file : files) chosen.push_back(localPath(file));
+        QDialog::accept();
+    }
+};
 
 }  // namespace
 
 int QtEditorDialogs::runModal(const LumivaneAlert& alert) {
-    if (!canShowWidgets()) return cancelResponse(alert);
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QString::fromStdString(alert.messageText));
-    box.setInformativeText(QString::fromStdString(alert.informativeText));
-    std::vector<QAbstractButton*> buttons;
-    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        const auto& wanted = alert.buttons[i];
-        const bool cancel = wanted.title == "Cancel";
-        const auto role = i == 0 ? QMessageBox::AcceptRole : cancel ? QMessageBox::RejectRole : QMessageBox::DestructiveRole;
-        QPushButton* button = box.addButton(QString::fromStdString(wanted.title), role);
-        if (!wanted.shortcut.empty()) button->setShortcut(QKeySequence(QString::fromStdString(wanted.shortcut)));
-        if (i == 0) box.setDefaultButton(button);
-        if (cancel) box.setEscapeButton(button);
-        buttons.push_back(button);
-    }
-    box.exec();
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return LumivaneAlert::firstButtonReturn + static_cast<int>(i);
-    return cancelResponse(alert);
+    if (!canShowWidgets()) return AlertWindow::cancelResponse(alert);
+    AlertWindow window(alert);
+    return window.runModal();
 }
 
 std::optional<std::filesystem::path> QtEditorDialogs::runOpenPanel() {
@@ -67,14 +68,31 @@ std::optional<std::filesystem::path> QtEditorDialogs::runSavePanel(const std::st
 }
 
 std::vector<std::filesystem::path> QtEditorDialogs::runImportPanel() {
-    std::vector<std::filesystem::path> chosen;
-    if (!canShowWidgets()) return chosen;
-    QFileDialog dialog(QApplication::activeWindow());
+    if (!canShowWidgets()) return {};
+    ImportPanel dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({mediaNameFilter(), QStringLiteral("All files (*)")});
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
-    if (dialog.exec() != QDialog::Accepted) return chosen;
-    for (const QString& file : dialog.selectedFiles()) chosen.push_back(localPath(file));
-    return chosen;
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.chosen;
+}
+
+std::optional<std::filesystem::path> QtEditorDialogs::runLocatePanel(const LocatePanel& panel) {
+    if (!canShowWidgets()) return std::nullopt;
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(panel.message));
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
+    if (panel.folders) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({mediaNameFilter(), QStringLiteral("All files (*)")});
+    }
+    if (!panel.presetName.empty()) dialog.selectFile(QString::fromStdString(panel.presetName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return localPath(dialog.selectedFiles().front());
 }
 
 void QtEditorDialogs::activateApplication() {

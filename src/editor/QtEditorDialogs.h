@@ -4,8 +4,8 @@
 
 namespace lumivane {
 
-// The editor's dialogs as Qt shows them: QMessageBox for the alert, QFileDialog for the panels.
-// Without a QApplication (a headless run) nothing is shown: the alert answers "Cancel" and the
+// The editor's dialogs as Qt shows them: the program's AlertWindow for the alert, QFileDialog for the
+// panels. Without a QApplication (a headless run) nothing is shown: the alert answers "Cancel" and the
 // panels answer as cancelled.
 //
 // Thread contract: main thread only.
@@ -15,6 +15,7 @@ public:
     std::optional<std::filesystem::path> runOpenPanel() override;
     std::optional<std::filesystem::path> runSavePanel(const std::string& suggestedName) override;
     std::vector<std::filesystem::path> runImportPanel() override;
+    std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) override;
     void activateApplication() override;
 };
 

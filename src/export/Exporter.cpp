@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/CaptionBlocks.h"
 #include "media/MediaStore.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
@@ -141,7 +142,8 @@ void Exporter::run(const Project& project, MediaStore& media, const ExportSettin
     if (std::abs(width / height - canvasAspect) > 0.01)
         parameters.reframe = std::pair{settings.reframe.x, settings.reframe.y};
     parameters.upscale = true;
-    if (parameters.video && services_.captionBlocks) parameters.captionBlocks = services_.captionBlocks(project);
+    if (parameters.video && project.captions && !project.captions->hidden)
+        parameters.captionBlocks = services_.captionBlocks ? services_.captionBlocks(project) : captionBlocks(project, media);
 
     const auto built = BuiltTimeline::build(project, media, parameters);
     if (!built) {

@@ -76,7 +76,8 @@ public:
         // Measures the mix of a sound-only timeline (default: LoudnessMeter::integratedLoudness). Runs
         // on a background queue.
         std::function<std::optional<LoudnessReading>(const BuiltTimeline&)> measure;
-        // The project's caption blocks, burnt into the picture (default: none).
+        // The project's caption blocks, burnt into the picture (default: from the media store's transcripts,
+        // captionBlocks of analysis/CaptionBlocks.h).
         std::function<std::vector<CaptionBlock>(const Project&)> captionBlocks;
     };
 

@@ -48,10 +48,25 @@ std::string cacheKeyText(const std::string& path) {
         std::time_t seconds = st.st_mtim.tv_sec;
         std::tm utc {};
         if (::gmtime_r(&seconds, &utc)) {
-            char text[96];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d +0000", utc.tm_year + 1900,
-                          utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-            date = text;
+            const int year = utc.tm_year + 1900;
+            if (year >= 0 && year <= 9999) {
+                // Written by hand: transcript lookups name caches often, and printf is the slow part here.
+                const auto put = [](char* at, int value, int digits) {
+                    for (int i = digits - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+                };
+                date = "0000-00-00 00:00:00 +0000";
+                put(&date[0], year, 4);
+                put(&date[5], utc.tm_mon + 1, 2);
+                put(&date[8], utc.tm_mday, 2);
+                put(&date[11], utc.tm_hour, 2);
+                put(&date[14], utc.tm_min, 2);
+                put(&date[17], utc.tm_sec, 2);
+            } else {
+                char text[96];
+                std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d +0000", year, utc.tm_mon + 1,
+                              utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+                date = text;
+            }
         }
     }
     return path + "|" + size + "|" + date + "|" + number;

@@ -113,18 +113,20 @@ std::optional<QImage> MediaStore::still(const std::optional<Uuid>& id) const {
     return it->second;
 }
 
-std::optional<Transcript> MediaStore::transcript(const MediaAsset& asset) const {
+std::shared_ptr<const Transcript> MediaStore::transcript(const MediaAsset& asset) const {
     if (auto url = audioURL(asset.id)) return Transcripts::shared().transcript(*url);
-    return std::nullopt;
+    return nullptr;
 }
 
 std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {
+    return changedFiles(stampedFiles(assets));
+}
+
+std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<StampedFile>& files) {
     std::map<Uuid, FileStamp> changed;
-    for (const MediaAsset& asset : assets) {
-        auto stored = stamps.find(asset.id);
-        if (stored == stamps.end()) continue;
-        auto now = readFileStamp(asset.path);
-        if (now && *now != stored->second) changed[asset.id] = *now;
+    for (const StampedFile& file : files) {
+        auto now = readFileStamp(file.path);
+        if (now && *now != file.kept) changed[file.id] = *now;
     }
     return changed;
 }
@@ -331,8 +333,14 @@ void MediaStore::reloadAsset(const MediaAsset& asset, std::function<void(std::op
         reverseJobs.erase(job);
     }
     QPointer<MediaStore> self(this);
-    importFile(asset.path, asset, [self, done](std::optional<MediaAsset> imported) {
-        if (imported && self) self->scheduleVisualUpdate();
+    importFile(asset.path, asset, [self, done, asset](std::optional<MediaAsset> imported) {
+        if (self && !imported) {
+            // The file no longer reads: what was made from the old one goes, so the asset shows as
+            // missing, and the file's new stamp is kept, so that only a further change is checked again.
+            self->forget(asset.id);
+            if (auto stamp = readFileStamp(asset.path)) self->stamps[asset.id] = *stamp;
+        }
+        if (self) self->scheduleVisualUpdate();
         done(imported);
     });
 }

@@ -103,9 +103,28 @@ public:
     bool isOffline(const MediaAsset& asset) const;
     bool isMissing(const MediaAsset& asset) const;
     std::optional<QImage> still(const std::optional<Uuid>& id) const;
-    std::optional<Transcript> transcript(const MediaAsset& asset) const;
+    // The transcript of the asset's opened sound from the transcript store's memory or cache (never
+    // started here); null when the asset is not open, has no sound or has no transcript yet.
+    std::shared_ptr<const Transcript> transcript(const MediaAsset& asset) const;
     // The files whose stamp on disk differs from the one taken when they were opened.
     std::map<Uuid, FileStamp> changedFiles(const std::vector<MediaAsset>& assets) const;
+    // The same test in two halves, so that the disk is read off the main thread: the assets' files whose
+    // stamps the store keeps (main thread), then of those the files that exist with another stamp now
+    // (any thread; reads the disk).
+    struct StampedFile {
+        Uuid id;
+        std::string path;
+        FileStamp kept;
+    };
+    template <class Assets>
+    std::vector<StampedFile> stampedFiles(const Assets& assets) const {
+        std::vector<StampedFile> files;
+        for (const MediaAsset& asset : assets)
+            if (auto stored = stamps.find(asset.id); stored != stamps.end())
+                files.push_back({asset.id, asset.path, stored->second});
+        return files;
+    }
+    static std::map<Uuid, FileStamp> changedFiles(const std::vector<StampedFile>& files);
 
     // --- Opening and import -------------------------------------------------------------------
     // Turns a file into an asset (an image, or audio or video, converted with ffmpeg when this
@@ -116,7 +135,9 @@ public:
     // Opens the assets of a project just loaded, one after another; done gets the new converted
     // copy of each asset that had to be converted again.
     void openAssets(std::vector<MediaAsset> assets, std::function<void(std::map<Uuid, std::string>)> done);
-    // Reload from Disk: forgets what was made from the asset's files and imports it again in place.
+    // Reload from Disk: forgets what was made from the asset's files and imports it again in place. When
+    // the file no longer reads, the asset's runtime goes (it shows as missing) and the file's current
+    // stamp is kept, so changedFiles reports it again only after a further change.
     void reloadAsset(const MediaAsset& asset, std::function<void(std::optional<MediaAsset>)> done);
 
     void attachRuntime(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset);
@@ -175,6 +196,9 @@ public:
 
 signals:
     void postersChanged();
+    // A waveform was stored for the asset (after the visual update is scheduled). Sound that ducks under
+    // the asset's clips depends on it, so its build is out of date.
+    void waveformReady(const Uuid& asset);
 
 private:
     // True while the store holds exactly this runtime for the asset.

@@ -41,11 +41,13 @@ void MediaStore::applyWaveform(const Uuid& id, const std::weak_ptr<MediaRuntime>
     // A file opened again in the meantime has its own job.
     if (!holds(id, runtime.lock())) return;
     waveformJobs.erase(id);
-    if (waveform) {
+    const bool stored = waveform != nullptr;
+    if (stored) {
         waveforms[id] = std::move(waveform);
         reversedWaveforms.erase(id);
     }
     scheduleVisualUpdate();
+    if (stored) emit waveformReady(id);
 }
 
 std::shared_ptr<const Waveform> MediaStore::clipWaveform(const Clip& clip) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "model/Utf8.h"
+
 namespace lumivane {
 
 namespace {
@@ -13,54 +15,6 @@ namespace {
 constexpr std::size_t kMaxValues = std::size_t{3} * CubeLUT::maxSize * CubeLUT::maxSize * CubeLUT::maxSize;
 
 const auto* bytesOf(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-
-// Strict UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF.
-bool isUTF8(std::string_view text) {
-    const unsigned char* p = bytesOf(text);
-    const unsigned char* const end = p + text.size();
-    while (p < end) {
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        int more;
-        std::uint32_t cp;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            cp = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if (more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-            return false;
-        if (more == 3 && (cp < 0x10000 || cp > 0x10FFFF))
-            return false;
-        p += more + 1;
-    }
-    return true;
-}
 
 // The length of the line break at i (U+000A…U+000D, U+0085, U+2028, U+2029), or 0.
 std::size_t lineBreakAt(std::string_view s, std::size_t i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace lumivane {
 
@@ -15,6 +16,14 @@ double standardFrameRate(double rate) {
 
 bool isStandardFrameRate(double rate) {
     return std::find(standardFrameRates.begin(), standardFrameRates.end(), rate) != standardFrameRates.end();
+}
+
+std::string fpsLabel(double rate) {
+    char text[64];
+    const double whole = std::round(rate);
+    if (std::abs(rate - whole) < 0.001) std::snprintf(text, sizeof text, "%.0f fps", whole);
+    else std::snprintf(text, sizeof text, "%.2f fps", rate);
+    return text;
 }
 
 bool isFrameSide(std::int64_t side) { return side >= minimumFrameSide && side <= maximumFrameSide; }

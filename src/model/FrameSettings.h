@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "model/MediaAsset.h"
 #include "model/Project.h"
@@ -22,6 +23,9 @@ inline constexpr std::array<double, 11> standardFrameRates = {23.976, 24, 25, 29
 // that is not a number.
 double standardFrameRate(double rate);
 bool isStandardFrameRate(double rate);
+// A rate as the person reads it: a whole number when the rate is within 0.001 of one, otherwise two
+// decimals, then " fps" (30 -> "30 fps", 23.976 -> "23.98 fps").
+std::string fpsLabel(double rate);
 bool isFrameSide(std::int64_t side);  // within minimumFrameSide...maximumFrameSide
 
 // Sets the project's frame to the video's: its width and height (held within the frame-side range),

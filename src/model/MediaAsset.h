@@ -23,7 +23,7 @@ struct MediaAsset {
     std::int64_t height = 0;
     double fps = 0;                           // 0 for a still image or sound only
     bool hasAudio = false;
-    std::optional<Bytes> bookmark;            // opaque; kept and written back, never made here
+    std::optional<Bytes> bookmark;            // finds the file again after a move; opaque to the model
 
     friend bool operator==(const MediaAsset&, const MediaAsset&) = default;
 };

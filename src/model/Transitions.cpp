@@ -33,10 +33,11 @@ std::optional<TransitionSpan> transitionSpan(const Project& project, const Clip&
     return TransitionSpan{cut, cut + m, false};
 }
 
-TransitionEdges transitionEdges(const Project& project, const Clip& clip) {
+namespace {
+
+TransitionEdges edgesBetween(const Project& project, const Clip& clip, const Clip* before, const Clip* after) {
     TransitionEdges edges;
-    if (clip.kind == ClipKind::audio) return edges;
-    if (const Clip* before = clipBefore(project, clip)) {
+    if (before) {
         if (auto s = transitionSpan(project, *before, clip)) {
             TransitionKind kind = clip.transitionIn->kind;
             if (kind == TransitionKind::dipToBlack) {
@@ -47,7 +48,7 @@ TransitionEdges transitionEdges(const Project& project, const Clip& clip) {
             }
         }
     }
-    if (const Clip* after = clipAfter(project, clip)) {
+    if (after) {
         if (auto s = transitionSpan(project, clip, *after)) {
             const double end = clip.start + clip.duration;
             if (after->transitionIn->kind == TransitionKind::dipToBlack)
@@ -57,6 +58,18 @@ TransitionEdges transitionEdges(const Project& project, const Clip& clip) {
         }
     }
     return edges;
+}
+
+}  // namespace
+
+TransitionEdges transitionEdges(const Project& project, const Clip& clip) {
+    if (clip.kind == ClipKind::audio) return {};
+    return edgesBetween(project, clip, clipBefore(project, clip), clipAfter(project, clip));
+}
+
+TransitionEdges transitionEdges(const Project& project, const Clip& clip, const TransitionNeighbours& neighbours) {
+    if (clip.kind == ClipKind::audio) return {};
+    return edgesBetween(project, clip, neighbours.before(clip), neighbours.after(clip));
 }
 
 const Clip* clipAfter(const Project& project, const Clip& clip) {

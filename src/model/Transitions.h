@@ -4,6 +4,7 @@
 
 #include "model/Project.h"
 #include "model/Transition.h"
+#include "model/TransitionNeighbours.h"
 
 namespace lumivane {
 
@@ -35,6 +36,8 @@ std::optional<TransitionSpan> transitionSpan(const Project& project, const Clip&
 
 // The clip's reveal from the clip before and conceal into the clip after, with its layer's extensions.
 TransitionEdges transitionEdges(const Project& project, const Clip& clip);
+// The same with the neighbours found from an index of the project (see TransitionNeighbours).
+TransitionEdges transitionEdges(const Project& project, const Clip& clip, const TransitionNeighbours& neighbours);
 
 // The first other non-audio clip on the clip's track that starts within half a frame of its end.
 const Clip* clipAfter(const Project& project, const Clip& clip);

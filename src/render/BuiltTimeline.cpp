@@ -136,6 +136,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
     if (p.video) {
+        const TransitionNeighbours neighbours(project);
         for (const Track& track : project.videoTracks) {
             if (track.hidden && !p.live) continue;
             signature.add(track.id);
@@ -149,7 +150,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             Lanes lanes;
             for (std::size_t i = 0; i < clips.size(); ++i) {
                 const Clip& clip = *clips[i];
-                const TransitionEdges edges = transitionEdges(project, clip);
+                const TransitionEdges edges = transitionEdges(project, clip, neighbours);
                 auto cube = GradeCubeCache::shared().cubeData(clip.grade);
                 auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
                     layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));

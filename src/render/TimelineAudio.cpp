@@ -123,6 +123,12 @@ TimelineAudio TimelineAudio::build(const Project& project, bool live, av::Compos
                                             [&](const Track& t) { return t.id == *track.duckUnder; });
             if (under != project.audioTracks.end() && isAudible(project, *under))
                 duckSpans = LoudnessMeter::soundSpans(under->id, project, hooks.levels);
+            // The spans come from waveforms that may arrive later: a build with other spans is other sound.
+            hooks.hashInteger(static_cast<std::int64_t>(duckSpans.size()));
+            for (const SoundSpan& span : duckSpans) {
+                hooks.hashInteger(std::llround(span.start * 1e6));
+                hooks.hashInteger(std::llround(span.end * 1e6));
+            }
         }
         const double duckLevel = linearGain(track.duckDB);
 

@@ -44,7 +44,7 @@ struct CaptionedProject {
     }
 };
 
-CaptionBlock::Word word(double start, const std::string& text) { return {start, text, start}; }
+CaptionBlock::Word word(double start, const std::string& text) { return {start, start, text, start, {start}}; }
 
 // Stands in for the blocks made from transcripts: every captioned clip says "hello there" at 1 s and 2 s
 // of its media and "bye" at 5 s. Counts how often it is asked.

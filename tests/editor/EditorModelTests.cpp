@@ -236,23 +236,5 @@ TEST_F(EditorModelTest, MatchSequenceSnapsTheRateAndHoldsTheSizeInRange) {
     EXPECT_FALSE(editor->canUndo());
 }
 
-TEST_F(EditorModelTest, ImportAddsReadableFilesAndCountsTheRun) {
-    auto editor = makeEditor();
-    const auto picture = home / "still.png";
-    QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(picture.string()));
-    putFile(home / "broken.png", "not a picture");
-
-    bool done = false;
-    editor->importURLs({picture, home / "broken.png", home.path()}, true, [&] { done = true; });
-    EXPECT_EQ(editor->importCount(), 1);
-    ASSERT_TRUE(runUntil([&] { return done; }, 5000));
-    EXPECT_EQ(editor->importCount(), 0);
-    ASSERT_EQ(editor->project().assets.size(), 1u);
-    EXPECT_EQ(editor->project().assets[0].path, picture.string());
-    EXPECT_TRUE(editor->isDirty());
-    EXPECT_FALSE(editor->canUndo());
-    EXPECT_TRUE(editor->unreadable.count((home / "broken.png").string()));
-}
-
 }  // namespace
 }  // namespace lumivane::testsupport

@@ -49,6 +49,16 @@ public:
         return saveAnswer;
     }
     std::vector<std::filesystem::path> runImportPanel() override { return importAnswer; }
+    // Each Locate panel takes the next queued answer (cancelled when none is queued) and is recorded.
+    std::deque<std::optional<std::filesystem::path>> locateAnswers;
+    std::vector<LocatePanel> locatePanels;
+    std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) override {
+        locatePanels.push_back(panel);
+        if (locateAnswers.empty()) return std::nullopt;
+        auto answer = locateAnswers.front();
+        locateAnswers.pop_front();
+        return answer;
+    }
     void activateApplication() override { ++activations; }
 };
 

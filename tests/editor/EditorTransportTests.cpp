@@ -175,10 +175,34 @@ TEST_F(EditorTransportTest, ProjectChangesPruneSelectionsAndSetAudibility) {
     EXPECT_TRUE(editor->isDirty());
 }
 
+TEST_F(EditorTransportTest, TickHandlersCanBeRemovedEvenWhileTheTickRuns) {
+    auto editor = makeEditor();
+    std::vector<int> ran;
+    EditorModel::TickHandlerID second = 0;
+    const auto first = editor->addTickHandler([&] {
+        ran.push_back(1);
+        editor->removeTickHandler(second);  // a later handler removed by an earlier one is not run
+    });
+    second = editor->addTickHandler([&] { ran.push_back(2); });
+    EditorModel::TickHandlerID third = 0;
+    third = editor->addTickHandler([&] {
+        ran.push_back(3);
+        editor->removeTickHandler(third);  // and a handler may remove itself
+    });
+    editor->tick();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(editor->tickHandlerCount(), 1u);
+    editor->removeTickHandler(first);
+    editor->removeTickHandler(first);  // twice: nothing
+    ran.clear();
+    editor->tick();
+    EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(EditorTransportTest, TheTickFollowsThePlayer) {
     auto editor = loadedEditor();
     int handled = 0;
-    editor->tickHandlers.push_back([&] { ++handled; });
+    editor->addTickHandler([&] { ++handled; });
     editor->play();
     ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
     hostSeconds += 1.5;

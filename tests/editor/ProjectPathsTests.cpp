@@ -65,7 +65,7 @@ TEST(ProjectPathsTest, FoldersHoldWhatLiesBelowThem) {
     };
     for (const Case& c : std::vector<Case>{{"/a/b/c", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/a/b", "/a/b", true},
                                            {"/a/b/c", "/a/b/", true}, {"/a", "/a/b", false}})
-        EXPECT_EQ(isInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+        EXPECT_EQ(pathIsInside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
 
     Project p;
     p.assets = {mediaAt("/m/a.mov")};

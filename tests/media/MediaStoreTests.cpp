@@ -150,6 +150,28 @@ TEST_F(MediaStoreTest, BadFilesImportAsNothingAndLeaveNothingBehind) {
     EXPECT_EQ(store.runtimes[video->id], runtime);
 }
 
+// A file that no longer reads after a change shows as missing, and the disk check does not offer it
+// again until it changes once more.
+TEST_F(MediaStoreTest, AFailedReloadLeavesTheAssetMissingWithTheNewStampKept) {
+    TempFolder folder;
+    fs::copy_file(file("clip.mp4"), folder / "clip.mp4");
+    auto video = import((folder / "clip.mp4").string());
+    ASSERT_TRUE(video);
+    ASSERT_FALSE(store.isMissing(*video));
+
+    putFile(folder / "clip.mp4", std::string(4096, '\x5a'));
+    ASSERT_EQ(store.changedFiles({*video}).size(), 1u);
+    store.conversion.ffmpegCandidates = {};
+    auto reloaded = await<std::optional<MediaAsset>>([&](auto done) { store.reloadAsset(*video, done); });
+    ASSERT_TRUE(reloaded.has_value());
+    EXPECT_FALSE(*reloaded);
+    EXPECT_TRUE(store.isMissing(*video));
+    EXPECT_TRUE(store.changedFiles({*video}).empty());
+
+    putFile(folder / "clip.mp4", std::string(8192, '\x5a'));
+    EXPECT_EQ(store.changedFiles({*video}).size(), 1u);
+}
+
 TEST_F(MediaStoreTest, ReversedSoundIsMadeOnceAndReused) {
     auto sound = import(file("ramp.wav"));
     ASSERT_TRUE(sound);

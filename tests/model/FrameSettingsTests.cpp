@@ -11,8 +11,15 @@ namespace {
 
 TEST(FrameSettings, StandardRateIsTheNearestEntryAndThirtyWithoutAUsableRate) {
     const std::vector<std::pair<double, double>> cases = {
-        {23.98, 23.976}, {27.5, 29.97}, {0, 30}, {1, 30}, {24.5, 24}, {59.94, 59.94}, {200, 120}, {std::nan(""), 30}};
+        {23.98, 23.976}, {27.5, 29.97}, {29.98, 29.97}, {30.0003, 30}, {0, 30}, {1, 30}, {24.5, 24}, {59.94, 59.94}, {200, 120}, {std::nan(""), 30}};
     for (const auto& [fps, rate] : cases) EXPECT_EQ(standardFrameRate(fps), rate) << fps;
+}
+
+TEST(FrameSettings, RateLabelsAreWholeNearAWholeNumberElseTwoDecimals) {
+    const std::vector<std::pair<double, const char*>> cases = {
+        {30, "30 fps"},         {23.976, "23.98 fps"}, {29.97, "29.97 fps"}, {29.9995, "30 fps"},
+        {24.0015, "24.00 fps"}, {119.88, "119.88 fps"}, {0, "0 fps"},       {59.94005994, "59.94 fps"}};
+    for (const auto& [rate, label] : cases) EXPECT_EQ(fpsLabel(rate), label) << rate;
 }
 
 TEST(FrameSettings, SequenceMatchesOnlyTheFrameMatchSequenceGives) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineSketch.h"
+#include "model/ProjectQueries.h"
 #include "model/Transitions.h"
 
 namespace lumivane {
@@ -109,6 +110,32 @@ TEST(Transitions, ClipAfterAndTailMargin) {
     p.clips.edit(0).freeze = true;
     EXPECT_EQ(tailMargin(p, p.clips[0]), plenty);
     EXPECT_EQ(tailMargin(p, p.clips[1]), plenty);  // no asset
+}
+
+// The index answers as the scans: the first clip in project order, within half a frame, on the same track,
+// not sound, not the clip itself; and the edges it gives are the scans' edges.
+TEST(Transitions, NeighboursFromTheIndexAnswerAsTheScans) {
+    Project p = cut("V1: 0-4 4.016-8 8-9; V2: 1-3 3-5; A1: 4-8 8-9", TransitionKind::dissolve, 1, 2, 3);
+    Clip duplicateEnd = p.clips[0];
+    duplicateEnd.id = Uuid::random();
+    duplicateEnd.start = 2;
+    duplicateEnd.duration = 2.01;  // also ends within half a frame of 4.016, later in the list
+    p.clips.push_back(duplicateEnd);
+    Clip zero = p.clips[0];
+    zero.id = Uuid::random();
+    zero.start = 9;
+    zero.duration = 0;  // starts and ends where the last V1 clip ends
+    p.clips.push_back(zero);
+    p.clips.edit(2).transitionIn = Transition{TransitionKind::dipToBlack, 0.5};
+    const TransitionNeighbours neighbours(p);
+    for (const Clip& c : p.clips) {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(neighbours.before(c), clipBefore(p, c));
+        EXPECT_EQ(neighbours.after(c), clipAfter(p, c));
+        EXPECT_EQ(transitionEdges(p, c, neighbours), transitionEdges(p, c));
+    }
+    EXPECT_EQ(neighbours.before(p.clips[1]), &p.clips[0]);
+    EXPECT_TRUE(transitionEdges(p, p.clips[1], neighbours).reveal);
 }
 
 TEST(FadeLevel, CurvesAndEdges) {

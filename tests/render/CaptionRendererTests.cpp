@@ -18,7 +18,7 @@ CaptionBlock block(double start, double end, std::vector<std::pair<double, std::
     CaptionBlock b;
     b.start = start;
     b.end = end;
-    for (auto& [at, text] : words) b.words.push_back({at, text, at});
+    for (auto& [at, text] : words) b.words.push_back({at, at, text, at, {at}});
     return b;
 }
 

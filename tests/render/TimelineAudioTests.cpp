@@ -134,6 +134,7 @@ struct SoundSideTest : ::testing::Test {
     Uuid a2 = project.audioTracks[1].id;
     Uuid asset = Uuid::random();
     bool reversedReady = false;
+    bool levelsReady = true;
     std::vector<std::string> signature;
     std::vector<float> loud = std::vector<float>(200 * 30, 0.0f);
     av::Composition composition;
@@ -162,7 +163,9 @@ struct SoundSideTest : ::testing::Test {
         TimelineAudio::Hooks h;
         h.sound = [this](const Uuid& id) { return id == asset ? std::optional(source(20)) : std::nullopt; };
         h.reversedSound = [this](const Uuid&) { return reversedReady ? std::optional(source(20.5)) : std::nullopt; };
-        h.levels = [this](const Clip&) { return std::optional<ClipPeaks>(ClipPeaks{200, loud}); };
+        h.levels = [this](const Clip&) {
+            return levelsReady ? std::optional<ClipPeaks>(ClipPeaks{200, loud}) : std::nullopt;
+        };
         // Constant speed only; a clip may not start before the write position.
         h.insertClip = [](const Clip& clip, const SoundSource& from, av::CompositionTrack& track, MediaTime& write) {
             const MediaTime start = at(clip.start), end = at(clip.start + clip.duration);
@@ -280,6 +283,26 @@ TEST_F(SoundSideTest, ATrackDucksUnderAnAudibleTrack) {
     audio = build(true);
     EXPECT_FLOAT_EQ(audio.inputs.at(0).volumeAt(11), 1);
     EXPECT_EQ(audio.inputs.at(0).trackID(), audio.audioTracks.at(a1));
+}
+
+TEST_F(SoundSideTest, TheDuckSpansAreInTheSignature) {
+    // Without the waveform of the sound it ducks under, a track is not ducked; once the waveform is
+    // there the same project builds other sound, and the signature must say so.
+    std::fill(loud.begin() + 10 * 200, loud.begin() + 12 * 200, 0.5f);
+    add(a2, 0, 20);
+    add(a1, 8, 6);
+    project.audioTracks.edit(0).duckUnder = a2;
+    levelsReady = false;
+    build(false);
+    const std::vector<std::string> before = signature;
+    EXPECT_EQ(before, (std::vector<std::string>{"A1", "0", "clip@0.000000", "A2", "clip@0.000000"}));
+
+    signature.clear();
+    levelsReady = true;
+    const TimelineAudio audio = build(false);
+    EXPECT_EQ(signature, (std::vector<std::string>{"A1", "1", "9950000", "12000000", "clip@0.000000", "A2",
+                                                   "clip@0.000000"}));
+    EXPECT_NEAR(audio.inputs.at(0).volumeAt(11), 0.251, 1e-3);
 }
 
 TEST(AudioMixVolumes, BlockEvaluationMatchesPointEvaluation) {

@@ -1,39 +1,6 @@
-#include <stdlib.h>
-
 #include <QGuiApplication>
 
-#include <cstdio>
-#include <filesystem>
+#include "support/TestMain.h"
 
-#include <gtest/gtest.h>
-
-#include "platform/TempFolder.h"
-
-// Tests run with an event loop (and fonts and pictures, for the drawing roles) and keep every cache
-// and setting in a folder of their own.
-//
-// The process ends without running static destructors: background queues made for a test may still
-// be finishing work then, and their teardown order against Qt's is not what a test checks. Under the
-// sanitizers it ends normally, so that the leak checker runs and the teardown is checked too.
-int main(int argc, char** argv) {
-    int result = 1;
-    std::filesystem::path home;
-    {
-        lumivane::testsupport::TempFolder folder;
-        home = folder.path();
-        ::setenv("LUMIVANE_HOME", home.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ::setenv("LUMIVANE_AUDIO", "silent", 0);  // the silent sound output: same timing, no device needed
-        QGuiApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::error_code ignored;
-        std::filesystem::remove_all(home, ignored);
-#ifndef LUMIVANE_SANITIZE
-        std::_Exit(result);
-#endif
-    }
-    return result;
-}
+// Tests of roles that draw pictures but show no widgets.
+int main(int argc, char** argv) { return lumivane::testsupport::runTests<QGuiApplication>(argc, argv); }

@@ -17,6 +17,23 @@ std::string number(double value) {
     return out.str();
 }
 
+// Runs a program that writes `output`; a failure is a test failure with the program's own message and gives
+// an empty path.
+std::filesystem::path runMaker(const QString& program, const QStringList& arguments,
+                               const std::filesystem::path& output, const std::string& name) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForStarted() && process.waitForFinished(120'000);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !std::filesystem::exists(output)) {
+        ADD_FAILURE() << program.toStdString() << " couldn't make " << name << ": " << process.readAll().toStdString()
+                      << (finished ? "" : process.errorString().toStdString());
+        return {};
+    }
+    return output;
+}
+
 }  // namespace
 
 std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string& name, const Arguments& arguments) {
@@ -25,18 +42,7 @@ std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string&
     for (const std::string& argument : arguments)
         list << QString::fromStdString(argument);
     list << QString::fromStdString(output.string());
-
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start("ffmpeg", list);
-    const bool finished = ffmpeg.waitForStarted() && ffmpeg.waitForFinished(120'000);
-    if (!finished || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0 ||
-        !std::filesystem::exists(output)) {
-        ADD_FAILURE() << "ffmpeg couldn't make " << name << ": " << ffmpeg.readAll().toStdString()
-                      << (finished ? "" : ffmpeg.errorString().toStdString());
-        return {};
-    }
-    return output;
+    return runMaker("ffmpeg", list, output, name);
 }
 
 Arguments lavfiInput(const std::string& graph) { return {"-f", "lavfi", "-i", graph}; }
@@ -63,6 +69,42 @@ Arguments aacOptions(int channels) { return {"-c:a", "aac", "-ac", std::to_strin
 Arguments turnedForDisplay(const std::filesystem::path& source, int clockwiseDegrees) {
     const int counterClockwise = ((360 - clockwiseDegrees) % 360 + 360) % 360;
     return {"-i", source.string(), "-c", "copy", "-metadata:s:v:0", "rotate=" + std::to_string(counterClockwise)};
+}
+
+std::filesystem::path makeSpokenFile(const TempFolder& folder, const std::string& name, const std::string& text) {
+    const std::filesystem::path output = folder / name;
+    return runMaker("flite", {"-voice", "slt", "-t", QString::fromStdString(text), "-o", QString::fromStdString(output.string())},
+                    output, name);
+}
+
+std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts, bool picture) {
+    Arguments inputs;
+    int count = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].silence > 0) {
+            inputs = joined(inputs, lavfiInput("anullsrc=r=16000:cl=mono:d=" + number(parts[i].silence)));
+            ++count;
+        }
+        if (!parts[i].text.empty()) {
+            const auto spoken = makeSpokenFile(folder, name + ".part" + std::to_string(i) + ".wav", parts[i].text);
+            if (spoken.empty()) return {};
+            inputs = joined(inputs, Arguments{"-i", spoken.string()});
+            ++count;
+        }
+    }
+    std::string graph;
+    for (int i = 0; i < count; ++i) graph += "[" + std::to_string(i) + ":a]";
+    graph += "concat=n=" + std::to_string(count) + ":v=0:a=1[a]";
+    const auto sound = makeMediaFile(folder, name + ".sound.wav",
+                                     joined(inputs, Arguments{"-filter_complex", graph, "-map", "[a]", "-ar", "16000",
+                                                              "-ac", "1", "-c:a", "pcm_s16le"}));
+    if (sound.empty()) return {};
+    Arguments movie{"-i", sound.string()};
+    if (picture)
+        movie = joined(movie, lavfiInput("testsrc=size=160x120:rate=10"), Arguments{"-map", "1:v", "-map", "0:a"},
+                       h264Options(10));
+    return makeMediaFile(folder, name, joined(movie, Arguments{"-c:a", "aac", "-b:a", "64k", "-shortest"}));
 }
 
 const std::filesystem::path& MediaFixtures::get(const std::string& name, const Arguments& arguments) {

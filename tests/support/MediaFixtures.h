@@ -49,6 +49,20 @@ Arguments aacOptions(int channels = 2);
 // display matrix "rotation": a clip turned 90° clockwise for display shows "rotation=-90".)
 Arguments turnedForDisplay(const std::filesystem::path& source, int clockwiseDegrees);
 
+// A WAV file (16 kHz mono) of the text read by flite's "slt" voice, which speech recognisers hear well.
+// flite runs with an argument list; a failure is a test failure and gives an empty path.
+std::filesystem::path makeSpokenFile(const TempFolder& folder, const std::string& name, const std::string& text);
+
+// One stretch of a speech fixture: `silence` seconds of silence, then `text` spoken (either may be empty).
+struct SpeechPart {
+    double silence = 0;
+    std::string text;
+};
+// The stretches one after another as AAC sound (16 kHz mono) in an MP4 with a 160 × 120 test picture of the
+// same length, or without a picture in an M4A file when `picture` is false.
+std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts, bool picture = true);
+
 // A folder of fixtures, each made once, on first use, and removed with the folder. Keep one per test
 // suite (made in SetUpTestSuite) so a fixture is made at most once per process and only when needed.
 class MediaFixtures {

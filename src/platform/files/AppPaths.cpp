@@ -33,11 +33,15 @@ void makeFolder(const fs::path& folder) {
     fs::create_directories(folder, ignored);
 }
 
+fs::path applicationSupportFolderPath() {
+    const auto home = homeOverride();
+    return home ? *home / "data" : standardFolder(QStandardPaths::GenericDataLocation);
+}
+
 }  // namespace
 
 fs::path applicationSupportFolder() {
-    const auto home = homeOverride();
-    fs::path folder = home ? *home / "data" : standardFolder(QStandardPaths::GenericDataLocation);
+    fs::path folder = applicationSupportFolderPath();
     makeFolder(folder);
     return folder;
 }
@@ -47,6 +51,8 @@ fs::path applicationSupportSubfolder(std::string_view name) {
     makeFolder(folder);
     return folder;
 }
+
+fs::path applicationSupportSubfolderPath(std::string_view name) { return applicationSupportFolderPath() / fs::path(name); }
 
 fs::path preferencesFolder() {
     const auto home = homeOverride();

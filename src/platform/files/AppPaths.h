@@ -16,6 +16,10 @@ std::filesystem::path applicationSupportFolder();
 // with any missing parents. If it can't be made, the path is returned anyway and a later write reports it.
 std::filesystem::path applicationSupportSubfolder(std::string_view name);
 
+// Where applicationSupportSubfolder(name) is, without making anything: for reads that may find nothing,
+// which then cost no look at the folders.
+std::filesystem::path applicationSupportSubfolderPath(std::string_view name);
+
 // $LUMIVANE_HOME/config, else $XDG_CONFIG_HOME/Lumivane (usually ~/.config/Lumivane). Not made here;
 // Preferences makes it when it first saves.
 std::filesystem::path preferencesFolder();

@@ -80,11 +80,12 @@ TEST(AtomicFile, NewFilesHonourTheUmaskAndPrivateOnesStayPrivate) {
     putFile(shared, "old");
     putFile(secret, "old");
     ::chmod(shared.c_str(), 0660);
-    ::chmod(secret.c_str(), 0644);
+    ::chmod(secret.c_str(), 0666);
     ASSERT_TRUE(writeFileAtomically(shared, "new"));
     ASSERT_TRUE(writeFileAtomically(secret, "key", FileAccess::ownerOnly));
     EXPECT_EQ(permissionsOf(shared), 0660u);
     EXPECT_EQ(permissionsOf(secret), 0600u);
+    EXPECT_EQ(contentsOf(secret), "key");
 }
 
 TEST(AtomicFile, AWriteRemovesWhatKilledWritesToItsTargetLeftBehind) {

@@ -1,0 +1,208 @@
+// The tool server under load (a new connection per request, as wrk against "Connection: close") and undo
+// in a draft with a long history.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "agents/MCPAccessKey.h"
+#include "agents/MCPDraft.h"
+#include "agents/MCPServer.h"
+#include "editor/EditorModel.h"
+#include "platform/prefs/Preferences.h"
+#include "support/BenchFolder.h"
+#include "support/RunBenchmarks.h"
+#include "support/SampleProject.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path& benchFolder() {
+    static const benchsupport::BenchFolder folder("lumivane-agents-bench");
+    return folder.path();
+}
+
+// One client thread: `connections` sockets at once, each sending one request per connection and reading
+// the answer to the server's close, until the deadline. Latencies in microseconds.
+void clientThread(std::uint16_t port, const std::string& request, int connections, Clock::time_point deadline,
+                  std::vector<double>* latencies, std::atomic<long>* failures) {
+    struct Conn {
+        int fd = -1;
+        std::size_t sent = 0;
+        Clock::time_point started;
+        bool gotBytes = false;
+    };
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    std::vector<Conn> conns(static_cast<std::size_t>(connections));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    auto open = [&](std::size_t i) {
+        Conn& c = conns[i];
+        c = Conn{};
+        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        c.started = Clock::now();
+        ::connect(c.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        epoll_event event{};
+        event.events = EPOLLOUT | EPOLLIN;
+        event.data.u64 = i;
+        ::epoll_ctl(epoll, EPOLL_CTL_ADD, c.fd, &event);
+    };
+    for (std::size_t i = 0; i < conns.size(); ++i) open(i);
+
+    std::vector<epoll_event> events(64);
+    char sink[16384];
+    while (Clock::now() < deadline) {
+        const int n = ::epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 100);
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = events[static_cast<std::size_t>(k)].data.u64;
+            Conn& c = conns[i];
+            const auto what = events[static_cast<std::size_t>(k)].events;
+            if ((what & EPOLLOUT) && c.sent < request.size()) {
+                const ssize_t s = ::send(c.fd, request.data() + c.sent, request.size() - c.sent, MSG_NOSIGNAL);
+                if (s > 0) c.sent += static_cast<std::size_t>(s);
+                if (c.sent == request.size()) {
+                    epoll_event event{};
+                    event.events = EPOLLIN;
+                    event.data.u64 = i;
+                    ::epoll_ctl(epoll, EPOLL_CTL_MOD, c.fd, &event);
+                }
+            }
+            if (what & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+                bool done = false;
+                while (true) {
+                    const ssize_t r = ::recv(c.fd, sink, sizeof sink, 0);
+                    if (r > 0) {
+                        c.gotBytes = true;
+                        continue;
+                    }
+                    if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) done = true;
+                    break;
+                }
+                if (done) {
+                    if (c.gotBytes)
+                        latencies->push_back(std::chrono::duration<double, std::micro>(Clock::now() - c.started).count());
+                    else
+                        failures->fetch_add(1);
+                    ::close(c.fd);
+                    open(i);
+                }
+            }
+        }
+    }
+    for (auto& c : conns) ::close(c.fd);
+    ::close(epoll);
+}
+
+double percentile(std::vector<double>& values, double p) {
+    if (values.empty()) return 0;
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+// tools/call of a trivial read-only tool on an editor with 200 clips: 2 threads x 8 connections, 5 s.
+void BM_ToolCall(benchmark::State& state) {
+    Preferences prefs(benchFolder() / "toolcall.json");
+    EditorSetup setup;
+    setup.preferences = &prefs;
+    setup.arguments = std::vector<std::string>{"lumivane"};
+    EditorModel editor(std::move(setup));
+    editor.load(benchsupport::sampleProject(200, (benchFolder() / "Footage").string()), std::nullopt, false);
+    MCPToolRegistry tools;
+    tools.add({{"name", "clip_count"}, {"annotations", {{"readOnlyHint", true}}}}, [](MCPToolCall call) -> Task<MCPToolOutcome> {
+        co_return MCPContent{MCPToolRegistry::text(std::to_string(call.model->project().clips.size()))};
+    });
+    MCPServer::Options options;
+    options.preferences = &prefs;
+    options.tools = &tools;
+    options.writesPortFile = false;
+    options.arguments = std::vector<std::string>{"lumivane"};
+    MCPServer server(options);
+    server.setModel(&editor);
+    server.startListener(0);
+    if (!server.listeningPort()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    const std::uint16_t port = *server.listeningPort();
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"clip_count","arguments":{}}})";
+    const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
+                                MCPAccessKey::read().value_or("") + "\r\nConnection: close\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const double seconds = 5;
+
+    for (auto _ : state) {
+        std::vector<std::vector<double>> latencies(2);
+        std::atomic<long> failures{0};
+        const auto start = Clock::now();
+        const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        std::vector<std::thread> clients;
+        std::atomic<int> finished{0};
+        QEventLoop loop;  // the main thread sleeps between requests, as in the program
+        for (int t = 0; t < 2; ++t)
+            clients.emplace_back([&, t] {
+                clientThread(port, request, 8, deadline, &latencies[static_cast<std::size_t>(t)], &failures);
+                if (++finished == 2) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+        loop.exec();
+        for (auto& c : clients) c.join();
+        std::vector<double> all;
+        for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["req/s"] = static_cast<double>(all.size()) / elapsed;
+        state.counters["p50_ms"] = percentile(all, 0.50) / 1000;
+        state.counters["p99_ms"] = percentile(all, 0.99) / 1000;
+        state.counters["failed"] = static_cast<double>(failures.load());
+    }
+}
+BENCHMARK(BM_ToolCall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Undo in a draft of 2,000 clips holding 200 recorded steps: the draft is rebuilt from its base.
+void BM_DraftUndo(benchmark::State& state) {
+    const Project base = benchsupport::sampleProject(static_cast<int>(state.range(0)), (benchFolder() / "Footage").string());
+    auto draft = MCPDraft::open(base);
+    for (int i = 0; i < 200; ++i) {
+        const std::size_t index = static_cast<std::size_t>(i * 7) % base.clips.size();
+        draft->record({MagicEdit::change("gain", [index](Project& p) { p.clips.edit(index).gainDB -= 0.5; })});
+    }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        draft->undo();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        draft->redo();
+    }
+    state.counters["steps"] = static_cast<double>(draft->steps().size());
+    draft->close();
+}
+BENCHMARK(BM_DraftUndo)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumivane
+
+int main(int argc, char** argv) {
+    if (lumivane::benchFolder().empty()) return 1;
+    ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
+    ::setenv("LUMIVANE_AUDIO", "silent", 0);
+    QCoreApplication app(argc, argv);
+    return lumivane::benchsupport::runBenchmarks(argc, argv);
+}

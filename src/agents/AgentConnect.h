@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "agents/AgentApp.h"
+#include "agents/AgentPaths.h"
+#include "agents/Task.h"
+#include "model/Result.h"
+
+namespace lumivane {
+
+class MCPToolRegistry;
+class Preferences;
+
+// How an AgentConnect is made; the defaults are the program's.
+struct AgentConnectOptions {
+    Preferences* preferences = nullptr;   // none: Preferences::shared()
+    MCPToolRegistry* tools = nullptr;     // none: MCPToolRegistry::shared(); the extension's tool list
+    std::optional<AgentPaths> paths;      // none: the current user's
+    std::optional<std::vector<std::string>> arguments;  // none: the process's own
+    std::chrono::milliseconds watchInterval{1000};
+    std::chrono::seconds watchLimit{300};
+};
+
+// Sets up the outside agent apps so that they reach the tool server on their own: the Claude desktop
+// app through a desktop extension ("Lumivane.mcpb"), Codex through a section of its "config.toml", and
+// Claude Code through its own command line. It finds out whether each app is installed and connected,
+// publishes a state per app, runs the connect and disconnect steps, and finds the "claude" and "codex"
+// command-line tools for agent runs.
+//
+//   state      meaning
+//   missing    the app (for Claude Code: its "claude" tool) is not on this computer
+//   ready      installed, not connected
+//   waiting    Claude only: the extension was handed to the Claude app; watching for it to be installed
+//   connected  set up to reach the tool server
+//   working    a connect or disconnect runs; a second one for the same app is refused until it ends
+//   failed     the last connect or disconnect failed; `message` is the sentence to show
+//
+// Codex and the Claude extension run the launcher script, which starts this program's bridge ("--mcp"),
+// and the bridge reads the access key itself; Claude Code posts to the server directly and is registered
+// with "Authorization: Bearer <key>".
+//
+// Every path is formed from `paths` at the moment of use; tests point it at a folder of their own.
+//
+// Thread contract: main thread only. Only the "claude" tool runs elsewhere (a child process), awaited
+// without blocking.
+class AgentConnect : public QObject {
+    Q_OBJECT
+
+public:
+    struct State {
+        enum class Kind { failed, missing, ready, waiting, connected, working };
+        Kind kind = Kind::missing;
+        std::string message;  // for failed
+
+        static State failed(std::string message) { return {Kind::failed, std::move(message)}; }
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    using Options = AgentConnectOptions;
+
+    static AgentConnect& shared();
+    explicit AgentConnect(Options options = Options(), QObject* parent = nullptr);
+    ~AgentConnect() override;
+
+    AgentPaths paths;
+    // When true, connecting Claude opens the built bundle with the Claude app and waits for it.
+    bool openInClaude = true;
+    // The executable the launcher runs; by default this program's own.
+    std::filesystem::path executable;
+
+    const std::map<AgentApp, State>& states() const { return states_; }
+    void refresh();
+    State state(AgentApp app);
+    void connect(AgentApp app);
+    void disconnect(AgentApp app);
+    void reopenInClaude();
+    void stopWaiting();
+
+    bool claudeDesktopConnected() const;
+    bool codexConnected() const;
+    bool claudeCodeConnected() const;
+    // The "claude" tool, looked up once per refresh.
+    std::optional<std::filesystem::path> claudeCLI();
+    std::optional<std::filesystem::path> codexCLI() const;
+
+    // --- Set-up steps ------------------------------------------------------------------------------
+    static std::string launcherScript(const std::filesystem::path& executable, const std::string& caller);
+    Result<std::filesystem::path> writeLauncher(const std::filesystem::path& folder, const std::string& caller) const;
+    Result<void> connectCodex();
+    Result<void> disconnectCodex();
+    Result<std::filesystem::path> makeClaudeExtension();
+    Result<void> installInClaude();
+    Task<Result<void>> runClaudeCode(std::vector<std::string> arguments);
+    // The arguments for the "claude" tool: registering the server (with the access key) and removing it.
+    static std::vector<std::string> claudeCodeConnectArguments(const std::string& key);
+    static std::vector<std::string> claudeCodeDisconnectArguments();
+    static std::optional<nlohmann::json> manifestTool(const nlohmann::json& entry);
+    static std::string manifestVersion(const std::string& version);
+
+    // Whether the launchers were brought up to date in this process.
+    bool launchersRefreshed() const { return launchersRefreshed_; }
+
+signals:
+    void statesChanged();
+
+private:
+    void setState(AgentApp app, State state);
+    void refreshLaunchers();
+    void watchForClaude();
+    void endWatch();
+    std::optional<std::filesystem::path> claudeApp() const;
+    bool codexAppInstalled() const;
+    bool openBundleInClaude() const;
+    std::vector<std::filesystem::path> lumivaneExtensions() const;
+    Task<void> connectTask(AgentApp app);
+    Task<void> disconnectTask(AgentApp app);
+    bool argumentGiven(const std::string& argument) const;
+    bool claudeAppDisconnected() const;
+    void setClaudeAppDisconnected(bool value);
+
+    Options options_;
+    Preferences* preferences_;
+    MCPToolRegistry* tools_;
+    std::map<AgentApp, State> states_;
+    QTimer* watch_ = nullptr;
+    std::chrono::steady_clock::time_point watchStart_;
+    bool launchersRefreshed_ = false;
+    std::optional<std::optional<std::filesystem::path>> claudeCLICache_;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+
+// Where the outside agent apps keep what the program reads and writes, all formed from `home` (and the
+// program's own Agents folder) at the moment of use, so that tests point everything at a folder of
+// their own.
+//
+//   agent folder             <app data>/Agents            launcher "lumivane-mcp", "claude-extension",
+//                                                         "Lumivane.mcpb"
+//   Codex                    ~/.codex/config.toml         and its backup "config.toml.before-lumivane"
+//   Claude app               ~/.config/Claude             "Claude Extensions", "claude_desktop_config.json"
+//   Claude Code              ~/.claude.json
+//   command-line tools       ~/.local/bin, ~/.claude/local (claude), then the system folders
+//   desktop entries          ~/.local/share/applications, then <system>/share/applications
+//
+// Thread contract: a value; any thread.
+struct AgentPaths {
+    using Path = std::filesystem::path;
+
+    Path home;
+    Path agentFolder;
+    // Fixed install folders of the system, looked at after the user's own; tests empty the list.
+    std::vector<Path> systemBinFolders{"/usr/local/bin", "/usr/bin"};
+    std::vector<Path> systemApplicationFolders{"/usr/local/share/applications", "/usr/share/applications"};
+
+    // The current user's home and the program's Agents folder.
+    static AgentPaths forCurrentUser();
+
+    Path launcher() const { return agentFolder / "lumivane-mcp"; }
+    Path extensionFolder() const { return agentFolder / "claude-extension"; }
+    Path bundle() const { return agentFolder / "Lumivane.mcpb"; }
+    Path codexFolder() const { return home / ".codex"; }
+    Path codexConfig() const { return home / ".codex" / "config.toml"; }
+    Path codexBackup() const { return home / ".codex" / "config.toml.before-lumivane"; }
+    Path claudeSupport() const { return home / ".config" / "Claude"; }
+    Path claudeExtensions() const { return claudeSupport() / "Claude Extensions"; }
+    Path claudeDesktopConfig() const { return claudeSupport() / "claude_desktop_config.json"; }
+    Path claudeCodeConfig() const { return home / ".claude.json"; }
+
+    // The first executable file among the places above for a tool's name; none when there is none.
+    std::optional<Path> claudeCLI() const;
+    std::optional<Path> codexCLI() const;
+
+    // An installed desktop app: the executable of that name, or the program of the first of the
+    // desktop entries that exists; none when neither is there.
+    std::optional<Path> findApp(const std::vector<std::string>& executables,
+                                const std::vector<std::string>& desktopEntries) const;
+
+    static bool isExecutableFile(const Path& path);
+};
+
+}  // namespace lumivane

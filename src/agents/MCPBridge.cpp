@@ -1,0 +1,326 @@
+#include "agents/MCPBridge.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "agents/HTTPRequest.h"
+#include "agents/MCPAccessKey.h"
+#include "agents/MCPEnvelope.h"
+#include "agents/MCPPortFile.h"
+#include "agents/MCPServer.h"
+#include "agents/MCPToolRegistry.h"
+
+extern char** environ;
+
+namespace lumivane {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kNotAnswering =
+    "Lumivane isn't answering. Open Lumivane and turn on AI Agents (Lumivane menu > AI Agents\u2026).";
+constexpr const char* kUnknownSession = "Unknown session; send initialize again.";
+
+// Waits for the socket to be ready for `events` until the deadline; false on time-out or failure.
+bool waitFor(int fd, short events, SteadyClock::time_point deadline) {
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
+    }
+}
+
+// The status, a header and the body of one HTTP answer read whole; none when it can't be read.
+struct ParsedAnswer {
+    int status = 0;
+    std::optional<std::string> sessionID;
+    std::string body;
+};
+
+std::optional<ParsedAnswer> parseAnswer(const std::string& bytes) {
+    const std::size_t end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos) return std::nullopt;
+    ParsedAnswer answer;
+    std::istringstream head(bytes.substr(0, end));
+    std::string line;
+    std::getline(head, line);
+    const std::size_t space = line.find(' ');
+    if (!line.starts_with("HTTP/") || space == std::string::npos) return std::nullopt;
+    answer.status = std::atoi(line.c_str() + space + 1);
+    std::optional<std::size_t> length;
+    while (std::getline(head, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string name = HTTPText::lowercased(HTTPText::trim(std::string_view(line).substr(0, colon)));
+        const std::string value(HTTPText::trim(std::string_view(line).substr(colon + 1)));
+        if (name == "mcp-session-id") answer.sessionID = value;
+        if (name == "content-length") length = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
+    }
+    answer.body = bytes.substr(end + 4);
+    if (length) {
+        if (answer.body.size() < *length) return std::nullopt;
+        answer.body.resize(*length);
+    }
+    return answer;
+}
+
+// The listeners of a socket table ("/proc/net/tcp" or "tcp6") on a port, any local address: their uids.
+std::vector<uid_t> listenerOwners(const char* table, std::uint16_t port) {
+    std::vector<uid_t> owners;
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // column titles
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits;
+        uid_t uid = 0;
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
+        if (state != "0A") continue;  // listening
+        const std::size_t colon = local.rfind(':');
+        if (colon == std::string::npos) continue;
+        if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) != port) continue;
+        owners.push_back(uid);
+    }
+    return owners;
+}
+
+void launchProgram() {
+    char path[] = "/proc/self/exe";
+    char* arguments[] = {path, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The program must not write into the agent app's pipe, nor hold it open.
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGCHLD);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    posix_spawn(&child, path, &actions, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+BridgeAnswer postToServingCopy(const std::string& message, std::optional<std::string>& sessionID,
+                               const std::optional<std::string>& caller) {
+    const auto entry = MCPPortFile::read();
+    const std::uint16_t port = entry ? entry->port : MCPServer::defaultPort;
+    if (!loopbackListenerIsOurs(port, ::getuid())) return {};
+    return bridgePost(message, port, sessionID, caller, MCPAccessKey::read());
+}
+
+// Prints one line: UTF-8 only, line feeds turned into spaces, written in one go.
+void printLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool loopbackListenerIsOurs(std::uint16_t port, uid_t uid) {
+    auto owners = listenerOwners("/proc/net/tcp", port);
+    const auto six = listenerOwners("/proc/net/tcp6", port);
+    owners.insert(owners.end(), six.begin(), six.end());
+    return !owners.empty() && std::all_of(owners.begin(), owners.end(), [&](uid_t owner) { return owner == uid; });
+}
+
+BridgeAnswer bridgePost(const std::string& message, std::uint16_t port, std::optional<std::string>& sessionID,
+                        const std::optional<std::string>& caller, const std::optional<std::string>& key,
+                        std::chrono::milliseconds timeout) {
+    const auto deadline = SteadyClock::now() + timeout;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+
+    std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
+                          "Content-Length: " + std::to_string(message.size()) + "\r\nConnection: close\r\n";
+    if (sessionID) request += "Mcp-Session-Id: " + *sessionID + "\r\n";
+    if (caller) request += "X-Lumivane-From: " + *caller + "\r\n";
+    if (key) request += "Authorization: Bearer " + *key + "\r\n";
+    request += "\r\n" + message;
+
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        if (!waitFor(fd, POLLOUT, deadline)) return {};
+        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string bytes;
+    char chunk[65536];
+    while (true) {
+        if (!waitFor(fd, POLLIN, deadline)) return {};
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {};
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    const auto answer = parseAnswer(bytes);
+    if (!answer) return {};
+    if (answer->sessionID) sessionID = answer->sessionID;
+    BridgeAnswer out;
+    out.status = answer->status;
+    if (!answer->body.empty()) out.body = answer->body;
+    return out;
+}
+
+MCPBridge::MCPBridge(std::optional<std::string> caller, const MCPToolRegistry& tools, Seams seams)
+    : caller_(std::move(caller)), tools_(tools), seams_(std::move(seams)) {
+    if (!seams_.post) seams_.post = postToServingCopy;
+    if (!seams_.launch) seams_.launch = launchProgram;
+    if (!seams_.sleep) seams_.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+}
+
+std::optional<std::string> MCPBridge::callerName(const std::vector<std::string>& arguments) {
+    const auto from = std::find(arguments.begin(), arguments.end(), "--from");
+    if (from == arguments.end() || from + 1 == arguments.end()) return std::nullopt;
+    return *(from + 1);
+}
+
+BridgeAnswer MCPBridge::exchange(const std::string& message) {
+    BridgeAnswer answer = seams_.post(message, sessionID_, caller_);
+    if (answer.status != 404 || !answer.body) return answer;
+    const auto body = nlohmann::json::parse(*answer.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("error") || !body["error"].is_object() ||
+        body["error"].value("message", "") != kUnknownSession)
+        return answer;
+    // The server forgot the session (it restarted, or the session expired): start a new one once.
+    sessionID_.reset();
+    if (lastInitialize_ && *lastInitialize_ != message) (void)seams_.post(*lastInitialize_, sessionID_, caller_);
+    return seams_.post(message, sessionID_, caller_);
+}
+
+std::optional<std::string> MCPBridge::printable(const BridgeAnswer& answer, const std::string& idJSON) const {
+    if (!answer.body || !HTTPText::isUTF8(*answer.body)) return std::nullopt;
+    if (answer.status == 200 || answer.status == 202) return *answer.body;
+    auto body = nlohmann::json::parse(*answer.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return *answer.body;
+    body["id"] = nlohmann::json::parse(idJSON);
+    return MCPEnvelope::text(body);
+}
+
+std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
+    if (HTTPText::trim(line).empty()) return {};
+    const auto message = nlohmann::json::parse(line, nullptr, false);
+    const bool isObject = !message.is_discarded() && message.is_object();
+    const bool hasID = isObject && message.contains("id");
+    const nlohmann::json id = hasID ? message["id"] : nlohmann::json(nullptr);
+    const std::string idJSON = id.dump();
+    std::string method;
+    if (isObject && message.contains("method") && message["method"].is_string()) method = message["method"];
+
+    std::vector<std::string> out;
+    auto print = [&](const std::optional<std::string>& text) {
+        if (text && hasID) out.push_back(*text);
+    };
+
+    if (isObject && method != "tools/call") {
+        if (method == "initialize") lastInitialize_ = line;
+        const BridgeAnswer answer = exchange(line);
+        if (answer.status == 202) return out;
+        if (answer.status != 0) {
+            print(printable(answer, idJSON));
+            return out;
+        }
+        if (method == "initialize") pendingInitialize_ = line;
+        if (!method.empty() && hasID) {
+            auto local = MCPServer::handleRPCMethod(message, tools_);
+            out.push_back(MCPEnvelope::text(
+                local ? *local : MCPEnvelope::error(id, MCPEnvelope::methodNotFound, "Method not found: " + method)));
+        }
+        return out;
+    }
+
+    // A tool call, or a line that is not a JSON object: the program must answer it, so start it if need be.
+    bool launched = launched_;
+    std::optional<BridgeAnswer> answer;
+    for (int attempt = 1; attempt <= seams_.attempts; ++attempt) {
+        bool failed = false;
+        if (pendingInitialize_) {
+            const BridgeAnswer initialized = seams_.post(*pendingInitialize_, sessionID_, caller_);
+            if (initialized.status != 0)
+                pendingInitialize_.reset();
+            else
+                failed = true;
+        }
+        if (!failed) {
+            BridgeAnswer posted = exchange(line);
+            if (posted.status != 0) {
+                answer = std::move(posted);
+                break;
+            }
+        }
+        if (!launched) {
+            seams_.launch();
+            launched = true;
+        }
+        seams_.sleep(seams_.pause);
+    }
+    if (answer) {
+        if (answer->status == 200 || answer->status == 202) launched = false;
+        if (answer->status == 202) answer->body.reset();
+        if (answer->body) {
+            print(printable(*answer, idJSON));
+            launched_ = launched;
+            return out;
+        }
+    }
+    if (hasID) out.push_back(MCPEnvelope::text(MCPEnvelope::error(id, MCPEnvelope::notAnswering, kNotAnswering)));
+    launched_ = launched;
+    return out;
+}
+
+std::optional<int> runStdioBridgeIfAsked(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (std::find(arguments.begin(), arguments.end(), "--mcp") == arguments.end()) return std::nullopt;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A launched program is not waited for: its exit status is left to the system.
+    ::signal(SIGCHLD, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    MCPBridge bridge(MCPBridge::callerName(arguments), MCPToolRegistry::shared());
+    std::string line;
+    while (std::getline(std::cin, line))
+        for (const auto& answer : bridge.handleLine(line)) printLine(answer);
+    return 0;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+
+class MCPToolRegistry;
+
+// What one post to the tool server brought back: its HTTP status (0 when no answer came) and body.
+struct BridgeAnswer {
+    int status = 0;
+    std::optional<std::string> body;
+};
+
+// One blocking HTTP exchange with the tool server on 127.0.0.1: posts the message to "/mcp" with the
+// session id, the caller name and the access key it is given, and keeps a new "Mcp-Session-Id" of the
+// answer in `sessionID`. Gives status 0 when nothing answers within the time-out. May block.
+BridgeAnswer bridgePost(const std::string& message, std::uint16_t port, std::optional<std::string>& sessionID,
+                        const std::optional<std::string>& caller, const std::optional<std::string>& key,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(600));
+
+// Whether every listener on the loopback port belongs to this user (and there is one), from the
+// system's socket tables; the access key goes to no one else.
+bool loopbackListenerIsOurs(std::uint16_t port, uid_t uid);
+
+// What the bridge stands on; tests put their own in place.
+struct MCPBridgeSeams {
+    // One exchange; by default bridgePost to the port in the port file, with the key.
+    std::function<BridgeAnswer(const std::string& message, std::optional<std::string>& sessionID,
+                               const std::optional<std::string>& caller)>
+        post;
+    // Starts the program in the background; by default this executable, detached.
+    std::function<void()> launch;
+    std::function<void(std::chrono::milliseconds)> sleep;
+    int attempts = 80;
+    std::chrono::milliseconds pause{250};
+};
+
+// The "--mcp" mode: agent apps that start their tool servers as child processes talk to this program
+// over standard input and output, one JSON-RPC message per line. Each line is posted to the running
+// program's tool server and its answer printed on one line. While the program is down, "initialize",
+// "tools/list" and the other plain methods are answered here, notifications are dropped, and the first
+// tool call launches the program in the background and waits for it (80 tries, a quarter second apart).
+//
+// The address is the one the serving copy left in "Agents/mcp-port" (47920 without one); the key is read
+// from "Agents/mcp-token" and sent only to a listener of this user. When the server no longer knows the
+// session, the bridge sends its last "initialize" again once and repeats the message. An answer with an
+// error status is printed with the message's own id.
+//
+// Thread contract: one thread, blocking; no event loop needed.
+class MCPBridge {
+public:
+    using Seams = MCPBridgeSeams;
+
+
+    MCPBridge(std::optional<std::string> caller, const MCPToolRegistry& tools, Seams seams = Seams());
+
+    // The lines to print for one line read (none or one, without its line feed).
+    std::vector<std::string> handleLine(const std::string& line);
+
+    const std::optional<std::string>& sessionID() const { return sessionID_; }
+    bool launched() const { return launched_; }
+
+    // The caller name: the argument after the first "--from", when there is one.
+    static std::optional<std::string> callerName(const std::vector<std::string>& arguments);
+
+private:
+    BridgeAnswer exchange(const std::string& message);
+    // The answer's body as a line to print, with the message's id put in when the status is an error.
+    std::optional<std::string> printable(const BridgeAnswer& answer, const std::string& idJSON) const;
+
+    std::optional<std::string> caller_;
+    const MCPToolRegistry& tools_;
+    Seams seams_;
+    std::optional<std::string> sessionID_;
+    std::optional<std::string> pendingInitialize_;
+    std::optional<std::string> lastInitialize_;
+    bool launched_ = false;
+};
+
+// Runs the "--mcp" mode when the arguments ask for it and returns its exit status (0 once standard
+// input ends); nothing otherwise. Called first thing in main(), before any application object exists.
+std::optional<int> runStdioBridgeIfAsked(int argc, char** argv);
+
+}  // namespace lumivane

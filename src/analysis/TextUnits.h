@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumivane {
+
+// Text as a person reads it, for captions and transcript search. Texts are UTF-8; a byte that is not part
+// of valid UTF-8 counts as one character of its own. Whitespace and letters are told apart by code point
+// with Qt's Unicode tables; characters are counted as extended grapheme clusters. Pure; any thread.
+
+// The characters a person sees: one per extended grapheme cluster ("e" + U+0301 is one, "\r\n" is one).
+std::size_t characterCount(std::string_view text);
+
+// The runs of text between whitespace characters (every Unicode whitespace character, line breaks
+// included), in order, empty runs dropped: "  a  b " gives "a" and "b".
+std::vector<std::string> splitAtWhitespace(std::string_view text);
+
+// True when nothing is left once space characters (the Unicode space separators) and tabs are trimmed
+// from both ends; line breaks do not count as blank.
+bool isBlank(std::string_view text);
+
+// True when the text's last character is ".", "?" or "!": such a word ends a sentence (also "Mr.").
+bool endsSentence(std::string_view text);
+
+// The search words of a text: the whole text lower-cased (full Unicode lower-casing), then cut into the
+// maximal runs of letters, numbers (of any script) and the plain apostrophe "'"; every other character
+// separates. "Don't STOP—now!" gives "don't", "stop", "now"; "well-known" gives "well", "known";
+// "it’s" (typographic apostrophe) gives "it", "s".
+std::vector<std::string> lowercasedWords(std::string_view text);
+
+}  // namespace lumivane

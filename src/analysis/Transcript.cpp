@@ -1,0 +1,145 @@
+#include "analysis/Transcript.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "analysis/TextUnits.h"
+
+namespace lumivane {
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin());
+}
+
+// The words from..to-1 (clamped) joined with single spaces.
+std::string joined(const std::vector<Transcript::Word>& words, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < std::min(to, words.size()); ++i) {
+        if (i > from) text += ' ';
+        text += words[i].text;
+    }
+    return text;
+}
+
+// Each word's key: its first search word, or "" (which matches nothing) when it has none.
+std::vector<std::string> wordKeys(const std::vector<Transcript::Word>& words) {
+    std::vector<std::string> keys;
+    keys.reserve(words.size());
+    for (const Transcript::Word& word : words) {
+        std::vector<std::string> found = lowercasedWords(word.text);
+        keys.push_back(found.empty() ? std::string() : std::move(found.front()));
+    }
+    return keys;
+}
+
+// Whether the phrase words stand at `at` in `said`: all equal, the last one equal or (with prefix) a
+// beginning. The caller makes sure the window fits.
+bool matchesAt(const std::vector<std::string>& phrase, bool prefix, const std::vector<std::string>& said,
+               std::size_t at) {
+    const std::size_t last = phrase.size() - 1;
+    for (std::size_t k = 0; k < last; ++k)
+        if (said[at + k] != phrase[k]) return false;
+    const std::string& spoken = said[at + last];
+    if (spoken.empty()) return false;
+    return prefix ? startsWith(spoken, phrase[last]) : spoken == phrase[last];
+}
+
+}  // namespace
+
+std::string Transcript::text(const std::vector<Word>& words) { return joined(words, 0, words.size()); }
+
+std::vector<Transcript::Line> sentenceLines(const std::vector<Transcript::Word>& words, double maxGap) {
+    std::vector<Transcript::Line> lines;
+    std::string lastText;
+    for (const Transcript::Word& word : words) {
+        if (!lines.empty() && !endsSentence(lastText) && word.start - lines.back().end < maxGap) {
+            lines.back().end = word.end;
+            lines.back().text += ' ' + word.text;
+        } else {
+            lines.push_back({word.start, word.end, word.text});
+        }
+        lastText = word.text;
+    }
+    return lines;
+}
+
+std::vector<Transcript::Span> mergeTimeRanges(const std::vector<Transcript::Word>& words, double gap) {
+    std::vector<Transcript::Span> spans;
+    for (const Transcript::Word& word : words) {
+        if (!spans.empty() && word.start - spans.back().end < gap)
+            spans.back().end = std::max(spans.back().end, word.end);
+        else
+            spans.push_back({word.start, word.end});
+    }
+    return spans;
+}
+
+std::string Transcript::searchText(const std::vector<Word>& words) {
+    std::string text;
+    for (const std::string& word : lowercasedWords(Transcript::text(words))) {
+        text += ' ';
+        text += word;
+    }
+    return text;
+}
+
+bool Transcript::containsPhrase(std::string_view phrase, bool prefix, const std::vector<Word>& words) {
+    return containsPhrase(lowercasedWords(phrase), prefix, searchText(words));
+}
+
+bool Transcript::containsPhrase(const std::vector<std::string>& phraseWords, bool prefix, std::string_view searchText) {
+    if (phraseWords.empty()) return false;
+    // Search words hold no spaces, so " p1 p2 … pn" found in the search text starts at a word and matches
+    // whole words up to pn, which must end there too unless it may be a beginning.
+    std::string wanted;
+    for (const std::string& word : phraseWords) {
+        wanted += ' ';
+        wanted += word;
+    }
+    // memmem skips ahead by the pattern's bytes: far quicker here than a search that stops at every space.
+    const char* begin = searchText.data();
+    const char* end = begin + searchText.size();
+    for (const char* at = begin; at < end;) {
+        const void* found = ::memmem(at, static_cast<std::size_t>(end - at), wanted.data(), wanted.size());
+        if (!found) return false;
+        const char* after = static_cast<const char*>(found) + wanted.size();
+        if (prefix || after == end || *after == ' ') return true;
+        at = static_cast<const char*>(found) + 1;
+    }
+    return false;
+}
+
+std::optional<Transcript::Snippet> Transcript::findPhrase(std::string_view phrase, bool prefix,
+                                                          const std::vector<Word>& words) {
+    const std::vector<std::string> p = lowercasedWords(phrase);
+    if (p.empty() || words.size() < p.size()) return std::nullopt;
+    const std::vector<std::string> keys = wordKeys(words);
+    for (std::size_t j = 0; j + p.size() <= words.size(); ++j) {
+        if (!matchesAt(p, prefix, keys, j)) continue;
+        const std::size_t e = j + p.size();
+        Snippet snippet;
+        snippet.before = (j >= 4 ? "…" : "") + joined(words, j >= 3 ? j - 3 : 0, j);
+        snippet.match = joined(words, j, e);
+        snippet.after = joined(words, e, e + 4) + (e + 4 < words.size() ? "…" : "");
+        return snippet;
+    }
+    return std::nullopt;
+}
+
+std::vector<Transcript::Match> Transcript::phraseMatches(std::string_view phrase, const std::vector<Word>& words) {
+    std::vector<Match> matches;
+    const std::vector<std::string> p = lowercasedWords(phrase);
+    if (p.empty() || words.size() < p.size()) return matches;
+    const std::vector<std::string> keys = wordKeys(words);
+    for (std::size_t j = 0; j + p.size() <= words.size(); ++j) {
+        if (!matchesAt(p, false, keys, j)) continue;
+        matches.push_back({words[j].start, words[j + p.size() - 1].end,
+                           joined(words, j >= 4 ? j - 4 : 0, j + p.size() + 5)});
+    }
+    return matches;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+
+#include "editor/launch/LaunchHooks.h"
+
+class QWidget;
+
+namespace lumivane {
+
+class EditorModel;
+
+// The seams of the application shell that later parts of the program fill: each is empty until the part
+// that provides it exists, and the shell then does what its comment says. programHooks() (ProgramHooks.cpp)
+// is the one place where the program's parts are plugged in.
+struct AppHooks {
+    // The tool server. When the main window attaches the editor, the server gets it (MCPServer::attach),
+    // and when the preference "agentsEnabled" is not false its listener starts on loopback port 47920.
+    // Empty: there is no tool server.
+    std::function<void(EditorModel&)> attachToolServer;
+    std::function<void(int port)> startToolServer;
+
+    // Software updates: started 1 s after launch unless an argument begins with "--"; "Check for
+    // Updates…" asks for a check. Empty: nothing happens.
+    std::function<void()> startUpdates;
+    std::function<void()> checkForUpdates;
+
+    // The settings window, made once on first use and shown by "Settings…". Empty: a placeholder window
+    // titled "Settings".
+    std::function<QWidget*(EditorModel&)> makeSettingsWindow;
+
+    // The keyboard dispatcher's editor window is the window of this view: the timeline canvas
+    // (TimelineCanvas::shared()). Empty: the main window's timeline pane.
+    std::function<QWidget*()> timelineCanvas;
+    // Whether an agent show is playing (MagicShow::current); while it is, the dispatcher leaves every key
+    // alone. Empty: never.
+    std::function<bool()> agentShowRunning;
+
+    // The launch routine's seams (anchors, the curve menu, the checks other parts provide).
+    LaunchHooks launch;
+};
+
+// The program's hooks, with every part that exists plugged in.
+AppHooks programHooks();
+
+}  // namespace lumivane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+#include "editor/LumivaneAlert.h"
+
+class QPushButton;
+
+namespace lumivane {
+
+// The program's alert window: the message in bold, the informative text under it, and the buttons in a
+// row at the bottom right, the first (the default, answered by Return) rightmost and drawn on the
+// theme's accent with its title in black. With no buttons given it shows one "OK".
+//
+// runModal shows it application-modal over its owner (the main window when one is visible, else the
+// first visible window that can become main; without one the window manager places it) and returns the
+// response of the button pressed: 1000 for the first, 1001 for the second, 1002 for the third. A close
+// by the window manager, or Escape when no button takes Escape itself, answers the "Cancel" button's
+// response, or one past the last button when there is none: never a button that would throw work away.
+//
+// Input that reaches the alert before its window is exposed, and for one more turn of the event loop
+// after that (key presses, clicks and scrolls queued before it appeared), is dropped, so a key typed or
+// a double click made just before the alert opened never answers it.
+//
+// Placement over the owner's frame O (y down): left = round(O.centre.x − A.width / 2) and top =
+// round(O.centre.y − 0.1 · O.height − A.height / 2), A being the alert's frame, halves away from zero.
+//
+// Thread contract: main thread only, with a QApplication.
+class AlertWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AlertWindow(const LumivaneAlert& alert, QWidget* owner = nullptr);
+    ~AlertWindow() override;
+
+    // Shows the alert, waits for an answer and returns its response.
+    int runModal();
+
+    // The top-left corner of an alert of frame size `alert` placed over a window whose frame is `owner`.
+    static QPoint placement(const QRect& owner, const QSize& alert);
+    // The response of the button titled "Cancel", else one past the last button.
+    static int cancelResponse(const LumivaneAlert& alert);
+
+    QWidget* owner() const { return owner_; }
+    // The button added at `index` (0 for the first); none past the last.
+    QPushButton* button(int index) const;
+    // Whether input reaches the alert yet.
+    bool acceptsInput() const { return acceptingInput_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    void buildContent();
+    void styleButtons();
+    void placeOverOwner();
+    void exposed();
+    bool isOwnInput(QObject* receiver, const QEvent* event) const;
+
+    LumivaneAlert alert_;
+    QWidget* owner_;
+    std::vector<QPushButton*> buttons_;
+    bool exposed_ = false;
+    bool acceptingInput_ = false;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumivane {
+
+// Strict UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF). Project files are
+// UTF-8 text, so a file name whose bytes are not cannot be stored in one. Any thread.
+
+bool isUTF8(std::string_view text);
+
+// The text with every byte that does not begin a valid sequence replaced by U+FFFD, for showing a
+// name that is not UTF-8 to the person.
+std::string withReplacementCharacters(std::string_view text);
+
+}  // namespace lumivane

@@ -1,0 +1,48 @@
+#include "settings/ChromeButton.h"
+
+#include <QFocusEvent>
+
+#include <utility>
+
+#include "settings/HoverFade.h"
+
+namespace lumivane {
+
+ChromeButton::ChromeButton(std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), hover_(new HoverFade(this)) {
+    if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+bool ChromeButton::hovering() const { return hover_->hovering(); }
+
+QColor ChromeButton::hoverBlend(const QColor& resting, const QColor& hovered) const {
+    return hover_->blend(resting, hovered);
+}
+
+void ChromeButton::enterEvent(QEnterEvent* event) {
+    hover_->setHovering(true);
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ChromeButton::leaveEvent(QEvent* event) {
+    hover_->setHovering(false);
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ChromeButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void ChromeButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
+}
+
+}  // namespace lumivane

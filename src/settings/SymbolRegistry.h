@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPainterPath>
+
+#include <string_view>
+#include <vector>
+
+namespace lumivane {
+
+// One symbol of the program's own set, drawn on the same 16 × 16 grid as LineIcon.
+struct SymbolShape {
+    QPainterPath path;  // grid units
+    bool filled = true;  // filled; otherwise stroked with a width after the font weight
+};
+
+// The symbols the transport and toolbar show by name ("play.fill", "pause.fill", "backward.end.fill",
+// "forward.end.fill", "backward.frame.fill", "forward.frame.fill", "chevron.down", "stop.fill",
+// "sparkles", "wand.and.sparkles"). They are our own drawings, not the desktop's icon theme, so they
+// look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
+class SymbolRegistry {
+public:
+    // The symbol of that name, or null when there is none.
+    static const SymbolShape* find(std::string_view name);
+    // Every name, in table order.
+    static std::vector<std::string_view> names();
+};
+
+}  // namespace lumivane

@@ -1,0 +1,532 @@
+#include "timeline/ClipRaster.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace lumivane {
+
+namespace {
+
+// How much of [a, a + 1) lies in [lo, hi).
+double overlap(double a, double lo, double hi) { return std::clamp(std::min(a + 1, hi) - std::max(a, lo), 0.0, 1.0); }
+
+// Every channel of a premultiplied pixel times a / 255, two channels at a time.
+inline QRgb byteMul(QRgb x, unsigned a) {
+    unsigned t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// Source over destination, both premultiplied.
+inline void sourceOver(QRgb& destination, QRgb source) { destination = source + byteMul(destination, 255 - qAlpha(source)); }
+
+// A coverage of 0 to 1 as 0 to 255.
+inline unsigned coverageByte(double c) { return static_cast<unsigned>(std::clamp(c, 0.0, 1.0) * 255 + 0.5); }
+
+// Draws `source` over the pixel where `c` (0 to 255) of it is covered.
+inline void coverPixel(QRgb& destination, QRgb source, unsigned c) {
+    if (c >= 255) {
+        if (qAlpha(source) == 255)
+            destination = source;
+        else
+            sourceOver(destination, source);
+    } else if (c > 0) {
+        sourceOver(destination, byteMul(source, c));
+    }
+}
+
+int floorInt(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9))); }
+int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9))); }
+
+// The curve's y at x along its straight pieces (x beyond the ends takes the end's y); `from` is where the
+// search starts and moves on, for x that only grow.
+double curveY(const std::vector<QPointF>& curve, double x, std::size_t& from) {
+    if (x <= curve.front().x()) return curve.front().y();
+    while (from + 1 < curve.size() && curve[from + 1].x() < x) ++from;
+    if (from + 1 >= curve.size()) return curve.back().y();
+    const QPointF a = curve[from];
+    const QPointF b = curve[from + 1];
+    const double span = b.x() - a.x();
+    return span > 0 ? a.y() + (x - a.x()) / span * (b.y() - a.y()) : b.y();
+}
+
+}  // namespace
+
+ClipRaster::Paint ClipRaster::paint(const QColor& colour, double opacity) {
+    const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
+    auto channel = [&](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
+    return {qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()),
+                  static_cast<int>(std::lround(a * 255)))};
+}
+
+ClipRaster::Paint ClipRaster::faded(Paint paint, double opacity) {
+    const unsigned a = coverageByte(opacity);
+    return a >= 255 ? paint : Paint{byteMul(paint.value, a)};
+}
+
+inline QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
+    if (coverage >= 255) return paint;
+    if (paint != coveredPaint_) {
+        coveredPaint_ = paint;
+        ++coveredGeneration_;
+    }
+    if (coveredGenerations_[coverage] != coveredGeneration_) {
+        coveredGenerations_[coverage] = coveredGeneration_;
+        coveredValues_[coverage] = byteMul(paint, coverage);
+    }
+    return coveredValues_[coverage];
+}
+
+ClipRaster::ClipRaster(QImage& image, double sx, double sy, double dx, double dy)
+    : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), width_(image.width()), height_(image.height()),
+      sx_(sx), sy_(sy), dx_(dx), dy_(dy) {}
+
+std::optional<ClipRaster> ClipRaster::over(QPainter& painter) {
+    auto* image = dynamic_cast<QImage*>(painter.device());
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return std::nullopt;
+    return ClipRaster(*image, t.m11(), t.m22(), t.dx(), t.dy());
+}
+
+QRectF ClipRaster::toDevice(const QRectF& rect) const {
+    return {rect.x() * sx_ + dx_, rect.y() * sy_ + dy_, rect.width() * sx_, rect.height() * sy_};
+}
+
+QRect ClipRaster::devicePixels(const QRectF& rect) const {
+    const QRectF d = toDevice(rect);
+    const int x0 = std::max(floorInt(d.left()), 0);
+    const int y0 = std::max(floorInt(d.top()), 0);
+    const int x1 = std::min(ceilInt(d.right()), width_);
+    const int y1 = std::min(ceilInt(d.bottom()), height_);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
+    const QRgb source = paint.value;
+    const QRect pixels = devicePixels(rect);
+    if (pixels.isEmpty()) return;
+    const QRectF d = toDevice(rect);
+    if (qAlpha(source) == 0) return;
+    const bool solid = qAlpha(source) == 255;
+    // Only the first and last column and row can be covered in part.
+    const int left = pixels.left();
+    const int right = pixels.right();
+    const unsigned firstColumn = coverageByte(overlap(left, d.left(), d.right()));
+    const unsigned lastColumn = coverageByte(overlap(right, d.left(), d.right()));
+    // The edge columns' colours at their coverage, made once.
+    const QRgb firstSource = firstColumn >= 255 ? source : byteMul(source, firstColumn);
+    const QRgb lastSource = lastColumn >= 255 ? source : byteMul(source, lastColumn);
+    const int inside = std::max(right - left - 1, 0);
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const double vy = overlap(y, d.top(), d.bottom());
+        QRgb* line = row(y);
+        if (vy >= 1) {
+            if (firstSource == source && solid) line[left] = source; else sourceOver(line[left], firstSource);
+            if (right > left) {
+                if (lastSource == source && solid) line[right] = source; else sourceOver(line[right], lastSource);
+            }
+            if (solid)
+                std::fill_n(line + left + 1, inside, source);
+            else
+                for (int x = left + 1; x < right; ++x) sourceOver(line[x], source);
+        } else {
+            for (int x = left; x <= right; ++x) coverPixel(line[x], source, coverageByte(vy * overlap(x, d.left(), d.right())));
+        }
+    }
+}
+
+void ClipRaster::fillPixels(const QRect& pixels, Paint paint) {
+    const QRect area = pixels.intersected(QRect(0, 0, width_, height_));
+    if (area.isEmpty() || qAlpha(paint.value) == 0) return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = row(y);
+        if (qAlpha(paint.value) == 255)
+            std::fill_n(line + area.left(), area.width(), paint.value);
+        else
+            for (int x = area.left(); x <= area.right(); ++x) sourceOver(line[x], paint.value);
+    }
+}
+
+void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
+    if (curve.size() < 2) return;
+    const double left = curve.front().x() * sx_ + dx_;
+    const double right = curve.back().x() * sx_ + dx_;
+    const double edgeY = edge * sy_ + dy_;
+    std::size_t from = 0;
+    const int x0 = std::max(floorInt(left), 0);
+    const int x1 = std::min(ceilInt(right), width_);
+    for (int x = x0; x < x1; ++x) {
+        const double hx = overlap(x, left, right);
+        if (hx <= 0) continue;
+        const double at = std::clamp((x + 0.5 - dx_) / sx_, curve.front().x(), curve.back().x());
+        const double y = curveY(curve, at, from) * sy_ + dy_;
+        const double top = under ? y : edgeY;
+        const double bottom = under ? edgeY : y;
+        const int y0 = std::max(floorInt(top), 0);
+        const int y1 = std::min(ceilInt(bottom), height_);
+        for (int py = y0; py < y1; ++py) coverPixel(row(py)[x], source, coverageByte(hx * overlap(py, top, bottom)));
+    }
+}
+
+void ClipRaster::fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint) {
+    fillColumns(outline, bottom, true, paint.value);
+}
+
+void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, Paint paint) {
+    fillColumns(curve, top, false, paint.value);
+}
+
+void ClipRaster::strokeCurve(const std::vector<QPointF>& points, double width, Paint paint) {
+    const QRgb source = paint.value;
+    if (points.size() < 2) return;
+    thread_local std::vector<QPointF> curve;
+    curve.assign(points.begin(), points.end());
+    if (curve.front().x() > curve.back().x()) std::reverse(curve.begin(), curve.end());
+    const double half = width / 2;
+    const double left = curve.front().x() * sx_ + dx_;
+    const double right = curve.back().x() * sx_ + dx_;
+    const double halfX = half * sx_;
+    const double halfY = half * sy_;
+    const int x0 = std::max(floorInt(left - halfX), 0);
+    const int x1 = std::min(ceilInt(right + halfX), width_);
+    std::size_t from = 0;
+    for (int x = x0; x < x1; ++x) {
+        const double hx = overlap(x, left - halfX, right + halfX);
+        if (hx <= 0) continue;
+        // The curve's rise and fall over this column (its vertices included), widened by half the line.
+        const double a = std::clamp((x - dx_) / sx_, curve.front().x(), curve.back().x());
+        const double b = std::clamp((x + 1 - dx_) / sx_, curve.front().x(), curve.back().x());
+        std::size_t walk = from;
+        double low = curveY(curve, a, walk);
+        double high = low;
+        from = walk;
+        for (std::size_t i = walk + 1; i < curve.size() && curve[i].x() < b; ++i) {
+            low = std::min(low, curve[i].y());
+            high = std::max(high, curve[i].y());
+        }
+        std::size_t end = walk;
+        const double yb = curveY(curve, b, end);
+        low = std::min(low, yb) * sy_ + dy_ - halfY;
+        high = std::max(high, yb) * sy_ + dy_ + halfY;
+        const int y0 = std::max(floorInt(low), 0);
+        const int y1 = std::min(ceilInt(high), height_);
+        for (int py = y0; py < y1; ++py) coverPixel(row(py)[x], source, coverageByte(hx * overlap(py, low, high)));
+    }
+}
+
+// --- Rounded rectangles ------------------------------------------------------------------------------------
+
+double ClipRaster::Shape::coverage(int px, int py) const {
+    const double cx = px + 0.5;
+    const double cy = py + 0.5;
+    // Clear of the corners: the area of the pixel inside the rectangle.
+    const double hx = std::min(px + 1.0, x1) - std::max(static_cast<double>(px), x0);
+    const double vy = std::min(py + 1.0, y1) - std::max(static_cast<double>(py), y0);
+    if (hx <= 0 || vy <= 0) return 0;
+    const double c = std::min(hx, 1.0) * std::min(vy, 1.0);
+    const double ox = cx < x0 + r ? x0 + r : (cx > x1 - r ? x1 - r : cx);
+    const double oy = cy < y0 + r ? y0 + r : (cy > y1 - r ? y1 - r : cy);
+    if (ox == cx || oy == cy) return c;
+    // In a corner: by the distance from the corner's centre.
+    const double dx = cx - ox;
+    const double dy = cy - oy;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return std::min(c, std::clamp(r - d + 0.5, 0.0, 1.0));
+}
+
+ClipRaster::Shape ClipRaster::deviceShape(const QRectF& rect, double radius) const {
+    const QRectF d = toDevice(rect);
+    return {d.left(), d.top(), d.right(), d.bottom(), std::max(radius, 0.0) * std::min(sx_, sy_)};
+}
+
+void ClipRaster::wholeColumns(const Shape& s, int py, int& from, int& to) {
+    from = to = 0;
+    if (py < s.y0 || py + 1 > s.y1) return;  // the row itself is cut
+    const bool cornerBand = py < s.y0 + s.r || py + 1 > s.y1 - s.r;
+    const double inset = cornerBand ? s.r : 0;
+    from = ceilInt(s.x0 + inset);
+    to = std::max(floorInt(s.x1 - inset), from);
+}
+
+// Rows [top, bottom) of a shape lie wholly inside it vertically and clear of its corners: there a pixel's
+// coverage is its column's alone.
+static void middleRows(const ClipRaster::Shape& s, int& top, int& bottom) {
+    top = static_cast<int>(std::ceil(std::clamp(s.y0 + s.r, -1e9, 1e9)));
+    bottom = std::max(static_cast<int>(std::floor(std::clamp(s.y1 - s.r, -1e9, 1e9))), top);
+}
+
+// --- Kept coverage masks ----------------------------------------------------------------------------------
+
+namespace {
+
+// Shapes are placed to a sixteenth of a pixel: a mask is worked out once for a size, radius, line width
+// and place within a pixel, and thousands of clips of one size share it.
+constexpr double steps = 16;
+constexpr int largestMaskSide = 2048;
+constexpr std::size_t maskLimit = 4096;
+
+struct MaskKey {
+    long long fx, fy, width, height, radius, line;
+    friend bool operator==(const MaskKey&, const MaskKey&) = default;
+};
+
+struct MaskKeyHash {
+    std::size_t operator()(const MaskKey& k) const {
+        std::size_t h = 1469598103934665603ull;
+        for (long long v : {k.fx, k.fy, k.width, k.height, k.radius, k.line}) h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct MaskEntry {
+    int x;  // from the origin pixel
+    int y;
+    unsigned coverage;
+};
+
+// A shape's entries, row by row, and the pixels they span (from the origin pixel).
+struct Mask {
+    std::vector<MaskEntry> entries;
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// The quantised shape: its origin pixel and key.
+struct Placed {
+    int originX = 0;
+    int originY = 0;
+    MaskKey key{};
+    bool usable = false;  // small enough to keep
+};
+
+Placed place(const ClipRaster::Shape& s, double line) {
+    Placed p;
+    const double x0 = std::round(s.x0 * steps);
+    const double y0 = std::round(s.y0 * steps);
+    const double w = std::round((s.x1 - s.x0) * steps);
+    const double h = std::round((s.y1 - s.y0) * steps);
+    if (!(std::abs(x0) < 1e9 && std::abs(y0) < 1e9 && w >= 0 && h >= 0 && w < largestMaskSide * steps &&
+          h < largestMaskSide * steps))
+        return p;
+    const double ox = std::floor(x0 / steps);
+    const double oy = std::floor(y0 / steps);
+    p.originX = static_cast<int>(ox);
+    p.originY = static_cast<int>(oy);
+    p.key = {static_cast<long long>(x0 - ox * steps), static_cast<long long>(y0 - oy * steps), static_cast<long long>(w),
+             static_cast<long long>(h), std::llround(s.r * steps), std::llround(line * steps)};
+    p.usable = true;
+    return p;
+}
+
+// The entries of a shape placed at its key: line 0 gives every pixel of its box it covers partly or not at
+// all (with its coverage); a line gives every pixel the outline of that width, centred on the edge, covers.
+std::vector<MaskEntry> maskEntries(const MaskKey& k) {
+    const double x0 = static_cast<double>(k.fx) / steps;
+    const double y0 = static_cast<double>(k.fy) / steps;
+    const double x1 = x0 + static_cast<double>(k.width) / steps;
+    const double y1 = y0 + static_cast<double>(k.height) / steps;
+    const double r = static_cast<double>(k.radius) / steps;
+    std::vector<MaskEntry> entries;
+    if (k.line == 0) {
+        const ClipRaster::Shape shape{x0, y0, x1, y1, r};
+        for (int y = 0; y < static_cast<int>(std::ceil(y1)); ++y)
+            for (int x = 0; x < static_cast<int>(std::ceil(x1)); ++x) {
+                const unsigned c = coverageByte(shape.coverage(x, y));
+                if (c < 255) entries.push_back({x, y, c});
+            }
+        return entries;
+    }
+    const double half = static_cast<double>(k.line) / steps / 2;
+    const ClipRaster::Shape outer{x0 - half, y0 - half, x1 + half, y1 + half, r + half};
+    const bool hollow = x1 - x0 > 2 * half && y1 - y0 > 2 * half;
+    const ClipRaster::Shape inner{x0 + half, y0 + half, x1 - half, y1 - half, std::max(r - half, 0.0)};
+    for (int y = static_cast<int>(std::floor(outer.y0)); y < static_cast<int>(std::ceil(outer.y1)); ++y)
+        for (int x = static_cast<int>(std::floor(outer.x0)); x < static_cast<int>(std::ceil(outer.x1)); ++x) {
+            const double c = outer.coverage(x, y) - (hollow ? inner.coverage(x, y) : 0.0);
+            if (c > 0) entries.push_back({x, y, coverageByte(c)});
+        }
+    return entries;
+}
+
+const Mask& maskFor(const MaskKey& key) {
+    static std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
+    if (auto found = masks.find(key); found != masks.end()) return found->second;
+    if (masks.size() > maskLimit) masks.clear();
+    Mask mask;
+    mask.entries = maskEntries(key);
+    if (!mask.entries.empty()) {
+        mask.left = mask.right = mask.entries.front().x;
+        mask.top = mask.entries.front().y;
+        mask.bottom = mask.entries.back().y;
+        for (const MaskEntry& e : mask.entries) {
+            mask.left = std::min(mask.left, e.x);
+            mask.right = std::max(mask.right, e.x);
+        }
+    }
+    return masks.emplace(key, std::move(mask)).first->second;
+}
+
+// Whether every pixel of the mask placed at the origin lies in the rectangle.
+bool inside(const Mask& mask, int originX, int originY, const QRect& rect) {
+    return originX + mask.left >= rect.left() && originX + mask.right <= rect.right() &&
+           originY + mask.top >= rect.top() && originY + mask.bottom <= rect.bottom();
+}
+
+}  // namespace
+
+QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
+    kept_.clear();
+    const QRect pixels = devicePixels(rect);
+    if (pixels.isEmpty()) return pixels;
+    const Shape shape = deviceShape(rect, radius);
+    if (const Placed placed = place(shape, 0); placed.usable) {
+        const Mask& mask = maskFor(placed.key);
+        kept_.reserve(mask.entries.size());
+        const bool whole = inside(mask, placed.originX, placed.originY, pixels);
+        int lastY = std::numeric_limits<int>::min();
+        QRgb* line = nullptr;
+        for (const MaskEntry& e : mask.entries) {
+            const int x = placed.originX + e.x;
+            const int y = placed.originY + e.y;
+            if (!whole && (x < pixels.left() || x > pixels.right() || y < pixels.top() || y > pixels.bottom())) continue;
+            if (y != lastY) {
+                line = row(y);
+                lastY = y;
+            }
+            kept_.push_back({line + x, line[x], e.coverage});
+        }
+        return pixels;
+    }
+    int midTop, midBottom;
+    middleRows(shape, midTop, midBottom);
+    // The columns the shape covers in part (only its edge columns can be).
+    int partial[2];
+    unsigned partialCover[2];
+    int partials = 0;
+    for (const int x : {pixels.left(), pixels.right()}) {
+        const unsigned c = coverageByte(overlap(x, shape.x0, shape.x1));
+        if (c < 255 && (partials == 0 || partial[0] != x)) {
+            partial[partials] = x;
+            partialCover[partials++] = c;
+        }
+    }
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        QRgb* line = row(y);
+        if (y >= midTop && y < midBottom) {
+            for (int i = 0; i < partials; ++i) kept_.push_back({&line[partial[i]], line[partial[i]], partialCover[i]});
+            continue;
+        }
+        int from, to;
+        wholeColumns(shape, y, from, to);
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (x >= from && x < to) {
+                x = to - 1;  // whole pixels need nothing kept
+                continue;
+            }
+            const unsigned c = coverageByte(shape.coverage(x, y));
+            if (c < 255) kept_.push_back({&line[x], line[x], c});
+        }
+    }
+    return pixels;
+}
+
+void ClipRaster::endShapeClip() {
+    for (const Kept& k : kept_) {
+        if (k.coverage == 0)
+            *k.pixel = k.before;
+        else
+            *k.pixel = byteMul(*k.pixel, k.coverage) + byteMul(k.before, 255 - k.coverage);
+    }
+    kept_.clear();
+}
+
+void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double width, Paint paint) {
+    const QRgb source = paint.value;
+    const double half = width / 2;
+    const QRectF outerRect = rect.adjusted(-half, -half, half, half);
+    const Shape outer = deviceShape(outerRect, radius + half);
+    const bool hollow = rect.width() > width && rect.height() > width;
+    const Shape inner = hollow ? deviceShape(rect.adjusted(half, half, -half, -half), std::max(radius - half, 0.0)) : Shape{};
+    const QRect pixels = devicePixels(outerRect);
+    if (pixels.isEmpty() || qAlpha(source) == 0) return;
+    const bool opaque = qAlpha(source) == 255;
+    if (const Placed placed = place(deviceShape(rect, radius), width * std::min(sx_, sy_)); placed.usable) {
+        const Mask& mask = maskFor(placed.key);
+        const bool whole = inside(mask, placed.originX, placed.originY, QRect(0, 0, width_, height_));
+        int lastY = std::numeric_limits<int>::min();
+        QRgb* line = nullptr;
+        for (const MaskEntry& e : mask.entries) {
+            const int x = placed.originX + e.x;
+            const int y = placed.originY + e.y;
+            if (!whole && (x < 0 || x >= width_ || y < 0 || y >= height_)) continue;
+            if (y != lastY) {
+                line = row(y);
+                lastY = y;
+            }
+            if (e.coverage >= 255 && opaque)
+                line[x] = source;
+            else
+                sourceOver(line[x], covered(source, e.coverage));
+        }
+        return;
+    }
+    // In the middle rows (clear of both shapes' corners) the line covers each column alike.
+    int midTop, midBottom;
+    middleRows(outer, midTop, midBottom);
+    if (hollow) {
+        int innerTop, innerBottom;
+        middleRows(inner, innerTop, innerBottom);
+        midTop = std::max(midTop, innerTop);
+        midBottom = std::max(std::min(midBottom, innerBottom), midTop);
+    }
+    columns_.clear();
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        const double c = overlap(x, outer.x0, outer.x1) - (hollow ? overlap(x, inner.x0, inner.x1) : 0.0);
+        if (c > 0) columns_.push_back({x, coverageByte(c)});
+    }
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        QRgb* line = row(y);
+        if (y >= midTop && y < midBottom) {
+            for (const Column& column : columns_) coverPixel(line[column.x], source, column.coverage);
+            continue;
+        }
+        int from = 0, to = 0;
+        if (hollow) wholeColumns(inner, y, from, to);
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (x >= from && x < to) {
+                x = to - 1;  // inside the line: nothing to draw
+                continue;
+            }
+            const double c = outer.coverage(x, y) - (hollow ? inner.coverage(x, y) : 0.0);
+            if (c > 0) coverPixel(line[x], source, coverageByte(c));
+        }
+    }
+}
+
+void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, double opacity) {
+    const QRect area = QRect(at, picture.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    if (area.isEmpty()) return;
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const unsigned amount = coverageByte(opacity);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y - at.y())) - at.x();
+        QRgb* line = row(y);
+        if (opaque && amount >= 255) {
+            for (int x = area.left(); x <= area.right(); ++x) line[x] = from[x] | 0xff000000u;
+        } else {
+            for (int x = area.left(); x <= area.right(); ++x) coverPixel(line[x], opaque ? from[x] | 0xff000000u : from[x], amount);
+        }
+    }
+}
+
+}  // namespace lumivane

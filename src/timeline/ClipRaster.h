@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace lumivane {
+
+// Direct drawing into the timeline's paint image for the shapes a clip face is made of, at a fraction of
+// what the general painter costs for thousands of small clips: rectangles with soft edges, the rounded
+// clip body as a clip (what is drawn inside it is blended back out at its edge by coverage), its outline,
+// waveform and fade columns, a curve one point wide, and pictures placed pixel for pixel.
+//
+// Coordinates are the painter's logical ones; the painter's transform must only scale and move (the dense
+// screens' device pixel ratio). Edges are antialiased by the area a shape covers of each pixel (corners by
+// the distance to the corner's centre). Colours are sRGB with alpha, drawn over what is there, times
+// `opacity`.
+//
+// Thread contract: whoever paints the image; the raster keeps nothing between calls but the pixels of an
+// open shape clip.
+class ClipRaster {
+public:
+    // A raster over the painter's device when it is a premultiplied ARGB32 image and the painter's
+    // transform only scales and moves; none otherwise.
+    static std::optional<ClipRaster> over(QPainter& painter);
+
+    // Logical to device pixels.
+    QRectF toDevice(const QRectF& rect) const;
+    // The whole device pixels a logical rectangle touches, within the image.
+    QRect devicePixels(const QRectF& rect) const;
+    double scale() const { return sx_; }
+
+    // A colour at an opacity as the functions below take it: premultiplied ARGB32.
+    struct Paint {
+        QRgb value = 0;
+        friend bool operator==(const Paint&, const Paint&) = default;
+    };
+    static Paint paint(const QColor& colour, double opacity = 1);
+    // A paint at a further opacity.
+    static Paint faded(Paint paint, double opacity);
+
+    void fillRect(const QRectF& rect, Paint paint);
+    // Whole device pixels, without soft edges: the fill of a shape clip, whose edge the clip softens.
+    void fillPixels(const QRect& pixels, Paint paint);
+    void fillRect(const QRectF& rect, const QColor& colour, double opacity = 1) { fillRect(rect, paint(colour, opacity)); }
+
+    // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between
+    // taken along the straight lines between them), between the first point's x and the last one's.
+    void fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint);
+    // A closed area above a curve (points by x): from `top` down to the curve.
+    void fillAbove(const std::vector<QPointF>& curve, double top, Paint paint);
+    // A line `width` wide along a curve whose x only grows (or only shrinks).
+    void strokeCurve(const std::vector<QPointF>& curve, double width, Paint paint);
+    // The outline of a rounded rectangle, centred on its edge.
+    void strokeRoundedRect(const QRectF& rect, double radius, double width, Paint paint);
+    void strokeRoundedRect(const QRectF& rect, double radius, double width, const QColor& colour, double opacity = 1) {
+        strokeRoundedRect(rect, radius, width, paint(colour, opacity));
+    }
+
+    // A picture drawn 1:1 with its top left at device pixel `at`, only where it meets `clip` (device pixels).
+    void blit(const QImage& picture, QPoint at, const QRect& clip, double opacity = 1);
+
+    // Clipping to a rounded rectangle. begin keeps the pixels of the shape's edge (where it covers a pixel
+    // partly or not at all) and returns the device pixels it spans; draw inside those; end blends the
+    // edge back: each kept pixel becomes what was drawn times the shape's coverage plus what was there
+    // times the rest, so what was drawn is cut to the soft-edged shape. Clips do not nest.
+    QRect beginShapeClip(const QRectF& rect, double radius);
+    void endShapeClip();
+
+    // How much of a device pixel a rounded rectangle (device coordinates) covers, 0 to 1.
+    struct Shape {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0, r = 0;
+        double coverage(int px, int py) const;
+    };
+
+private:
+    struct Kept {
+        QRgb* pixel;
+        QRgb before;
+        unsigned coverage;  // 0 to 255
+    };
+
+    ClipRaster(QImage& image, double sx, double sy, double dx, double dy);
+    Shape deviceShape(const QRectF& rect, double radius) const;
+    // The x range of pixels in row py that a shape surely covers whole: [from, to).
+    static void wholeColumns(const Shape& shape, int py, int& from, int& to);
+    void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source);
+    // The paint at a partial coverage, kept for the paint most recently asked for (outlines of many clips
+    // share one).
+    QRgb covered(QRgb paint, unsigned coverage);
+
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    double sx_ = 1, sy_ = 1, dx_ = 0, dy_ = 0;
+    struct Column {
+        int x;
+        unsigned coverage;
+    };
+
+    std::vector<Kept> kept_;
+    std::vector<Column> columns_;
+    QRgb coveredPaint_ = 0;
+    unsigned coveredGeneration_ = 1;
+    std::array<QRgb, 256> coveredValues_{};
+    std::array<unsigned, 256> coveredGenerations_{};
+
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_); }
+};
+
+}  // namespace lumivane

@@ -1,0 +1,56 @@
+#include "timeline/GradedThumbnails.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "model/Hashing.h"
+#include "platform/color/GradeCubeCache.h"
+#include "render/LayerPainter.h"
+
+namespace lumivane {
+
+std::size_t GradedThumbnails::KeyHash::operator()(const Key& key) const {
+    std::size_t seed = std::hash<qint64>{}(key.image);
+    hashCombine(seed, hashValue(key.grade));
+    return seed;
+}
+
+GradedThumbnails::GradedThumbnails(CubeSource cubes) : cubes_(std::move(cubes)) {
+    if (!cubes_) cubes_ = [](const std::optional<ColorGrade>& grade) { return GradeCubeCache::shared().cubeData(grade); };
+}
+
+QImage GradedThumbnails::filter(const QImage& source, const GradeCube& cube) {
+    if (source.isNull()) return {};
+    QImage out = source.convertToFormat(QImage::Format_ARGB32);
+    if (out.isNull()) return {};
+    const CubeView view{cube.rgba.data(), GradeCube::size};
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = line[x];
+            float rgb[3] = {static_cast<float>(qRed(p)) / 255.0f, static_cast<float>(qGreen(p)) / 255.0f,
+                            static_cast<float>(qBlue(p)) / 255.0f};
+            applyCube(view, rgb);
+            auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+            line[x] = qRgba(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]), qAlpha(p));
+        }
+    }
+    return out;
+}
+
+QImage GradedThumbnails::image(const QImage& source, const std::optional<ColorGrade>& grade) {
+    if (!grade) return source;
+    const std::shared_ptr<const GradeCube> cube = cubes_(grade);
+    if (!cube) return source;
+    Key key{source.cacheKey(), *grade};
+    if (auto found = entries_.find(key); found != entries_.end() && found->second.source.cacheKey() == key.image)
+        return found->second.graded;
+    QImage graded = filter(source, *cube);
+    ++filtered_;
+    if (graded.isNull()) return source;
+    if (entries_.size() > limit) entries_.clear();
+    entries_[std::move(key)] = Entry{source, graded};
+    return graded;
+}
+
+}  // namespace lumivane

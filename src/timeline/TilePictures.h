@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <cstddef>
+#include <unordered_map>
+
+namespace lumivane {
+
+// Pictures made to the exact pixel size of the tiles the timeline shows them in (filling the tile,
+// centred, the overflow cut off), so that every paint places them pixel for pixel instead of scaling
+// them again. Kept by the source picture's identity and the size, with the source held so its identity
+// cannot be reused; emptied whole when an insertion finds more than 600.
+//
+// Thread contract: main thread only.
+class TilePictures {
+public:
+    static constexpr std::size_t limit = 600;
+
+    // The picture fitted to `size` device pixels; a null image for an empty picture or size.
+    const QImage& fitted(const QImage& picture, QSize size);
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Key {
+        qint64 image = 0;
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    struct Entry {
+        QImage source;
+        QImage fitted;
+    };
+
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+};
+
+}  // namespace lumivane

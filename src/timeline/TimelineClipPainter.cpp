@@ -1,0 +1,289 @@
+// TimelineCanvas: the face of one clip (body, pictures or sound, label and badges, fades, gain line,
+// highlights, outline and fade handles) and the content painters under it. Painters never wait: what the
+// media store doesn't hold yet is asked for and left out, and its arrival repaints the canvas.
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/MediaStore.h"
+#include "model/Transitions.h"
+#include "settings/Palette.h"
+#include "timeline/ClipLabel.h"
+#include "timeline/ClipRaster.h"
+#include "timeline/FilmstripPlan.h"
+#include "timeline/TimelineCanvas.h"
+#include "timeline/TimelineGlyphs.h"
+#include "timeline/TimelinePassContext.h"
+#include "timeline/TimelineTextStyles.h"
+#include "timeline/WaveformProfile.h"
+
+namespace lumivane {
+
+namespace styles = TimelineTextStyles;
+
+namespace {
+
+QColor white(double alpha = 1) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
+QColor black(double alpha = 1) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
+
+// The label in white with a dark copy half a point under it, standing in for a soft shadow.
+void drawLabelText(QPainter& painter, const QString& text, QPointF topLeft) {
+    styles::draw(painter, styles::clipLabel(), black(0.8), text, topLeft + QPointF(0, 0.5));
+    styles::draw(painter, styles::clipLabel(), white(0.95), text, topLeft);
+}
+
+}  // namespace
+
+std::optional<ClipZone> TimelineCanvas::magicZone(const Clip& clip) const {
+    if (magicMarks_.left.count(clip.id)) return ClipZone::left;
+    if (magicMarks_.right.count(clip.id)) return ClipZone::right;
+    if (magicMarks_.gain.count(clip.id)) return ClipZone::gain;
+    if (magicMarks_.fadeIn.count(clip.id)) return ClipZone::fadeIn;
+    if (magicMarks_.fadeOut.count(clip.id)) return ClipZone::fadeOut;
+    return std::nullopt;
+}
+
+void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const Clip& clip, double opacity) {
+    const auto rect = pass.coordinates.clipRect(clip, layout);
+    if (!rect) return;
+    const double w = pass.size.width();
+    const double h = pass.size.height();
+    if (!(rect->right() > -4 && rect->left() < w + 4 && rect->bottom() > rulerHeight && rect->top() < h)) return;
+    const double sideInset = std::min(rect->width() * 0.25, 0.5);
+    const QRectF body = rect->adjusted(sideInset, 2, -sideInset, -2);
+    const double radius = std::min(body.width() * 0.5, 7.0);
+    const QRectF visible = body.intersected(QRectF(-2, -2, w + 4, h + 4));
+    const double pps = pass.coordinates.pps;
+    ClipRaster& raster = pass.raster;
+
+    // What decides the look.
+    const auto kind = static_cast<std::size_t>(clip.kind);
+    const bool selected = model_.selection().count(clip.id) || magicMarks_.selected.count(clip.id);
+    std::optional<ClipZone> zone;
+    bool hovered = false;
+    if (hover && hover->id == clip.id) {
+        zone = hover->zone;
+        hovered = true;
+    } else {
+        zone = magicZone(clip);
+        // An edge under the pointer shows on every selected clip it would trim.
+        if (hover && (hover->zone == ClipZone::left || hover->zone == ClipZone::right) &&
+            model_.selection().count(hover->id) && model_.selection().count(clip.id) && !pass.locked(clip.trackID))
+            zone = hover->zone;
+    }
+    if (const auto* trim = drag.as<TimelineDrag::Trim>())
+        if (std::any_of(trim->originals.begin(), trim->originals.end(), [&](const Clip& c) { return c.id == clip.id; }))
+            zone = trim->left ? ClipZone::left : ClipZone::right;
+    const MediaAsset* asset = pass.asset(clip.assetID);
+    const bool ghost = pass.ghostIDs.count(clip.id) > 0;
+    const bool timed = clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image;
+    bool offline = timed && !asset;
+    if (timed && asset) {
+        auto [known, added] = pass.offline.try_emplace(asset->id, false);
+        if (added) {
+            const MediaStore& media = model_.media();
+            known->second = media.isOffline(*asset) && !media.opening.count(asset->id);
+        }
+        offline = known->second;
+    }
+
+    // Everything up to the edge highlight is cut to the rounded body.
+    const QRect pixels = raster.beginShapeClip(body, radius);
+    if (pixels.isEmpty()) return;
+    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity));
+
+    // What the clip holds.
+    switch (clip.kind) {
+    case ClipKind::audio:
+        drawWaveform(raster, clip, body, visible, ClipRaster::faded(pass.waveformPaint, opacity));
+        break;
+    case ClipKind::image:
+        if (pass.thumbnails) drawStillTiles(raster, pixels, clip, body, visible, opacity);
+        break;
+    case ClipKind::video:
+        if (pass.thumbnails && asset) drawFilmstrip(raster, pixels, clip, *asset, body, visible);
+        break;
+    case ClipKind::solid:
+        raster.fillRect(QRectF(body.left(), body.bottom() - 5, body.width(), 5),
+                        QColor::fromRgbF(static_cast<float>(clip.color.r), static_cast<float>(clip.color.g),
+                                         static_cast<float>(clip.color.b), static_cast<float>(clip.color.a)),
+                        opacity);
+        break;
+    case ClipKind::text:
+        break;
+    }
+
+    // The label, with the grade's wheel and look after it.
+    if (body.width() > 26 && body.height() > 20) {
+        if (pass.thumbnails && (clip.kind == ClipKind::video || clip.kind == ClipKind::image))
+            raster.fillRect(QRectF(body.left(), body.top(), body.width(), 17), black(0.45), opacity);
+        const QString text = QString::fromStdString(ClipLabel::name(pass.project, clip, ghost, fileGhostLabel) +
+                                                    ClipLabel::suffixes(clip));
+        double x = std::max(body.left(), 0.0) + 8;
+        if (body.width() > 36 && clip.fadeIn > 0) x = std::max(x, lumivane::fadeHandleX(clip, true, body, pps) + 10);
+        painter.save();
+        painter.setOpacity(opacity);
+        painter.setClipRect(QRectF(body.left(), body.top(), std::max(body.width() - 16, 0.0), 18));
+        drawLabelText(painter, text, {x, body.top() + 2.5});
+        if (clip.grade && clip.kind != ClipKind::audio && !clip.grade->isIdentity()) {
+            const double bx = x + styles::measure(styles::clipLabel(), text).width() + 9;
+            drawGradeWheel(painter, {bx + 4.5, body.top() + 9.5}, 4.5);
+            drawLabelText(painter, QString::fromStdString(ClipLabel::lookName(*clip.grade)), {bx + 13, body.top() + 2.5});
+        }
+        painter.restore();
+    }
+
+    // Fades: the faded part above each curve is darkened, the curve drawn.
+    for (const bool in : {true, false}) {
+        const double px = (in ? clip.fadeIn : clip.fadeOut) * pps;
+        if (!(px > 0.5)) continue;
+        const std::optional<FadeCurve> curve = in ? clip.fadeInCurve : clip.fadeOutCurve;
+        const double x0 = in ? body.left() : body.right();
+        const double direction = in ? 1 : -1;
+        thread_local std::vector<QPointF> line;
+        line.assign(1, QPointF(x0, body.bottom()));
+        for (int i = 1; i <= 24; ++i) {
+            const double t = i / 24.0;
+            line.emplace_back(x0 + direction * t * px, body.bottom() - body.height() * fadeShape(curve, t));
+        }
+        raster.strokeCurve(line, 1, ClipRaster::paint(white(0.85), opacity));
+        if (!in) std::reverse(line.begin(), line.end());  // by x
+        raster.fillAbove(line, body.top(), ClipRaster::paint(black(0.55), opacity));
+    }
+
+    // The gain line of sound.
+    if (clip.kind == ClipKind::audio && body.width() > 8) {
+        const double y = std::round(body.top() + body.height() * gainPosition(clip.gainDB)) + 0.5;
+        const bool active = zone == ClipZone::gain;
+        const double thickness = active ? 2 : 1;
+        raster.fillRect(QRectF(body.left(), y - thickness / 2, body.width(), thickness), white(active ? 1.0 : 0.5), opacity);
+    }
+
+    if (zone == ClipZone::left) raster.fillRect(QRectF(body.left(), body.top(), 3.5, body.height()), white(), opacity);
+    if (zone == ClipZone::right) raster.fillRect(QRectF(body.right() - 3.5, body.top(), 3.5, body.height()), white(), opacity);
+    raster.endShapeClip();
+
+    // The outline: selection, hover, or the clip's own edge.
+    const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (selected)
+        raster.strokeRoundedRect(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
+    else if (hovered)
+        raster.strokeRoundedRect(edge, radius, 1, white(0.6), opacity);
+    else
+        raster.strokeRoundedRect(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
+
+    // Fade handles, the longer fade on top (the fade out when equal).
+    if (body.width() > 36 && opacity == 1 && (clip.fadeIn > 0 || clip.fadeOut > 0)) {
+        const bool inLast = clip.fadeIn > clip.fadeOut;
+        for (const bool in : {!inLast, inLast}) {
+            if (!((in ? clip.fadeIn : clip.fadeOut) > 0)) continue;
+            const bool active = zone == (in ? ClipZone::fadeIn : ClipZone::fadeOut);
+            const double r = active ? 5.5 : 4;
+            const QPointF centre(lumivane::fadeHandleX(clip, in, body, pps), body.top() + 8);
+            painter.setPen(QPen(black(0.55), 1));
+            painter.setBrush(active ? Palette::accentColor() : white());
+            painter.drawEllipse(centre, r, r);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+}
+
+// --- Pictures ---------------------------------------------------------------------------------------------------
+
+QImage TimelineCanvas::gradedImage(const QImage& source, const std::optional<ColorGrade>& grade) {
+    return gradedThumbs.image(source, grade);
+}
+
+// The picture fills the tile, centred, its overflow cut off; placed pixel for pixel from a copy made to
+// the tile's size.
+void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& picture, const QRectF& tile,
+                                 const std::optional<ColorGrade>& grade, double opacity) {
+    if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
+    const QRectF device = raster.toDevice(tile);
+    const QSize size(static_cast<int>(std::lround(device.width())), static_cast<int>(std::lround(device.height())));
+    const QImage& fitted = tilePictures_.fitted(gradedImage(picture, grade), size);
+    if (fitted.isNull()) return;
+    raster.blit(fitted, QPoint(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top()))),
+                pixels, opacity);
+}
+
+double TimelineCanvas::sourceTimeAtX(double x, const Clip& clip, const QRectF& body) const {
+    return clip.sourceTime((x - body.left()) / model_.view().pps() + clip.start);
+}
+
+std::optional<QImage> TimelineCanvas::rampThumbnail(double q, const Clip& clip, const MediaAsset& asset,
+                                                    double sourceTime) {
+    MediaStore& media = model_.media();
+    const bool reversed = clip.reversed.value_or(false);
+    const double n = std::round(sourceTime / q);
+    auto gridTime = [&](double k) { return FilmstripPlan::frameTime(k * q, reversed, asset.duration); };
+    if (auto picture = media.thumbnail(asset.id, gridTime(n))) return picture;
+    // Not there yet (now asked for): a cached neighbour on the grid stands in, without asking.
+    for (const double d : {1.0, -1.0, 2.0, -2.0}) {
+        const auto key = ThumbKey::at(asset.id, gridTime(n + d));
+        if (!key) continue;
+        if (const auto found = media.thumbs.find(*key); found != media.thumbs.end()) return found->second;
+    }
+    return std::nullopt;
+}
+
+void TimelineCanvas::drawFilmstrip(ClipRaster& raster, const QRect& pixels, const Clip& clip, const MediaAsset& asset,
+                                   const QRectF& body, const QRectF& visible) {
+    const FilmstripPlan plan = FilmstripPlan::make(clip, static_cast<double>(asset.width),
+                                                   static_cast<double>(asset.height), asset.duration, body, visible,
+                                                   model_.view().pps());
+    MediaStore& media = model_.media();
+    for (const FilmstripPlan::Tile& tile : plan.tiles) {
+        const std::optional<QImage> picture = plan.ramped ? rampThumbnail(plan.step, clip, asset, tile.sourceTime)
+                                                          : media.thumbnail(asset.id, tile.sourceTime);
+        // At 0.88 in place of the clip's opacity, for ghosts and dragged clips too.
+        if (picture) drawPicture(raster, pixels, *picture, tile.rect, clip.grade, 0.88);
+    }
+}
+
+void TimelineCanvas::drawStillTiles(ClipRaster& raster, const QRect& pixels, const Clip& clip, const QRectF& body,
+                                    const QRectF& visible, double opacity) {
+    const std::optional<QImage> still = model_.media().still(clip.assetID);
+    if (!still || still->isNull()) return;
+    const double tile = std::max(still->width() * body.height() / std::max(still->height(), 1), 20.0);
+    double x = body.left() + std::floor(std::max(visible.left() - body.left(), 0.0) / tile) * tile;
+    for (; x < visible.right(); x += tile)
+        drawPicture(raster, pixels, *still, QRectF(x, body.top(), tile, body.height()), clip.grade, opacity * 0.85);
+}
+
+void TimelineCanvas::drawWaveform(ClipRaster& raster, const Clip& clip, const QRectF& body, const QRectF& visible,
+                                  ClipRaster::Paint paint) {
+    const std::shared_ptr<const Waveform> waveform = model_.media().clipWaveform(clip);
+    if (!waveform || visible.width() <= 0 || waveform->peaks.empty()) return;
+    const double top = body.top() + 2;
+    const double bottom = body.bottom() - 1;
+    if (bottom - top <= 4) return;
+
+    const double pps = model_.view().pps();
+    WaveformProfile::Input in;
+    const bool useRms = !waveform->rms.empty();
+    in.levels = useRms ? std::span<const float>(waveform->rms) : std::span<const float>(waveform->peaks);
+    in.halved = !useRms;
+    in.rate = waveform->peaksPerSecond;
+    in.spp = clip.speed / pps;
+    const bool ramped = clip.hasRamp();
+    in.origin = ramped ? body.left() : body.left() - clip.sourceStart / in.spp;
+    if (ramped)
+        for (double x = visible.left() - 16; x <= visible.right() + 24; x += 4)
+            in.rampSamples.push_back(sourceTimeAtX(x, clip, body));
+    in.visibleLeft = visible.left();
+    in.visibleRight = visible.right();
+    in.amplitude = clip.gainDB <= -59.5 ? 0 : std::pow(10.0, clip.gainDB / 20);
+    in.height = bottom - top;
+    const std::vector<QPointF> points = WaveformProfile::points(in);
+    if (points.size() < 2) return;
+
+    thread_local std::vector<QPointF> outline;
+    outline.clear();
+    for (const QPointF& p : points) outline.emplace_back(p.x(), bottom - p.y());
+    raster.fillUnder(outline, bottom, paint);
+}
+
+}  // namespace lumivane

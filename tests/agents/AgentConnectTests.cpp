@@ -1,0 +1,312 @@
+// Setting up Codex, the Claude app and Claude Code, with `home` in a folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ServerTestSupport.h"
+#include "agents/AgentConnect.h"
+#include "agents/CodexConfig.h"
+#include "agents/MCPPortFile.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+using Kind = AgentConnect::State::Kind;
+
+struct Home {
+    TempFolder folder;
+    Preferences preferences{folder / "preferences.json"};
+    MCPToolRegistry tools;
+    std::unique_ptr<AgentConnect> connect;
+
+    Home() {
+        AgentPaths paths;
+        paths.home = folder / "home";
+        paths.agentFolder = folder / "Agents";
+        paths.systemBinFolders.clear();
+        paths.systemApplicationFolders.clear();
+        fs::create_directories(paths.home);
+        AgentConnect::Options options;
+        options.preferences = &preferences;
+        options.tools = &tools;
+        options.paths = paths;
+        options.arguments = std::vector<std::string>{"lumivane"};
+        connect = std::make_unique<AgentConnect>(options);
+        connect->executable = "/opt/lumivane/bin/lumivane";
+    }
+    const AgentPaths& paths() const { return connect->paths; }
+    Kind kind(AgentApp app) { return connect->state(app).kind; }
+    void executable(const fs::path& path, const std::string& script) {
+        fs::create_directories(path.parent_path());
+        putFile(path, "#!/bin/sh\n" + script);
+        ::chmod(path.c_str(), 0755);
+    }
+};
+
+const std::string kCodexExample =
+    "model = \"o3\"\n"
+    "\n"
+    "[mcp_servers.other]\n"
+    "command = \"other-server\"\n"
+    "\n"
+    "[mcp_servers.lumivane]\n"
+    "command = \"/old/lumivane\"\n"
+    "\n"
+    "[mcp_servers.lumivane.env]\n"
+    "KEY = \"value\"\n"
+    "\n"
+    "[features]\n"
+    "js_repl = false\n";
+
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+TEST(AgentConnect, ConnectingCodexReplacesTheOldSectionKeepsABackupAndDisconnectingCutsItOut) {
+    const std::string quoted = [] {
+        std::string s = kCodexExample;
+        s.replace(s.find("[mcp_servers.lumivane]"), 22, "[mcp_servers.\"lumivane\"]  # ours");
+        return s;
+    }();
+    for (const std::string& original : {kCodexExample, crlf(kCodexExample), quoted}) {
+        Home h;
+        fs::create_directories(h.paths().codexFolder());
+        putFile(h.paths().codexConfig(), original);
+        ASSERT_TRUE(h.connect->connectCodex());
+        const std::string text = contentsOf(h.paths().codexConfig());
+        const std::string lf = original.find('\r') != std::string::npos ? "\r" : "";
+        const std::string expected = "model = \"o3\"" + lf + "\n" + lf + "\n[mcp_servers.other]" + lf +
+                                     "\ncommand = \"other-server\"" + lf + "\n" + lf + "\n[features]" + lf +
+                                     "\njs_repl = false" + lf + "\n\n" + CodexConfig::section(h.paths().launcher());
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(contentsOf(h.paths().codexBackup()), original);
+        EXPECT_TRUE(h.connect->codexConnected());
+        EXPECT_EQ(h.kind(AgentApp::chatgpt), Kind::connected);
+        EXPECT_EQ(contentsOf(h.paths().launcher()), AgentConnect::launcherScript("/opt/lumivane/bin/lumivane", "codex"));
+
+        ASSERT_TRUE(h.connect->connectCodex());  // a second connect replaces, and leaves the backup
+        EXPECT_EQ(contentsOf(h.paths().codexConfig()), expected);
+        EXPECT_EQ(contentsOf(h.paths().codexBackup()), original);
+
+        ASSERT_TRUE(h.connect->disconnectCodex());
+        EXPECT_FALSE(h.connect->codexConnected());
+        EXPECT_TRUE(contentsOf(h.paths().codexConfig()).ends_with("js_repl = false" + lf + "\n"));
+        EXPECT_EQ(h.kind(AgentApp::chatgpt), Kind::ready) << "the .codex folder is there";
+    }
+}
+
+TEST(AgentConnect, ANewOrEmptyCodexConfigGetsTheSectionAloneAndNoBackup) {
+    for (const bool empty : {false, true}) {
+        Home h;
+        if (empty) {
+            fs::create_directories(h.paths().codexFolder());
+            putFile(h.paths().codexConfig(), "");
+        }
+        EXPECT_EQ(h.kind(AgentApp::chatgpt), empty ? Kind::ready : Kind::missing);
+        ASSERT_TRUE(h.connect->connectCodex());
+        EXPECT_EQ(contentsOf(h.paths().codexConfig()), CodexConfig::section(h.paths().launcher()));
+        EXPECT_FALSE(fs::exists(h.paths().codexBackup()));
+    }
+}
+
+TEST(AgentConnect, ACodexConfigThatIsNotUTF8IsLeftByteForByte) {
+    Home h;
+    fs::create_directories(h.paths().codexFolder());
+    const std::string bytes = "model = \"\xff\xfe\"\n[mcp_servers.lumivane]\ncommand = \"x\"\n";
+    putFile(h.paths().codexConfig(), bytes);
+    const auto connected = h.connect->connectCodex();
+    ASSERT_FALSE(connected);
+    EXPECT_NE(connected.error().message.find("left alone"), std::string::npos);
+    EXPECT_FALSE(h.connect->disconnectCodex());
+    EXPECT_EQ(contentsOf(h.paths().codexConfig()), bytes);
+    EXPECT_FALSE(fs::exists(h.paths().codexBackup()));
+
+    h.connect->connect(AgentApp::chatgpt);
+    EXPECT_EQ(h.connect->states().at(AgentApp::chatgpt).kind, Kind::failed);
+}
+
+TEST(AgentConnect, SectionRemovalKnowsEveryFormAndRefusesWhatItCannotCut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<std::string> rest;  // none: refused
+    };
+    const std::vector<Case> cases{
+        {"top-level dotted keys", "a = 1\nmcp_servers.lumivane.command = \"x\"\nmcp_servers.lumivane.args = [\n  \"y\",\n]\nb = 2\n",
+         "a = 1\nb = 2"},
+        {"keys in the servers table", "[mcp_servers]\nother.command = \"o\"\nlumivane.command = \"x\"\n\"lumivane\".args = [\"[y]\"]\n",
+         "[mcp_servers]\nother.command = \"o\""},
+        {"an array of tables", "[[mcp_servers.lumivane]]\ncommand = \"x\"\n[tools]\nx = 1\n", "[tools]\nx = 1"},
+        {"a header inside a multi-line string stays", "note = \"\"\"\n[mcp_servers.lumivane]\n\"\"\"\n",
+         "note = \"\"\"\n[mcp_servers.lumivane]\n\"\"\""},
+        {"a section at the end", "x = 1\n\n[mcp_servers.lumivane]\ncommand = \"x\"\n\n\n", "x = 1"},
+        {"nothing of ours", "x = 1\n", "x = 1"},
+        {"an inline table", "mcp_servers = { lumivane = { command = \"x\" } }\n", std::nullopt},
+        {"an inline table over lines", "[mcp_servers]\nall = 1\nmcp = {\n lumivane = 1 }\n", "[mcp_servers]\nall = 1\nmcp = {\n lumivane = 1 }"},
+        {"a servers table in one line", "[x]\nmcp_servers = {\n  lumivane = {} }\n", "[x]\nmcp_servers = {\n  lumivane = {} }"},
+        {"a top-level inline servers table over lines", "mcp_servers = {\n  lumivane = {} }\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto rest = CodexConfig::removeSection(c.text);
+        if (!c.rest) {
+            EXPECT_FALSE(rest) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(rest) << c.what;
+        EXPECT_EQ(*rest, *c.rest) << c.what;
+    }
+    EXPECT_TRUE(CodexConfig::isConnected("x = 1\r\n\t[mcp_servers.lumivane]\r\n"));
+    EXPECT_FALSE(CodexConfig::isConnected("[mcp_servers.lumivane] # comment\n"));
+    EXPECT_EQ(CodexConfig::tomlString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
+}
+
+TEST(AgentConnect, TheLauncherEscapesItsPathAndRunsTheBridge) {
+    EXPECT_EQ(AgentConnect::launcherScript("/home/o'neil/lumivane", "codex"),
+              "#!/bin/sh\n"
+              "# Starts Lumivane's connection for AI apps (Claude, ChatGPT's Codex).\n"
+              "app='/home/o'\\''neil/lumivane'\n"
+              "[ -x \"$app\" ] || app=/usr/local/bin/lumivane\n"
+              "[ -x \"$app\" ] || app=/usr/bin/lumivane\n"
+              "exec \"$app\" --mcp --from codex\n");
+    EXPECT_TRUE(AgentConnect::launcherScript("", "").ends_with("app='/usr/bin/lumivane'\n[ -x \"$app\" ] || app=/usr/local/bin/lumivane\n"
+                                                               "[ -x \"$app\" ] || app=/usr/bin/lumivane\nexec \"$app\" --mcp\n"));
+    EXPECT_EQ(CodexConfig::section("/a \"b\"\\c/lumivane-mcp"),
+              "[mcp_servers.lumivane]\ncommand = \"/bin/sh\"\nargs = [\"/a \\\"b\\\"\\\\c/lumivane-mcp\"]\n"
+              "startup_timeout_sec = 30\ntool_timeout_sec = 300\n");
+
+    // The launcher starts the real program in bridge mode, which answers initialize by itself here.
+    Home h;
+    h.connect->executable = LUMIVANE_EXECUTABLE;
+    const auto launcher = h.connect->writeLauncher(h.folder / "launch", "codex");
+    ASSERT_TRUE(launcher);
+    struct stat info {};
+    ::stat(launcher->c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    std::uint16_t free = 0;
+    {
+        ServerFixture probe;
+        free = probe.port();
+    }
+    ASSERT_TRUE(MCPPortFile::write({free, ::getpid()}));
+    QProcess shell;
+    shell.start("/bin/sh", {QString::fromStdString(launcher->string())});
+    ASSERT_TRUE(shell.waitForStarted());
+    shell.write(QByteArray::fromStdString(rpc(1, "initialize") + "\n"));
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    const auto answer = nlohmann::json::parse(shell.readAllStandardOutput().toStdString(), nullptr, false);
+    EXPECT_EQ(answer["result"]["serverInfo"]["name"], "lumivane");
+    std::error_code ignored;
+    fs::remove(MCPPortFile::file(), ignored);
+}
+
+TEST(AgentConnect, TheClaudeExtensionBundleHoldsItsManifestAndLauncher) {
+    Home h;
+    h.tools.add({{"name", "get_project"}, {"description", "Reads the timeline. Then more."}},
+                [](MCPToolCall) -> Task<MCPToolOutcome> { co_return MCPContent{}; });
+    h.tools.add({{"name", "ping_tool"}}, [](MCPToolCall) -> Task<MCPToolOutcome> { co_return MCPContent{}; });
+    const auto bundle = h.connect->makeClaudeExtension();
+    ASSERT_TRUE(bundle) << bundle.error().message;
+    QProcess unzip;
+    unzip.start("/usr/bin/unzip", {"-p", QString::fromStdString(bundle->string()), "manifest.json"});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    const auto manifest = nlohmann::json::parse(unzip.readAllStandardOutput().toStdString(), nullptr, false);
+    ASSERT_TRUE(manifest.is_object());
+    EXPECT_EQ(manifest["name"], "lumivane");
+    EXPECT_EQ(manifest["compatibility"]["platforms"], nlohmann::json::array({"linux"}));
+    EXPECT_EQ(manifest["version"], "1.0.0");
+    EXPECT_EQ(manifest["server"]["mcp_config"]["args"][0], "${__dirname}/server/lumivane-mcp");
+    EXPECT_EQ(manifest["tools"], (nlohmann::json{{{"description", "Reads the timeline."}, {"name", "get_project"}},
+                                                  {{"description", "."}, {"name", "ping_tool"}}}));
+    EXPECT_NE(manifest["long_description"].get<std::string>().find("on your computer"), std::string::npos);
+    EXPECT_FALSE(manifest.contains("icon")) << "no application icon here";
+    EXPECT_EQ(contentsOf(h.paths().extensionFolder() / "server" / "lumivane-mcp"),
+              AgentConnect::launcherScript("/opt/lumivane/bin/lumivane", "claude-app"));
+
+    QProcess list;
+    list.start("/usr/bin/unzip", {"-Z1", QString::fromStdString(bundle->string())});
+    ASSERT_TRUE(list.waitForFinished(20000));
+    const QString names = list.readAllStandardOutput();
+    EXPECT_TRUE(names.contains("manifest.json") && names.contains("server/lumivane-mcp")) << names.toStdString();
+
+    EXPECT_EQ(h.kind(AgentApp::claude), Kind::missing);
+    h.connect->openInClaude = true;
+    EXPECT_EQ(h.connect->installInClaude().error().message, "The Claude app isn't on this computer.");
+    EXPECT_TRUE(fs::exists(*bundle)) << "the built bundle stays";
+}
+
+TEST(AgentConnect, ManifestVersionsAndTools) {
+    const std::vector<std::pair<std::string, std::string>> versions{
+        {"1.0", "1.0.0"}, {"2.1.3.4", "2.1.3"}, {"1.2b3", "1.0.0"}, {"", "0.0.0"}, {"3..4", "3.4.0"}, {"+1.-2", "+1.-2.0"}};
+    for (const auto& [given, made] : versions) EXPECT_EQ(AgentConnect::manifestVersion(given), made) << given;
+    EXPECT_FALSE(AgentConnect::manifestTool({{"name", 3}}));
+    EXPECT_EQ((*AgentConnect::manifestTool({{"name", "a"}, {"description", "One. Two."}}))["description"], "One.");
+    EXPECT_EQ((*AgentConnect::manifestTool({{"name", "a"}, {"description", "No stop"}}))["description"], "No stop.");
+}
+
+TEST(AgentConnect, ClaudeCodeIsRegisteredWithTheKeyAndItsFirstErrorLineIsShown) {
+    Home h;
+    const fs::path received = h.folder / "arguments";
+    const fs::path claude = h.paths().home / ".local" / "bin" / "claude";
+    EXPECT_EQ(h.kind(AgentApp::claudeCode), Kind::missing);
+    h.executable(claude, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + received.string() +
+                             "'\nprintf '{\"mcpServers\":{\"lumivane\":{}}}' > '" + (h.paths().home / ".claude.json").string() + "'\n");
+    h.connect->refresh();
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::ready);
+
+    h.connect->connect(AgentApp::claudeCode);
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::working);
+    h.connect->connect(AgentApp::claudeCode);  // refused while working
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 20000));
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::connected);
+    const std::string expected = "mcp\nadd\n--scope\nuser\n--transport\nhttp\nlumivane\nhttp://127.0.0.1:47920/mcp\n"
+                                 "--header\nAuthorization: Bearer " + MCPAccessKey::read().value_or("?") + "\n";
+    EXPECT_EQ(contentsOf(received), expected);
+
+    h.executable(claude, "echo\necho 'Error: no such server'\necho 'second line'\nexit 1\n");
+    h.connect->disconnect(AgentApp::claudeCode);
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 20000));
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode), AgentConnect::State::failed("Error: no such server"));
+
+    h.executable(claude, "exit 3\n");
+    h.connect->disconnect(AgentApp::claudeCode);
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 20000));
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode),
+              AgentConnect::State::failed("Claude Code couldn't make the change."));
+}
+
+TEST(AgentConnect, DetectionOfTheClaudeAppAndClaudeCode) {
+    Home h;
+    const fs::path extension = h.paths().claudeExtensions() / "ant.dir.lumivane";
+    fs::create_directories(extension);
+    putFile(extension / "manifest.json", R"({"name": "lumivane"})");
+    fs::create_directories(h.paths().claudeExtensions() / "other");
+    putFile(h.paths().claudeExtensions() / "other" / "manifest.json", "not json");
+    EXPECT_TRUE(h.connect->claudeDesktopConnected());
+    EXPECT_EQ(h.kind(AgentApp::claude), Kind::connected);
+
+    h.preferences.set("claudeAppDisconnected", true);
+    EXPECT_EQ(h.kind(AgentApp::claude), Kind::missing);
+    h.executable(h.paths().home / ".local" / "bin" / "claude-desktop", "exit 0\n");
+    EXPECT_EQ(h.kind(AgentApp::claude), Kind::ready);
+    h.connect->connect(AgentApp::claude);  // only clears the preference
+    EXPECT_EQ(h.connect->states().at(AgentApp::claude).kind, Kind::connected);
+    EXPECT_EQ(h.preferences.boolValue("claudeAppDisconnected"), false);
+
+    fs::remove_all(extension);
+    putFile(h.paths().claudeDesktopConfig(), R"({"mcpServers": {"lumivane": null}})");
+    EXPECT_TRUE(h.connect->claudeDesktopConnected());
+
+    putFile(h.paths().claudeCodeConfig(), R"({"projects": {"/x": {"mcpServers": {"lumivane": {}}}}})");
+    EXPECT_FALSE(h.connect->claudeCodeConnected()) << "a project's registration does not count";
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,189 @@
+// The "--mcp" bridge: its roads with a scripted server, and the program itself over a real socket.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <unistd.h>
+
+#include <deque>
+
+#include "ServerTestSupport.h"
+#include "agents/MCPBridge.h"
+#include "agents/MCPPortFile.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+const std::string kInitialize = rpc(1, "initialize", {{"protocolVersion", "2025-03-26"}});
+const std::string kInitialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+const std::string kList = rpc(2, "tools/list");
+const std::string kUnknown = rpc(3, "x");
+
+// A scripted server: answers are taken in order; what was posted is kept.
+struct Script {
+    std::deque<BridgeAnswer> answers;
+    std::vector<std::string> posted;
+    std::vector<std::optional<std::string>> sessions;
+    int launches = 0;
+
+    MCPBridge::Seams seams() {
+        MCPBridge::Seams s;
+        s.post = [this](const std::string& message, std::optional<std::string>& session, const std::optional<std::string>&) {
+            posted.push_back(message);
+            sessions.push_back(session);
+            if (answers.empty()) return BridgeAnswer{};
+            BridgeAnswer a = answers.front();
+            answers.pop_front();
+            if (a.status == 200 && message.find("initialize") != std::string::npos) session = "S-" + std::to_string(posted.size());
+            return a;
+        };
+        s.launch = [this] { ++launches; };
+        s.sleep = [](std::chrono::milliseconds) {};
+        s.attempts = 5;
+        return s;
+    }
+};
+
+BridgeAnswer ok(const std::string& body) { return {200, body}; }
+
+TEST(MCPBridge, WithTheProgramDownPlainMethodsAreAnsweredHereAndNotificationsDropped) {
+    MCPToolRegistry tools;
+    tools.add({{"name", "get_project"}}, [](MCPToolCall) -> Task<MCPToolOutcome> { co_return MCPContent{}; });
+    Script script;
+    MCPBridge bridge("codex", tools, script.seams());
+    std::vector<std::string> lines;
+    for (const auto& line : {kInitialize, kInitialized, std::string("   \t"), kList, kUnknown})
+        for (auto& out : bridge.handleLine(line)) lines.push_back(out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["result"]["protocolVersion"], "2025-03-26");
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["result"]["tools"][0]["name"], "get_project");
+    EXPECT_EQ(nlohmann::json::parse(lines[2]),
+              (nlohmann::json{{"jsonrpc", "2.0"}, {"id", 3}, {"error", {{"code", -32601}, {"message", "Method not found: x"}}}}));
+    EXPECT_EQ(script.launches, 0);
+}
+
+TEST(MCPBridge, AToolCallLaunchesTheProgramOnceReplaysInitializeAndGivesUpWithASentence) {
+    MCPToolRegistry tools;
+    Script script;
+    MCPBridge bridge("codex", tools, script.seams());
+    bridge.handleLine(kInitialize);  // nobody answers: kept for later
+    script.posted.clear();
+    script.sessions.clear();
+
+    // Two failed tries, then the program is up: initialize first, then the call.
+    script.answers = {BridgeAnswer{}, BridgeAnswer{}, ok(R"({"id":1})"), ok(R"({"id":4,"result":{}})")};
+    auto out = bridge.handleLine(toolCall(4, "get_project"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], R"({"id":4,"result":{}})");
+    EXPECT_EQ(script.launches, 1);
+    ASSERT_EQ(script.posted.size(), 4u);
+    EXPECT_EQ(script.posted[2], kInitialize);
+    EXPECT_EQ(script.sessions[3], "S-3") << "the call carries the session the replay taught";
+    EXPECT_FALSE(bridge.launched());
+
+    // Nobody answers at all: every try fails, the launch happens once, and the line gets the sentence.
+    out = bridge.handleLine(toolCall(5, "get_project"));
+    ASSERT_EQ(out.size(), 1u);
+    const auto error = nlohmann::json::parse(out[0]);
+    EXPECT_EQ(error["id"], 5);
+    EXPECT_EQ(error["error"]["code"], -32000);
+    EXPECT_EQ(error["error"]["message"],
+              "Lumivane isn't answering. Open Lumivane and turn on AI Agents (Lumivane menu > AI Agents\u2026).");
+    EXPECT_EQ(script.launches, 2);
+    EXPECT_TRUE(bridge.launched());
+    bridge.handleLine(toolCall(6, "get_project"));
+    EXPECT_EQ(script.launches, 2) << "no second launch while the first is still awaited";
+
+    // A line that is no JSON object goes to the program and is never answered.
+    script.answers = {ok(R"({"x":1})")};
+    EXPECT_TRUE(bridge.handleLine("not json").empty());
+}
+
+TEST(MCPBridge, AForgottenSessionIsStartedAgainOnceAndErrorAnswersKeepTheMessagesId) {
+    MCPToolRegistry tools;
+    Script script;
+    MCPBridge bridge(std::nullopt, tools, script.seams());
+    script.answers = {ok(R"({"id":1,"result":{}})")};
+    bridge.handleLine(kInitialize);
+    EXPECT_EQ(bridge.sessionID(), "S-1");
+
+    const std::string forgotten =
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Unknown session; send initialize again."}})";
+    script.answers = {{404, forgotten}, ok(R"({"id":1})"), ok(R"({"id":2,"result":{"tools":[]}})")};
+    auto out = bridge.handleLine(kList);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], R"({"id":2,"result":{"tools":[]}})");
+    ASSERT_EQ(script.posted.size(), 4u);
+    EXPECT_EQ(script.posted[2], kInitialize);
+    EXPECT_EQ(script.sessions[2], std::nullopt) << "the old session is dropped first";
+    EXPECT_EQ(bridge.sessionID(), "S-3");
+
+    script.answers = {{401, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Key?"}})"}};
+    out = bridge.handleLine(rpc(8, "ping"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(out[0])["id"], 8);
+    EXPECT_EQ(nlohmann::json::parse(out[0])["error"]["message"], "Key?");
+}
+
+TEST(MCPBridge, TheCallerNameFollowsFrom) {
+    EXPECT_EQ(MCPBridge::callerName({"lumivane", "--mcp", "--from", "codex"}), "codex");
+    EXPECT_EQ(MCPBridge::callerName({"lumivane", "--mcp", "--from"}), std::nullopt);
+    EXPECT_EQ(MCPBridge::callerName({"lumivane", "--mcp"}), std::nullopt);
+}
+
+TEST(MCPBridge, TheKeyGoesOnlyToAListenerOfThisUser) {
+    ServerFixture f;
+    EXPECT_TRUE(loopbackListenerIsOurs(f.port(), ::getuid()));
+    EXPECT_FALSE(loopbackListenerIsOurs(f.port(), ::getuid() + 1));
+    const std::uint16_t port = f.port();
+    f.server->stop();
+    EXPECT_FALSE(loopbackListenerIsOurs(port, ::getuid())) << "no listener at all";
+}
+
+// Runs the program in bridge mode with the lines on its standard input while the main loop serves.
+std::vector<std::string> runBridge(const std::vector<std::string>& input) {
+    QProcess process;
+    process.start(LUMIVANE_EXECUTABLE, {"--mcp", "--from", "codex"});
+    if (!process.waitForStarted(20000)) return {"did not start"};
+    for (const auto& line : input) process.write(QByteArray::fromStdString(line + "\n"));
+    process.closeWriteChannel();
+    spinUntil([&] { return process.state() == QProcess::NotRunning; }, 60000, 5);
+    std::vector<std::string> lines;
+    for (const auto& line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty()) lines.push_back(line.toStdString());
+    if (process.exitCode() != 0) lines.push_back("exit " + std::to_string(process.exitCode()));
+    return lines;
+}
+
+TEST(MCPBridge, TheProgramAnswersAloneWhileNoCopyServesAndRelaysToTheCopyInThePortFile) {
+    // A port that nobody listens on stands for the program being down.
+    std::uint16_t free = 0;
+    {
+        ServerFixture probe;
+        free = probe.port();
+    }
+    ASSERT_TRUE(MCPPortFile::write({free, ::getpid()}));
+    const auto alone = runBridge({kInitialize, kInitialized, kList, kUnknown});
+    ASSERT_EQ(alone.size(), 3u) << (alone.empty() ? "" : alone.back());
+    EXPECT_EQ(nlohmann::json::parse(alone[2])["error"]["message"], "Method not found: x");
+
+    ServerFixture f;
+    f.tools.add({{"name", "whoami"}}, [](MCPToolCall call) -> Task<MCPToolOutcome> {
+        co_return MCPContent{MCPToolRegistry::text(call.client ? call.client->id : "nobody")};
+    });
+    ASSERT_TRUE(MCPPortFile::write({f.port(), ::getpid()}));
+    const auto relayed = runBridge({kInitialize, kInitialized, kList, toolCall(4, "whoami")});
+    ASSERT_EQ(relayed.size(), 3u) << (relayed.empty() ? "" : relayed.back());
+    EXPECT_EQ(nlohmann::json::parse(relayed[1])["result"]["tools"][0]["name"], "whoami");
+    ASSERT_EQ(f.server->clients().size(), 1u);
+    const auto& [session, client] = *f.server->clients().begin();
+    EXPECT_EQ(nlohmann::json::parse(relayed[2])["result"]["content"][0]["text"], session)
+        << "the session id of initialize came back with the call, which needed the key to get in";
+    std::error_code ignored;
+    std::filesystem::remove(MCPPortFile::file(), ignored);
+}
+
+}  // namespace
+}  // namespace lumivane

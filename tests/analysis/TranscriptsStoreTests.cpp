@@ -1,0 +1,352 @@
+// The transcript store on a recogniser of the test's own: queue, states, waiters, time limits, forgetting,
+// the cache file and failures.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "analysis/FakeRecognizer.h"
+#include "analysis/TranscriptFile.h"
+#include "analysis/Transcripts.h"
+#include "platform/files/AtomicFile.h"
+#include "support/EventLoop.h"
+#include "support/MediaFixtures.h"
+
+namespace lumivane::testsupport {
+namespace {
+
+using State = Transcripts::State;
+using namespace std::chrono_literals;
+
+class TranscriptStoreTest : public MediaFixtureSuite {
+protected:
+    struct Timer {
+        std::chrono::milliseconds delay;
+        std::function<void()> work;
+    };
+
+    std::unique_ptr<Transcripts> makeStore(StallGuard::Options guard = {}) {
+        Transcripts::Setup setup;
+        setup.recognizer = recognizer;
+        setup.cacheFolder = [this] { return cache.path(); };
+        setup.schedule = [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            timers.push_back({delay, std::move(work)});
+        };
+        setup.guard = std::move(guard);
+        auto store = std::make_unique<Transcripts>(std::move(setup));
+        stores.push_back(store.get());
+        return store;
+    }
+
+    void TearDown() override {
+        // Nothing may stay held on the shared transcription queue for the next test.
+        recognizer->open();
+        for (Transcripts* store : stores) spinUntil([&] { return !store->working(); }, 20000);
+    }
+
+    // A short sound file of its own (a copy of one tone), so that each name is a file of its own.
+    std::string sound(const std::string& name) {
+        const auto& tone = fixtures->get("tone.wav", joined(sineInput(16000, 0.3), Arguments{"-c:a", "pcm_s16le"}));
+        const auto copy = media / name;
+        std::filesystem::copy_file(tone, copy, std::filesystem::copy_options::overwrite_existing);
+        return copy.string();
+    }
+
+    // Runs until the file's state is the one given.
+    static bool reaches(Transcripts& store, const std::string& path, std::optional<State> state) {
+        return spinUntil([&] { return store.state(path) == state && store.working() != path; }, 20000);
+    }
+    bool waitingAtGate(int count) {
+        return spinUntil([&] { return recognizer->waiting() == count; }, 20000);
+    }
+
+    std::shared_ptr<FakeRecognizer> recognizer = std::make_shared<FakeRecognizer>();
+    std::vector<Transcripts*> stores;
+    std::vector<Timer> timers;
+    TempFolder cache, media;
+};
+
+// What waiters were handed, in order: the first word's text, or "none".
+struct Waits {
+    std::vector<std::string> got;
+    Transcripts::Waiter waiter(const std::string& name) {
+        return [this, name](std::shared_ptr<const Transcript> t) {
+            got.push_back(name + ":" + (t ? (t->words.empty() ? "empty" : t->words.front().text) : "none"));
+        };
+    }
+};
+
+const Transcript cached{{{1, 2, "cached"}}, "en-US"};
+
+TEST_F(TranscriptStoreTest, ACacheFileServesWithoutWorkAndWithoutAState) {
+    const auto a = sound("a.wav");
+    auto first = makeStore();
+    ASSERT_TRUE(TranscriptFile::write(cached, first->cacheFile(a)));
+
+    auto store = makeStore();
+    ASSERT_TRUE(store->transcript(a));
+    EXPECT_EQ(*store->transcript(a), cached);
+    EXPECT_TRUE(store->states().empty());
+    EXPECT_EQ(store->state(a), State::ready);
+
+    auto other = makeStore();
+    other->enqueue(a, false);
+    EXPECT_EQ(other->states().at(a), State::ready);
+    EXPECT_TRUE(other->queue().empty());
+    EXPECT_FALSE(other->working());
+    EXPECT_EQ(recognizer->begun(), 0);
+}
+
+TEST_F(TranscriptStoreTest, TheQueueRunsFirstInFirstOutWithFrontRequestsFirst) {
+    const auto a = sound("a.wav"), b = sound("b.wav"), c = sound("c.wav");
+    recognizer->setHold(true);
+    auto store = makeStore();
+    std::vector<std::string> ran;
+    QObject::connect(store.get(), &Transcripts::statesChanged, [&] {
+        if (store->working() && (ran.empty() || ran.back() != *store->working())) ran.push_back(*store->working());
+    });
+    store->enqueue(a, false);
+    EXPECT_EQ(store->working(), a);
+    EXPECT_EQ(store->states().at(a), State::working);
+    store->enqueue(b, false);
+    store->enqueue(c, false);
+    store->enqueue(c, false);  // already queued: no change
+    EXPECT_EQ(store->queue(), (std::deque<std::string>{b, c}));
+    store->enqueue(c, true);  // moves to the front
+    EXPECT_EQ(store->queue(), (std::deque<std::string>{c, b}));
+    EXPECT_EQ(store->states().at(c), State::waiting);
+    store->enqueue(a, true);  // running: nothing
+    EXPECT_EQ(store->queue().size(), 2u);
+
+    ASSERT_TRUE(waitingAtGate(1));
+    EXPECT_EQ(store->progress(a), 0.0);
+    EXPECT_FALSE(store->progress(b));
+    recognizer->open();
+    ASSERT_TRUE(reaches(*store, b, State::ready));
+    EXPECT_EQ(ran, (std::vector<std::string>{a, c, b}));
+    for (const auto& path : {a, b, c}) {
+        EXPECT_EQ(store->states().at(path), State::ready);
+        EXPECT_EQ(TranscriptFile::read(store->cacheFile(path)), (Transcript{{{0.1, 0.2, "hello"}, {0.2, 0.3, "there"}}, "en-US"}));
+    }
+}
+
+TEST_F(TranscriptStoreTest, AWaitEndsWithTheTranscriptOrAtItsLimitForEveryWaiterThen) {
+    const auto a = sound("a.wav"), b = sound("b.wav");
+    recognizer->setHold(true);
+    auto store = makeStore();
+    Waits waits;
+    store->ready(a, 60, waits.waiter("w60"));
+    store->ready(a, 90, waits.waiter("w90"));
+    EXPECT_EQ(store->waiterCount(a), 2u);
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers[0].delay, 60000ms);
+    EXPECT_EQ(timers[1].delay, 90000ms);
+
+    timers[0].work();  // 60 s: both waiters get none; the run goes on
+    EXPECT_EQ(waits.got, (std::vector<std::string>{"w60:none", "w90:none"}));
+    EXPECT_EQ(store->working(), a);
+    timers[1].work();  // nobody left
+    EXPECT_EQ(waits.got.size(), 2u);
+
+    recognizer->open();
+    ASSERT_TRUE(reaches(*store, a, State::ready));
+    EXPECT_EQ(waits.got.size(), 2u);  // each waiter is resumed once
+
+    // A transcript in time: the waiter gets it, and its limit later finds nobody.
+    store->ready(b, 60, waits.waiter("b"));
+    ASSERT_TRUE(reaches(*store, b, State::ready));
+    EXPECT_EQ(waits.got.back(), "b:hello");
+    timers.back().work();
+    EXPECT_EQ(waits.got.size(), 3u);
+
+    // Known already: at once, without a limit.
+    store->ready(b, 60, waits.waiter("again"));
+    EXPECT_EQ(waits.got.back(), "again:hello");
+    EXPECT_EQ(timers.size(), 3u);
+}
+
+TEST_F(TranscriptStoreTest, AFailedFileIsRetriedByEnqueueButNotByReady) {
+    const auto a = sound("a.wav");
+    recognizer->script->fail = true;
+    auto store = makeStore();
+    Waits waits;
+    store->ready(a, 60, waits.waiter("first"));
+    ASSERT_TRUE(reaches(*store, a, State::failed));
+    EXPECT_EQ(waits.got, std::vector<std::string>{"first:none"});
+    EXPECT_FALSE(std::filesystem::exists(store->cacheFile(a)));
+
+    store->ready(a, 60, waits.waiter("second"));  // none at once, no new run
+    EXPECT_EQ(waits.got.back(), "second:none");
+    EXPECT_EQ(recognizer->begun(), 1);
+
+    {
+        std::lock_guard held(recognizer->script->lock);
+        recognizer->script->fail = false;
+    }
+    store->enqueue(a, false);
+    EXPECT_EQ(store->state(a), State::working);
+    ASSERT_TRUE(reaches(*store, a, State::ready));
+    EXPECT_EQ(recognizer->begun(), 2);
+    EXPECT_TRUE(TranscriptFile::read(store->cacheFile(a)));
+}
+
+TEST_F(TranscriptStoreTest, AFileForgottenDuringItsRunKeepsNothingButItsWaitersGetTheResult) {
+    const auto a = sound("a.wav"), b = sound("b.wav"), c = sound("c.wav");
+    recognizer->setHold(true);
+    auto store = makeStore();
+    Waits waits;
+    store->ready(a, 60, waits.waiter("a"));
+    store->enqueue(b, false);
+    ASSERT_TRUE(waitingAtGate(1));
+    store->forget(a);
+    store->forget(b);  // queued: it stays queued and runs as usual
+    EXPECT_FALSE(store->state(a));
+    EXPECT_TRUE(store->isStale(a));
+    EXPECT_EQ(store->working(), a);
+    EXPECT_EQ(store->queue(), std::deque<std::string>{b});
+    EXPECT_EQ(store->waiterCount(a), 1u);
+
+    recognizer->pass();
+    ASSERT_TRUE(spinUntil([&] { return store->working() == b; }, 20000));
+    EXPECT_EQ(waits.got, std::vector<std::string>{"a:hello"});
+    EXPECT_FALSE(store->state(a));
+    EXPECT_FALSE(store->isStale(a));
+    EXPECT_FALSE(std::filesystem::exists(store->cacheFile(a)));
+    recognizer->pass();
+    ASSERT_TRUE(reaches(*store, b, State::ready));
+    EXPECT_TRUE(std::filesystem::exists(store->cacheFile(b)));
+
+    // Asked for again during the forgotten run: it runs again afterwards, at the end of the queue even
+    // for a front request, and its waiters wait for that run.
+    store->enqueue(c, false);
+    ASSERT_TRUE(waitingAtGate(1));
+    store->enqueue(a, false);
+    EXPECT_EQ(store->queue(), std::deque<std::string>{a});
+    store->forget(c);
+    store->enqueue(c, true);
+    EXPECT_EQ(store->states().at(c), State::waiting);
+    store->addWaiter(waits.waiter("c"), c, 60);
+    recognizer->pass();
+    ASSERT_TRUE(spinUntil([&] { return store->working() == a; }, 20000));
+    EXPECT_EQ(store->queue(), std::deque<std::string>{c});
+    EXPECT_EQ(waits.got.size(), 1u);  // the obsolete run's "hello" went to nobody
+    {
+        std::lock_guard held(recognizer->script->lock);
+        recognizer->script->words = {{0.1, 0.2, "second"}};
+    }
+    recognizer->open();
+    ASSERT_TRUE(reaches(*store, c, State::ready));
+    EXPECT_EQ(waits.got.back(), "c:second");
+    EXPECT_EQ(store->transcript(c)->words.front().text, "second");
+}
+
+TEST_F(TranscriptStoreTest, WithoutTheModelNothingIsQueuedAndOnlyTheCacheAnswers) {
+    const auto a = sound("a.wav"), b = sound("b.wav");
+    recognizer->script->available = false;
+    auto store = makeStore();
+    EXPECT_FALSE(store->available());
+    ASSERT_TRUE(TranscriptFile::write(cached, store->cacheFile(a)));
+    store->enqueue(b, true);
+    EXPECT_TRUE(store->states().empty());
+    EXPECT_TRUE(store->queue().empty());
+
+    Waits waits;
+    store->ready(a, 60, waits.waiter("a"));
+    store->ready(b, 60, waits.waiter("b"));
+    EXPECT_EQ(waits.got, (std::vector<std::string>{"a:cached", "b:none"}));
+    EXPECT_TRUE(timers.empty());
+    EXPECT_EQ(recognizer->begun(), 0);
+}
+
+TEST_F(TranscriptStoreTest, BadCacheFilesAndSoundlessOrUnreadableMedia) {
+    const auto a = sound("a.wav");
+    auto store = makeStore();
+    // A damaged cache file counts as absent and is replaced by the next run's.
+    for (const std::string bytes : {"{not json", "{\"words\": [], \"lang\": \"en-US\"}",
+                                    "{\"words\": [{\"start\": 1, \"text\": \"x\"}], \"language\": \"en-US\"}"}) {
+        ASSERT_TRUE(writeFileAtomically(store->cacheFile(a), bytes));
+        EXPECT_FALSE(store->transcript(a)) << bytes;
+    }
+    store->enqueue(a, false);
+    ASSERT_TRUE(reaches(*store, a, State::ready));
+    EXPECT_TRUE(TranscriptFile::read(store->cacheFile(a)));
+
+    // A picture without sound has a transcript of no words and no language, kept like any other.
+    const auto picture = fixtures->get("picture.mp4", joined(videoInput("testsrc", 160, 120, 10, 0.5), h264Options()));
+    store->enqueue(picture.string(), false);
+    ASSERT_TRUE(reaches(*store, picture.string(), State::ready));
+    EXPECT_EQ(*store->transcript(picture.string()), Transcript{});
+    EXPECT_EQ(TranscriptFile::read(store->cacheFile(picture.string())), Transcript{});
+
+    // Sound this program does not decode, and a file that is no media at all, fail and cache nothing.
+    const auto ac3 = fixtures->get("ac3.mkv", joined(sineInput(48000, 0.3), Arguments{"-c:a", "ac3"}));
+    const auto text = media / "notes.mp4";
+    ASSERT_TRUE(writeFileAtomically(text, "not a movie"));
+    for (const std::string& path : {ac3.string(), text.string()}) {
+        store->enqueue(path, false);
+        ASSERT_TRUE(reaches(*store, path, State::failed)) << path;
+        EXPECT_FALSE(std::filesystem::exists(store->cacheFile(path))) << path;
+    }
+}
+
+TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRetries) {
+    const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
+    // While `stalling`, every look at the guard's clock is 100 s after the one before. The first sound
+    // waits until the watchdog has looked (from its own thread), so the stall is seen while reading.
+    struct Probe {
+        std::atomic<bool> stalling{true};
+        std::atomic<bool> watched{false};
+        std::atomic<int> ticks{0};
+        std::mutex lock;
+        std::thread::id reader;
+    };
+    auto probe = std::make_shared<Probe>();
+    StallGuard::Options guard;
+    guard.interval = 0.01;
+    guard.clock = [probe] {
+        if (!probe->stalling) return 0.0;
+        {
+            std::lock_guard held(probe->lock);
+            if (probe->reader != std::thread::id() && probe->reader != std::this_thread::get_id()) probe->watched = true;
+        }
+        return 100.0 * probe->ticks++;
+    };
+    recognizer->script->onFeed = [probe] {
+        if (!probe->stalling) return;
+        {
+            std::lock_guard held(probe->lock);
+            probe->reader = std::this_thread::get_id();
+        }
+        for (int i = 0; i < 2000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(20ms);  // the watchdog cancels right after its look: the read ends long before the sound
+    };
+    auto store = makeStore(guard);
+    store->enqueue(a, false);
+    ASSERT_TRUE(reaches(*store, a, State::failed));
+    EXPECT_TRUE(probe->watched);
+    EXPECT_FALSE(store->transcript(a));
+    EXPECT_FALSE(std::filesystem::exists(store->cacheFile(a)));
+
+    probe->stalling = false;
+    store->enqueue(a, false);
+    ASSERT_TRUE(reaches(*store, a, State::ready));
+    EXPECT_EQ(recognizer->begun(), 2);
+}
+
+TEST_F(TranscriptStoreTest, StoppingEndsTheRunWithoutKeepingItAndStartsNoOther) {
+    const auto a = sound("a.wav"), b = sound("b.wav");
+    recognizer->setHold(true);
+    auto store = makeStore();
+    store->enqueue(a, false);
+    store->enqueue(b, false);
+    ASSERT_TRUE(waitingAtGate(1));
+    store->stop();
+    recognizer->open();
+    ASSERT_TRUE(reaches(*store, a, State::failed));
+    EXPECT_FALSE(std::filesystem::exists(store->cacheFile(a)));
+    EXPECT_FALSE(store->working());
+    EXPECT_EQ(store->queue(), std::deque<std::string>{b});
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport

@@ -1,0 +1,110 @@
+// The program itself, run as a person's desktop would: the menu dump, SIGTERM, and a second launch that
+// hands its document to the copy already running.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "app/DocumentChannel.h"
+#include "platform/TempFolder.h"
+#include "platform/files/ProjectFile.h"
+#include "support/EventLoop.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Copies of the program sharing one home and one runtime folder of the test's own.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(sandbox / "runtime");
+        fs::permissions(sandbox / "runtime", fs::perms::owner_all);
+    }
+
+    void start(QProcess& program, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LUMIVANE_HOME", QString::fromStdString((sandbox / "home").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((sandbox / "runtime").string()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("LUMIVANE_AUDIO", "silent");
+        program.setProcessEnvironment(environment);
+        program.start(LUMIVANE_PROGRAM, arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // Runs the event loop until the program's standard error holds `text` (collected into `seen`).
+    static bool untilWritten(QProcess& program, std::string& seen, const std::string& text, int milliseconds) {
+        return testsupport::spinUntil(
+            [&] {
+                seen += program.readAllStandardError().toStdString();
+                return seen.find(text) != std::string::npos;
+            },
+            milliseconds);
+    }
+
+    // SIGTERM, then the exit status (none when it did not end).
+    static std::optional<int> terminate(QProcess& program) {
+        program.terminate();
+        if (!program.waitForFinished(15000) || program.exitStatus() != QProcess::NormalExit) return std::nullopt;
+        return program.exitCode();
+    }
+
+    testsupport::TempFolder sandbox;
+};
+
+TEST_F(ProgramTest, TheMenuDumpComesFourSecondsAfterLaunchAndSigtermEndsTheProgram) {
+    QProcess program;
+    QElapsedTimer clock;
+    clock.start();
+    start(program, {"--dump-menu"});
+    std::string seen;
+    ASSERT_TRUE(untilWritten(program, seen, "MENU    Split at Playhead [k 1048576] split\n", 30000)) << seen;
+    EXPECT_GE(clock.elapsed(), 3900);
+    EXPECT_NE(seen.find("MENU File\n"), std::string::npos);
+    EXPECT_EQ(terminate(program), 0);
+}
+
+TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentToTheRunningCopyAndEnds) {
+    Project project;
+    project.fps = 25;
+    const fs::path document = sandbox / "Handed Over.lumi";
+    ASSERT_TRUE(writeProjectFile(document, project, SavedDocument::Style::document).ok());
+
+    QProcess running;
+    QElapsedTimer clock;
+    clock.start();
+    start(running, {});
+    const QString socket = DocumentChannel::socketPath(sandbox / "runtime", sandbox / "home/data");
+    ASSERT_TRUE(testsupport::spinUntil([&] { return fs::exists(QFile::encodeName(socket).toStdString()); }, 30000));
+
+    QProcess second;
+    start(second, {QString::fromStdString(document.string())});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    // The running copy opened it: it is its recent document and its session now.
+    const fs::path preferences = sandbox / "home/config/preferences.json";
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] { return bytesOf(preferences).find("Handed Over.lumi") != std::string::npos; }, 30000));
+
+    // Without "--dump-menu", no menu lines, even after the dump's four seconds.
+    testsupport::spinUntil([&] { return clock.elapsed() > 4500; }, 10000);
+    const std::string written = running.readAllStandardError().toStdString();
+    EXPECT_EQ(written.find("MENU"), std::string::npos);
+    EXPECT_EQ(terminate(running), 0);
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,184 @@
+// Missing media: the alert, and relinking files and followed folders.
+#include <filesystem>
+
+#include "editor/LibraryTestSupport.h"
+#include "platform/files/FileBookmark.h"
+
+namespace lumivane::testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+using LibraryRelinkTest = LibraryTest;
+
+// Moves a file or folder so that nothing on disk links the new place to the old one (a copy to another
+// disk, then the original removed): bookmarks do not find it.
+void moveAway(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy(from, to, fs::copy_options::recursive);
+    fs::remove_all(from);
+}
+
+TEST_F(LibraryRelinkTest, LocatingOneMovedFileFindsItsNeighboursAndEmptiesTheHistory) {
+    auto editor = makeLibraryEditor();
+    place("one.mp4", home / "Old/a_main.mp4");
+    place("tone.wav", home / "Old/b_tone.wav");
+    import(*editor, {home / "Old/a_main.mp4", home / "Old/b_tone.wav"}, false);
+    const MediaAsset main = *assetNamed(*editor, "a_main");
+    addClipOf(*editor, main, 1);
+    moveAway(home / "Old", home / "Far/Away/New");
+    ASSERT_EQ(editor->missingAssets().size(), 2u);
+
+    // A pending gesture becomes its own step before the relink, then goes with the rest of the history.
+    editor->liveEdit(false, [](Project& p) { p.clips.edit(0).gainDB = -6; });
+    dialogs->responses = {LumivaneAlert::firstButtonReturn};
+    dialogs->locateAnswers = {home / "Far/Away/New/a_main.mp4"};
+    editor->showMissingMediaAlert();
+    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty(); }, 20000));
+    runUntil([&] { return editor->tasks().running() == 0; });
+
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "2 media files are missing");
+    EXPECT_EQ(dialogs->alerts[0].informativeText,
+              "a_main.mp4\nb_tone.wav\n\nLocate one and any others in the same folder are found too.");
+    ASSERT_EQ(dialogs->locatePanels.size(), 1u);
+    EXPECT_EQ(dialogs->locatePanels[0].message, "Locate \u201Ca_main.mp4\u201D");
+    EXPECT_EQ(dialogs->locatePanels[0].prompt, "Locate");
+    EXPECT_EQ(dialogs->locatePanels[0].presetName, "a_main.mp4");
+    EXPECT_FALSE(dialogs->locatePanels[0].folders);
+
+    EXPECT_EQ(assetNamed(*editor, "a_main")->id, main.id);
+    EXPECT_EQ(assetNamed(*editor, "a_main")->path, (home / "Far/Away/New/a_main.mp4").string());
+    EXPECT_EQ(assetNamed(*editor, "b_tone")->path, (home / "Far/Away/New/b_tone.wav").string());
+    EXPECT_EQ(FileBookmark::read(*assetNamed(*editor, "b_tone")->bookmark)->lastPath,
+              (home / "Far/Away/New/b_tone.wav").string());
+    EXPECT_EQ(editor->project().clips[0].gainDB, -6);
+    EXPECT_FALSE(editor->canUndo());
+    EXPECT_FALSE(editor->canRedo());
+    EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(LibraryRelinkTest, AMovedFollowedFolderIsRelinkedFromOneOfItsFiles) {
+    auto editor = makeLibraryEditor();
+    const fs::path shoot = home / "Old/Shoot";
+    place("one.mp4", shoot / "interview.mp4");
+    place("one.mp4", shoot / "B-roll/air.mp4");
+    import(*editor, {shoot}, false);
+    const MediaAsset air = *assetNamed(*editor, "air");
+    editor->commit([](Project& p) { p.inPoint = 0.5; });
+    editor->setMediaFolder((shoot / "B-roll").string());
+    moveAway(shoot, home / "New/Shoot");
+
+    // The folder is what the alert speaks of.
+    editor->showMissingMediaAlert();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "The folder \u201CShoot\u201D is missing");
+    EXPECT_EQ(dialogs->alerts[0].informativeText,
+              "2 items in it can't be found. Locate the folder and everything in it is found again.");
+
+    // Locating its file B-roll/air.mp4 at the same place in the new folder relinks the whole folder.
+    EXPECT_TRUE(run(*editor, editor->relinkAsset(air.id, home / "New/Shoot/B-roll/air.mp4")));
+    const std::string moved = (home / "New/Shoot").string();
+    EXPECT_EQ((*editor->project().folders)[0].path, moved);
+    EXPECT_EQ(FileBookmark::read(*(*editor->project().folders)[0].bookmark)->lastPath, moved);
+    EXPECT_EQ(assetNamed(*editor, "interview")->path, moved + "/interview.mp4");
+    EXPECT_EQ(assetNamed(*editor, "air")->path, moved + "/B-roll/air.mp4");
+    EXPECT_EQ(editor->mediaFolder(), moved + "/B-roll");
+    EXPECT_TRUE(editor->missingAssets().empty());
+    EXPECT_FALSE(editor->canUndo());
+
+    // Located under another name, only that file (and its missing neighbours) is relinked.
+    moveAway(home / "New/Shoot", home / "Newer/Shoot");
+    fs::rename(home / "Newer/Shoot/B-roll/air.mp4", home / "Newer/Shoot/B-roll/air-renamed.mp4");
+    EXPECT_TRUE(run(*editor, editor->relinkAsset(air.id, home / "Newer/Shoot/B-roll/air-renamed.mp4")));
+    EXPECT_EQ(assetNamed(*editor, "air")->path, (home / "Newer/Shoot/B-roll/air-renamed.mp4").string());
+    EXPECT_EQ((*editor->project().folders)[0].path, moved);
+    EXPECT_EQ(assetNamed(*editor, "interview")->path, moved + "/interview.mp4");
+}
+
+TEST_F(LibraryRelinkTest, AFolderIsLocatedFromTheAlertAndKeepsTheHistory) {
+    auto editor = makeLibraryEditor();
+    const fs::path shoot = home / "Old/Shoot";
+    place("one.mp4", shoot / "a.mp4");
+    import(*editor, {shoot}, false);
+    editor->commit([](Project& p) { p.inPoint = 0.5; });
+    moveAway(shoot, home / "New/Shoot");
+
+    dialogs->responses = {LumivaneAlert::firstButtonReturn};
+    dialogs->locateAnswers = {home / "New/Shoot"};
+    editor->showMissingMediaAlert();
+    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty() && editor->tasks().running() == 0; }, 20000));
+    ASSERT_EQ(dialogs->locatePanels.size(), 1u);
+    EXPECT_EQ(dialogs->locatePanels[0].message, "Locate the folder \u201CShoot\u201D");
+    EXPECT_TRUE(dialogs->locatePanels[0].folders);
+    EXPECT_EQ(dialogs->alerts[0].informativeText,
+              "1 item in it can't be found. Locate the folder and everything in it is found again.");
+    EXPECT_EQ((*editor->project().folders)[0].path, (home / "New/Shoot").string());
+    EXPECT_TRUE(editor->canUndo());
+    // Nothing is missing any more: no second alert.
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+}
+
+TEST_F(LibraryRelinkTest, AFileOfAnotherKindIsRefusedAndNothingChanges) {
+    auto editor = makeLibraryEditor();
+    place("tone.wav", home / "Old/b_tone.wav");
+    const fs::path video = place("one.mp4", home / "Other/a_main.mp4");
+    import(*editor, {home / "Old/b_tone.wav"}, false);
+    moveAway(home / "Old", home / "Gone");
+    const Project before = editor->project();
+
+    dialogs->locateAnswers = {video};
+    editor->locateFile(before.assets[0].id, false);
+    ASSERT_TRUE(runUntil([&] { return editor->importError().has_value(); }, 20000));
+    EXPECT_EQ(editor->importError(), "\u201Ca_main.mp4\u201D can't be used in place of \u201Cb_tone.wav\u201D.");
+    EXPECT_EQ(editor->project(), before);
+    // No further file is asked for.
+    EXPECT_EQ(dialogs->locatePanels.size(), 1u);
+}
+
+TEST_F(LibraryRelinkTest, TheAlertListsSixNamesAtMostAndSpeaksOfFoldersFirst) {
+    auto editor = makeLibraryEditor();
+    auto missingProject = [&](int count) {
+        Project p;
+        for (int i = 1; i <= count; ++i) p.assets.push_back(assetAt((home / ("gone" + std::to_string(i) + ".mov")).string()));
+        return p;
+    };
+    struct Case {
+        int count;
+        std::string message;
+        std::string names;
+    };
+    const std::vector<Case> cases = {
+        {1, "1 media file is missing", "gone1.mov"},
+        {6, "6 media files are missing", "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov"},
+        {8, "8 media files are missing", "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov\n\u2026"},
+    };
+    for (const Case& c : cases) {
+        dialogs->alerts.clear();
+        editor->load(missingProject(c.count), std::nullopt, false);
+        editor->showMissingMediaAlert();
+        ASSERT_EQ(dialogs->alerts.size(), 1u) << c.count;
+        EXPECT_EQ(dialogs->alerts[0].messageText, c.message);
+        EXPECT_EQ(dialogs->alerts[0].informativeText, c.names + "\n\nLocate one and any others in the same folder are found too.");
+        ASSERT_EQ(dialogs->alerts[0].buttons.size(), 2u);
+        EXPECT_EQ(dialogs->alerts[0].buttons[0].title, "Locate\u2026");
+        EXPECT_EQ(dialogs->alerts[0].buttons[1].title, "Not Now");
+    }
+
+    // A converted copy that still exists keeps an asset from being missing, and a missing folder whose
+    // files are all found that way is not reported.
+    Project copies;
+    copies.folders = SharedList<MediaFolder>{MediaFolder{Uuid::random(), (home / "Shoot").string(), {}, {}}};
+    MediaAsset converted = assetAt((home / "Shoot/clip.mkv").string());
+    converted.playablePath = (home / "clip.mov").string();
+    putFile(home / "clip.mov", "copy");
+    copies.assets = {converted, assetAt((home / "loose.mov").string())};
+    editor->load(copies, std::nullopt, false);
+    dialogs->alerts.clear();
+    EXPECT_EQ(editor->missingAssets().size(), 1u);
+    editor->showMissingMediaAlert();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "1 media file is missing");
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport

@@ -1,0 +1,109 @@
+// Opening a project's media, the disk check on activation, and Reload from Disk.
+#include <filesystem>
+
+#include "editor/LibraryTestSupport.h"
+#include "platform/files/ProjectFile.h"
+
+namespace lumivane::testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+using LibraryReloadTest = LibraryTest;
+
+TEST_F(LibraryReloadTest, AFileReplacedByAShorterOneShortensItsClipInOneUndoStep) {
+    auto editor = makeLibraryEditor();
+    const fs::path take = place("two.mp4", home / "take.mp4");
+    const MediaAsset asset = import(*editor, {take}, false).at(0);
+    ASSERT_NEAR(asset.duration, 2, 0.1);
+    addClipOf(*editor, asset, asset.duration);
+    const std::size_t steps = editor->history().undoStack().size();
+
+    // The same bytes under a new date: reloaded, nothing written, no undo step.
+    fs::last_write_time(take, fs::last_write_time(take) + std::chrono::seconds(5));
+    editor->setIsDirty(false);
+    activate(*editor);
+    EXPECT_FALSE(editor->checkingDisk);
+    EXPECT_EQ(editor->history().undoStack().size(), steps);
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_TRUE(editor->media().changedFiles(editor->project().assets.values()).empty());
+
+    fs::copy_file(fixture("one.mp4"), take, fs::copy_options::overwrite_existing);
+    activate(*editor);
+    const MediaAsset* reloaded = assetNamed(*editor, "take");
+    ASSERT_TRUE(reloaded);
+    EXPECT_NEAR(reloaded->duration, 1, 0.1);
+    EXPECT_NEAR(clipLength(*editor, asset.id), reloaded->duration, 0.01);
+    EXPECT_EQ(editor->history().undoStack().size(), steps + 1);
+    EXPECT_TRUE(editor->isDirty());
+
+    // Undo gives the clip its length back; the asset keeps what the file holds now.
+    editor->undo();
+    EXPECT_EQ(clipLength(*editor, asset.id), asset.duration);
+    EXPECT_NEAR(assetNamed(*editor, "take")->duration, 1, 0.1);
+}
+
+TEST_F(LibraryReloadTest, AFileThatNoLongerReadsShowsAsMissingAndIsNotTriedAgainUntilItChanges) {
+    auto editor = makeLibraryEditor();
+    editor->media().conversion.ffmpegCandidates = {};
+    const fs::path take = place("two.mp4", home / "take.mp4");
+    const MediaAsset asset = import(*editor, {take}, false).at(0);
+    const Project before = editor->project();
+
+    putFile(take, std::string(4096, 'x'));
+    activate(*editor);
+    EXPECT_EQ(editor->project(), before);
+    EXPECT_TRUE(editor->media().isMissing(asset));
+    EXPECT_FALSE(editor->importError());
+    EXPECT_FALSE(editor->canUndo());
+    EXPECT_TRUE(editor->media().changedFiles({asset}).empty());
+
+    // Once it reads again, the next activation brings it back.
+    fs::copy_file(fixture("one.mp4"), take, fs::copy_options::overwrite_existing);
+    activate(*editor);
+    EXPECT_FALSE(editor->media().isMissing(asset));
+    EXPECT_NEAR(assetNamed(*editor, "take")->duration, 1, 0.1);
+}
+
+TEST_F(LibraryReloadTest, OneDiskCheckAtATimeAndFolderReloadsReachSubFolders) {
+    auto editor = makeLibraryEditor();
+    const fs::path shoot = home / "Shoot";
+    place("two.mp4", shoot / "B-roll/deep.mp4");
+    place("two.mp4", shoot / "top.mp4");
+    import(*editor, {shoot}, false);
+
+    fs::copy_file(fixture("one.mp4"), shoot / "top.mp4", fs::copy_options::overwrite_existing);
+    editor->applicationDidBecomeActive();
+    EXPECT_TRUE(editor->checkingDisk);
+    const std::size_t started = editor->tasks().running();
+    editor->applicationDidBecomeActive();  // a second activation starts folder following alone
+    EXPECT_EQ(editor->tasks().running(), started + 1);
+    ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }, 20000));
+    EXPECT_FALSE(editor->checkingDisk);
+    EXPECT_NEAR(assetNamed(*editor, "top")->duration, 1, 0.1);
+
+    // "Reload Folder from Disk" on the followed folder reads its sub-folders' files as well.
+    fs::copy_file(fixture("one.mp4"), shoot / "B-roll/deep.mp4", fs::copy_options::overwrite_existing);
+    run(*editor, editor->reloadFolderFromDisk(shoot.string()));
+    EXPECT_NEAR(assetNamed(*editor, "deep")->duration, 1, 0.1);
+
+    EXPECT_TRUE(editor->scrubFramesReady({}));
+    EXPECT_FALSE(editor->scrubFramesReady({assetNamed(*editor, "deep")->id}));
+}
+
+TEST_F(LibraryReloadTest, OpeningAProjectReportsItsMissingMediaANewDocumentDoesNot) {
+    Project p;
+    p.assets = {assetAt((home / "gone.mov").string())};
+    ASSERT_TRUE(writeProjectFile(home / "Missing.lumi", p, SavedDocument::Style::document));
+    auto editor = makeLibraryEditor();
+    editor->open(home / "Missing.lumi");
+    ASSERT_TRUE(runUntil([&] { return !dialogs->alerts.empty(); }, 20000));
+    EXPECT_EQ(dialogs->alerts[0].messageText, "1 media file is missing");
+
+    dialogs->alerts.clear();
+    editor->load(p, std::nullopt, false);
+    runUntil([&] { return editor->tasks().running() == 0; });
+    EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport

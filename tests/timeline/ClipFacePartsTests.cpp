@@ -1,0 +1,327 @@
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "model/Enums.h"
+#include "model/GradeCube.h"
+#include "support/Clips.h"
+#include "timeline/ClipLabel.h"
+#include "timeline/ClipRaster.h"
+#include "timeline/FilmstripPlan.h"
+#include "timeline/GradedThumbnails.h"
+#include "timeline/RulerTicks.h"
+#include "timeline/TilePictures.h"
+#include "timeline/WaveformProfile.h"
+
+namespace lumivane {
+namespace {
+
+TEST(RulerTicksTest, SpacingFollowsTheZoom) {
+    struct Case {
+        double fps, pps, interval;
+        int divisions;
+    };
+    const std::vector<Case> cases{
+        {24, 2400, 1.0 / 24, 1},   // every frame, 100 points apart
+        {30, 600, 5.0 / 30, 5},    // every 5 frames, a minor tick per frame
+        {10, 200, 1, 5},           // 5 frames would be half a second: never; 10 frames instead
+        {30, 100, 1, 4},
+        {30, 1, 120, 4},
+        {30, 0.001, 36000, 5},     // nothing reaches 86 points
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pps);
+        const RulerTicks ticks = RulerTicks::at(c.pps, c.fps);
+        EXPECT_NEAR(ticks.interval, c.interval, 1e-12);
+        EXPECT_EQ(ticks.divisions, c.divisions);
+    }
+}
+
+TEST(RulerTicksTest, Labels) {
+    const RulerTicks frames = RulerTicks::at(2400, 24);
+    EXPECT_EQ(frames.label(1 + 5.0 / 24, 24, TimeStyle::timecode), "0:01:05");
+    EXPECT_EQ(frames.label(3600 + 23.0 / 24, 24, TimeStyle::timecode), "1:00:00:23");
+    EXPECT_EQ(frames.label(1.25, 24, TimeStyle::simple), "0:01.25");
+    const RulerTicks seconds = RulerTicks::at(100, 30);
+    EXPECT_EQ(seconds.label(75, 30, TimeStyle::timecode), "1:15");
+    EXPECT_EQ(seconds.label(3725, 30, TimeStyle::simple), "1:02:05");
+}
+
+TEST(ClipLabelTest, NamesAndSuffixes) {
+    Project p;
+    MediaAsset media;
+    media.id = Uuid::random();
+    media.name = "Interview";
+    p.assets.push_back(media);
+    Clip clip = testsupport::clipOn(p.videoTracks[0].id, ClipKind::video, 0, 2, media.id);
+    EXPECT_EQ(ClipLabel::name(p, clip, false, std::nullopt), "Interview");
+    clip.assetID = Uuid::random();
+    EXPECT_EQ(ClipLabel::name(p, clip, false, std::nullopt), "Missing");
+    clip.assetID.reset();
+    EXPECT_EQ(ClipLabel::name(p, clip, false, std::nullopt), "Missing");
+    EXPECT_EQ(ClipLabel::name(p, clip, true, "beach.mov"), "beach.mov");  // a file being dragged in
+    EXPECT_EQ(ClipLabel::name(p, clip, true, std::nullopt), "");
+    clip.kind = ClipKind::solid;
+    EXPECT_EQ(ClipLabel::name(p, clip, true, "x"), "Solid");
+    clip.kind = ClipKind::text;
+    EXPECT_EQ(ClipLabel::name(p, clip, false, std::nullopt), "Text");
+    clip.text.string = "Two\nlines";
+    EXPECT_EQ(ClipLabel::name(p, clip, false, std::nullopt), "Two lines");
+
+    struct Case {
+        const char* name;
+        ClipKind kind;
+        double speed, gain;
+        bool freeze, reversed;
+        std::string suffixes;
+    };
+    const std::vector<Case> cases{
+        {"speed 1.0005", ClipKind::video, 1.0005, 0, false, false, ""},
+        {"speed 1.002", ClipKind::video, 1.002, 0, false, false, "   100%"},
+        {"speed 1.5", ClipKind::video, 1.5, 0, false, false, "   150%"},
+        {"freeze shows no speed", ClipKind::video, 2, 0, true, false, "   Freeze"},
+        {"reversed at 200%", ClipKind::video, 2, 0, false, true, "   200%   Reversed"},
+        {"-0.04 dB", ClipKind::audio, 1, -0.04, false, false, ""},
+        {"-60 dB", ClipKind::audio, 1, -60, false, false, "   \u2212\u221e dB"},
+        {"+3 dB", ClipKind::audio, 1, 3, false, false, "   +3.0 dB"},
+        {"video gain not shown", ClipKind::video, 1, -6, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clip x;
+        x.kind = c.kind;
+        x.speed = c.speed;
+        x.gainDB = c.gain;
+        if (c.freeze) x.freeze = true;
+        if (c.reversed) x.reversed = true;
+        EXPECT_EQ(ClipLabel::suffixes(x), c.suffixes);
+    }
+    EXPECT_EQ(ClipLabel::lookName(ColorGrade{}), "Graded");
+    EXPECT_EQ(ClipLabel::lookName(ColorGrade{"Warm"}), "Warm");
+    EXPECT_EQ(ClipLabel::lookName(ColorGrade{"/looks/Teal Night.cube"}), "Teal Night");
+}
+
+WaveformProfile::Input flatWaveform(const std::vector<float>& levels, bool halved, double amplitude) {
+    WaveformProfile::Input in;
+    in.levels = levels;
+    in.halved = halved;
+    in.rate = 200;
+    in.origin = 0;
+    in.spp = 0.01;  // two levels a column
+    in.visibleLeft = 10;
+    in.visibleRight = 60;
+    in.amplitude = amplitude;
+    in.height = 50;
+    return in;
+}
+
+TEST(WaveformProfileTest, HeightsGainAndPeaks) {
+    const std::vector<float> levels(2000, 0.25f);
+    // Columns 8 ... 62 (two either side of the visible span), averaged five at a time.
+    auto points = WaveformProfile::points(flatWaveform(levels, false, 1));
+    ASSERT_EQ(points.size(), 51u);
+    EXPECT_DOUBLE_EQ(points.front().x(), 10);
+    EXPECT_DOUBLE_EQ(points.back().x(), 60);
+    EXPECT_NEAR(points[20].y(), 0.25 * 2 * 50 * 0.92, 1e-9);
+    // Without RMS levels the peaks are used at half their level.
+    points = WaveformProfile::points(flatWaveform(levels, true, 1));
+    EXPECT_NEAR(points[20].y(), 0.125 * 2 * 50 * 0.92, 1e-9);
+    // At -60 dB (amplitude 0) every bar is the 0.75-point floor.
+    for (const QPointF& p : WaveformProfile::points(flatWaveform(levels, false, 0))) EXPECT_DOUBLE_EQ(p.y(), 0.75);
+    // Full scale reaches 92 %.
+    EXPECT_NEAR(WaveformProfile::points(flatWaveform(std::vector<float>(2000, 0.9f), false, 1))[20].y(), 46, 1e-9);
+}
+
+TEST(WaveformProfileTest, ColumnsReadAtMostAbout33Levels) {
+    std::vector<float> levels(1000);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = i % 2 ? 1.0f : 0.0f;
+    // 0 ... 999 in steps of 31: 33 levels, 16 of them odd (1).
+    EXPECT_NEAR(WaveformProfile::columnLevel(levels, 0, 1000), std::sqrt(16.0 / 33), 1e-12);
+    EXPECT_DOUBLE_EQ(WaveformProfile::columnLevel(levels, 1, 2), 1.0);
+    EXPECT_EQ(WaveformProfile::columnLevel(levels, 1000, 1200), 0.0);  // past the end
+    EXPECT_EQ(WaveformProfile::columnLevel(levels, -5, -1), 0.0);       // before the start
+    EXPECT_DOUBLE_EQ(WaveformProfile::columnLevel(levels, -5, 2), std::sqrt(0.5));  // from 0
+}
+
+TEST(FilmstripPlanTest, GridStepsAndClamps) {
+    Clip clip;
+    clip.start = 0;
+    clip.duration = 10;
+    const QRectF body(0, 30, 1000, 58);
+    const QRectF visible(0, 30, 1000, 58);
+    // Tiles of 58 × 16/9 ≈ 103 points; at 100 pps frames 2 s apart (1 s would be only 100 points).
+    FilmstripPlan plan = FilmstripPlan::make(clip, 1920, 1080, 20, body, visible, 100);
+    EXPECT_DOUBLE_EQ(plan.step, 2);
+    clip.speed = 2;
+    EXPECT_DOUBLE_EQ(FilmstripPlan::make(clip, 1920, 1080, 20, body, visible, 100).step, 4);
+    clip.speed = 1;
+    ASSERT_FALSE(plan.tiles.empty());
+    EXPECT_DOUBLE_EQ(plan.tiles[0].rect.width(), 199);  // a point between frames
+    EXPECT_DOUBLE_EQ(plan.tiles[1].sourceTime, 2);
+
+    // A freeze frame shows its first frame everywhere; a reversed clip counts from the media's end,
+    // never beyond it less 0.05 s nor below 0.
+    clip.freeze = true;
+    clip.sourceStart = 3;
+    for (const auto& tile : FilmstripPlan::make(clip, 1920, 1080, 20, body, visible, 100).tiles) EXPECT_EQ(tile.sourceTime, 3);
+    clip.freeze.reset();
+    clip.sourceStart = 0;
+    clip.reversed = true;
+    plan = FilmstripPlan::make(clip, 1920, 1080, 5, body, visible, 100);
+    EXPECT_DOUBLE_EQ(plan.tiles[0].sourceTime, 4.95);
+    EXPECT_DOUBLE_EQ(plan.tiles[1].sourceTime, 3);
+    EXPECT_DOUBLE_EQ(plan.tiles.back().sourceTime, 0);
+
+    EXPECT_TRUE(FilmstripPlan::make(clip, 1920, 0.5, 5, body, visible, 100).tiles.empty());  // no picture height
+    EXPECT_TRUE(FilmstripPlan::make(clip, 1920, 1080, 5, body, QRectF(0, 30, 0, 58), 100).tiles.empty());
+    // At most 240 frames, whatever the zoom asks.
+    clip.reversed.reset();
+    clip.duration = 100000;
+    const QRectF huge(0, 30, 1e7, 58);
+    EXPECT_EQ(FilmstripPlan::make(clip, 16, 9, 1e6, huge, huge, 2400).tiles.size(), 240u);
+}
+
+// A cube that swaps red and blue.
+std::shared_ptr<const GradeCube> swapCube(const std::optional<ColorGrade>& grade) {
+    if (!grade || grade->isIdentity()) return nullptr;
+    auto cube = std::make_shared<GradeCube>();
+    for (int b = 0; b < GradeCube::size; ++b)
+        for (int g = 0; g < GradeCube::size; ++g)
+            for (int r = 0; r < GradeCube::size; ++r) {
+                float* e = &cube->rgba[GradeCube::entryIndex(r, g, b) * 4];
+                e[0] = b / 31.0f;
+                e[1] = g / 31.0f;
+                e[2] = r / 31.0f;
+                e[3] = 1;
+            }
+    return cube;
+}
+
+QImage picture(QColor colour) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(GradedThumbnailsTest, FilteredOncePerPictureAndGrade) {
+    GradedThumbnails cache(swapCube);
+    const ColorGrade warm{"Warm"};
+    const ColorGrade cool{"Cool"};
+    const QImage red = picture(Qt::red);
+    EXPECT_EQ(cache.image(red, std::nullopt).cacheKey(), red.cacheKey());
+    EXPECT_EQ(cache.image(red, ColorGrade{}).cacheKey(), red.cacheKey());  // changes nothing
+    EXPECT_EQ(cache.size(), 0u);
+
+    const QImage graded = cache.image(red, warm);
+    EXPECT_EQ(QColor(graded.pixel(3, 3)), QColor(Qt::blue));
+    const QImage sameRed = red;  // the same picture held by another clip
+    EXPECT_EQ(cache.image(sameRed, warm).cacheKey(), graded.cacheKey());
+    EXPECT_EQ(cache.filtered(), 1);
+    EXPECT_EQ(cache.size(), 1u);
+    cache.image(red, cool);
+    EXPECT_EQ(cache.size(), 2u);
+
+    // A picture that can't be filtered is drawn as it is and tried again next time.
+    EXPECT_TRUE(cache.image(QImage(), warm).isNull());
+    cache.image(QImage(), warm);
+    EXPECT_EQ(cache.filtered(), 4);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST(GradedThumbnailsTest, The602ndInsertionEmptiesTheCacheFirst) {
+    GradedThumbnails cache(swapCube);
+    const ColorGrade warm{"Warm"};
+    std::vector<QImage> kept;
+    for (int i = 0; i < 601; ++i) {
+        kept.push_back(picture(QColor(i % 256, 0, 0)));
+        cache.image(kept.back(), warm);
+    }
+    EXPECT_EQ(cache.size(), 601u);
+    kept.push_back(picture(Qt::green));
+    cache.image(kept.back(), warm);
+    EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(TilePicturesTest, FitsTheTileCentredAndKeepsIt) {
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::black);
+    QPainter(&wide).fillRect(50, 0, 100, 100, Qt::white);  // the middle half is white
+    TilePictures tiles;
+    const QImage& fitted = tiles.fitted(wide, QSize(50, 50));  // the square middle
+    ASSERT_EQ(fitted.size(), QSize(50, 50));
+    EXPECT_EQ(QColor(fitted.pixel(2, 25)), QColor(Qt::white));
+    EXPECT_EQ(QColor(fitted.pixel(47, 25)), QColor(Qt::white));
+    EXPECT_EQ(tiles.fitted(wide, QSize(50, 50)).cacheKey(), fitted.cacheKey());
+    EXPECT_EQ(tiles.size(), 1u);
+    EXPECT_TRUE(tiles.fitted(wide, QSize(0, 50)).isNull());
+}
+
+TEST(ClipRasterTest, ShapeClipCutsToTheRoundedBody) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    auto raster = ClipRaster::over(painter);
+    ASSERT_TRUE(raster);
+    const QRectF body(5, 5, 30, 30);
+    const QRect pixels = raster->beginShapeClip(body, 7);
+    EXPECT_EQ(pixels, QRect(5, 5, 30, 30));
+    raster->fillRect(QRectF(0, 0, 40, 40), Qt::blue);  // drawn past the shape everywhere
+    raster->endShapeClip();
+    EXPECT_EQ(QColor(image.pixel(20, 20)), QColor(Qt::blue));  // inside
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::red));     // outside the rounded corner
+    EXPECT_EQ(QColor(image.pixel(2, 20)), QColor(Qt::blue));   // outside the box: not kept, painted over
+    const QColor edge(image.pixel(6, 7));                      // on the arc: a mix
+    EXPECT_GT(edge.red(), 0);
+    EXPECT_GT(edge.blue(), 0);
+}
+
+TEST(ClipRasterTest, EdgesAreCoveredByArea) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    auto raster = ClipRaster::over(painter);
+    ASSERT_TRUE(raster);
+    raster->fillRect(QRectF(10.5, 10, 5, 5), Qt::white);
+    EXPECT_NEAR(QColor(image.pixel(10, 12)).red(), 128, 1);
+    EXPECT_EQ(QColor(image.pixel(11, 12)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(16, 12)), QColor(Qt::black));
+    // A second scale (a dense screen) works in device pixels.
+    QImage dense(20, 20, QImage::Format_ARGB32_Premultiplied);
+    dense.setDevicePixelRatio(2);
+    dense.fill(Qt::black);
+    QPainter densePainter(&dense);
+    auto twice = ClipRaster::over(densePainter);
+    ASSERT_TRUE(twice);
+    twice->fillRect(QRectF(2, 2, 3.25, 1), Qt::white);
+    EXPECT_EQ(QColor(dense.pixel(4, 4)), QColor(Qt::white));
+    EXPECT_NEAR(QColor(dense.pixel(10, 4)).red(), 128, 1);
+    EXPECT_EQ(QColor(dense.pixel(4, 6)), QColor(Qt::black));
+}
+
+TEST(ClipRasterTest, OutlineLiesOnTheEdgeOnly) {
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    auto raster = ClipRaster::over(painter);
+    ASSERT_TRUE(raster);
+    raster->strokeRoundedRect(QRectF(10.5, 10.5, 39, 39), 5, 1, Qt::white);
+    EXPECT_EQ(QColor(image.pixel(30, 10)), QColor(Qt::white));  // top edge, pixel-aligned
+    EXPECT_EQ(QColor(image.pixel(10, 30)), QColor(Qt::white));  // left edge
+    EXPECT_EQ(QColor(image.pixel(30, 30)), QColor(Qt::black));  // inside
+    EXPECT_EQ(QColor(image.pixel(30, 12)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::black));  // cut by the corner
+}
+
+TEST(ClipRasterTest, OnlyPlainImagesAreDrawnDirectly) {
+    QImage rgb(10, 10, QImage::Format_RGB888);
+    QPainter onRgb(&rgb);
+    EXPECT_FALSE(ClipRaster::over(onRgb));
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter turned(&image);
+    turned.rotate(30);
+    EXPECT_FALSE(ClipRaster::over(turned));
+}
+
+}  // namespace
+}  // namespace lumivane
