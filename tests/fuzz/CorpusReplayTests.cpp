@@ -22,6 +22,7 @@ struct Reader {
 const Reader readers[] = {
     {"project", projectReader},
     {"cube", cubeReader},
+    {"http-request", httpRequestParser},
 };
 
 TEST(FuzzCorpus, EveryFileGoesThroughItsReader) {

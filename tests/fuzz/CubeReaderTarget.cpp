@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "FuzzTargets.h"
 #include "model/CubeLUT.h"
 
@@ -10,11 +7,9 @@ void cubeReader(std::string_view bytes) {
     auto read = CubeLUT::parse(bytes);
     if (!read) return;
     const auto size = static_cast<std::size_t>(read->size());
-    if (read->size() < CubeLUT::minSize || read->size() > CubeLUT::maxSize ||
-        read->values().size() != 3 * size * size * size) {
-        std::fprintf(stderr, "cube reader: a table that is not whole\n");
-        std::abort();
-    }
+    require(read->size() >= CubeLUT::minSize && read->size() <= CubeLUT::maxSize &&
+                read->values().size() == 3 * size * size * size,
+            "cube reader", "a table it reads is whole");
     for (double v : {-1.0, 0.0, 0.25, 0.5, 0.999, 1.0, 2.0}) (void)read->sample(RGB{v, 1 - v, v * v});
 }
 

@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "FuzzTargets.h"
 #include "model/Normalize.h"
 #include "model/SavedDocument.h"
@@ -9,11 +6,7 @@ namespace lumivane::fuzz {
 
 namespace {
 
-void require(bool holds, const char* promise) {
-    if (holds) return;
-    std::fprintf(stderr, "project reader: %s\n", promise);
-    std::abort();
-}
+void require(bool holds, const char* promise) { fuzz::require(holds, "project reader", promise); }
 
 }  // namespace
 
