@@ -407,6 +407,10 @@ public:
     void autosave();
     void autosaveTick();
     static Path recoveryURL();
+    // The project of the recovery file, or none. A recovery file that can't be read is put aside in its
+    // folder under a dated name ("Untitled unreadable 2024-05-01 10.20.30.lumi") and the reason logged,
+    // so that a damaged file neither stops a launch nor is lost to the next autosave.
+    std::optional<Project> readRecovery();
     void clearRecovery();
     void noteRecent(const Path& url);
     void restoreLastSession();

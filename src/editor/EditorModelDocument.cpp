@@ -6,6 +6,7 @@
 // for an untitled document).
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <system_error>
 
 #include "editor/EditorDialogs.h"
@@ -14,6 +15,7 @@
 #include "editor/ProjectPaths.h"
 #include "platform/files/AppPaths.h"
 #include "platform/files/ProjectFile.h"
+#include "platform/log/LogLine.h"
 #include "platform/prefs/Preferences.h"
 
 namespace lumivane {
@@ -133,6 +135,7 @@ void EditorModel::open(const Path& url) {
     const Path file = fs::absolute(url).lexically_normal();
     auto read = readProjectFile(file);
     if (!read) {
+        logLine("Couldn't open " + file.string() + ": " + read.error().message);
         setImportError("Couldn't open " + fileName(file) + ".");
         return;
     }
@@ -296,6 +299,24 @@ void EditorModel::removeRecoveryFile() {
     fs::remove(recoveryURL(), ignored);
 }
 
+std::optional<Project> EditorModel::readRecovery() {
+    const Path file = recoveryURL();
+    auto read = readProjectFile(file);
+    if (read) return std::move(read).value();
+    if (read.error().kind == ErrorKind::notFound) return std::nullopt;
+    // "2024-05-01 10.20.30", in UTC: no colons, which some file systems refuse.
+    const std::time_t when = static_cast<std::time_t>(now().unixTime());
+    std::tm utc{};
+    char stamp[32] = "";
+    if (gmtime_r(&when, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &utc);
+    const Path aside = unusedName(file.parent_path() / (file.stem().string() + " unreadable " + stamp + ".lumi"));
+    std::error_code error;
+    fs::rename(file, aside, error);
+    logLine("The recovery file " + file.string() + " can't be read (" + read.error().message + ") " +
+            (error ? "and couldn't be put aside: " + error.message() : "and was put aside as " + aside.string()));
+    return std::nullopt;
+}
+
 void EditorModel::setLastSession(const std::string& value) { preferences_->set(PreferenceKeys::lastSession, value); }
 
 void EditorModel::removeLastSession() { preferences_->remove(PreferenceKeys::lastSession); }
@@ -341,7 +362,7 @@ void EditorModel::restoreLastSession() {
         setIsDirty(true);
     };
     if (*session == untitledSession) {
-        if (auto recovered = readProjectFile(recoveryURL())) restore(std::move(recovered).value(), std::nullopt);
+        if (auto recovered = readRecovery()) restore(std::move(*recovered), std::nullopt);
         return;
     }
     const Path file = *session;
@@ -349,9 +370,9 @@ void EditorModel::restoreLastSession() {
     if (!fs::exists(file, ignored)) return;
     open(file);
     if (preferences_->stringValue(PreferenceKeys::recoveryFor) != *session) return;
-    auto recovered = readProjectFile(recoveryURL());
+    auto recovered = readRecovery();
     if (!recovered) return;
-    Project project = std::move(recovered).value();
+    Project project = std::move(*recovered);
     resolvePaths(project, file.parent_path());
     restore(std::move(project), file);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/av/MediaWriter.h"
+#include "platform/av/PictureBudget.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/AtomicFile.h"
@@ -22,8 +23,9 @@ namespace lumivane {
 namespace {
 
 // Pictures asked of the compositor ahead of the one being encoded: enough to keep the frame source
-// decoding and composing while the encoder works, few enough to keep memory small.
-constexpr std::int64_t framesAhead = 6;
+// decoding and composing while the encoder works, few enough to keep memory small (fewer for large
+// pictures, within the picture budget).
+constexpr int mostFramesAhead = 6;
 // Sound frames mixed and encoded per step (a tenth of a second).
 constexpr std::size_t soundBlock = 4800;
 // How far the sound may run ahead of the pictures, so that the file's tracks stay interleaved.
@@ -65,6 +67,7 @@ struct ExportJob::State {
     std::unique_ptr<av::CompositionFrameSource> frames;  // null without pictures
     std::unique_ptr<CompositionAudioReader> sound;       // null without sound
     std::shared_ptr<FrameSlots> composed = std::make_shared<FrameSlots>();
+    std::int64_t framesAhead = mostFramesAhead;
 
     Progress progress;
     Completion completion;
@@ -134,6 +137,7 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
             return failed("This resolution isn't supported by the encoder.");
         state.frames = timeline.makeFrameSource();
+        state.framesAhead = av::picturesWithinBudget(av::bgraBytes(encoding.width, encoding.height), mostFramesAhead);
     }
 
     if (settings.carriesSound() && timeline.hasAudio && timeline.composition) {
@@ -273,7 +277,7 @@ void ExportJob::run(Progress progress, Completion completion) {
                 complete = false;
                 break;
             }
-            while (requested < std::min(count, n + 1 + framesAhead)) request(requested++);
+            while (requested < std::min(count, n + 1 + s.framesAhead)) request(requested++);
             std::optional<Result<std::shared_ptr<av::MediaWriter::Picture>>> frame;
             {
                 std::unique_lock guard(composed->lock);

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +21,7 @@
 #include "platform/av/MediaReader.h"
 #include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
-
-extern char** environ;
+#include "platform/files/RegularFile.h"
 
 namespace lumivane {
 
@@ -101,24 +100,41 @@ bool runFFmpegProcess(const std::string& ffmpeg, const std::vector<std::string>&
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = ::posix_spawn(&pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
+    // The child runs in a process group of its own, so that whatever it starts goes with it, and dies with
+    // the thread that waits for it (the program included): a conversion never outlives its program.
+    // Between fork and exec only calls that are safe in a child of a threaded process.
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the program ended before the line above took effect
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0) ::_exit(127);
+        for (int fd : {0, 1, 2}) ::dup2(null, fd);
+        ::execv(ffmpeg.c_str(), argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return false;
+    ::setpgid(pid, pid);  // also from here, so the group exists whichever of the two runs first
 
     using Clock = std::chrono::steady_clock;
     auto lastProgress = Clock::now();
     std::int64_t lastSize = -2;
-    for (;;) {
+    // Ends the group (ffmpeg and anything it left running) and reaps ffmpeg. Called while ffmpeg is not
+    // yet reaped, so its number, which names the group, can't have gone to another process meanwhile.
+    auto finish = [pid] {
+        ::kill(-pid, SIGKILL);
         int status = 0;
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0 && errno != EINTR) return false;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    for (;;) {
+        siginfo_t info{};
+        const int waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (waited == 0 && info.si_pid == pid) return finish();
+        if (waited < 0 && errno != EINTR) return false;
         if (!progressFile.empty()) {
             std::int64_t size = fileSize(progressFile);
             if (size != lastSize) {
@@ -130,8 +146,7 @@ bool runFFmpegProcess(const std::string& ffmpeg, const std::vector<std::string>&
         }
         bool stalled = Clock::now() - lastProgress > stallLimit;
         if (stalled || (cancel && cancel->load())) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            finish();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -163,6 +178,8 @@ bool soundKnownUndecodable(const std::string& copyPath) {
 std::optional<std::string> convertWithFFmpeg(const std::string& source, const ConversionOptions& options) {
     auto ffmpeg = findFFmpeg(options.ffmpegCandidates);
     if (!ffmpeg) return std::nullopt;
+    // Only regular files: ffmpeg would wait for ever on a pipe with no writer, or read a device.
+    if (!RegularFile::open(source)) return std::nullopt;
     if (commandLineHas("--import-test")) std::fprintf(stderr, "IMPORT converting with %s\n", ffmpeg->c_str());
 
     const std::string stem = cacheFileName(source);

@@ -22,7 +22,9 @@ std::optional<std::string> findFFmpeg(const std::vector<std::string>& candidates
 
 // Runs ffmpeg once with "-hide_banner -loglevel error -nostdin" and the arguments, no input and
 // its output thrown away; true when it exits with status 0. When progressFile is given and it
-// stops growing for stallLimit, ffmpeg is killed and the run fails; cancel kills it too. Blocks.
+// stops growing for stallLimit, ffmpeg is killed and the run fails; cancel kills it too. ffmpeg runs in
+// a process group of its own, which is killed with it, and it is killed when the program ends (or the
+// calling thread with it). Blocks.
 bool runFFmpegProcess(const std::string& ffmpeg, const std::vector<std::string>& arguments,
                       const std::string& progressFile = {},
                       std::chrono::milliseconds stallLimit = std::chrono::minutes(2),
@@ -46,6 +48,7 @@ struct ConversionOptions {
 // ("Converted/<cache stem>.mov") that opened, or none. The copy is made under a temporary name
 // and renamed into place only once accepted; nothing is left behind when every attempt fails.
 // Two conversions of one source never run at once: the second waits and takes the first's copy.
+// Only a regular file is converted: anything else (a pipe, a device, a folder) gives none at once.
 // Blocks; any thread but the main thread.
 std::optional<std::string> convertWithFFmpeg(const std::string& source, const ConversionOptions& options = {});
 

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
+#include "media/MediaRefusal.h"
 #include "platform/av/FrameGrabber.h"
 #include "platform/av/MediaFile.h"
 #include "render/SourceColor.h"
@@ -69,9 +71,18 @@ struct OpenedMedia {
 };
 
 // Opens one file as audio or video: the first usable video track and the first usable audio
-// track. Nothing when the file can't be read here (unknown container, no usable track, a video
-// track that can't be used, no length). Blocks; any thread; touches no shared state.
+// track. Nothing when the file can't be read here (not a regular file, unknown container, no usable
+// track, a video track that can't be used, no length). A video track is usable only when its picture
+// as displayed is at most maximumPictureSide pixels a side and no more than 100 times wider than high
+// or higher than wide. Blocks; any thread; touches no shared state.
 std::optional<OpenedMedia> openMedia(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+// The same, saying why not.
+std::variant<OpenedMedia, MediaRefusal> openMediaOrRefusal(const std::string& path,
+                                                           const std::atomic<bool>* cancel = nullptr);
+
+// Whether the first picture of an opened video decodes (a cut-short file may promise seconds of video
+// and hold none): none when it does or the media has no video, else the refusal. Blocks; any thread.
+std::optional<MediaRefusal> firstPictureRefusal(const MediaRuntime& runtime);
 
 // How a preferred transform turns the picture, looking at a and b only.
 ImageOrientation orientationOf(const av::AffineTransform& transform);

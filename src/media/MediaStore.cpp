@@ -1,17 +1,21 @@
 #include "media/MediaStore.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
+#include <variant>
 
 #include "analysis/AnalysisWarmer.h"
 #include "analysis/SceneTagStore.h"
 #include "platform/av/ReverseAudio.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
+#include "platform/files/RegularFile.h"
+#include "platform/log/LogLine.h"
 
 namespace lumivane {
 
@@ -48,6 +52,22 @@ bool isImageFile(const std::string& path) {
 
 // The stills of image assets are decoded no larger than this on their longer side.
 constexpr int stillMaximumPixels = 3840;
+
+// Hands `use` a reader of the image file, opened only once it is known to be a regular file (a pipe
+// named like a picture would otherwise block the reading thread for good). The format is taken from the
+// file's extension first, then from its content. The refusal when the file can't be opened.
+std::optional<MediaRefusal> readImage(const std::string& path, const std::function<void(QImageReader&)>& use) {
+    auto file = RegularFile::open(path);
+    if (!file) return MediaRefusal::ofFileError(file.error());
+    QFile device;
+    if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return MediaRefusal{MediaRefusal::Reason::unreadable, device.errorString().toStdString()};
+    std::string format = fs::path(path).extension().string();
+    if (!format.empty()) format.erase(0, 1);  // the dot
+    QImageReader reader(&device, QByteArray::fromStdString(format).toLower());
+    use(reader);
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -121,13 +141,17 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
 
     if (isImageFile(path)) {
         workQueue().async([=] {
-            QImageReader reader(QString::fromStdString(path));
-            QSize size = reader.canRead() ? reader.size() : QSize();
-            // EXIF orientations 5 to 8 turn the picture by a quarter.
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+            QSize size;
+            std::optional<MediaRefusal> refusal = readImage(path, [&](QImageReader& reader) {
+                size = reader.canRead() ? reader.size() : QSize();
+                // EXIF orientations 5 to 8 turn the picture by a quarter.
+                if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+            });
+            if (!refusal && (size.width() < 1 || size.height() < 1))
+                refusal = MediaRefusal{MediaRefusal::Reason::notMedia, "No picture could be read from it."};
             runOnMain([=] {
-                if (!self || size.width() < 1 || size.height() < 1 ||
-                    (replacing && replacing->kind != MediaKind::image)) {
+                if (refusal) logLine(refusal->logLine(path));
+                if (!self || refusal || (replacing && replacing->kind != MediaKind::image)) {
                     done(std::nullopt);
                     return;
                 }
@@ -148,15 +172,31 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
 
     ConversionOptions conversionOptions = conversion;
     workQueue().async([=] {
-        auto opened = openMedia(path);
+        // A video is accepted only once a picture of it decodes; what this program can't read, or reads
+        // without a picture, is converted with ffmpeg when that may help, and the copy checked the same way.
+        auto openChecked = [](const std::string& file) -> std::variant<OpenedMedia, MediaRefusal> {
+            auto opened = openMediaOrRefusal(file);
+            if (auto* media = std::get_if<OpenedMedia>(&opened))
+                if (auto noPicture = firstPictureRefusal(*media->runtime)) return *noPicture;
+            return opened;
+        };
+        auto attempt = openChecked(path);
         std::optional<std::string> playable;
-        if (!opened) {
+        if (const auto* refused = std::get_if<MediaRefusal>(&attempt); refused && refused->worthConverting()) {
             if (auto converted = convertWithFFmpeg(path, conversionOptions)) {
-                opened = openMedia(*converted);
-                if (opened) playable = converted;
+                auto copy = openChecked(*converted);
+                if (std::holds_alternative<OpenedMedia>(copy)) {
+                    attempt = std::move(copy);
+                    playable = converted;
+                }
             }
         }
+        std::optional<OpenedMedia> opened;
+        std::optional<MediaRefusal> refusal;
+        if (auto* media = std::get_if<OpenedMedia>(&attempt)) opened = std::move(*media);
+        else refusal = std::get<MediaRefusal>(attempt);
         runOnMain([=] {
+            if (refusal) logLine(refusal->logLine(path));
             if (!self || !opened) {
                 done(std::nullopt);
                 return;
@@ -318,13 +358,15 @@ void MediaStore::openImage(const MediaAsset& asset) {
 void MediaStore::loadStill(const std::string& path, const Uuid& id) {
     QPointer<MediaStore> self(this);
     workQueue().async([=] {
-        QImageReader reader(QString::fromStdString(path));
-        reader.setAutoTransform(true);
-        QSize size = reader.size();
-        int longer = std::max(size.width(), size.height());
-        if (longer > stillMaximumPixels)
-            reader.setScaledSize(size.scaled(stillMaximumPixels, stillMaximumPixels, Qt::KeepAspectRatio));
-        QImage image = reader.read();
+        QImage image;
+        (void)readImage(path, [&](QImageReader& reader) {
+            reader.setAutoTransform(true);
+            QSize size = reader.size();
+            int longer = std::max(size.width(), size.height());
+            if (longer > stillMaximumPixels)
+                reader.setScaledSize(size.scaled(stillMaximumPixels, stillMaximumPixels, Qt::KeepAspectRatio));
+            image = reader.read();
+        });
         runOnMain([=] {
             if (!self) return;
             if (image.isNull()) {

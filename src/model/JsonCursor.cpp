@@ -169,8 +169,13 @@ std::string_view JsonCursor::readNumberText() {
     return text_.substr(start, pos_ - start);
 }
 
+void JsonCursor::enter() {
+    if (++depth_ > maximumDepth) fail("arrays and objects nested more than 512 deep");
+}
+
 void JsonCursor::beginObject() {
     if (next() != '{') fail("expected an object");
+    enter();
     needComma_ = false;
 }
 
@@ -178,6 +183,7 @@ bool JsonCursor::nextKey(std::string& key) {
     skipSpace();
     if (pos_ < text_.size() && text_[pos_] == '}') {
         ++pos_;
+        --depth_;
         needComma_ = true;
         return false;
     }
@@ -190,6 +196,7 @@ bool JsonCursor::nextKey(std::string& key) {
 
 void JsonCursor::beginArray() {
     if (next() != '[') fail("expected an array");
+    enter();
     needComma_ = false;
 }
 
@@ -197,6 +204,7 @@ bool JsonCursor::nextElement() {
     skipSpace();
     if (pos_ < text_.size() && text_[pos_] == ']') {
         ++pos_;
+        --depth_;
         needComma_ = true;
         return false;
     }

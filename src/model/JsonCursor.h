@@ -9,9 +9,14 @@ namespace lumivane {
 // A pull reader over JSON text: the caller walks the document value by value, so that typed
 // values are filled in directly without building a tree first. Syntax errors throw
 // JsonCursor::SyntaxError (internal to the model library; its readers turn it into an Error).
+//
+// Arrays and objects may nest at most maximumDepth deep, so that no file can drive a reader (or
+// skipValue) into a stack overflow.
 class JsonCursor {
 public:
     enum class Kind { null, boolean, number, string, array, object };
+
+    static constexpr int maximumDepth = 512;
 
     struct SyntaxError {
         std::string message;
@@ -46,6 +51,7 @@ public:
 
 private:
     [[noreturn]] void fail(const char* what) const;
+    void enter();
     void skipSpace();
     char next();  // the next non-space character, consumed
     void expectWord(std::string_view word);
@@ -56,6 +62,7 @@ private:
     std::size_t pos_ = 0;
     // Commas: after a member or element, the next call to nextKey/nextElement expects one.
     bool needComma_ = false;
+    int depth_ = 0;  // arrays and objects open around the position
 };
 
 }  // namespace lumivane

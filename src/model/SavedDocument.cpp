@@ -10,6 +10,7 @@
 
 #include "model/Base64.h"
 #include "model/Fields.h"
+#include "model/FrameSettings.h"
 #include "model/JsonCursor.h"
 #include "model/JsonWriter.h"
 
@@ -40,6 +41,7 @@ public:
     Scope key(std::string_view k) { parts_.emplace_back(k); return Scope{*this}; }
     Scope index(std::size_t i) { parts_.emplace_back(i); return Scope{*this}; }
     Scope mapKey(std::string k) { parts_.emplace_back(std::move(k)); return Scope{*this}; }
+    bool empty() const { return parts_.empty(); }
 
     std::string text() const {
         std::string s;
@@ -77,6 +79,35 @@ const char* kindName(Kind kind) {
     return "a value";
 }
 
+// Whether a JSON number that does not fit a double is too small (it then reads as zero) rather than
+// too large. Its decimal order decides: the digits before the point after the first that is not 0,
+// less the zeros right after the point, plus the exponent.
+bool belowSmallestDouble(std::string_view text) {
+    std::int64_t order = 0;
+    bool significant = false;
+    bool fraction = false;
+    std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            fraction = true;
+        } else if (!fraction) {
+            significant = significant || text[i] != '0';
+            if (significant) ++order;
+        } else if (!significant) {
+            if (text[i] != '0') significant = true;
+            else --order;
+        }
+    }
+    std::int64_t exponent = 0;
+    bool negative = false;
+    if (i < text.size()) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+        for (; i < text.size(); ++i) exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), 1'000'000'000);
+    }
+    return order + (negative ? -exponent : exponent) <= 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading: typed values are filled in straight from the text, walking each type's field list.
 
@@ -89,6 +120,25 @@ public:
 
     [[noreturn]] void fail(const std::string& what) { throw Failure{what + " at " + path.text() + "."}; }
 
+    // Runs one step of reading; a syntax error inside it (a truncated file, nesting too deep) names
+    // the key path as well as the byte.
+    template <class Fn>
+    void guarded(Fn&& step) {
+        try {
+            step();
+        } catch (const JsonCursor::SyntaxError& e) {
+            if (path.empty()) throw;
+            std::string message = e.message;
+            if (!message.empty() && message.back() == '.') message.pop_back();
+            throw Failure{message + ", at " + path.text() + "."};
+        }
+    }
+    // Skips the value of a key this reader does not know.
+    void skipUnknown(std::string_view key) {
+        auto scope = path.key(key);
+        guarded([&] { json.skipValue(); });
+    }
+
     void expect(Kind kind, const char* expected) {
         Kind found = json.peek();
         if (found != kind) fail(std::string("Expected ") + expected + ", found " + kindName(found));
@@ -98,12 +148,8 @@ public:
         expect(Kind::number, "a number");
         std::string_view text = json.readNumberText();
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        if (ec == std::errc::result_out_of_range) {
-            // Too small to tell from zero reads as zero; too large has no value here.
-            if (text.find_first_of("eE") != std::string_view::npos && text.find("-", 1) != std::string_view::npos)
-                out = text[0] == '-' ? -0.0 : 0.0;
-            else
-                fail("A number out of range");
+        if (ec == std::errc::result_out_of_range && belowSmallestDouble(text)) {
+            out = text[0] == '-' ? -0.0 : 0.0;  // too small to tell from zero
         } else if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(out)) {
             fail("A number out of range");
         }
@@ -119,8 +165,9 @@ public:
         // An integral value written with a fraction part or exponent (1920.0) still counts.
         double d = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (ec != std::errc() || d != std::floor(d) || !(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
-            fail("Expected an integer, found a number with a fraction");
+        if (ec == std::errc::result_out_of_range && !belowSmallestDouble(text)) fail("An integer out of range");
+        if (ec != std::errc() || d != std::floor(d)) fail("Expected an integer, found a number with a fraction");
+        if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) fail("An integer out of range");
         out = static_cast<std::int64_t>(d);
     }
     void read(bool& out) {
@@ -209,7 +256,7 @@ public:
         while (json.nextKey(key)) {
             int index = fields::indexOf<T>(key);
             if (index < 0) {
-                json.skipValue();  // unknown keys are ignored
+                skipUnknown(key);  // unknown keys are ignored
                 continue;
             }
             fields::visit<T>(static_cast<std::size_t>(index), [&](const auto& field) {
@@ -223,12 +270,14 @@ public:
                     return;
                 }
                 seen |= std::uint64_t{1} << index;
-                if constexpr (IsOptional<M>::value) {
-                    member.emplace();
-                    read(*member);
-                } else {
-                    read(member);
-                }
+                guarded([&] {
+                    if constexpr (IsOptional<M>::value) {
+                        member.emplace();
+                        read(*member);
+                    } else {
+                        read(member);
+                    }
+                });
             });
         }
         std::size_t i = 0;
@@ -320,6 +369,23 @@ public:
     }
 };
 
+// The frame settings the editor itself allows; a file holding others (a width of -5, a rate of 0) is
+// refused rather than sizing pictures or stepping time by them.
+void checkFrameSettings(Reader& reader, const Project& project) {
+    for (auto [key, side] : {std::pair{"width", project.width}, std::pair{"height", project.height}}) {
+        if (isFrameSide(side)) continue;
+        auto scope = reader.path.key(key);
+        reader.fail("The frame side " + std::to_string(side) + " is outside " + std::to_string(minimumFrameSide) +
+                    "…" + std::to_string(maximumFrameSide));
+    }
+    if (!(project.fps >= standardFrameRates.front() && project.fps <= standardFrameRates.back())) {
+        auto scope = reader.path.key("fps");
+        char text[32];
+        auto end = std::to_chars(text, text + sizeof text, project.fps).ptr;
+        reader.fail("The frame rate " + std::string(text, end) + " is outside 23.976…120");
+    }
+}
+
 }  // namespace
 
 Result<std::string> write(const Project& project, Style style) {
@@ -354,7 +420,7 @@ Result<Project> read(std::string_view bytes) {
         while (reader.json.nextKey(key)) {
             bool isVersion = key == "version";
             if (!isVersion && key != "project") {
-                reader.json.skipValue();
+                reader.skipUnknown(key);
                 continue;
             }
             auto scope = reader.path.key(isVersion ? "version" : "project");
@@ -367,7 +433,8 @@ Result<Project> read(std::string_view bytes) {
                 haveVersion = true;
             } else {
                 project.emplace();
-                reader.read(*project);
+                reader.guarded([&] { reader.read(*project); });
+                checkFrameSettings(reader, *project);
             }
         }
         reader.json.expectEnd();

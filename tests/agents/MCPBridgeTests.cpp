@@ -3,6 +3,7 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -140,6 +141,31 @@ TEST(MCPBridge, TheKeyGoesOnlyToAListenerOfThisUser) {
     const std::uint16_t port = f.port();
     f.server->stop();
     EXPECT_FALSE(loopbackListenerIsOurs(port, ::getuid())) << "no listener at all";
+}
+
+// The key and the port file are the user's alone, whatever the umask and whatever was done to them since.
+TEST(MCPBridge, TheKeyAndThePortFileAreReadableByTheirOwnerAlone) {
+    auto modeOf = [](const std::filesystem::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    const mode_t saved = ::umask(0);
+    std::error_code ignored;
+    std::filesystem::remove(MCPAccessKey::file(), ignored);
+    ASSERT_TRUE(MCPAccessKey::loadOrCreate());
+    EXPECT_EQ(modeOf(MCPAccessKey::file()), 0600u);
+    ::chmod(MCPAccessKey::file().c_str(), 0644);
+    ASSERT_TRUE(MCPAccessKey::loadOrCreate());
+    EXPECT_EQ(modeOf(MCPAccessKey::file()), 0600u);
+
+    ASSERT_TRUE(MCPPortFile::write({47920, ::getpid()}));
+    EXPECT_EQ(modeOf(MCPPortFile::file()), 0600u);
+    ::chmod(MCPPortFile::file().c_str(), 0666);
+    ASSERT_TRUE(MCPPortFile::write({47921, ::getpid()}));
+    EXPECT_EQ(modeOf(MCPPortFile::file()), 0600u);
+    ::umask(saved);
+    std::filesystem::remove(MCPPortFile::file(), ignored);
 }
 
 // Runs the program in bridge mode with the lines on its standard input while the main loop serves.

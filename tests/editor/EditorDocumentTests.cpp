@@ -277,18 +277,90 @@ TEST_F(EditorDocumentTest, OpenFailuresLeaveTheDocumentAsItWas) {
     EXPECT_TRUE(editor->recentProjects().empty());
 }
 
-TEST_F(EditorDocumentTest, AFileWithOtherFrameSettingsStillOpens) {
+TEST_F(EditorDocumentTest, FrameSettingsOffTheMenusOpenThoseOutOfRangeDoNot) {
     Project odd = projectWithClip();
-    odd.width = 10;
-    odd.height = 9000;
-    odd.fps = 12.5;
+    odd.width = 17;
+    odd.height = 8192;
+    odd.fps = 27.5;
     ASSERT_TRUE(writeProjectFile(home / "Odd.lumi", odd, SavedDocument::Style::document).ok());
     auto editor = makeEditor();
     editor->open(home / "Odd.lumi");
     EXPECT_FALSE(editor->importError());
-    EXPECT_EQ(editor->project().width, 10);
-    EXPECT_EQ(editor->project().height, 9000);
-    EXPECT_EQ(editor->project().fps, 12.5);
+    EXPECT_EQ(editor->project().width, 17);
+    EXPECT_EQ(editor->project().height, 8192);
+    EXPECT_EQ(editor->project().fps, 27.5);
+
+    Project wrong = projectWithClip();
+    wrong.width = -5;
+    ASSERT_TRUE(writeProjectFile(home / "Wrong.lumi", wrong, SavedDocument::Style::document).ok());
+    ::testing::internal::CaptureStderr();
+    editor->open(home / "Wrong.lumi");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(editor->importError(), "Couldn't open Wrong.lumi.");
+    EXPECT_EQ(editor->project().width, 17);
+    EXPECT_NE(log.find("project.width"), std::string::npos) << log;
+}
+
+// A small file nested far deeper than any stack allows, under a key the format doesn't know.
+const std::string& deepDocument() {
+    static const std::string text = [] {
+        std::string text = *SavedDocument::write(projectWithClip(), SavedDocument::Style::compact);
+        text.insert(text.find("{\"project\":{") + 12,
+                    "\"junk\":" + std::string(130000, '[') + std::string(130000, ']') + ",");
+        return text;
+    }();
+    return text;
+}
+TEST_F(EditorDocumentTest, ADeeplyNestedFileIsRefusedNotACrash) {
+    putFile(home / "Deep.lumi", deepDocument());
+    EXPECT_GT(fs::file_size(home / "Deep.lumi"), 128000u);
+    auto editor = editedEditor(projectWithClip());
+    const Project before = editor->project();
+    ::testing::internal::CaptureStderr();
+    editor->open(home / "Deep.lumi");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(editor->importError(), "Couldn't open Deep.lumi.");
+    EXPECT_EQ(editor->project(), before);
+    EXPECT_NE(log.find("project.junk"), std::string::npos) << log;
+}
+
+TEST_F(EditorDocumentTest, AnUnreadableRecoveryFileIsPutAsideAndTheLaunchGoesOn) {
+    const fs::path aside = home / "data/Recovery/Untitled unreadable 2023-03-08 20.26.40.lumi";
+    for (bool untitled : {true, false}) {
+        wallSeconds = 700000000;  // 2023-03-08 20:26:40 UTC
+        fs::remove_all(home / "data/Recovery");
+        fs::create_directories(home / "data/Recovery");
+        const fs::path document = home / "Doc.lumi";
+        ASSERT_TRUE(writeProjectFile(document, projectWithClip(4), SavedDocument::Style::document).ok());
+        prefs->set("lastSession", untitled ? "untitled" : document.string());
+        if (!untitled) prefs->set("recoveryFor", document.string());
+        putFile(recoveryFile(), deepDocument());
+        putFile(aside, "an earlier one");  // a name already taken gets a number
+
+        auto editor = makeEditor();
+        ::testing::internal::CaptureStderr();
+        editor->restoreLastSession();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists(recoveryFile()));
+        const fs::path numbered = home / "data/Recovery/Untitled unreadable 2023-03-08 20.26.40 2.lumi";
+        ASSERT_TRUE(fs::exists(numbered));
+        EXPECT_TRUE(contentsOf(numbered) == deepDocument());
+        EXPECT_EQ(contentsOf(aside), "an earlier one");
+        EXPECT_NE(log.find(numbered.string()), std::string::npos) << log;
+        EXPECT_NE(log.find("project.junk"), std::string::npos) << log;
+        // Start-up went on: the session's document (or an empty project) and no unsaved changes.
+        EXPECT_FALSE(editor->isDirty());
+        EXPECT_EQ(editor->fileURL(), untitled ? std::nullopt : std::optional<fs::path>(document));
+        EXPECT_EQ(editor->project().clips.size(), untitled ? 0u : 1u);
+
+        // The next autosave writes a good recovery file again.
+        editor->commit([](Project& p) { p.clips.push_back(clipOn(p.videoTracks[0].id, 20, 1)); });
+        wallSeconds += 3;
+        editor->autosaveTick();
+        if (untitled) {
+            EXPECT_TRUE(readProjectFile(recoveryFile()).ok());
+        }
+    }
 }
 
 TEST_F(EditorDocumentTest, SaveAsJoinsTheRecentListOnlyWhenItSaved) {

@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <thread>
 
@@ -101,6 +105,46 @@ TEST(FFmpegConversion, AConversionThatStallsIsKilled) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));  // not the 30 s sleep
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(runFFmpegProcess(program, {"-i", "x"}, {}, std::chrono::minutes(1), &cancel));
+}
+
+// Whether the process has ended (gone, or a zombie no one has reaped yet).
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+pid_t pidIn(const fs::path& file) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+}
+
+TEST(FFmpegConversion, WhatAConversionStartsEndsWithItAndWithTheProgram) {
+    // A stand-in that leaves a child of its own behind and then stalls.
+    TempFolder tools;
+    auto program = fakeFFmpeg(tools, "sleep 60 & echo $! > '" + (tools / "child").string() + "'; echo $$ > '" +
+                                         (tools / "self").string() + "'; wait");
+    EXPECT_FALSE(runFFmpegProcess(program, {"-i", "x"}, (tools / "never-written").string(),
+                                  std::chrono::milliseconds(300)));
+    ASSERT_TRUE(spinUntil([&] { return fs::exists(tools / "child"); }));
+    const pid_t child = pidIn(tools / "child");
+    EXPECT_TRUE(spinUntil([&] { return processEnded(child); }, 5000)) << "the stand-in's own child lives on";
+
+    // A program killed in the middle of a conversion takes ffmpeg with it.
+    fs::remove(tools / "self");
+    const pid_t run = ::fork();
+    if (run == 0) ::_exit(runFFmpegProcess(program, {"-i", "x"}) ? 0 : 1);
+    ASSERT_GT(run, 0);
+    ASSERT_TRUE(spinUntil([&] { return fs::exists(tools / "self") && pidIn(tools / "self") > 0; }, 10000));
+    const pid_t ffmpeg = pidIn(tools / "self");
+    ::kill(run, SIGKILL);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    EXPECT_TRUE(spinUntil([&] { return processEnded(ffmpeg); }, 5000)) << "ffmpeg outlived its program";
 }
 
 TEST(FFmpegConversion, TwoConversionsOfOneFileRunOnce) {

@@ -24,6 +24,9 @@ protected:
         asset.path = "/nowhere/" + Uuid::random().string() + ".mp4";
         asset.duration = 10;
     }
+    // A request still pending holds its completion, which holds the runtime, which holds this grabber as
+    // its thumbnail grabber: let the requests go so that the three are freed.
+    ~MediaStoreRuntimeTest() override { grabber->pending.clear(); }
 
     std::shared_ptr<MediaRuntime> install() {
         auto runtime = madeUpRuntime(asset.path);

@@ -40,6 +40,35 @@ TEST(Json, CursorRefusesMalformedText) {
     }
 }
 
+TEST(Json, CursorRefusesNestingPastItsLimitWithoutRecursingFurther) {
+    auto nested = [](int depth, char open, char close) {
+        return std::string(static_cast<std::size_t>(depth), open) + std::string(static_cast<std::size_t>(depth), close);
+    };
+    const std::string limitText = nested(JsonCursor::maximumDepth, '[', ']');
+    JsonCursor atLimit(limitText);
+    EXPECT_NO_THROW(atLimit.skipValue());
+    // Far deeper than any stack would survive, were the skip not stopped at the limit.
+    const std::string deepText = nested(200000, '[', ']');
+    JsonCursor deep(deepText);
+    EXPECT_THROW(deep.skipValue(), JsonCursor::SyntaxError);
+    std::string objects;
+    for (int i = 0; i <= JsonCursor::maximumDepth; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(JsonCursor::maximumDepth + 1, '}');
+    JsonCursor tooDeep(objects);
+    try {
+        tooDeep.skipValue();
+        ADD_FAILURE() << "nesting past the limit was read";
+    } catch (const JsonCursor::SyntaxError& e) {
+        EXPECT_NE(e.message.find("512"), std::string::npos) << e.message;
+    }
+    // Depth is counted, not positions: many shallow values one after another are fine.
+    std::string wide = "[";
+    for (int i = 0; i < 5000; ++i) wide += i ? ",[[1]]" : "[[1]]";
+    wide += "]";
+    JsonCursor many(wide);
+    EXPECT_NO_THROW(many.skipValue());
+}
+
 TEST(Json, WriterNestsAndIndents) {
     JsonWriter pretty(true);
     pretty.beginObject();

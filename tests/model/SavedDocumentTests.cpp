@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -149,6 +150,113 @@ TEST(SavedDocument, RefusesWhatIsNotADocument) {
     for (const char* text : {"", "{", "[]", "42", "{\"version\":1,\"project\":[]}", "{\"version\":1,\"project\":{}}",
                              "{\"version\":1,\"project\":{\"width\":1e400}}"}) {
         EXPECT_FALSE(SavedDocument::read(text).ok()) << text;
+    }
+}
+
+// The bytes of a document with `value` (raw JSON text) in place of the key `key` of the project.
+std::string withProjectValue(const std::string& key, const std::string& value) {
+    json j = documentJson(testing::fullProject());
+    j["project"][key] = "@@";
+    std::string text = j.dump();
+    text.replace(text.find("\"@@\""), 4, value);
+    return text;
+}
+
+TEST(SavedDocument, RefusesNestingTooDeepNamingTheKey) {
+    // A small file, far deeper than a recursive reader's stack allows, under a key the format doesn't know.
+    const std::string deep = std::string(130000, '[') + std::string(130000, ']');
+    struct Case {
+        std::string text;
+        const char* path;
+    };
+    json clipJunk = documentJson(testing::fullProject());
+    clipJunk["project"]["clips"][1]["junk"] = "@@";
+    std::string clipText = clipJunk.dump();
+    clipText.replace(clipText.find("\"@@\""), 4, deep);
+    const Case cases[] = {
+        {withProjectValue("junk", deep), "project.junk"},
+        {clipText, "project.clips[1].junk"},
+        {"{\"version\":1,\"future\":" + deep + ",\"project\":{}}", "future"},
+        {withProjectValue("junk", std::string(130000, '[')), "project.junk"},  // cut short as well
+    };
+    for (const auto& c : cases) {
+        auto result = SavedDocument::read(c.text);
+        ASSERT_FALSE(result.ok()) << c.path;
+        EXPECT_EQ(result.error().kind, ErrorKind::badInput);
+        EXPECT_NE(result.error().message.find(std::string(c.path) + "."), std::string::npos) << result.error().message;
+    }
+    // Nesting within the limit is still read and ignored.
+    auto shallow = SavedDocument::read(withProjectValue("junk", std::string(400, '[') + std::string(400, ']')));
+    ASSERT_TRUE(shallow.ok()) << shallow.error().message;
+    EXPECT_EQ(shallow->width, testing::fullProject().width);
+}
+
+TEST(SavedDocument, ReadsNumbersAsJsonHasThemAndRefusesThoseOutOfRange) {
+    const std::string zeros(400, '0');
+    struct Case {
+        std::string text;
+        std::optional<double> reads;  // none: refused naming project.inPoint
+    };
+    const Case cases[] = {
+        {"1" + zeros + "e-10", std::nullopt},  // 1e390 written long: too large, not zero
+        {"0." + zeros + "1", 0.0},             // smaller than any double: zero
+        {"-0." + zeros + "1", -0.0},
+        {"1e-400", 0.0},
+        {"1e-99999999999999999999999", 0.0},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+        {"1e99999999999999999999999", std::nullopt},
+        {"0.0000000000000000000000000000000000000000" + zeros + "1e800", std::nullopt},  // 1e359
+        {"0." + zeros + "1e700", 1e299},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"4.9e-324", 4.9e-324},
+        {zeros.substr(0, 1) + ".5", 0.5},
+        {"12.5e-1", 1.25},
+    };
+    for (const auto& c : cases) {
+        auto result = SavedDocument::read(withProjectValue("inPoint", c.text));
+        if (c.reads) {
+            ASSERT_TRUE(result.ok()) << c.text.substr(0, 40) << ": " << result.error().message;
+            EXPECT_EQ(*result->inPoint, *c.reads) << c.text.substr(0, 40);
+            EXPECT_EQ(std::signbit(*result->inPoint), std::signbit(*c.reads)) << c.text.substr(0, 40);
+        } else {
+            ASSERT_FALSE(result.ok()) << c.text.substr(0, 40);
+            EXPECT_NE(result.error().message.find("project.inPoint."), std::string::npos) << result.error().message;
+        }
+    }
+    // Integers: exact, with an integral fraction or exponent; nothing past 64 bits.
+    for (const std::string& text :
+         std::vector<std::string>{"1e390", "9223372036854775808", "1" + zeros, "0." + zeros + "1", "-9.3e18"}) {
+        auto result = SavedDocument::read(withProjectValue("width", text));
+        ASSERT_FALSE(result.ok()) << text.substr(0, 40);
+        EXPECT_NE(result.error().message.find("project.width."), std::string::npos) << result.error().message;
+    }
+    auto exponent = SavedDocument::read(withProjectValue("width", "1.92e3"));
+    ASSERT_TRUE(exponent.ok()) << exponent.error().message;
+    EXPECT_EQ(exponent->width, 1920);
+}
+
+TEST(SavedDocument, RefusesFrameSettingsTheEditorDoesNotAllowNamingTheKey) {
+    struct Case {
+        const char* key;
+        std::string value;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"width", "-5", false}, {"width", "9223372036854775807", false}, {"width", "0", false},
+        {"width", "15", false}, {"height", "8193", false}, {"fps", "0", false},
+        {"fps", "-30", false},  {"fps", "1e300", false},   {"fps", "121", false},
+        {"fps", "23.9", false},
+        {"width", "16", true},  {"height", "8192", true},  {"fps", "23.976", true},
+        {"fps", "120", true},   {"fps", "27.5", true},
+    };
+    for (const auto& c : cases) {
+        auto result = SavedDocument::read(withProjectValue(c.key, c.value));
+        EXPECT_EQ(result.ok(), c.reads) << c.key << " " << c.value;
+        if (!result.ok()) {
+            EXPECT_NE(result.error().message.find(std::string("project.") + c.key + "."), std::string::npos)
+                << result.error().message;
+        }
     }
 }
 

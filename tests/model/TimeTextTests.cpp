@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace lumivane {
 namespace {
@@ -90,7 +91,7 @@ TEST(TimeText, FormatsTimecodeAtWholeAndFractionalRates) {
 
 TEST(TimeText, ParsesTypedTimes) {
     struct Case {
-        const char* text;
+        std::string text;
         double fps;
         TimeStyle style;
         std::optional<double> seconds;
@@ -142,10 +143,10 @@ TEST(TimeText, ParsesTypedTimes) {
         {"2562047788015215:30:08:00", 1, timecode, std::nullopt},
         {"2562047788015215:30:07:00", 1, timecode, 9223372036854775807.0},
         {"1:00", 0, timecode, std::nullopt},  // no finite time at a rate of 0
-        {std::string(400, '9').c_str(), 30, simple, std::nullopt},
+        {std::string(400, '9'), 30, simple, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        SCOPED_TRACE("\"" + c.text + "\"");
         const auto parsed = parseTime(c.text, c.fps, c.style);
         ASSERT_EQ(parsed.has_value(), c.seconds.has_value());
         if (c.seconds) {

@@ -49,7 +49,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
     // Most of the run's time goes to the 4K HEVC export of the edit.
     expectLines(finished.lines,
-                {"base track: true", "IMPORT FAIL \\.DS_Store",
+                {"base track: true", "Not imported: .*/\\.DS_Store: not media \\(.*\\)", "IMPORT FAIL \\.DS_Store",
                  "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
                  "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
                  "IMPORT OK c_second\\.mp4 kind=video dur=2\\.0 320x180 fps=25\\.0 audio=false converted=false",
@@ -73,11 +73,15 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
 }
 
 TEST_F(SelfTestProgram, FailsAtOnceWithoutAVideoWithSound) {
-    TempFolder empty, silent, out;
+    TempFolder empty, silent, out, elsewhere;
     makeMediaFile(silent, "silent.mp4", joined(videoInput("testsrc", 160, 90, 25, 1), h264Options()));
-    const Finished none = run({"--selftest", q(empty.path()), q(out.path())});
+    // What a killed run left behind goes (no process has a number above the kernel's limit); a missing
+    // output folder is made.
+    std::filesystem::create_directories(temp() / "lumivane-selfcheck-999999999-Ab3dE9/data");
+    const Finished none = run({"--selftest", q(empty.path()), q(elsewhere / "new/out")});
     expectLines(none.lines, {"base track: true", "SELFTEST FAIL no video asset"});
     EXPECT_EQ(none.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "new/out"));
 
     const Finished onlySilent = run({"--selftest", q(silent.path()), q(out.path()), "--format-check", "/o", "/f"});
     expectLines(onlySilent.lines,

@@ -57,6 +57,29 @@ TEST(SelfTestRunner, LinesVerdictAndEarlyEnd) {
     }
 }
 
+TEST(SelfTestRunner, MakesAMissingOutputFolderOrFailsAtOnceNamingIt) {
+    TempFolder folder;
+    bool ran = false;
+    const std::vector<SelfTestGroup> groups{[&](SelfTestRun& run) {
+        ran = true;
+        run.record(true);
+    }};
+    CollectedRun made(folder.path(), folder / "new/out", SelfTestServices{});
+    EXPECT_EQ(SelfTestRunner(groups).run(made.run).exitStatus(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "new/out"));
+    EXPECT_TRUE(ran);
+
+    ran = false;
+    putFile(folder / "file", "a file, not a folder");
+    CollectedRun refused(folder.path(), folder / "file/out", SelfTestServices{});
+    EXPECT_EQ(SelfTestRunner(groups).run(refused.run).exitStatus(), 1);
+    ASSERT_EQ(refused.lines.size(), 1u);
+    EXPECT_EQ(refused.lines[0].rfind("SELFTEST FAIL output folder " + (folder / "file/out").string() + " can't be made: ", 0),
+              0u)
+        << refused.lines[0];
+    EXPECT_FALSE(ran);
+}
+
 TEST(SelfTestRunner, ExportAndReportLines) {
     TempFolder out;
     ExportScript script;

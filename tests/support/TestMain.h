@@ -15,9 +15,10 @@ namespace lumivane::testsupport {
 // roles) in an application of type `App`, and keep every cache and setting in a folder of their own.
 //
 // The process ends without running static destructors: background queues made for a test may still
-// be finishing work then, and their teardown order against Qt's is not what a test checks.
+// be finishing work then, and their teardown order against Qt's is not what a test checks. Under the
+// sanitizers it ends normally, so that the leak checker runs and the teardown is checked too.
 template <class App>
-[[noreturn]] void runTests(int argc, char** argv) {
+int runTests(int argc, char** argv) {
     int result = 1;
     std::filesystem::path home;
     {
@@ -33,8 +34,11 @@ template <class App>
         std::fflush(stderr);
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
+#ifndef LUMIVANE_SANITIZE
         std::_Exit(result);
+#endif
     }
+    return result;
 }
 
 }  // namespace lumivane::testsupport

@@ -3,4 +3,4 @@
 #include "support/TestMain.h"
 
 // Tests of views: widgets need a QApplication.
-int main(int argc, char** argv) { lumivane::testsupport::runTests<QApplication>(argc, argv); }
+int main(int argc, char** argv) { return lumivane::testsupport::runTests<QApplication>(argc, argv); }

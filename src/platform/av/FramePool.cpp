@@ -1,5 +1,7 @@
 #include "platform/av/FramePool.h"
 
+#include "platform/av/PictureBudget.h"
+
 namespace lumivane::av {
 
 VideoFrame FramePool::frame(int width, int height, double time) {
@@ -17,16 +19,12 @@ VideoFrame FramePool::frame(int width, int height, double time) {
             return f;
         }
     f.pixels = std::make_shared<std::vector<std::uint8_t>>(bytes);
-    if (buffers_.size() < keep_) {
-        buffers_.push_back(f.pixels);
-    } else {
-        // Make room by forgetting a free buffer of another size.
-        for (auto& buffer : buffers_)
-            if (buffer.use_count() == 1) {
-                buffer = f.pixels;
-                break;
-            }
-    }
+    // Large pictures are kept for reuse in fewer numbers, so that a pool never holds more than the picture
+    // budget's worth of buffers no one uses. Free buffers (of another size, or more than are kept) make room.
+    const auto keep = static_cast<std::size_t>(picturesWithinBudget(bytes, static_cast<int>(keep_)));
+    for (auto it = buffers_.begin(); it != buffers_.end() && buffers_.size() >= keep;)
+        it = it->use_count() == 1 ? buffers_.erase(it) : it + 1;
+    if (buffers_.size() < keep) buffers_.push_back(f.pixels);
     return f;
 }
 

@@ -13,7 +13,8 @@ namespace lumivane::av {
 // Pixel buffers for pictures made again and again at one size (decoded frames, composed frames): a
 // buffer comes back for reuse as soon as no picture holds it any more, so steady playback allocates
 // (and the system zeroes) nothing after the first few frames. Reused pixels are not cleared: the
-// caller overwrites every row.
+// caller overwrites every row. At most `keep` buffers are kept, and fewer of large pictures: no more than
+// the picture budget (PictureBudget.h) allows, one at least.
 //
 // Any thread; frame() takes the pool's lock briefly.
 class FramePool {

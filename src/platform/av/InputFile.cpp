@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/av/AvError.h"
 #include "platform/av/MediaFile.h"
+#include "platform/files/RegularFile.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -27,9 +30,14 @@ void quietenFFmpeg() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
-// Refuses anything but an existing, non-empty regular file (following symbolic links) and gives its
-// absolute path.
-Result<fs::path> checkedLocalFile(const std::string& path) {
+// The absolute path of a media file and the file itself, opened only when it is a regular, non-empty file
+// (following symbolic links).
+struct CheckedFile {
+    fs::path absolute;
+    RegularFile file;
+};
+
+Result<CheckedFile> checkedLocalFile(const std::string& path) {
     if (path.empty())
         return makeError(ErrorKind::badInput, "No media file was named.");
     std::error_code ec;
@@ -37,22 +45,35 @@ Result<fs::path> checkedLocalFile(const std::string& path) {
     if (ec)
         return makeError(ErrorKind::badInput, "The media file name " + inQuotes(path) + " can't be used.");
     absolute = absolute.lexically_normal();
-    const std::string name = inQuotes(absolute.filename().string());
-    const fs::file_status status = fs::status(absolute, ec);
-    if (status.type() == fs::file_type::not_found)
-        return makeError(ErrorKind::notFound, "There is no file " + name + ".");
-    if (ec)
-        return makeError(ErrorKind::io, "Couldn't look at " + name + ": " + ec.message() + ".");
-    if (status.type() == fs::file_type::directory)
-        return makeError(ErrorKind::badInput, name + " is a folder, not a media file.");
-    if (status.type() != fs::file_type::regular)
-        return makeError(ErrorKind::unsupported, name + " is not a regular file, so it can't be read as media.");
-    const auto size = fs::file_size(absolute, ec);
-    if (ec)
-        return makeError(ErrorKind::io, "Couldn't look at " + name + ": " + ec.message() + ".");
-    if (size == 0)
-        return makeError(ErrorKind::badInput, name + " is empty.");
-    return absolute;
+    auto file = RegularFile::open(absolute);
+    if (!file)
+        return file.error();
+    if (file->size() == 0)
+        return makeError(ErrorKind::badInput, inQuotes(absolute.filename().string()) + " is empty.");
+    return CheckedFile{std::move(absolute), std::move(*file)};
+}
+
+// A file may hold hundreds of tracks. Only the first few pictures and sounds are looked into while the
+// streams are read (each needs a decoder then); the others are passed over, so that a file of a thousand
+// tracks costs about as much as one of a few. Cover art and other kinds of stream are passed over too.
+//
+// Marks the streams to pass over and hides their codec from avformat_find_stream_info (which would open
+// a decoder for each); the returned list puts the codecs back afterwards.
+std::vector<std::pair<AVStream*, AVCodecID>> passOverStreams(AVFormatContext& format) {
+    std::vector<std::pair<AVStream*, AVCodecID>> passed;
+    int pictures = 0, sounds = 0;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        AVStream* stream = format.streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        const bool picture = type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        const bool sound = type == AVMEDIA_TYPE_AUDIO;
+        if ((picture && pictures++ < InputFile::tracksReadPerKind) || (sound && sounds++ < InputFile::tracksReadPerKind))
+            continue;
+        stream->discard = AVDISCARD_ALL;
+        passed.emplace_back(stream, stream->codecpar->codec_id);
+        stream->codecpar->codec_id = AV_CODEC_ID_NONE;
+    }
+    return passed;
 }
 
 }  // namespace
@@ -69,8 +90,8 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path, cons
         return checked.error();
 
     std::unique_ptr<InputFile> file(new InputFile());
-    file->path_ = checked->string();
-    file->displayName_ = checked->filename().string();
+    file->path_ = checked->absolute.string();
+    file->displayName_ = checked->absolute.filename().string();
     file->interrupt_ = interrupt;
     const std::string context = "Couldn't open " + inQuotes(file->displayName_);
     if (file->interrupted())
@@ -83,7 +104,8 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path, cons
     raw->interrupt_callback.callback = &InputFile::interruptCallback;
     raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(interrupt);
     av_opt_set(raw, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + file->path_;
+    // FFmpeg opens the very file checked above, through this process's descriptor of it.
+    const std::string url = "file:" + checked->file.procPath();
     if (int rc = avformat_open_input(&raw, url.c_str(), nullptr, nullptr); rc < 0)
         return avError(rc, context);
     file->context_.reset(raw);
@@ -98,7 +120,11 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path, cons
         for (unsigned i = 0; i < format->nb_streams; ++i)
             if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
                 options.set(i, "skip_frame", "all");
-    if (int rc = avformat_find_stream_info(format, options.data()); rc < 0)
+    const auto passedOver = passOverStreams(*format);
+    const int rc = avformat_find_stream_info(format, options.data());
+    for (auto [stream, codec] : passedOver)
+        stream->codecpar->codec_id = codec;
+    if (rc < 0)
         return avError(rc, "Couldn't read the streams of " + inQuotes(file->displayName_));
     if (file->interrupted())
         return cancelledError();

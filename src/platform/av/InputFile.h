@@ -12,11 +12,17 @@ namespace lumivane::av {
 // An opened local media file: FFmpeg's demuxer with its streams read (avformat_find_stream_info).
 // Confined to one thread at a time; opening may block.
 //
-// Only regular files are opened, through the "file" protocol with an absolute path, and FFmpeg may use
-// no other protocol. The interrupt flag (may be null, must outlive the file) is checked by FFmpeg during
+// Only regular files are opened (checked by path, then again on the opened file, see RegularFile), and
+// FFmpeg opens that very file through the "file" protocol and may use no other protocol. Streams are read
+// only for the first few pictures and sounds; the others keep what the file's headers say and are marked
+// discarded (AVDISCARD_ALL), so no demuxer hands over their packets. The interrupt flag (may be null, must outlive the file) is checked by FFmpeg during
 // blocking calls: once it is true they fail, and avError turns that into ErrorKind::cancelled.
 class InputFile {
 public:
+    // How many picture tracks (cover art aside) and how many sound tracks are read; later ones are passed
+    // over.
+    static constexpr int tracksReadPerKind = 4;
+
     static Result<std::unique_ptr<InputFile>> open(const std::string& path, const std::atomic<bool>* interrupt);
 
     InputFile(const InputFile&) = delete;

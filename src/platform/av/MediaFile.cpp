@@ -81,6 +81,34 @@ ColorTransfer transferOf(AVColorTransferCharacteristic trc) {
     }
 }
 
+std::string sizeText(double width, double height) {
+    return std::to_string(static_cast<long long>(width)) + " \u00D7 " + std::to_string(static_cast<long long>(height));
+}
+
+// Why a picture of this coded size and pixel aspect can't be used; empty when it can.
+std::string pictureRefusal(int width, int height, double aspect) {
+    if (width > maximumPictureSide || height > maximumPictureSide)
+        return "Its pictures are " + sizeText(width, height) + " pixels; the editor reads pictures up to " +
+               std::to_string(maximumPictureSide) + " pixels a side.";
+    if (!(aspect >= 1 / maximumPixelAspect && aspect <= maximumPixelAspect))
+        return "Its pixels are " + std::to_string(std::lround(aspect >= 1 ? aspect : 1 / aspect)) + " times as " +
+               (aspect >= 1 ? "wide as they are high" : "high as they are wide") + "; the editor reads pixels "
+               "up to 100 times wider or higher than square.";
+    return {};
+}
+
+// Why sound of this shape can't be used; empty when it can.
+std::string soundRefusal(int channels, int sampleRate) {
+    if (channels < 1) return "Its sound has no channels.";
+    if (channels > maximumChannels)
+        return "Its sound has " + std::to_string(channels) + " channels; the editor reads up to " +
+               std::to_string(maximumChannels) + ".";
+    if (sampleRate < lowestSampleRate || sampleRate > highestSampleRate)
+        return "Its sound is sampled at " + std::to_string(sampleRate) + " Hz, outside " +
+               std::to_string(lowestSampleRate) + "\u2026" + std::to_string(highestSampleRate) + " Hz.";
+    return {};
+}
+
 TrackInfo trackOf(const AVFormatContext& format, const AVStream& stream) {
     const AVCodecParameters& codec = *stream.codecpar;
     TrackInfo track;
@@ -102,6 +130,7 @@ TrackInfo trackOf(const AVFormatContext& format, const AVStream& stream) {
             const AVRational sar = av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(&format),
                                                                 const_cast<AVStream*>(&stream), nullptr);
             const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+            if (track.refusal.empty()) track.refusal = pictureRefusal(codec.width, codec.height, aspect);
             track.naturalWidth = std::round(codec.width * aspect);
             track.naturalHeight = codec.height;
             track.preferredTransform = transformOf(stream, track.naturalWidth, track.naturalHeight);
@@ -122,12 +151,18 @@ TrackInfo trackOf(const AVFormatContext& format, const AVStream& stream) {
             track.type = TrackType::audio;
             track.sampleRate = codec.sample_rate;
             track.channels = codec.ch_layout.nb_channels;
+            if (track.refusal.empty()) track.refusal = soundRefusal(track.channels, track.sampleRate);
             break;
         default:
             track.type = TrackType::other;
             track.decodable = false;
             break;
     }
+    if (stream.discard == AVDISCARD_ALL && track.type != TrackType::other)
+        track.refusal = "It has more tracks of this kind than the editor reads (the first " +
+                        std::to_string(InputFile::tracksReadPerKind) + ").";
+    if (!track.refusal.empty())
+        track.decodable = false;
     return track;
 }
 

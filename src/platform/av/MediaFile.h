@@ -41,7 +41,12 @@ struct AffineTransform {
 struct TrackInfo {
     int streamIndex = -1;
     TrackType type = TrackType::other;
-    bool decodable = false;  // a decoder exists and the codec is in the readable policy
+    bool decodable = false;  // a decoder exists, the codec is in the readable policy and nothing was refused
+    // Why a track of a readable codec can't be used, in a sentence, when the file says something no track
+    // may be: pictures over maximumPictureSide pixels a side or a pixel aspect past maximumPixelAspect, sound
+    // without channels, with more than maximumChannels or at a sample rate off sampleRates. Also set for
+    // the tracks that were passed over (see InputFile). Empty otherwise.
+    std::string refusal;
     // From the stream's start time; the duration is the stream's own when it has one, else the rest of
     // the container's.
     TimeRange range;
@@ -63,6 +68,14 @@ struct TrackInfo {
     std::string codecName;  // FFmpeg's codec name, e.g. "h264", "aac", "pcm_s16le"
     int codecId = 0;        // FFmpeg's AVCodecID value
 };
+
+// What a track may be, checked where the file's numbers enter the program, so that no picture, buffer or
+// mix is ever sized by a number a file made up.
+inline constexpr int maximumPictureSide = 8192;       // the editor's own frame limit
+inline constexpr double maximumPixelAspect = 100;     // pixels at most 100:1 or 1:100
+inline constexpr int maximumChannels = 64;
+inline constexpr int lowestSampleRate = 1000;
+inline constexpr int highestSampleRate = 768000;
 
 struct MediaFileInfo {
     std::string path;               // absolute

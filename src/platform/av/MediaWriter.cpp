@@ -8,6 +8,7 @@
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvHandles.h"
+#include "platform/av/PictureBudget.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -155,8 +156,24 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", encoderPreset, 0);
+    // The encoder keeps a picture per thread and per frame it looks ahead: large pictures get fewer of
+    // both, within the encoder's budget (which the preset's own numbers stay inside up to 4K).
+    const int held = picturesWithinBudget(yuv420Bytes(encoding.width, encoding.height), 64, encoderBudgetBytes);
+    if (held < 64) {
+        c->thread_count = std::max(1, held / 4);
+        c->max_b_frames = held < 16 ? 0 : 2;
+        const std::string lookahead = std::to_string(std::max(0, held - c->thread_count - 1));
+        if (hevc)
+            av_dict_set(&options, "x265-params",
+                        ("log-level=error:frame-threads=" + std::to_string(c->thread_count) + ":rc-lookahead=" +
+                         lookahead + ":bframes=" + std::to_string(c->max_b_frames))
+                            .c_str(),
+                        0);
+        else
+            av_dict_set(&options, "rc-lookahead", lookahead.c_str(), 0);
+    }
     if (hevc) {
-        av_dict_set(&options, "x265-params", "log-level=error", 0);
+        if (!av_dict_get(options, "x265-params", nullptr, 0)) av_dict_set(&options, "x265-params", "log-level=error", 0);
     } else {
         c->profile = FF_PROFILE_H264_HIGH;
         av_dict_set(&options, "profile", "high", 0);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/av/AvError.h"
+#include "platform/av/PictureBudget.h"
 
 namespace lumivane::av {
 
@@ -45,6 +47,9 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     if (stream->codecpar->codec_type != mediaTypeOf(type) || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
         return makeError(ErrorKind::badInput, "Stream " + std::to_string(streamIndex) + " of " + name + " is not " +
                                                   (type == TrackType::video ? "a video" : "a sound") + " track.");
+    if (stream->discard == AVDISCARD_ALL)
+        return makeError(ErrorKind::unsupported, "Stream " + std::to_string(streamIndex) + " of " + name +
+                                                     " is one of the tracks the editor passes over.");
     if (!isReadableContainer(format->iformat->name))
         return makeError(ErrorKind::unsupported, name + " is in a container this editor doesn't read directly (" +
                                                      std::string(format->iformat->name) + ").");
@@ -68,7 +73,14 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     if (int rc = avcodec_parameters_to_context(decoder->codec_.get(), stream->codecpar); rc < 0)
         return avError(rc, context);
     decoder->codec_->pkt_timebase = stream->time_base;
-    decoder->codec_->thread_count = 0;  // as many as suit the machine
+    // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
+    // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t pictureBytes = yuv420Bytes(stream->codecpar->width, stream->codecpar->height);
+    const int threads = picturesWithinBudget(pictureBytes, cores + 2) - 1;
+    decoder->codec_->thread_count = threads > cores ? 0 : std::max(1, threads);
+    // No picture the file announces mid-stream may be larger than the editor reads.
+    decoder->codec_->max_pixels = static_cast<int64_t>(maximumPictureSide) * maximumPictureSide;
     if (int rc = avcodec_open2(decoder->codec_.get(), codec, nullptr); rc < 0)
         return avError(rc, context);
 

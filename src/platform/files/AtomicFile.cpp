@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/files/RegularFile.h"
 
 namespace lumivane {
 
@@ -23,6 +28,47 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Leaves room in a 255-byte file name for the dot and the ".XXXXXX" suffix.
 constexpr std::size_t kMaxTempStem = 200;
+
+// A temporary file older than this was left by a write that never finished.
+constexpr auto kStaleAfter = std::chrono::hours(1);
+
+// The process's file-creation mask, read without changing it (umask() both sets and reads, which
+// would race with other threads creating files); 022 when the system doesn't say.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 022;
+}
+
+// Whether `entry` is a temporary file name of ours for a target whose name starts with `stem`: the
+// dot, the stem, a dot and the six letters or digits that mkostemp chose.
+bool isTemporaryName(const std::string& entry, const std::string& stem) {
+    const std::string prefix = "." + stem + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+// Removes what killed writes to this target left behind: regular files of the temporary name, owned by
+// this user and untouched for an hour (a write still under way keeps writing to its own).
+void removeStaleTemporaries(const fs::path& folder, const std::string& stem) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    const auto now = std::chrono::system_clock::now();
+    for (const fs::directory_entry& entry : it) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryName(name, stem)) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (now - modified > kStaleAfter) ::unlink(entry.path().c_str());
+    }
+}
 
 std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }
 
@@ -92,22 +138,21 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target, FileAcce
     if (name.empty() || name == "." || name == "..")
         return writeError(target, "it names a folder, not a file");
 
-    unsigned mode = 0644;
+    unsigned mode = access == FileAccess::ownerOnly ? 0600 : 0666 & ~currentUmask();
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return writeError(target, "it is a folder");
-        if (S_ISREG(existing.st_mode))
+        if (S_ISREG(existing.st_mode) && access == FileAccess::usual)
             mode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {
         return writeError(target, errno);
     }
 
-    if (access == FileAccess::ownerOnly)
-        mode = 0600;
-
     const fs::path folder = folderOf(target);
-    const std::string pattern = (folder / ("." + name.substr(0, kMaxTempStem) + ".XXXXXX")).string();
+    const std::string stem = name.substr(0, kMaxTempStem);
+    removeStaleTemporaries(folder, stem);
+    const std::string pattern = (folder / ("." + stem + ".XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
@@ -273,33 +318,23 @@ Result<void> moveIntoPlace(const fs::path& finishedTemp, const fs::path& target,
 }
 
 Result<std::string> readWholeFile(const fs::path& path, std::size_t maxBytes) {
-    // Non-blocking, so that opening a pipe with no writer does not hang; the check below refuses it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return readError(path, errno);
-
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return readError(path, errno);
-    if (S_ISDIR(info.st_mode))
-        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it is a folder, not a file.");
-    if (!S_ISREG(info.st_mode))
-        return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it isn't a regular file.");
-
+    // Opened without blocking, and only when it is a regular file: a pipe with no writer is refused.
+    auto file = RegularFile::open(path);
+    if (!file) {
+        const Error& refused = file.error();
+        const ErrorKind kind = refused.kind == ErrorKind::unsupported ? ErrorKind::badInput : refused.kind;
+        return makeError(kind, "Couldn't read " + quoted(path) + ": " + refused.message);
+    }
+    const int fd = file->descriptor();
     auto tooLarge = [&] {
         return makeError(ErrorKind::badInput, "Couldn't read " + quoted(path) + ": it is larger than the limit of " +
                                                   std::to_string(maxBytes) + " bytes.");
     };
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+    if (file->size() > maxBytes)
         return tooLarge();
 
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(file->size()));
     char chunk[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);

@@ -13,18 +13,24 @@ namespace lumivane {
 // Every file the program writes goes through here, so that a crash or a full disk never leaves a
 // half-written file in place of a good one.
 //
-// The bytes go to a hidden temporary file beside the target (".<name>.XXXXXX"), which is flushed to disk
-// and then renamed over the target; the folder is then flushed too. On any failure the target is left as
-// it was and the temporary file is removed. A new file gets permissions 0644; replacing a file keeps its
-// permission bits. A symbolic link at the target is replaced, not followed.
+// The bytes go to a hidden temporary file beside the target (".<name>.XXXXXX", readable by the owner
+// only while it is written), which is flushed to disk and then renamed over the target; the folder is
+// then flushed too. On any failure the target is left as it was and the temporary file is removed. A
+// symbolic link at the target is replaced, not followed.
+//
+// A write that was killed leaves its temporary file behind; the next write to the same target removes
+// those of its own name that are more than an hour old and belong to this user.
 //
 // Error messages are plain sentences naming the file, e.g.
 // "Couldn't write “/x/y.lumi”: No space left on device."
 
 // Who may read the file written.
 enum class FileAccess {
-    usual,      // a new file gets 0644; replacing a file keeps its permission bits
-    ownerOnly,  // 0600, new or replaced: keys and other secrets that only their owner may read
+    // A new file gets 0666 less the process's umask, as any program's files do (0644 under the usual
+    // umask 022); replacing a file keeps its permission bits.
+    usual,
+    // 0600, new or replaced: keys and other secrets that only their owner may read.
+    ownerOnly,
 };
 
 Result<void> writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,

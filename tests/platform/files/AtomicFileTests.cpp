@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -46,10 +47,78 @@ private:
     sighandler_t savedHandler_{};
 };
 
+// Sets the process's umask for the scope of a test.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
+TEST(AtomicFile, NewFilesHonourTheUmaskAndPrivateOnesStayPrivate) {
+    TempFolder folder;
+    struct Case {
+        mode_t umask;
+        FileAccess access;
+        unsigned created;
+    };
+    for (const Case& c : {Case{022, FileAccess::usual, 0644}, Case{027, FileAccess::usual, 0640},
+                          Case{002, FileAccess::usual, 0664}, Case{022, FileAccess::ownerOnly, 0600},
+                          Case{0, FileAccess::ownerOnly, 0600}}) {
+        UmaskScope scope(c.umask);
+        const auto target = folder / "file";
+        std::error_code ignored;
+        fs::remove(target, ignored);
+        ASSERT_TRUE(writeFileAtomically(target, "new", c.access));
+        EXPECT_EQ(permissionsOf(target), c.created) << std::oct << c.umask;
+    }
+    // Replacing: an ordinary file keeps its bits, a private one is made private again.
+    UmaskScope scope(022);
+    const auto shared = folder / "shared", secret = folder / "secret";
+    putFile(shared, "old");
+    putFile(secret, "old");
+    ::chmod(shared.c_str(), 0660);
+    ::chmod(secret.c_str(), 0666);
+    ASSERT_TRUE(writeFileAtomically(shared, "new"));
+    ASSERT_TRUE(writeFileAtomically(secret, "key", FileAccess::ownerOnly));
+    EXPECT_EQ(permissionsOf(shared), 0660u);
+    EXPECT_EQ(permissionsOf(secret), 0600u);
+    EXPECT_EQ(contentsOf(secret), "key");
+}
+
+TEST(AtomicFile, AWriteRemovesWhatKilledWritesToItsTargetLeftBehind) {
+    TempFolder folder;
+    const auto target = folder / "project.lumi";
+    auto age = [&](const std::string& name, std::chrono::minutes minutes) {
+        putFile(folder / name, "partial");
+        const auto when = fs::file_time_type::clock::now() - minutes;
+        fs::last_write_time(folder / name, when);
+    };
+    using std::chrono::minutes;
+    age(".project.lumi.a1B2c3", minutes(61));   // stale: removed
+    age(".project.lumi.Zz9Yy8", minutes(600));  // stale: removed
+    age(".project.lumi.q5R6s7", minutes(10));   // perhaps a write still under way: kept
+    age(".project.lumi.a1B2c", minutes(600));   // not a name of ours
+    age(".project.lumi.a1B2c3.mov", minutes(600));
+    age(".other.lumi.a1B2c3", minutes(600));    // another target's
+    age("project.lumi.a1B2c3", minutes(600));   // not hidden
+    fs::create_directory(folder / ".project.lumi.d4E5f6");  // a folder: never removed
+    ::symlink("/nonexistent", (folder / ".project.lumi.g7H8i9").c_str());
+
+    ASSERT_TRUE(writeFileAtomically(target, "saved"));
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{".other.lumi.a1B2c3", ".project.lumi.a1B2c", ".project.lumi.a1B2c3.mov",
+                                        ".project.lumi.d4E5f6", ".project.lumi.g7H8i9", ".project.lumi.q5R6s7",
+                                        "project.lumi", "project.lumi.a1B2c3"}));
+}
+
 TEST(AtomicFile, WriteCreatesOrReplacesTheFileLeavingNothingElseBehind) {
     TempFolder folder;
     const auto target = folder / "project.lumi";
 
+    UmaskScope scope(022);
     ASSERT_TRUE(writeFileAtomically(target, "first version"));
     EXPECT_EQ(contentsOf(target), "first version");
     EXPECT_EQ(permissionsOf(target), 0644u);
@@ -63,20 +132,6 @@ TEST(AtomicFile, WriteCreatesOrReplacesTheFileLeavingNothingElseBehind) {
     ASSERT_TRUE(writeFileAtomically(target, ""));
     EXPECT_EQ(contentsOf(target), "");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"project.lumi"});
-}
-
-TEST(AtomicFile, OwnerOnlyFilesAreReadableByTheirOwnerAloneNewOrReplaced) {
-    TempFolder folder;
-    const auto secret = folder / "key";
-    ASSERT_TRUE(writeFileAtomically(secret, "one", FileAccess::ownerOnly));
-    EXPECT_EQ(permissionsOf(secret), 0600u);
-
-    const auto widened = folder / "widened";
-    ASSERT_TRUE(writeFileAtomically(widened, "old"));
-    ::chmod(widened.c_str(), 0666);
-    ASSERT_TRUE(writeFileAtomically(widened, "new", FileAccess::ownerOnly));
-    EXPECT_EQ(permissionsOf(widened), 0600u);
-    EXPECT_EQ(contentsOf(widened), "new");
 }
 
 TEST(AtomicFile, FailedWriteLeavesTheTargetAndNoTemporaryFiles) {

@@ -1,0 +1,44 @@
+// Every seed and every input the fuzzers once found troublesome, replayed through its reader with the
+// normal compiler: a regression shows here without clang or libFuzzer.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "FuzzTargets.h"
+
+namespace lumivane::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Reader {
+    const char* folder;  // under corpus/
+    std::function<void(std::string_view)> target;
+};
+
+const Reader readers[] = {
+    {"project", projectReader},
+    {"cube", cubeReader},
+    {"http-request", httpRequestParser},
+};
+
+TEST(FuzzCorpus, EveryFileGoesThroughItsReader) {
+    for (const Reader& reader : readers) {
+        const fs::path folder = fs::path(LUMIVANE_FUZZ_CORPUS) / reader.folder;
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            reader.target(bytes);  // a broken promise aborts the test
+            ++files;
+        }
+        EXPECT_GT(files, 0) << reader.folder;
+    }
+}
+
+}  // namespace
+}  // namespace lumivane::fuzz
