@@ -15,7 +15,8 @@ struct SymbolShape {
 
 // The symbols the transport and toolbar show by name ("play.fill", "pause.fill", "backward.end.fill",
 // "forward.end.fill", "backward.frame.fill", "forward.frame.fill", "chevron.down", "stop.fill",
-// "sparkles", "wand.and.sparkles"). They are our own drawings, not the desktop's icon theme, so they
+// "sparkles", "wand.and.sparkles", "repeat", "arrow.up.left.and.arrow.down.right",
+// "arrow.down.right.and.arrow.up.left"). They are our own drawings, not the desktop's icon theme, so they
 // look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {
 public:
