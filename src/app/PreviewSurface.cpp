@@ -10,6 +10,7 @@
 #include "app/ViewerGeometry.h"
 #include "editor/EditorModel.h"
 #include "playback/PlaybackEngine.h"
+#include "settings/Palette.h"
 
 namespace lumivane {
 
@@ -53,6 +54,12 @@ void PreviewSurface::showFrame(std::optional<av::VideoFrame> frame) {
     refreshShown();
 }
 
+void PreviewSurface::setEmptyShowsBackground(bool shows) {
+    if (shows == emptyShowsBackground_) return;
+    emptyShowsBackground_ = shows;
+    update();
+}
+
 void PreviewSurface::refreshShown() {
     const bool matches = !image_.isNull() &&
                          viewer_geometry::matchesAspect(image_.width(), image_.height(), width(), height());
@@ -66,7 +73,7 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (shown_.isNull()) {
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), emptyShowsBackground_ ? Palette::bgColor() : QColor(Qt::black));
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

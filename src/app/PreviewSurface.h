@@ -37,6 +37,9 @@ public:
     const std::optional<av::VideoFrame>& currentFrame() const { return current_; }
     // Shows this frame (or black for none) until the next one.
     void showFrame(std::optional<av::VideoFrame> frame);
+    // Without a frame, paint the theme's background in place of black (the empty edit's prompt, in the
+    // theme's colours, lies on it).
+    void setEmptyShowsBackground(bool shows);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +55,7 @@ private:
     std::optional<av::VideoFrame> current_;
     QImage image_;  // wraps current_'s pixels
     QImage shown_;  // image_ when it matches the surface's shape, else null
+    bool emptyShowsBackground_ = false;
 };
 
 // Wraps the frame's pixels in an image without copying; the image keeps the pixel buffer alive.

@@ -103,6 +103,7 @@ PreviewView::PreviewView(EditorModel& editor, QWidget* parent) : QWidget(parent)
     connect(&editor_, &EditorModel::projectChanged, this, &PreviewView::followProject);
     connect(&editor_.sourcePreview(), &SourcePreviewState::currentChanged, this, &PreviewView::followSource);
     connect(&editor_, &EditorModel::viewerOnlyChanged, this, [this] {
+        followPrompt();
         update();
         canvas_->update();
     });
@@ -116,17 +117,22 @@ void PreviewView::setZoom(std::optional<double> zoom) {
 }
 
 void PreviewView::followProject() {
-    const Project& project = editor_.project();
-    prompt_->setHasMedia(!project.assets.empty());
-    prompt_->setVisible(project.clips.empty() && !editor_.sourcePreview().current());
+    prompt_->setHasMedia(!editor_.project().assets.empty());
+    followPrompt();
     layoutPicture();
 }
 
 void PreviewView::followSource() {
-    const auto& current = editor_.sourcePreview().current();
-    source_->setCurrent(current);
+    source_->setCurrent(editor_.sourcePreview().current());
     source_->raise();
-    prompt_->setVisible(editor_.project().clips.empty() && !current);
+    followPrompt();
+}
+
+void PreviewView::followPrompt() {
+    const bool shown = editor_.project().clips.empty() && !editor_.sourcePreview().current();
+    prompt_->setVisible(shown);
+    // The prompt's texts are in the theme's colours: it lies on the theme's background, not on black.
+    surface_->setEmptyShowsBackground(shown && !editor_.viewerOnly());
 }
 
 void PreviewView::resizeEvent(QResizeEvent* event) {

@@ -56,6 +56,7 @@ private:
     void layoutPicture();
     void followProject();
     void followSource();
+    void followPrompt();
 
     EditorModel& editor_;
     QScrollArea* scroll_;

@@ -301,10 +301,11 @@ TEST_F(ViewerTest, PicturesOfTheViewerInBothThemesAndFullScreen) {
     for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
         testsupport::useTheme(theme);
         makeView(testsupport::projectWithClip(10), {900, 640});
-        view->surface()->showFrame(solidFrame(1920, 1080, qRgb(58, 90, 128)));
         editor->sourcePreview().setCurrent(
             SourcePreviewState::Current{testsupport::assetAt("/tmp/beach.mov"), 2.5, std::nullopt, std::nullopt});
         QApplication::processEvents();
+        // A frame as the engine hands one out (without media its own steps would clear it again).
+        view->surface()->showFrame(solidFrame(1920, 1080, qRgb(58, 90, 128)));
         EXPECT_FALSE(testsupport::saveScreen(*view, theme == AppTheme::dark ? "viewer-dark" : "viewer-light").empty());
         view.reset();
         makeView(Project{}, {900, 640});
@@ -314,8 +315,8 @@ TEST_F(ViewerTest, PicturesOfTheViewerInBothThemesAndFullScreen) {
     testsupport::useTheme(AppTheme::dark);
     makeView(testsupport::projectWithClip(10), {900, 640});
     editor->setViewerOnly(true);
-    view->surface()->showFrame(solidFrame(1920, 1080, qRgb(58, 90, 128)));
     QApplication::processEvents();
+    view->surface()->showFrame(solidFrame(1920, 1080, qRgb(58, 90, 128)));
     EXPECT_FALSE(testsupport::saveScreen(*view, "viewer-full-screen").empty());
 }
 
