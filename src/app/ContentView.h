@@ -8,7 +8,7 @@
 
 #include "app/PaneFactory.h"
 
-class QDialog;
+#include <QDialog>
 
 namespace lumivane {
 

@@ -92,6 +92,8 @@ MagicButton::MagicButton(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_
     setObjectName(QStringLiteral("magicItem"));
     capsule_ = new Capsule(*this);
     MagicAnchors::put(QStringLiteral("magicButton"), capsule_);
+    spin_.setInterval(50);
+    connect(&spin_, &QTimer::timeout, capsule_, qOverload<>(&QWidget::update));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && hooks_.refreshConnections) hooks_.refreshConnections();
     });
@@ -103,6 +105,8 @@ void MagicButton::refresh() {
     status_ = magic_button::shownStatus(magic_button::statusText(inputs_));
     capsule_->setEnabled(magic_button::enabled(inputs_));
     capsule_->setToolTip(magic_button::toolTip(inputs_));
+    if (magic_button::workerName(inputs_)) spin_.start();
+    else spin_.stop();
     place();
     update();
     capsule_->update();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,7 @@ private:
     MagicButtonInputs inputs_;
     QString status_;
     Capsule* capsule_;
+    QTimer spin_;  // turns the spinner while someone works
 };
 
 }  // namespace lumivane

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "model/TimeText.h"
+#include "app/TimecodeField.h"
 #include "settings/Fonts.h"
 #include "settings/ThemeStore.h"
 
@@ -31,9 +31,7 @@ void SourceFrame::setCurrent(std::optional<SourcePreviewState::Current> current)
 QString SourceFrame::timeText() const {
     if (!current_) return {};
     const double fps = current_->asset.fps > 1 ? current_->asset.fps : 30;
-    return QString::fromStdString(ThemeStore::shared().timeStyle() == TimeStyle::simple
-                                      ? formatTimeSimple(current_->time)
-                                      : formatTimecode(current_->time, fps));
+    return timeInStyle(current_->time, fps);
 }
 
 void SourceFrame::paintEvent(QPaintEvent*) {

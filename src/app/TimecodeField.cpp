@@ -29,6 +29,11 @@ QFont readoutFont() {
 
 }  // namespace
 
+QString timeInStyle(double seconds, double fps) {
+    return QString::fromStdString(ThemeStore::shared().timeStyle() == TimeStyle::simple ? formatTimeSimple(seconds)
+                                                                                         : formatTimecode(seconds, fps));
+}
+
 TimecodeField::TimecodeField(std::function<void(double)> onJump, QWidget* parent)
     : QWidget(parent), onJump_(std::move(onJump)) {
     setObjectName(QStringLiteral("timecodeField"));
@@ -56,9 +61,7 @@ void TimecodeField::setFps(double fps) {
     update();
 }
 
-QString TimecodeField::displayText() const {
-    return QString::fromStdString(style() == TimeStyle::simple ? formatTimeSimple(time_) : formatTimecode(time_, fps_));
-}
+QString TimecodeField::displayText() const { return timeInStyle(time_, fps_); }
 
 QSize TimecodeField::sizeHint() const {
     const QFontMetrics metrics(readoutFont());

@@ -54,4 +54,7 @@ private:
     QWidget* focusBefore_ = nullptr;
 };
 
+// A time written in the person's time style: simple, or timecode at `fps`.
+QString timeInStyle(double seconds, double fps);
+
 }  // namespace lumivane

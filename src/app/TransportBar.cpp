@@ -11,7 +11,6 @@
 #include "editor/EditorModel.h"
 #include "model/Gaps.h"
 #include "model/ProjectQueries.h"
-#include "model/TimeText.h"
 #include "settings/ChromeButton.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
@@ -108,11 +107,6 @@ protected:
     }
 };
 
-QString timeText(double seconds, double fps) {
-    return QString::fromStdString(ThemeStore::shared().timeStyle() == TimeStyle::simple ? formatTimeSimple(seconds)
-                                                                                         : formatTimecode(seconds, fps));
-}
-
 }  // namespace
 
 TransportBar::TransportBar(EditorModel& editor, std::function<std::optional<double>()> zoom,
@@ -180,7 +174,7 @@ QString TransportBar::zoomText() const { return transport::zoomLabel(zoom_ ? zoo
 
 QString TransportBar::durationText() const {
     const Project& project = editor_.project();
-    return QStringLiteral("/ ") + timeText(duration(project), project.fps);
+    return QStringLiteral("/ ") + timeInStyle(duration(project), project.fps);
 }
 
 void TransportBar::followProject() {
