@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/MagicButton.h"
+#include "app/PaneFactory.h"
 #include "editor/launch/LaunchHooks.h"
 
 class QWidget;
@@ -35,6 +37,17 @@ struct AppHooks {
     // Whether an agent show is playing (MagicShow::current); while it is, the dispatcher leaves every key
     // alone. Empty: never.
     std::function<bool()> agentShowRunning;
+
+    // The panes other parts provide (library, inspector, timeline panel, export sheet and pill); empty
+    // makers give placeholders.
+    PaneFactory panes;
+    // The assistant button's outside-agent seams: what the runner and the connections report (merged
+    // over MagicState's own fields), the connection refresh, stopping every kind of work and the
+    // popover. Empty: no outside agent, nothing to refresh, stop clears the local stage, no popover.
+    std::function<void(MagicButtonInputs&)> agentInputs;
+    std::function<void()> refreshConnections;
+    std::function<void()> stopMagic;
+    std::function<void(QWidget* anchor)> openMagicPopover;
 
     // The launch routine's seams (anchors, the curve menu, the checks other parts provide).
     LaunchHooks launch;

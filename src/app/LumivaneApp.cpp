@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QTimer>
@@ -11,6 +12,10 @@
 #include "app/AboutPanel.h"
 #include "app/AppDelegate.h"
 #include "app/AppMenus.h"
+#include "app/ContentView.h"
+#include "app/MainToolbar.h"
+#include "app/ViewerFullScreen.h"
+#include "assistant/MagicState.h"
 #include "app/DocumentChannel.h"
 #include "app/FirstLaunchFill.h"
 #include "app/MainWindow.h"
@@ -86,6 +91,7 @@ LumivaneApp::LumivaneApp(const SelfCheckLaunch& selfCheck, AppHooks hooks, QStri
     ShortcutStore& keys = ShortcutStore::shared();
     window_ = std::make_unique<MainWindow>(preferences);
     window_->restoreFrame();
+    makeContent(preferences, keys);
     menus_ = new AppMenus(*window_->menuBar(), *window_, *editor_, keys,
                           AppMenus::Shell{&AboutPanel::showPanel,
                                           [this] {
@@ -128,6 +134,50 @@ LumivaneApp::LumivaneApp(const SelfCheckLaunch& selfCheck, AppHooks hooks, QStri
         session.release();
         if (!mayQuit) session.cancel();
     });
+}
+
+void LumivaneApp::makeContent(Preferences& preferences, ShortcutStore& keys) {
+    MagicState& magic = MagicState::shared();
+    content_ = new ContentView(*editor_, preferences, magic, ContentView::Hooks{[this] { openSettings(); }, hooks_.panes},
+                               arguments_);
+    window_->installContent(content_, content_->timeline());
+
+    MagicButton::Hooks buttonHooks;
+    buttonHooks.inputs = [this, &magic] {
+        MagicButtonInputs inputs;
+        inputs.busy = magic.busy();
+        inputs.status = magic.status();
+        inputs.stage = magic.stage();
+        inputs.activity = magic.activity();
+        inputs.showRunning = hooks_.agentShowRunning && hooks_.agentShowRunning();
+        inputs.hasMaterial = magic_button::hasMaterial(*editor_);
+        if (hooks_.agentInputs) hooks_.agentInputs(inputs);
+        return inputs;
+    };
+    buttonHooks.refreshConnections = hooks_.refreshConnections;
+    buttonHooks.stop = [this, &magic] {
+        if (hooks_.stopMagic) hooks_.stopMagic();
+        else magic.setStage(std::nullopt);
+    };
+    buttonHooks.open = [this] {
+        if (hooks_.openMagicPopover) hooks_.openMagicPopover(toolbar_->magicButton()->capsule());
+    };
+    toolbar_ = new MainToolbar(*editor_, preferences, keys, hooks_.panes.makeExportPill(*editor_, nullptr),
+                               std::move(buttonHooks), window_.get());
+    window_->addToolBar(Qt::TopToolBarArea, toolbar_);
+    const auto refreshButton = [this] { toolbar_->magicButton()->refresh(); };
+    for (auto signal : {&MagicState::busyChanged, &MagicState::statusChanged, &MagicState::stageChanged,
+                        &MagicState::activityChanged})
+        connect(&magic, signal, toolbar_, refreshButton);
+    connect(qApp, &QGuiApplication::applicationStateChanged, toolbar_, [this] { toolbar_->refreshMagicItem(); });
+
+    fullScreen_ = std::make_unique<ViewerFullScreen>();
+    editor_->enterViewerFullScreen = [this](QWidget* window) {
+        if (auto* main = qobject_cast<QMainWindow*>(window)) fullScreen_->enter(*main);
+    };
+    editor_->exitViewerFullScreen = [this](QWidget* window) {
+        if (auto* main = qobject_cast<QMainWindow*>(window)) fullScreen_->exit(*main);
+    };
 }
 
 LumivaneApp::~LumivaneApp() {

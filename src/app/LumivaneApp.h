@@ -16,11 +16,15 @@ namespace lumivane {
 
 class AppDelegate;
 class AppMenus;
+class ContentView;
+class MainToolbar;
+class ViewerFullScreen;
 class DocumentChannel;
 class EditorModel;
 class MainWindow;
 class Preferences;
 class ShortcutDispatcher;
+class ShortcutStore;
 class TerminationSignals;
 struct SelfCheckLaunch;
 
@@ -71,11 +75,14 @@ public:
     AppMenus* menus() const { return menus_; }
     ShortcutDispatcher* dispatcher() const { return dispatcher_; }
     QWidget* settingsWindow() const { return settings_; }
+    ContentView* content() const { return content_; }
+    MainToolbar* toolbar() const { return toolbar_; }
 
 private:
     void finishLaunching();
     void listenForDocuments();
     void dumpMenu();
+    void makeContent(Preferences& preferences, ShortcutStore& keys);
 
     AppHooks hooks_;
     QStringList arguments_;
@@ -88,6 +95,9 @@ private:
     DocumentChannel* documents_ = nullptr;
     TerminationSignals* termination_ = nullptr;
     QPointer<QWidget> settings_;
+    ContentView* content_ = nullptr;
+    MainToolbar* toolbar_ = nullptr;
+    std::unique_ptr<ViewerFullScreen> fullScreen_;
 };
 
 }  // namespace lumivane

@@ -27,6 +27,12 @@ MainWindow::MainWindow(Preferences& preferences, QWidget* parent) : QMainWindow(
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::installContent(QWidget* content, QWidget* timelinePane) {
+    setCentralWidget(content);  // deletes the former content
+    timelinePane_ = timelinePane;
+    setFocusProxy(timelinePane_);
+}
+
 void MainWindow::saveFrame() {
     preferences_.set(geometryKey, saveGeometry().toBase64().toStdString());
 }

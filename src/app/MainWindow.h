@@ -12,9 +12,9 @@ class Preferences;
 // frame is kept in the preference "mainWindowGeometry" when it closes and the program quits (the desktop
 // restores no window frames), and restored at the next launch.
 //
-// Its content is still a placeholder: a timeline pane that takes the keyboard focus and stands for the
-// timeline canvas until that exists. The shell plugs in through onShown (attach the editor, install the
-// keyboard dispatcher) and canClose (closing the window quits the program, after the editor's close
+// It is made with a bare pane that takes the keyboard focus; the shell then installs the real content
+// (ContentView) and its timeline pane. The shell plugs in through onShown (attach the editor, install
+// the keyboard dispatcher) and canClose (closing the window quits the program, after the editor's close
 // check).
 //
 // Thread contract: main thread only.
@@ -31,8 +31,10 @@ public:
     explicit MainWindow(Preferences& preferences, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The pane the timeline canvas will fill.
+    // The pane that holds the timeline.
     QWidget* timelinePane() const { return timelinePane_; }
+    // Replaces the content; `timelinePane` (inside it) takes the focus.
+    void installContent(QWidget* content, QWidget* timelinePane);
 
     // Runs every time the window is shown.
     std::function<void()> onShown;

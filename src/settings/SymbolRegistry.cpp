@@ -120,6 +120,55 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
                             return path;
                         }(),
                         false}},
+        {"repeat", {[] {
+                        QPainterPath path;
+                        path.moveTo(3, 9);
+                        path.lineTo(3, 6.5);
+                        path.quadTo(3, 4.5, 5, 4.5);
+                        path.lineTo(12.5, 4.5);
+                        path.moveTo(10.5, 2.5);
+                        path.lineTo(12.5, 4.5);
+                        path.lineTo(10.5, 6.5);
+                        path.moveTo(13, 7);
+                        path.lineTo(13, 9.5);
+                        path.quadTo(13, 11.5, 11, 11.5);
+                        path.lineTo(3.5, 11.5);
+                        path.moveTo(5.5, 9.5);
+                        path.lineTo(3.5, 11.5);
+                        path.lineTo(5.5, 13.5);
+                        return path;
+                    }(),
+                    false}},
+        {"arrow.up.left.and.arrow.down.right", {[] {
+                                                    QPainterPath path;
+                                                    path.moveTo(7, 7);
+                                                    path.lineTo(3, 3);
+                                                    path.moveTo(3, 7);
+                                                    path.lineTo(3, 3);
+                                                    path.lineTo(7, 3);
+                                                    path.moveTo(9, 9);
+                                                    path.lineTo(13, 13);
+                                                    path.moveTo(9, 13);
+                                                    path.lineTo(13, 13);
+                                                    path.lineTo(13, 9);
+                                                    return path;
+                                                }(),
+                                                false}},
+        {"arrow.down.right.and.arrow.up.left", {[] {
+                                                    QPainterPath path;
+                                                    path.moveTo(2.5, 2.5);
+                                                    path.lineTo(7, 7);
+                                                    path.moveTo(3, 7);
+                                                    path.lineTo(7, 7);
+                                                    path.lineTo(7, 3);
+                                                    path.moveTo(13.5, 13.5);
+                                                    path.lineTo(9, 9);
+                                                    path.moveTo(9, 13);
+                                                    path.lineTo(9, 9);
+                                                    path.lineTo(13, 9);
+                                                    return path;
+                                                }(),
+                                                false}},
         {"sparkles", {united({sparkle(6.5, 9.5, 5.5), sparkle(12.5, 4, 2.6), sparkle(13, 11.8, 1.5)})}},
         {"wand.and.sparkles", {united({rod({2, 14}, {10.5, 5.5}, 1.0), sparkle(12.5, 3.5, 2.6),
                                        sparkle(5.5, 3.8, 1.6), sparkle(13.2, 10, 1.6)})}},

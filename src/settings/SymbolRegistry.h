@@ -15,10 +15,11 @@ struct SymbolShape {
 
 // The symbols the transport and toolbar show by name ("play.fill", "pause.fill", "backward.end.fill",
 // "forward.end.fill", "backward.frame.fill", "forward.frame.fill", "chevron.down", "stop.fill", "plus",
-// "arrow.down", "sparkles", "wand.and.sparkles"), the inspector's header and row symbols ("chevron.right", "arrow.right",
-// "arrow.up.and.down", "checkmark", "magnifyingglass", "square.fill", "speaker.wave.2", "waveform", "film",
-// "photo", "rectangle.on.rectangle", "square.stack", "captions.bubble", "clock.arrow.circlepath").
-// They are our own drawings, not the desktop's icon theme, so they
+// "arrow.down", "sparkles", "wand.and.sparkles", "repeat", "arrow.up.left.and.arrow.down.right",
+// "arrow.down.right.and.arrow.up.left"), the inspector's header and row symbols ("chevron.right",
+// "arrow.right", "arrow.up.and.down", "checkmark", "magnifyingglass", "square.fill", "speaker.wave.2",
+// "waveform", "film", "photo", "rectangle.on.rectangle", "square.stack", "captions.bubble",
+// "clock.arrow.circlepath"). They are our own drawings, not the desktop's icon theme, so they
 // look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {
 public:

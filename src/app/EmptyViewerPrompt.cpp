@@ -1,0 +1,112 @@
+#include "app/EmptyViewerPrompt.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "settings/Fonts.h"
+#include "settings/Palette.h"
+
+namespace lumivane {
+
+EmptyViewerPrompt::EmptyViewerPrompt(std::function<void()> onImport, QWidget* parent)
+    : QWidget(parent), onImport_(std::move(onImport)) {
+    setObjectName(QStringLiteral("emptyViewerPrompt"));
+}
+
+void EmptyViewerPrompt::setHasMedia(bool hasMedia) {
+    if (hasMedia == hasMedia_) return;
+    hasMedia_ = hasMedia;
+    setCursor(hasMedia_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+QString EmptyViewerPrompt::title() const {
+    return hasMedia_ ? QStringLiteral("Drag media from the library to the timeline")
+                     : QStringLiteral("Drop video, audio or images anywhere");
+}
+
+QString EmptyViewerPrompt::subtitle() const {
+    return hasMedia_ ? QStringLiteral("or double-click it to add it at the playhead")
+                     : QStringLiteral("or press Ctrl+I to import  \u00B7  MP4, MOV, MKV, WebM, WAV, MP3, JPG, PNG");
+}
+
+void EmptyViewerPrompt::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !hasMedia_ && onImport_) onImport_();
+}
+
+void EmptyViewerPrompt::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    hovering_ = true;
+    update();
+}
+
+void EmptyViewerPrompt::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    hovering_ = false;
+    update();
+}
+
+void EmptyViewerPrompt::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor titleColor = Palette::textColor();
+    const QColor faint = Palette::textFaintColor();
+
+    QPen dash(hovering_ ? Palette::inkColor(0.3) : Palette::outlineColor(), 1.5, Qt::CustomDashLine, Qt::FlatCap,
+              Qt::MiterJoin);
+    dash.setDashPattern({5 / 1.5, 4 / 1.5});
+    painter.setPen(dash);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+
+    // The stack: icon, title, subtitle, 16 apart, centred in a frame of 0.62 × 0.58 of the prompt.
+    const QRectF frame(width() * 0.19 + 22, height() * 0.21, width() * 0.62 - 44, height() * 0.58);
+    const QFont titleFont = interfaceFont(13, QFont::DemiBold);
+    const QFont subtitleFont = interfaceFont(11.5);
+    const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
+    const QRectF titleBox = QFontMetricsF(titleFont).boundingRect(QRectF(0, 0, frame.width(), 1000), flags, title());
+    const QRectF subtitleBox =
+        QFontMetricsF(subtitleFont).boundingRect(QRectF(0, 0, frame.width(), 1000), flags, subtitle());
+    const double total = 70 + 16 + titleBox.height() + 16 + subtitleBox.height();
+    double y = frame.center().y() - total / 2;
+
+    // The icon: a film strip with an arrow into it, in units of 96 / 74.
+    const double u = 96.0 / 74;
+    const QPointF origin(frame.center().x() - 48, y);
+    QPen stroke(faint, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath strip;
+    strip.addRoundedRect(QRectF(origin + QPointF(u, 9 * u), QSizeF(58 * u, 40 * u)), 5 * u, 5 * u);
+    strip.moveTo(origin + QPointF(u, 17 * u));
+    strip.lineTo(origin + QPointF(59 * u, 17 * u));
+    strip.moveTo(origin + QPointF(u, 41 * u));
+    strip.lineTo(origin + QPointF(59 * u, 41 * u));
+    for (double x : {9.0, 19.0, 29.0, 39.0, 49.0}) {
+        strip.moveTo(origin + QPointF(x * u, 9 * u));
+        strip.lineTo(origin + QPointF(x * u, 17 * u));
+        strip.moveTo(origin + QPointF(x * u, 41 * u));
+        strip.lineTo(origin + QPointF(x * u, 49 * u));
+    }
+    painter.drawPath(strip);
+    stroke.setColor(titleColor);
+    painter.setPen(stroke);
+    QPainterPath arrow;
+    arrow.moveTo(origin + QPointF(66 * u, 4 * u));
+    arrow.lineTo(origin + QPointF(66 * u, 24 * u));
+    arrow.moveTo(origin + QPointF(59 * u, 17 * u));
+    arrow.lineTo(origin + QPointF(66 * u, 24 * u));
+    arrow.lineTo(origin + QPointF(73 * u, 17 * u));
+    painter.drawPath(arrow);
+    y += 70 + 16;
+
+    painter.setFont(titleFont);
+    painter.setPen(titleColor);
+    painter.drawText(QRectF(frame.left(), y, frame.width(), titleBox.height()), flags, title());
+    y += titleBox.height() + 16;
+    painter.setFont(subtitleFont);
+    painter.setPen(faint);
+    painter.drawText(QRectF(frame.left(), y, frame.width(), subtitleBox.height()), flags, subtitle());
+}
+
+}  // namespace lumivane

@@ -1,0 +1,71 @@
+#include "app/PaneFactory.h"
+
+#include <QDialog>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "settings/Palette.h"
+#include "timeline/TimelineCanvas.h"
+
+namespace lumivane {
+
+namespace {
+
+class PlaceholderPane : public QWidget {
+public:
+    explicit PlaceholderPane(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::panelColor());
+    }
+};
+
+}  // namespace
+
+QWidget* placeholderPane(const QString& name, QWidget* parent) {
+    auto* pane = new PlaceholderPane(parent);
+    pane->setObjectName(name);
+    return pane;
+}
+
+QWidget* PaneFactory::makeLibrary(EditorModel& editor, QWidget* parent) const {
+    return library ? library(editor, parent) : placeholderPane(QStringLiteral("library"), parent);
+}
+
+QWidget* PaneFactory::makeInspector(EditorModel& editor, QWidget* parent) const {
+    return inspector ? inspector(editor, parent) : placeholderPane(QStringLiteral("inspector"), parent);
+}
+
+QWidget* PaneFactory::makeTimeline(EditorModel& editor, QWidget* parent) const {
+    if (timeline) return timeline(editor, parent);
+    QWidget* pane = placeholderPane(QStringLiteral("timeline"), parent);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new TimelineCanvas(editor, pane);
+    layout->addWidget(canvas);
+    pane->setFocusProxy(canvas);
+    return pane;
+}
+
+QWidget* PaneFactory::makeExportPill(EditorModel& editor, QWidget* parent) const {
+    if (exportPill) return exportPill(editor, parent);
+    auto* pill = new QWidget(parent);
+    pill->setObjectName(QStringLiteral("exportPill"));
+    pill->setFixedSize(0, 0);
+    return pill;
+}
+
+QDialog* PaneFactory::makeExportSheet(EditorModel& editor, QWidget* parent) const {
+    if (exportSheet) return exportSheet(editor, parent);
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("exportSheet"));
+    dialog->setWindowTitle(QStringLiteral("Export"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->resize(480, 320);
+    return dialog;
+}
+
+}  // namespace lumivane

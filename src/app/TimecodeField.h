@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "model/Enums.h"
+
+class QLineEdit;
+
+namespace lumivane {
+
+// The large time readout of the transport bar: the time in the current time style; a click turns it
+// into a text field in which a typed time becomes a jump. Return or the field losing the focus commits
+// (a text that is no time just closes it); Escape closes it without a jump. Closing hands the focus back
+// to where it was, so Space plays again.
+//
+// Thread contract: main thread only.
+class TimecodeField : public QWidget {
+    Q_OBJECT
+
+public:
+    TimecodeField(std::function<void(double)> onJump, QWidget* parent = nullptr);
+
+    void setTime(double seconds);
+    void setFps(double fps);
+    double time() const { return time_; }
+    double fps() const { return fps_; }
+    // The text shown while not editing.
+    QString displayText() const;
+
+    bool editing() const { return editor_ != nullptr; }
+    QLineEdit* lineEdit() const { return editor_; }
+    void beginEditing();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void finish(bool commit);
+    TimeStyle style() const;
+
+    std::function<void(double)> onJump_;
+    double time_ = 0;
+    double fps_ = 30;
+    bool hovering_ = false;
+    QLineEdit* editor_ = nullptr;
+    QWidget* focusBefore_ = nullptr;
+};
+
+// A time written in the person's time style: simple, or timecode at `fps`.
+QString timeInStyle(double seconds, double fps);
+
+}  // namespace lumivane

@@ -1,0 +1,367 @@
+// The main window's content and toolbar: pane sizes and their drags, the viewer-only layout, the
+// library width switch, the agents hop, the import alert, window drops and the toolbar's items.
+#include <QApplication>
+#include <QDialog>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "app/ContentView.h"
+#include "app/MainToolbar.h"
+#include "app/MainWindow.h"
+#include "app/PreviewView.h"
+#include "assistant/MagicState.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/SourcePreviewState.h"
+#include "settings/PillButton.h"
+#include "settings/ShortcutStore.h"
+#include "settings/Splitter.h"
+#include "support/TestScreens.h"
+#include "support/ViewTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using testsupport::EditorTest;
+
+class ContentViewTest : public EditorTest {
+protected:
+    void make(QStringList arguments = {"lumivane"}, Project project = testsupport::projectWithClip(10)) {
+        editor = makeEditor();
+        editor->load(std::move(project), std::nullopt, false);
+        keys = std::make_unique<ShortcutStore>(*prefs);
+        window = std::make_unique<MainWindow>(*prefs);
+        content = new ContentView(*editor, *prefs, magic, ContentView::Hooks{[this] { ++settingsOpened; }, {}},
+                                  std::move(arguments));
+        window->installContent(content, content->timeline());
+        toolbar = new MainToolbar(*editor, *prefs, *keys, new QWidget, MagicButton::Hooks{}, window.get());
+        window->addToolBar(toolbar);
+        window->resize(1480, 940);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override {
+        window.reset();
+        keys.reset();
+        editor.reset();
+        testsupport::useTheme(AppTheme::dark);
+    }
+
+    // Drags a splitter's hit area by `delta` with the left button held.
+    static void drag(Splitter& splitter, QPoint delta) {
+        // The hit area follows the pane it resizes, so each step is aimed from where the drag began.
+        QWidget* hit = splitter.hitArea();
+        QWidget* window = hit->window();
+        const QPoint start = hit->mapTo(window, hit->rect().center());
+        QTest::mousePress(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(window, start));
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at = hit->mapFrom(window, QPointF(start) + QPointF(delta) * step / 4.0);
+            QMouseEvent move(QEvent::MouseMove, at, hit->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(hit, &move);
+        }
+        QTest::mouseRelease(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(window, start + delta));
+    }
+
+    // A drop as the widget receives it (outside a real drag the application does not route one).
+    static void deliver(QWidget& widget, QDropEvent& drop) { static_cast<QObject&>(widget).event(&drop); }
+
+    MagicState magic;
+    std::unique_ptr<EditorModel> editor;
+    std::unique_ptr<ShortcutStore> keys;
+    std::unique_ptr<MainWindow> window;
+    ContentView* content = nullptr;
+    MainToolbar* toolbar = nullptr;
+    int settingsOpened = 0;
+};
+
+TEST_F(ContentViewTest, ThePanesStartAtTheirSizesAndTheDragsKeepThemWithinTheirLimits) {
+    make();
+    const int h = content->height();
+    EXPECT_EQ(content->library()->width(), 252);
+    EXPECT_EQ(content->inspector()->width(), 320);
+    EXPECT_EQ(content->timeline()->height(), 360);
+    EXPECT_EQ(content->library()->objectName(), "library");
+    EXPECT_EQ(content->inspector()->objectName(), "inspector");
+    EXPECT_EQ(content->timeline()->objectName(), "timeline");
+    // Left to right: library, viewer, inspector; the timeline below them all.
+    EXPECT_LT(content->library()->x(), content->viewer()->x());
+    EXPECT_LT(content->viewer()->geometry().right(), content->inspector()->x());
+    EXPECT_EQ(content->inspector()->geometry().right(), content->width() - 1);
+    EXPECT_EQ(content->timeline()->geometry().bottom(), h - 1);
+
+    drag(*content->librarySplitter(), {-400, 0});
+    EXPECT_EQ(content->libraryWidth(), 190);
+    EXPECT_EQ(content->library()->width(), 190);
+    drag(*content->librarySplitter(), {600, 0});
+    EXPECT_EQ(content->libraryWidth(), 440);
+    drag(*content->timelineSplitter(), {0, 900});
+    EXPECT_EQ(content->timelineHeight(), 170);
+    drag(*content->timelineSplitter(), {0, -900});
+    EXPECT_EQ(content->timelineHeight(), h - 240);
+    EXPECT_EQ(content->timeline()->height(), h - 240);
+}
+
+TEST_F(ContentViewTest, AShorterWindowLaysTheTimelineOutSmallerAndKeepsTheDraggedHeight) {
+    make();
+    const int top = content->mapTo(window.get(), QPoint(0, 0)).y();
+    content->dragTimeline(top + 100);  // as tall as a drag allows
+    const double stored = content->timelineHeight();
+    EXPECT_EQ(stored, content->height() - 240);
+    window->resize(1480, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(content->timeline()->height(), content->height() - 240);
+    EXPECT_EQ(content->timelineHeight(), stored);
+    window->resize(1480, 940);
+    QApplication::processEvents();
+    EXPECT_EQ(content->timeline()->height(), stored);
+}
+
+TEST_F(ContentViewTest, TheLibraryWidthSwitchTakesAWholeNumberWithinTheLimits) {
+    struct Case {
+        QStringList arguments;
+        std::optional<double> width;
+    };
+    const Case cases[] = {
+        {{"lumivane", "--library-width", "100"}, 100},
+        {{"lumivane", "--library-width", "300"}, 300},
+        {{"lumivane", "--library-width", "300.5"}, 300.5},
+        {{"lumivane", "--library-width", "wide"}, std::nullopt},
+        {{"lumivane", "--library-width", "300px"}, std::nullopt},
+        {{"lumivane", "--library-width", " 300"}, std::nullopt},
+        {{"lumivane", "--library-width", "inf"}, std::nullopt},
+        {{"lumivane", "--library-width", "nan"}, std::nullopt},
+        {{"lumivane", "--library-width"}, std::nullopt},
+        {{"lumivane", "--library-width", "wide", "--library-width", "300"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ContentView::libraryWidthSwitch(c.arguments), c.width) << c.arguments.join(' ').toStdString();
+
+    make({"lumivane", "--library-width", "600"});
+    EXPECT_EQ(content->libraryWidth(), 440);
+}
+
+TEST_F(ContentViewTest, TheSwitchesWidthReturnsWithTheLibraryAfterViewerOnlyAndATheme) {
+    make({"lumivane", "--library-width", "100"});
+    EXPECT_EQ(content->libraryWidth(), 190);
+    drag(*content->librarySplitter(), {120, 0});
+    EXPECT_EQ(content->libraryWidth(), 310);
+    const double timeline = content->timelineHeight();
+
+    editor->setViewerOnly(true);
+    EXPECT_FALSE(content->library()->isVisible());
+    EXPECT_FALSE(content->timeline()->isVisible());
+    EXPECT_EQ(content->viewer()->geometry(), content->rect());
+    editor->setViewerOnly(false);
+    EXPECT_TRUE(content->library()->isVisible());
+    EXPECT_EQ(content->libraryWidth(), 190);
+    EXPECT_EQ(content->timelineHeight(), timeline);
+
+    drag(*content->librarySplitter(), {120, 0});
+    ThemeStore::shared().setTheme(AppTheme::light);
+    EXPECT_EQ(content->libraryWidth(), 190);
+    ThemeStore::shared().setTheme(AppTheme::dark);
+}
+
+TEST_F(ContentViewTest, WithoutTheSwitchViewerOnlyAndAThemeChangeKeepBothSizes) {
+    make();
+    drag(*content->librarySplitter(), {60, 0});
+    drag(*content->timelineSplitter(), {0, -40});
+    const double library = content->libraryWidth(), timeline = content->timelineHeight();
+    EXPECT_EQ(library, 312);
+    EXPECT_NEAR(timeline, 400, 1);  // the pointer's distance from the bottom
+    editor->setViewerOnly(true);
+    editor->setViewerOnly(false);
+    ThemeStore::shared().setTheme(AppTheme::light);
+    ThemeStore::shared().setTheme(AppTheme::dark);
+    EXPECT_EQ(content->libraryWidth(), library);
+    EXPECT_EQ(content->library()->width(), 312);
+    EXPECT_EQ(content->timeline()->height(), timeline);
+}
+
+TEST_F(ContentViewTest, WhileTheStageIsSetThePanesIgnoreTheMouseAndTheSourcePreviewEnds) {
+    make();
+    SourcePreviewState& source = editor->sourcePreview();
+    source.setCurrent(SourcePreviewState::Current{testsupport::assetAt("/tmp/a.mov"), 1.0, std::nullopt, std::nullopt});
+    magic.setStage(QStringLiteral("Thinking"));
+    EXPECT_FALSE(source.current());
+    for (QWidget* pane : {content->library(), static_cast<QWidget*>(content->viewer()), content->inspector(), content->timeline()})
+        EXPECT_TRUE(pane->testAttribute(Qt::WA_TransparentForMouseEvents)) << pane->objectName().toStdString();
+    const double width = content->libraryWidth();
+    drag(*content->librarySplitter(), {50, 0});
+    EXPECT_EQ(content->libraryWidth(), width);
+    // A stage that stays set, or a new one, ends nothing more; clearing it gives the mouse back.
+    source.setCurrent(SourcePreviewState::Current{testsupport::assetAt("/tmp/a.mov"), 2.0, std::nullopt, std::nullopt});
+    magic.setStage(QStringLiteral("Editing"));
+    EXPECT_TRUE(source.current());
+    magic.setStage(std::nullopt);
+    EXPECT_FALSE(content->library()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(source.current());
+}
+
+TEST_F(ContentViewTest, ShowAgentsOpensSettingsOnTheMagicTabOrTheSwitchesAndReadsFalseAfter) {
+    make();
+    editor->setShowAgents(true);
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(prefs->stringValue("settingsTab"), "magic");
+    EXPECT_FALSE(editor->showAgents());
+    window.reset();
+
+    settingsOpened = 0;
+    make({"lumivane", "--settings-tab", "shortcuts"});
+    editor->setShowAgents(true);
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(prefs->stringValue("settingsTab"), "shortcuts");
+    EXPECT_EQ(ContentView::settingsTab({"lumivane", "--settings-tab"}), "magic");
+}
+
+TEST_F(ContentViewTest, AnImportErrorIsShownOnceInAnImportAlertAndClearedAfter) {
+    make();
+    editor->setImportError(std::string("“a.xyz” could not be read."));
+    ASSERT_TRUE(runUntil([&] { return !editor->importError(); }));
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "Import");
+    EXPECT_EQ(dialogs->alerts[0].informativeText, "“a.xyz” could not be read.");
+    ASSERT_EQ(dialogs->alerts[0].buttons.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].buttons[0].title, "OK");
+}
+
+TEST_F(ContentViewTest, FilesDroppedOnTheWindowGoToTheEditorAndHoveringIsPublished) {
+    make();
+    const auto media = home / "clip.wav";
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(media.string())), QUrl("https://example.com/x.mp4")});
+    const QPoint at = content->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(content, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(editor->importDropHover());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(content, &leave);
+    EXPECT_FALSE(editor->importDropHover());
+
+    // The drop reaches openFiles, which brings the program forward after importing.
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    deliver(*content, drop);
+    EXPECT_FALSE(editor->importDropHover());
+    EXPECT_EQ(dialogs->activations, 1);
+    delete data;
+
+    // A drag without local files is not taken.
+    QMimeData web;
+    web.setUrls({QUrl("https://example.com/x.mp4")});
+    QDragEnterEvent webEnter(at, Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    webEnter.setAccepted(false);
+    QApplication::sendEvent(content, &webEnter);
+    EXPECT_FALSE(webEnter.isAccepted());
+    EXPECT_FALSE(editor->importDropHover());
+}
+
+TEST_F(ContentViewTest, ADroppedProjectOpensAfterTheCloseCheck) {
+    make();
+    const auto saved = home / "other.lumi";
+    dialogs->saveAnswer = saved;
+    editor->saveAs();
+    ASSERT_EQ(editor->fileURL(), saved);
+    editor->load(testsupport::projectWithClip(3), std::nullopt, false);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(saved.string()))});
+    QDropEvent drop(content->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    deliver(*content, drop);
+    EXPECT_TRUE(runUntil([&] { return editor->fileURL() == saved; }));
+    EXPECT_EQ(editor->project().clips[0].duration, 10);
+}
+
+TEST_F(ContentViewTest, ShowExportOpensTheExportSheetAndClosingItClearsTheFlag) {
+    make();
+    toolbar->exportButton()->click();
+    EXPECT_TRUE(editor->showExport());
+    ASSERT_TRUE(content->exportSheet());
+    EXPECT_EQ(content->exportSheet()->windowModality(), Qt::WindowModal);
+    content->exportSheet()->reject();
+    EXPECT_FALSE(editor->showExport());
+}
+
+TEST_F(ContentViewTest, TheToolbarShowsTheNameTheDirtyDotAndTheAssistantOnlyWhenEnabled) {
+    make();
+    EXPECT_EQ(toolbar->titleText(), "Untitled");
+    EXPECT_FALSE(toolbar->showsDirtyDot());
+    editor->setIsDirty(true);
+    EXPECT_TRUE(toolbar->showsDirtyDot());
+    dialogs->saveAnswer = home / "Trip.lumi";
+    editor->saveAs();
+    EXPECT_EQ(toolbar->titleText(), "Trip");
+    EXPECT_FALSE(toolbar->showsDirtyDot());
+
+    EXPECT_EQ(toolbar->trailingItems(), (QList<QWidget*>{toolbar->exportPill(), toolbar->magicButton(), toolbar->exportButton()}));
+    prefs->set("magicEnabled", false);
+    toolbar->refreshMagicItem();
+    QApplication::processEvents();
+    EXPECT_EQ(toolbar->trailingItems(), (QList<QWidget*>{toolbar->exportPill(), toolbar->exportButton()}));
+    EXPECT_FALSE(toolbar->magicButton()->isVisible());
+    prefs->set("magicEnabled", true);
+    toolbar->refreshMagicItem();
+    QApplication::processEvents();
+    EXPECT_TRUE(toolbar->magicButton()->isVisible());
+}
+
+TEST_F(ContentViewTest, TheExportTooltipFollowsTheShortcut) {
+    make();
+    EXPECT_EQ(toolbar->exportButton()->toolTip(), "Export (Ctrl+E)");
+    const KeyCombo combo = *KeyCombo::fromJson({{"key", "x"}, {"command", true}, {"shift", true}, {"option", false}, {"control", false}});
+    keys->setCombos(ShortcutAction::export_, {combo});
+    EXPECT_EQ(toolbar->exportButton()->toolTip(), "Export (" + combo.displayText() + ")");
+    keys->setCombos(ShortcutAction::export_, {});
+    EXPECT_EQ(toolbar->exportButton()->toolTip(), "Export (Ctrl+E)");
+}
+
+TEST_F(ContentViewTest, TheAssistantButtonWaitsForMaterialAndStopsLocalWork) {
+    Project audioOnly;
+    MediaAsset sound = testsupport::assetAt("/tmp/voice.wav");
+    sound.kind = MediaKind::audio;
+    audioOnly.assets.push_back(sound);
+    make({"lumivane"}, audioOnly);
+    int stops = 0, opens = 0;
+    MagicButton button(MagicButton::Hooks{[&] {
+                                              MagicButtonInputs inputs;
+                                              inputs.stage = magic.stage();
+                                              inputs.hasMaterial = magic_button::hasMaterial(*editor);
+                                              return inputs;
+                                          },
+                                          {}, [&] { ++stops; }, [&] { ++opens; }});
+    button.show();
+    EXPECT_FALSE(button.capsule()->isEnabled());
+    EXPECT_EQ(button.capsule()->toolTip(), "Import some clips first");
+    EXPECT_EQ(magic_button::opacity(button.inputs()), 0.4);
+
+    editor->load(testsupport::projectWithClip(4), std::nullopt, false);
+    button.refresh();
+    EXPECT_TRUE(button.capsule()->isEnabled());
+    QTest::mouseClick(button.capsule(), Qt::LeftButton);
+    EXPECT_EQ(opens, 1);
+
+    magic.setStage(QStringLiteral("Thinking"));
+    button.refresh();
+    EXPECT_EQ(button.title(), "Local");
+    testsupport::enter(*button.capsule());
+    EXPECT_EQ(button.title(), "Stop");
+    QTest::mouseClick(button.capsule(), Qt::LeftButton);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(opens, 1);
+}
+
+TEST_F(ContentViewTest, PicturesOfTheMainWindowInBothThemes) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        testsupport::useTheme(theme);
+        make({"lumivane"}, Project{});
+        editor->setIsDirty(true);
+        QApplication::processEvents();
+        const std::string name = theme == AppTheme::dark ? "main-window-dark" : "main-window-light";
+        EXPECT_FALSE(testsupport::saveScreen(*window, name, 1).empty());
+        window.reset();
+    }
+}
+
+}  // namespace
+}  // namespace lumivane

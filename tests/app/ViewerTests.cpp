@@ -1,0 +1,324 @@
+// The viewer: the surface's heartbeat and its frames, the picture's layout and drag, the transport bar,
+// the timecode field and the full-screen viewer's window changes.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "app/EmptyViewerPrompt.h"
+#include "app/PreviewSurface.h"
+#include "app/PreviewView.h"
+#include "app/SourceFrame.h"
+#include "app/TimecodeField.h"
+#include "app/TransportBar.h"
+#include "app/ViewerFullScreen.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/SourcePreviewState.h"
+#include "settings/IconButton.h"
+#include "support/TestScreens.h"
+#include "support/ViewTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using testsupport::EditorTest;
+
+av::VideoFrame solidFrame(int width, int height, QRgb colour) {
+    av::VideoFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.bytesPerLine = av::VideoFrame::alignedBytesPerLine(width);
+    frame.pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(frame.bytesPerLine) * height);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(frame.pixels->data() + std::size_t(y) * frame.bytesPerLine);
+        std::fill(row, row + width, colour);
+    }
+    return frame;
+}
+
+class ViewerTest : public EditorTest {
+protected:
+    void TearDown() override {
+        view.reset();
+        editor.reset();
+        ThemeStore::shared().setTimeStyle(TimeStyle::timecode);
+        testsupport::useTheme(AppTheme::dark);
+    }
+
+    void makeView(Project project = testsupport::projectWithClip(10), QSize size = {1000, 700}) {
+        editor = makeEditor();
+        editor->load(std::move(project), std::nullopt, false);
+        view = std::make_unique<PreviewView>(*editor);
+        view->resize(size);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    std::unique_ptr<EditorModel> editor;
+    std::unique_ptr<PreviewView> view;
+};
+
+TEST_F(ViewerTest, TheSurfaceTicksTheEditorOnlyWhileShown) {
+    makeView();
+    int ticks = 0;
+    editor->addTickHandler([&] { ++ticks; });
+    ASSERT_TRUE(runUntil([&] { return ticks >= 3; }));
+    view->hide();
+    EXPECT_FALSE(view->surface()->stepping());
+    const int stopped = ticks;
+    runFor(80);
+    EXPECT_EQ(ticks, stopped);
+    view->show();
+    EXPECT_TRUE(view->surface()->stepping());
+    EXPECT_TRUE(runUntil([&] { return ticks > stopped; }));
+}
+
+TEST_F(ViewerTest, AFrameIsDrawnFromItsOwnPixelsAndOnlyWhenItsShapeMatches) {
+    makeView();
+    PreviewSurface& surface = *view->surface();
+    surface.resize(1600, 900);
+    const av::VideoFrame frame = solidFrame(1920, 1080, qRgb(200, 30, 30));
+    surface.showFrame(frame);
+    ASSERT_FALSE(surface.shownImage().isNull());
+    // No copy: the image drawn is the frame's own buffer.
+    EXPECT_EQ(surface.shownImage().constBits(), frame.pixels->data());
+    QImage drawn = testsupport::renderAlone(surface);
+    EXPECT_EQ(drawn.pixel(800, 450), qRgb(200, 30, 30));
+
+    // A square frame in a 16:9 surface stays black; so does a frame while the surface's shape is wrong.
+    surface.showFrame(solidFrame(1080, 1080, qRgb(200, 30, 30)));
+    EXPECT_TRUE(surface.shownImage().isNull());
+    EXPECT_EQ(testsupport::renderAlone(surface).pixel(800, 450), qRgb(0, 0, 0));
+    surface.showFrame(frame);
+    surface.resize(900, 900);
+    EXPECT_TRUE(surface.shownImage().isNull());
+    surface.resize(1600, 900);
+    EXPECT_FALSE(surface.shownImage().isNull());
+
+    // The wrapped frame keeps its pixels alive after the frame itself is gone.
+    const QImage kept = wrapFrame(solidFrame(16, 9, qRgb(1, 2, 3)));
+    EXPECT_EQ(kept.pixel(3, 3), qRgb(1, 2, 3));
+    av::VideoFrame broken = solidFrame(16, 9, 0);
+    broken.bytesPerLine = 8;
+    EXPECT_TRUE(wrapFrame(broken).isNull());
+}
+
+TEST_F(ViewerTest, ThePictureIsFittedAndCentredAndTheEmptyPromptShowsWithoutClips) {
+    Project empty;
+    makeView(empty, {1032, 1016 + TransportBar::barHeight});
+    // The area is 1000 × 1000 inside the padding.
+    EXPECT_DOUBLE_EQ(view->pictureSize().width(), 1000);
+    EXPECT_DOUBLE_EQ(view->pictureSize().height(), 562.5);
+    EXPECT_FALSE(view->scrolls());
+    const QRect picture = view->picture()->geometry();
+    EXPECT_NEAR(picture.center().y(), 16 + 500, 1);
+    EXPECT_NEAR(picture.center().x(), 16 + 500, 1);
+    EXPECT_TRUE(view->prompt()->isVisible());
+    EXPECT_FALSE(view->prompt()->hasMedia());
+    EXPECT_EQ(view->prompt()->subtitle(), "or press Ctrl+I to import  \u00B7  MP4, MOV, MKV, WebM, WAV, MP3, JPG, PNG");
+
+    // A source frame hides the prompt.
+    editor->sourcePreview().setCurrent(
+        SourcePreviewState::Current{testsupport::assetAt("/tmp/beach.mov"), 2.0, std::nullopt, std::nullopt});
+    EXPECT_FALSE(view->prompt()->isVisible());
+    EXPECT_TRUE(view->sourceFrame()->isVisible());
+    EXPECT_EQ(view->sourceFrame()->timeText(), "00:00:02:00");
+    editor->sourcePreview().clear();
+    EXPECT_TRUE(view->prompt()->isVisible());
+
+    view->setZoom(2.0);
+    EXPECT_TRUE(view->scrolls());
+}
+
+TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInOneUndoStep) {
+    makeView(testsupport::projectWithClip(10), {1032, 1016 + TransportBar::barHeight});
+    const Uuid id = editor->project().clips[0].id;
+    editor->setSelection({id});
+    ASSERT_FALSE(editor->canUndo());
+    view->dragPicture({40, 0});
+    view->dragPicture({100, 3});
+    view->endPictureDrag();
+    const auto& transform = editor->project().clips[0].transform;
+    ASSERT_TRUE(transform);
+    EXPECT_DOUBLE_EQ(transform->x, std::round(0.1 * 1920) / 1920);
+    EXPECT_EQ(transform->y, 0);  // 3 points snap back
+    ASSERT_TRUE(editor->canUndo());
+    editor->undo();
+    EXPECT_FALSE(editor->project().clips[0].transform);
+    EXPECT_FALSE(editor->canUndo());
+
+    // Nothing selected: nothing moves and there is no undo step.
+    editor->setSelection({});
+    view->dragPicture({100, 0});
+    view->endPictureDrag();
+    EXPECT_FALSE(editor->project().clips[0].transform);
+    EXPECT_FALSE(editor->canUndo());
+}
+
+TEST_F(ViewerTest, TheTransportStepsBetweenEditsAndNamesItsZoomAndFullScreenState) {
+    Project project;
+    project.fps = 25;
+    const Uuid track = project.videoTracks[0].id;
+    project.clips.push_back(testsupport::clipOn(track, 0, 5));
+    project.clips.push_back(testsupport::clipOn(track, 5, 3));
+    makeView(project);
+    TransportBar& bar = *view->transport();
+    editor->seek(5);
+    bar.previousEdit();
+    EXPECT_DOUBLE_EQ(editor->playhead, 0);
+    editor->seek(5);
+    bar.nextEdit();
+    EXPECT_DOUBLE_EQ(editor->playhead, 8);
+    bar.nextEdit();  // nothing after the end
+    EXPECT_DOUBLE_EQ(editor->playhead, 8);
+    EXPECT_EQ(bar.durationText(), "/ 00:00:08:00");
+
+    view->setZoom(2.0);
+    EXPECT_EQ(bar.zoomText(), "200%");
+    EXPECT_EQ(bar.fullScreenButton()->toolTip(), "Full Screen Viewer (F)");
+    editor->setViewerOnly(true);
+    EXPECT_EQ(bar.fullScreenButton()->toolTip(), "Exit Full Screen (F or Esc)");
+    EXPECT_EQ(bar.fullScreenButton()->symbol(), "arrow.down.right.and.arrow.up.left");
+    editor->setViewerOnly(false);
+
+    const bool loop = editor->loop();
+    QTest::mouseClick(bar.loopButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->loop(), !loop);
+    EXPECT_EQ(prefs->boolValue("loopPlayback"), !loop);
+    EXPECT_EQ(bar.loopButton()->active(), !loop);
+}
+
+TEST_F(ViewerTest, TheTimecodeFieldJumpsToTypedTimes) {
+    std::vector<double> jumps;
+    QWidget host;
+    auto* before = new QLineEdit(&host);
+    auto* field = new TimecodeField([&](double seconds) { jumps.push_back(seconds); }, &host);
+    field->setGeometry(0, 40, 200, 26);
+    host.resize(300, 100);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    struct Case {
+        TimeStyle style;
+        double fps;
+        const char* text;
+        double seconds;
+    };
+    const Case cases[] = {
+        {TimeStyle::timecode, 30, "90", 3},        {TimeStyle::simple, 30, "90", 90},
+        {TimeStyle::timecode, 25, "0:00:10:00", 10}, {TimeStyle::timecode, 25, "10:00", 10},
+        {TimeStyle::simple, 25, "10:00", 600},
+    };
+    for (const Case& c : cases) {
+        ThemeStore::shared().setTimeStyle(c.style);
+        field->setFps(c.fps);
+        before->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->editing());
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), c.text);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        EXPECT_FALSE(field->editing());
+        ASSERT_FALSE(jumps.empty()) << c.text;
+        EXPECT_DOUBLE_EQ(jumps.back(), c.seconds) << c.text;
+        EXPECT_EQ(QApplication::focusWidget(), before) << "the focus goes back";
+    }
+
+    // Escape keeps the time; its own focus loss commits nothing.
+    jumps.clear();
+    field->beginEditing();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), "5:00");
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(field->editing());
+    EXPECT_TRUE(jumps.empty());
+
+    // Moving the focus elsewhere commits; a text that is no time just closes.
+    field->beginEditing();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), "0:00:04:00");
+    before->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(field->editing());
+    ASSERT_EQ(jumps.size(), 1u);
+    field->beginEditing();
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), "soon");
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(jumps.size(), 1u);
+}
+
+TEST_F(ViewerTest, TheFullScreenViewerRestoresTheWindowAndItsCoverLetsClicksThrough) {
+    QMainWindow window;
+    auto* toolbar = window.addToolBar(QStringLiteral("toolbar"));
+    window.menuBar()->addMenu(QStringLiteral("File"));
+    window.setCentralWidget(new QWidget);
+    window.setGeometry(60, 50, 1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect before = window.geometry();
+
+    ViewerFullScreen fullScreen;
+    fullScreen.enter(window);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_FALSE(window.menuBar()->isVisible());
+    ASSERT_TRUE(fullScreen.cover());
+    EXPECT_TRUE(fullScreen.cover()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(fullScreen.cover()->geometry(), window.centralWidget()->rect());
+    const QImage cover = testsupport::renderAlone(*fullScreen.cover());
+    EXPECT_EQ(qAlpha(cover.pixel(0, 0)), 255);                          // a black corner
+    EXPECT_EQ(qAlpha(cover.pixel(cover.width() / 2, 1)), 255);         // the 2-point margin
+    EXPECT_EQ(qAlpha(cover.pixel(cover.width() / 2, cover.height() / 2)), 0);  // the picture shows through
+
+    fullScreen.exit(window);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(window.geometry(), before);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(window.menuBar()->isVisible());
+    EXPECT_FALSE(fullScreen.cover()->isVisible());
+    EXPECT_FALSE(fullScreen.holdsState());
+
+    // Already full screen by the window manager: only the toolbar goes and comes back.
+    window.showFullScreen();
+    fullScreen.enter(window);
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_TRUE(window.menuBar()->isVisible());
+    fullScreen.exit(window);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(ViewerTest, PicturesOfTheViewerInBothThemesAndFullScreen) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        testsupport::useTheme(theme);
+        makeView(testsupport::projectWithClip(10), {900, 640});
+        editor->sourcePreview().setCurrent(
+            SourcePreviewState::Current{testsupport::assetAt("/tmp/beach.mov"), 2.5, std::nullopt, std::nullopt});
+        QApplication::processEvents();
+        // A frame as the engine hands one out (without media its own steps would clear it again).
+        view->surface()->showFrame(solidFrame(1920, 1080, qRgb(58, 90, 128)));
+        EXPECT_FALSE(testsupport::saveScreen(*view, theme == AppTheme::dark ? "viewer-dark" : "viewer-light").empty());
+        view.reset();
+        makeView(Project{}, {900, 640});
+        EXPECT_FALSE(testsupport::saveScreen(*view, theme == AppTheme::dark ? "viewer-empty-dark" : "viewer-empty-light").empty());
+        view.reset();
+    }
+    testsupport::useTheme(AppTheme::dark);
+    makeView(testsupport::projectWithClip(10), {900, 640});
+    editor->setViewerOnly(true);
+    QApplication::processEvents();
+    view->surface()->showFrame(solidFrame(1920, 1080, qRgb(58, 90, 128)));
+    EXPECT_FALSE(testsupport::saveScreen(*view, "viewer-full-screen").empty());
+}
+
+}  // namespace
+}  // namespace lumivane
