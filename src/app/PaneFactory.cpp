@@ -2,11 +2,11 @@
 
 #include <QDialog>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "settings/Palette.h"
-#include "timeline/TimelineCanvas.h"
+#include "inspector/InspectorView.h"
+#include "timeline/TimelinePanel.h"
 
 namespace lumivane {
 
@@ -36,18 +36,14 @@ QWidget* PaneFactory::makeLibrary(EditorModel& editor, QWidget* parent) const {
 }
 
 QWidget* PaneFactory::makeInspector(EditorModel& editor, QWidget* parent) const {
-    return inspector ? inspector(editor, parent) : placeholderPane(QStringLiteral("inspector"), parent);
+    return inspector ? inspector(editor, parent) : new InspectorView(editor, parent);
 }
 
 QWidget* PaneFactory::makeTimeline(EditorModel& editor, QWidget* parent) const {
     if (timeline) return timeline(editor, parent);
-    QWidget* pane = placeholderPane(QStringLiteral("timeline"), parent);
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* canvas = new TimelineCanvas(editor, pane);
-    layout->addWidget(canvas);
-    pane->setFocusProxy(canvas);
-    return pane;
+    auto* panel = new TimelinePanel(editor, parent);
+    panel->setFocusProxy(&panel->canvas());
+    return panel;
 }
 
 QWidget* PaneFactory::makeExportPill(EditorModel& editor, QWidget* parent) const {
