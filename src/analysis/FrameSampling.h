@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/av/FrameGrabber.h"
+
+namespace lumivane {
+
+// The file's first decodable video track; none when it has none or can't be read. Any thread; blocks.
+std::optional<av::TrackInfo> firstVideoTrack(const std::string& path);
+
+// The pictures at the times (seconds, ascending), one per time, none where it couldn't be made. All are
+// asked for at once, so the decoder runs forward from one to the next instead of seeking for each.
+// Blocks until every answer is in; any thread but the main one.
+std::vector<std::optional<QImage>> grabFrames(const std::string& path, const av::TrackInfo& track,
+                                              const std::vector<double>& times, const av::FrameGrabberSettings& settings);
+
+// Lowers the calling thread's scheduling priority (a nice value of 10), once per thread: background
+// analysis yields to playback and the interface.
+void lowerThreadPriority();
+
+}  // namespace lumivane
