@@ -21,6 +21,7 @@ DispatchQueue& warmingQueue() {
 
 AnalysisWarmer& AnalysisWarmer::shared() {
     static AnalysisWarmer warmer;
+    stopBackgroundAnalysesAtQuit();
     return warmer;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/AnalysisCache.h"
+#include "analysis/FrameSampling.h"
 #include "media/ReadingQueue.h"
 #include "media/StallGuard.h"
 #include "platform/av/MediaFile.h"
@@ -256,6 +257,7 @@ std::optional<std::vector<float>> loadMonoSamples(const std::string& path, int r
             for (;;) {
                 auto buffer = reader->nextAudio();
                 if (!buffer || !*buffer) break;  // the end, a failure or a cancel by the guard
+                if (backgroundAnalysesStopped()) return std::nullopt;
                 guard->touch();
                 const av::AudioBuffer& read = **buffer;
                 const std::size_t channels = static_cast<std::size_t>(std::max(1, read.channels));

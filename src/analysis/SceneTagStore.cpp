@@ -1,5 +1,7 @@
 #include "analysis/SceneTagStore.h"
 
+#include <unistd.h>
+
 #include <QPointer>
 
 #include <algorithm>
@@ -7,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/CacheFolders.h"
 #include "analysis/FrameSampling.h"
 #include "media/FileStamp.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
-#include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/vision/MeasuringFrameClassifier.h"
@@ -33,6 +35,7 @@ constexpr std::size_t largestFile = 4u << 20;
 
 SceneTagStore& SceneTagStore::shared() {
     static SceneTagStore store;
+    stopBackgroundAnalysesAtQuit();
     return store;
 }
 
@@ -42,7 +45,7 @@ SceneTagStore::SceneTagStore(Setup setup, QObject* parent) : QObject(parent), se
     scenesQueue();  // made first, so that it outlives the shared store at exit
     if (!setup_.classifier) setup_.classifier = std::make_shared<MeasuringFrameClassifier>();
     if (!setup_.endpoint) setup_.endpoint = [] { return ModelEndpoint::fromPreferences(Preferences::shared()); };
-    if (!setup_.cacheFolder) setup_.cacheFolder = [] { return AppPaths::applicationSupportSubfolderPath("Scenes"); };
+    if (!setup_.cacheFolder) setup_.cacheFolder = [] { return cacheSubfolderPath("Scenes"); };
     if (!setup_.label)
         setup_.label = [](const Request& request, const Labeller& labeller) {
             return request.video ? tagVideo(request.path, request.duration, labeller) : tagImage(request.path, labeller);
@@ -53,7 +56,9 @@ SceneTagStore::~SceneTagStore() = default;
 
 std::optional<SceneTags> SceneTagStore::tags(const std::string& path) {
     if (auto known = made_.find(path); known != made_.end()) return known->second;
-    auto bytes = readWholeFile(cacheFile(path), largestFile);
+    const std::filesystem::path file = cacheFile(path);
+    if (::access(file.c_str(), F_OK) != 0) return std::nullopt;  // the usual miss, without an error to word
+    auto bytes = readWholeFile(file, largestFile);
     if (!bytes) return std::nullopt;
     auto cached = decode(*bytes);
     if (cached) made_[path] = *cached;
