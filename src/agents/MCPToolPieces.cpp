@@ -96,7 +96,7 @@ std::vector<std::string> MCPToolPieces::frameLabels(const std::vector<double>& t
 
 std::vector<std::string> MCPToolPieces::tagNames(const SceneTags& tags) {
     std::vector<std::string> names;
-    for (const auto& tag : tags.tags) names.push_back(tag.label);
+    for (const auto& tag : tags.tags) names.push_back(tag.name);
     return names;
 }
 

@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
+#include "analysis/CacheFolders.h"
 #include "analysis/TranscriptFile.h"
 #include "media/FileStamp.h"
 #include "platform/av/MediaFile.h"
 #include "platform/av/MediaReader.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
-#include "platform/files/AppPaths.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
 
 namespace lumivane {
@@ -65,17 +64,7 @@ Transcripts::Transcripts(Setup setup, QObject* parent) : QObject(parent), setup_
     transcribeQueue();
     if (!setup_.recognizer) setup_.recognizer = std::make_shared<PocketSphinxRecognizer>();
     if (!setup_.cacheFolder)
-        setup_.cacheFolder = [] {
-            // Asked for at every lookup; the answer changes only with LUMIVANE_HOME (which tests set).
-            static std::string home;
-            static std::optional<std::filesystem::path> folder;
-            const char* now = std::getenv("LUMIVANE_HOME");
-            if (!folder || home != (now ? now : "")) {
-                home = now ? now : "";
-                folder = AppPaths::applicationSupportSubfolderPath("Transcripts");
-            }
-            return *folder;
-        };
+        setup_.cacheFolder = [] { return cacheSubfolderPath("Transcripts"); };
     if (!setup_.schedule) setup_.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) {
         runOnMainAfter(delay, std::move(work));
     };

@@ -37,7 +37,9 @@ std::string base36(std::uint64_t value) {
     return out;
 }
 
-std::string cacheKeyText(const std::string& path) {
+namespace {
+
+std::string keyText(const std::string& path, bool withNumber) {
     std::string size = "0";
     std::string date = "0001-01-01 00:00:00 +0000";
     std::string number = "0";
@@ -69,14 +71,24 @@ std::string cacheKeyText(const std::string& path) {
             }
         }
     }
-    return path + "|" + size + "|" + date + "|" + number;
+    std::string key = path + "|" + size + "|" + date;
+    if (withNumber) key += "|" + number;
+    return key;
 }
 
-std::string cacheFileName(const std::string& path) {
+}  // namespace
+
+std::string cacheKeyText(const std::string& path) { return keyText(path, true); }
+
+std::string analysisKeyText(const std::string& path) { return keyText(path, false); }
+
+std::string cacheStem(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name + "-" + base36(fnv1a64(cacheKeyText(path)));
+    return name;
 }
+
+std::string cacheFileName(const std::string& path) { return cacheStem(path) + "-" + base36(fnv1a64(cacheKeyText(path))); }
 
 }  // namespace lumivane

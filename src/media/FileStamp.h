@@ -28,10 +28,15 @@ std::string base36(std::uint64_t value);
 // "2024-05-01 10:20:30 +0000") and file number joined by "|"; an unreadable file gives
 // "<path>|0|0001-01-01 00:00:00 +0000|0". Any thread.
 std::string cacheKeyText(const std::string& path);
+// cacheKeyText without the file number: analyses of a file survive its replacement by an identical copy
+// (same path, size and modification time). Any thread.
+std::string analysisKeyText(const std::string& path);
 
 // The stem every per-file cache is named by: the file name without its last extension, a hyphen,
 // and the base-36 FNV-1a hash of the key text ("clip.mov" -> "clip-3ij4032qvzk23"). Callers add
 // their own extension. Reads the file's attributes itself; any thread.
 std::string cacheFileName(const std::string& path);
+// The file name without its last extension, which cache names start with.
+std::string cacheStem(const std::string& path);
 
 }  // namespace lumivane

@@ -1,0 +1,32 @@
+#include "analysis/AnalysisCache.h"
+
+#include "media/FileStamp.h"
+#include "platform/files/AppPaths.h"
+#include "platform/files/AtomicFile.h"
+
+namespace lumivane {
+
+namespace {
+
+// Far beyond any analysis: a clip's has at most about 60 samples, a song's a few thousand beats.
+constexpr std::size_t largestFile = 16u << 20;
+
+}  // namespace
+
+std::filesystem::path analysisFolder() { return AppPaths::applicationSupportSubfolder("Analysis"); }
+
+std::filesystem::path analysisCacheURL(const std::string& path, const std::string& kind) {
+    return analysisFolder() / (cacheStem(path) + "-" + base36(fnv1a64(analysisKeyText(path))) + "-" + kind + "-v2.json");
+}
+
+std::optional<std::string> readAnalysisFile(const std::filesystem::path& file) {
+    auto bytes = readWholeFile(file, largestFile);
+    if (!bytes) return std::nullopt;
+    return std::move(bytes.value());
+}
+
+void writeAnalysisFile(const std::filesystem::path& file, const std::string& bytes) {
+    (void)writeFileAtomically(file, bytes);
+}
+
+}  // namespace lumivane

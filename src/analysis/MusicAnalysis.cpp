@@ -1,0 +1,320 @@
+#include "analysis/MusicAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/AnalysisCache.h"
+#include "analysis/FrameSampling.h"
+#include "media/ReadingQueue.h"
+#include "media/StallGuard.h"
+#include "platform/av/MediaFile.h"
+#include "platform/av/MediaReader.h"
+#include "platform/dsp/RealFFT.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int frameSize = 1024;
+constexpr int hop = 512;
+constexpr int bins = frameSize / 2;
+
+// Each value less the mean of its neighbourhood (h frames either side), floored at 0.
+std::vector<float> subtractLocalMean(const std::vector<float>& x, int h) {
+    const std::size_t count = x.size();
+    std::vector<float> sums(count + 1, 0.0f);
+    for (std::size_t i = 0; i < count; ++i) sums[i + 1] = sums[i] + x[i];
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t lo = i >= static_cast<std::size_t>(h) ? i - static_cast<std::size_t>(h) : 0;
+        const std::size_t hi = std::min(count, i + static_cast<std::size_t>(h) + 1);
+        const float mean = (sums[hi] - sums[lo]) / static_cast<float>(hi - lo);
+        out[i] = std::max(0.0f, x[i] - mean);
+    }
+    return out;
+}
+
+float largest(const std::vector<float>& values) {
+    if (values.empty()) return 1.0f;
+    return *std::max_element(values.begin(), values.end());
+}
+
+std::size_t nearestIndex(double position, std::size_t length) {
+    const double rounded = std::round(position);
+    if (!(rounded > 0)) return 0;
+    return std::min(length - 1, static_cast<std::size_t>(rounded));
+}
+
+bool allFinite(const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int rate) {
+    const std::size_t n = samples.size();
+    const double sr = rate;
+    if (rate <= 0 || n <= 8192 || !(static_cast<double>(n) > 6 * sr)) return std::nullopt;
+    auto fft = RealFFT::make(frameSize);
+    if (!fft) return std::nullopt;
+    const double fps = sr / hop;
+
+    // A normalised Hann window.
+    std::vector<float> window(frameSize);
+    for (int i = 0; i < frameSize; ++i)
+        window[i] = static_cast<float>(0.8165 * (1.0 - std::cos(2.0 * M_PI * i / frameSize)));
+    const int lowBins = std::max(2, static_cast<int>(150.0 / (sr / frameSize)));
+
+    // Spectral flux (all bins, and the low band alone) and loudness per frame of 1,024 samples, 512 apart.
+    const std::size_t frames = (n - frameSize) / hop;
+    std::vector<float> flux(frames, 0.0f), low(frames, 0.0f), rms(frames, 0.0f);
+    std::vector<float> previous(bins, 0.0f), buffer(frameSize), magnitude(bins);
+    for (std::size_t j = 0; j < frames; ++j) {
+        const float* frame = samples.data() + j * hop;
+        float squares = 0.0f;
+        for (int i = 0; i < frameSize; ++i) {
+            buffer[i] = frame[i] * window[i];
+            squares += buffer[i] * buffer[i];
+        }
+        rms[j] = std::sqrt(squares / frameSize);
+        fft->magnitudes(buffer.data(), magnitude.data());
+        for (int k = 1; k < bins; ++k) {
+            const float v = std::log1p(100.0f * magnitude[k]);
+            const float d = v - previous[k];
+            if (d > 0) {
+                flux[j] += d;
+                if (k < lowBins) low[j] += d;
+            }
+            previous[k] = v;
+        }
+    }
+
+    const int h = std::max(1, static_cast<int>(0.25 * fps));
+    const std::vector<float> fluxPrime = subtractLocalMean(flux, h);
+    const std::vector<float> lowPrime = subtractLocalMean(low, h);
+
+    // Tempo: weighted autocorrelation of the flux at each candidate's lag, with a preference around 120 bpm.
+    const std::size_t m0 = fluxPrime.size();
+    double bestBpm = 120, bestScore = -std::numeric_limits<double>::infinity();
+    for (int tenths = 700; tenths <= 1800; tenths += 2) {
+        const double b = tenths / 10.0;
+        const double lag = 60.0 / b * fps;
+        const std::size_t whole = static_cast<std::size_t>(lag);
+        const float f = static_cast<float>(lag - static_cast<double>(whole));
+        const std::size_t c = m0 > whole + 1 ? m0 - whole - 1 : 0;
+        float acc = 0.0f;
+        for (std::size_t i = 0; i < c; ++i)
+            acc += fluxPrime[i] * ((1.0f - f) * fluxPrime[whole + i] + f * fluxPrime[whole + i + 1]);
+        const double w = std::log2(b / 120.0);
+        const double prior = std::exp(-0.5 * w * w / 0.81);
+        const double score = prior * acc / std::max<double>(1.0, static_cast<double>(c));
+        if (score > bestScore) {
+            bestScore = score;
+            bestBpm = b;
+        }
+    }
+
+    // Onsets of both bands, each scaled to its peak.
+    const float mf = std::max(1e-6f, largest(fluxPrime));
+    const float ml = std::max(1e-6f, largest(lowPrime));
+    const std::size_t onsetLength = std::min(fluxPrime.size(), lowPrime.size());
+    std::vector<float> onset(onsetLength);
+    for (std::size_t i = 0; i < onsetLength; ++i) onset[i] = fluxPrime[i] / mf + lowPrime[i] / ml;
+    const double period = fps * 60.0 / bestBpm;
+
+    // Phase: the half-frame offset whose grid collects the most onset; the earliest wins ties.
+    double phase = 0;
+    if (period > 0) {
+        float best = -1.0f;
+        for (int k = 0; k * 0.5 < period; ++k) {
+            const double candidate = k * 0.5;
+            float score = 0.0f;
+            for (double t = candidate; static_cast<std::size_t>(t) < onsetLength; t += period)
+                score += onset[static_cast<std::size_t>(t)];
+            if (score > best) {
+                best = score;
+                phase = candidate;
+            }
+        }
+    }
+
+    // Tracking: each predicted beat moves halfway to the strongest onset near it.
+    std::vector<double> beats{phase};
+    for (double t = phase + period; onsetLength > 0 && static_cast<double>(static_cast<std::size_t>(t)) < static_cast<double>(onsetLength - 1);) {
+        const double r = 0.08 * period;
+        const std::size_t lo = t - r > 0 ? static_cast<std::size_t>(t - r) : 0;
+        const std::size_t hi = std::min(onsetLength - 1, static_cast<std::size_t>(t + r));
+        float peakValue = 0.0f;
+        std::optional<std::size_t> peak;
+        for (std::size_t i = lo; i <= hi; ++i)
+            if (onset[i] > peakValue) {
+                peakValue = onset[i];
+                peak = i;
+            }
+        if (peak) t += (static_cast<double>(*peak) - t) * 0.5;
+        beats.push_back(t);
+        t += period;
+    }
+
+    // Regularising: a straight grid when the beats sit close to one, else each beat smoothed with its
+    // neighbours.
+    const std::size_t count = beats.size();
+    if (count >= 9) {
+        const double xMean = (static_cast<double>(count) - 1) / 2;
+        double yMean = 0;
+        for (double y : beats) yMean += y;
+        yMean /= static_cast<double>(count);
+        double sxy = 0, sxx = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            sxy += (static_cast<double>(i) - xMean) * (beats[i] - yMean);
+            sxx += (static_cast<double>(i) - xMean) * (static_cast<double>(i) - xMean);
+        }
+        const double a = sxy / sxx, b = yMean - a * xMean;
+        double squares = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double e = beats[i] - (a * static_cast<double>(i) + b);
+            squares += e * e;
+        }
+        const double residual = std::sqrt(squares / static_cast<double>(count)) / fps;
+        std::vector<double> regular;
+        if (residual < 0.03) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const double fitted = a * static_cast<double>(i) + b;
+                if (fitted >= 0) regular.push_back(fitted);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t from = i > 0 ? i - 1 : 0, to = std::min(count - 1, i + 1);
+                double sum = 0;
+                for (std::size_t k = from; k <= to; ++k) sum += beats[k];
+                regular.push_back(sum / static_cast<double>(to - from + 1));
+            }
+        }
+        beats = std::move(regular);
+    }
+
+    MusicAnalysis analysis;
+    const double beatSeconds = beats.size() >= 2
+                                   ? (beats.back() - beats.front()) / static_cast<double>(beats.size() - 1) / fps
+                                   : 60.0 / bestBpm;
+    analysis.bpm = 60.0 / beatSeconds;
+
+    // Bar phase: the beat of four whose beats carry the most low-band onset (and some of the rest).
+    float bestBar = -1.0f;
+    for (int k = 0; k < 4 && !beats.empty(); ++k) {
+        float sum = 0.0f;
+        for (std::size_t i = static_cast<std::size_t>(k); i < beats.size(); i += 4)
+            sum += lowPrime[nearestIndex(beats[i], lowPrime.size())] +
+                   0.25f * fluxPrime[nearestIndex(beats[i], fluxPrime.size())];
+        if (sum > bestBar) {
+            bestBar = sum;
+            analysis.barPhase = k;
+        }
+    }
+
+    // Loudness from each beat to the next, scaled to the loudest.
+    analysis.energy.assign(beats.size(), 0.0f);
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const std::size_t start = beats[i] > 0 ? static_cast<std::size_t>(beats[i]) : 0;
+        const double next = i + 1 < beats.size() ? beats[i + 1] : beats[i] + period;
+        const std::size_t end = std::min(frames, next > 0 ? static_cast<std::size_t>(next) : 0);
+        if (end <= start) continue;
+        float sum = 0.0f;
+        for (std::size_t k = start; k < end; ++k) sum += rms[k];
+        analysis.energy[i] = sum / static_cast<float>(end - start);
+    }
+    const float loudest = analysis.energy.empty() ? 0.0f : largest(analysis.energy);
+    if (loudest > 0)
+        for (float& e : analysis.energy) e /= loudest;
+
+    analysis.beats.reserve(beats.size());
+    for (double y : beats) analysis.beats.push_back(y / fps + hop / sr);
+    analysis.duration = static_cast<double>(n) / sr;
+    return analysis;
+}
+
+std::optional<std::vector<float>> loadMonoSamples(const std::string& path, int rate) {
+    std::promise<std::optional<std::vector<float>>> handed;
+    auto result = handed.get_future();
+    ReadingQueue::run<std::optional<std::vector<float>>>(
+        [path, rate]() -> std::optional<std::vector<float>> {
+            auto probed = av::probeMediaFile(path);
+            if (!probed) return std::nullopt;
+            const auto& tracks = probed->tracks;
+            const auto sound = std::find_if(tracks.begin(), tracks.end(),
+                                            [](const av::TrackInfo& t) { return t.type == av::TrackType::audio; });
+            if (sound == tracks.end()) return std::nullopt;
+            auto opened = av::MediaReader::openAudio(path, sound->streamIndex, sound->range, {rate, 1});
+            if (!opened) return std::nullopt;
+            std::shared_ptr<av::MediaReader> reader = std::move(*opened);
+            auto guard = StallGuard::watch(reader, StallGuard::readTimeout);
+            std::vector<float> samples;
+            for (;;) {
+                auto buffer = reader->nextAudio();
+                if (!buffer || !*buffer) break;  // the end, a failure or a cancel by the guard
+                if (backgroundAnalysesStopped()) return std::nullopt;
+                guard->touch();
+                const av::AudioBuffer& read = **buffer;
+                const std::size_t channels = static_cast<std::size_t>(std::max(1, read.channels));
+                for (std::size_t i = 0; i < static_cast<std::size_t>(read.frames); ++i)
+                    samples.push_back(read.samples[i * channels]);
+            }
+            guard->stop();
+            if (guard->stalled() || samples.empty()) return std::nullopt;
+            return samples;
+        },
+        [&handed](std::optional<std::vector<float>> samples) { handed.set_value(std::move(samples)); });
+    return result.get();
+}
+
+std::optional<std::string> MusicAnalysis::toJson() const {
+    if (!std::isfinite(duration) || !std::isfinite(bpm) || !allFinite(beats) ||
+        !std::all_of(energy.begin(), energy.end(), [](float e) { return std::isfinite(e); }))
+        return std::nullopt;
+    const nlohmann::json file{
+        {"duration", duration}, {"bpm", bpm}, {"beats", beats}, {"barPhase", barPhase}, {"energy", energy}};
+    return file.dump();
+}
+
+std::optional<MusicAnalysis> MusicAnalysis::fromJson(const std::string& bytes) {
+    const nlohmann::json file = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    if (!file.is_object()) return std::nullopt;
+    const auto duration = file.find("duration"), bpm = file.find("bpm"), beats = file.find("beats"),
+               barPhase = file.find("barPhase"), energy = file.find("energy");
+    if (duration == file.end() || !duration->is_number() || bpm == file.end() || !bpm->is_number() ||
+        beats == file.end() || !beats->is_array() || barPhase == file.end() || !barPhase->is_number_integer() ||
+        energy == file.end() || !energy->is_array())
+        return std::nullopt;
+    MusicAnalysis analysis;
+    analysis.duration = duration->get<double>();
+    analysis.bpm = bpm->get<double>();
+    analysis.barPhase = barPhase->get<int>();
+    for (const nlohmann::json& beat : *beats) {
+        if (!beat.is_number()) return std::nullopt;
+        analysis.beats.push_back(beat.get<double>());
+    }
+    for (const nlohmann::json& value : *energy) {
+        if (!value.is_number()) return std::nullopt;
+        analysis.energy.push_back(value.get<float>());
+    }
+    return analysis;
+}
+
+std::optional<MusicAnalysis> MusicAnalysis::load(const std::string& path) {
+    const std::filesystem::path cache = analysisCacheURL(path, "beat");
+    if (auto bytes = readAnalysisFile(cache))
+        if (auto cached = fromJson(*bytes)) return cached;
+    auto samples = loadMonoSamples(path, sampleRate);
+    if (!samples) return std::nullopt;
+    auto analysis = analyzeMusic(*samples, sampleRate);
+    if (!analysis) return std::nullopt;
+    if (auto json = analysis->toJson()) writeAnalysisFile(cache, *json);
+    return analysis;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+
+namespace lumivane {
+
+class Preferences;
+
+// The optional language model on this computer: an OpenAI-compatible server on loopback, off unless the
+// preference "localModelURL" names one. "localModelName" is the model asked for (may be empty) and
+// "localModelImages" (a boolean, absent = false) says whether it reads pictures. Addresses whose host is
+// not 127.0.0.0/8, ::1 or localhost are ignored, so nothing said to the model leaves the computer.
+struct ModelEndpoint {
+    QUrl address;  // e.g. http://127.0.0.1:8080/v1
+    std::string model;
+    bool images = false;
+
+    // None when the endpoint is off or its address is not a loopback http(s) address. Main thread (the
+    // preferences are); background work gets the endpoint passed in.
+    static std::optional<ModelEndpoint> fromPreferences(const Preferences& preferences);
+    static bool isLoopback(const QUrl& address);
+
+    // One chat completion, blocking the calling thread for at most `timeoutSeconds`: the system message,
+    // then the user's text with the JPEG picture (when not empty) as a data URL. The reply's text, or none
+    // on any failure: refused connection, an HTTP error, a reply not of the expected shape, the time limit.
+    // Redirects are not followed. Any thread (each call runs its own event loop).
+    std::optional<std::string> complete(const std::string& system, const std::string& text, const QByteArray& jpeg,
+                                        double timeoutSeconds) const;
+};
+
+}  // namespace lumivane
