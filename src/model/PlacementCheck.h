@@ -9,7 +9,7 @@
 namespace lumivane {
 
 // The overlap test behind Project.canPlace, shared by the edits that try out clip positions.
-// Internal to the model.
+// Internal to the model, and to the timeline's sticky trim, which runs the same test many times a step.
 
 // One clip of a track as the test sees it.
 struct PlacementSlot {

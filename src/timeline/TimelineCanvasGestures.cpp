@@ -21,6 +21,7 @@
 #include "editor/SourcePreviewState.h"
 #include "settings/ThemeStore.h"
 #include "timeline/TimelineCanvas.h"
+#include "timeline/StickyTrim.h"
 #include "timeline/TimelineMove.h"
 #include "timeline/TimelineTextStyles.h"
 #include "timeline/TimelineTrim.h"
@@ -361,13 +362,13 @@ void TimelineCanvas::dragStickyTrim(const Clip& grabbed, bool left, const std::v
                                     QPointF p) {
     const Project& project = model_.project();
     const double delta = trimDelta(grabbed, left, originals, time, p, TimelineTrim::bounds(project, originals, left, true));
-    ClipMap result = TimelineTrim::stickyTrimResult(originals, left, project, delta);
-    if (!canPlace(project, result)) {
+    StickyTrim sticky(originals, left, project);
+    if (sticky.fits(delta)) {
+        overrides = sticky.result(delta);
+    } else {
         snapLine.reset();
-        result = TimelineTrim::stickyTrimResult(originals, left, project,
-                                                TimelineTrim::stickyFit(originals, left, project, delta));
+        overrides = sticky.result(sticky.fit(delta));
     }
-    overrides = std::move(result);
     finishTrimStep(grabbed, left, p);
 }
 

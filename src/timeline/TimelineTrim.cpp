@@ -6,6 +6,7 @@
 
 #include "model/ClipPlacement.h"
 #include "model/Retime.h"
+#include "timeline/StickyTrim.h"
 
 namespace lumivane {
 
@@ -77,22 +78,11 @@ Clip TimelineTrim::trimmed(const Clip& clip, bool left, double d, bool keepStart
 }
 
 ClipMap TimelineTrim::stickyTrimResult(const std::vector<Clip>& clips, bool left, const Project& project, double d) {
-    ClipMap result;
-    for (const Clip& c : clips) result.insert_or_assign(c.id, trimmed(c, left, d, true));
-    for (auto& [id, moved] : rippleFollowing(result, project)) result.try_emplace(id, std::move(moved));
-    return result;
+    return StickyTrim(clips, left, project).result(d);
 }
 
 double TimelineTrim::stickyFit(const std::vector<Clip>& clips, bool left, const Project& project, double d) {
-    double lo = 0, hi = d;
-    for (int i = 0; i < 24; ++i) {
-        const double mid = (lo + hi) * 0.5;
-        if (canPlace(project, stickyTrimResult(clips, left, project, mid)))
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    return StickyTrim(clips, left, project).fit(d);
 }
 
 bool TimelineTrim::touchesLeftNeighbour(const std::vector<Clip>& clips, const Project& project) {

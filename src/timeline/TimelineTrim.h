@@ -35,7 +35,8 @@ struct TimelineTrim {
     // The sticky trim of the clips by d: their trimmed forms (a left trim keeping the start) plus the
     // later clips rippled along; a clip both trimmed and rippled keeps its trimmed form.
     static ClipMap stickyTrimResult(const std::vector<Clip>& clips, bool left, const Project& project, double d);
-    // The largest part of d (24 halvings from 0) whose sticky result can be placed.
+    // The largest part of d (24 halvings from 0) whose sticky result can be placed. A drag step that
+    // tries several deltas uses one StickyTrim instead, which builds its indexes once.
     static double stickyFit(const std::vector<Clip>& clips, bool left, const Project& project, double d);
 
     // Whether a left edge butts against something: some clip starts within half a frame of 0, or some

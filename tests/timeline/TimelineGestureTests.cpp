@@ -5,6 +5,9 @@
 #include <QTimer>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -721,6 +724,117 @@ TEST_F(GestureTest, MarqueesTakePartnersLeaveLockedClipsAndGrowWhileScrolling) {
     dragTo({750, rowY(audio(1)) + 5});
     releaseAt({750, rowY(audio(1)) + 5});
     EXPECT_TRUE(editor->selection().empty());
+}
+
+// Three caption blocks (0.5–1.5 s, 2–3 s, 4–4.4 s) handed in without a transcript, over a video clip at 5–6 s.
+struct CaptionGestureTest : GestureTest {
+    std::vector<std::string> keys;
+
+    void openWithCaptions() {
+        addClip(project, video(0), ClipKind::video, 5, 1);
+        project.captions = CaptionTrack{};
+        const Uuid clipID = Uuid::random(), assetID = Uuid::random();
+        const std::vector<CaptionBlock> blocks{
+            {clipID, assetID, 0.5, 1.5, {{0.5, 1.5, "Hello", 0.5, {}}}},
+            {clipID, assetID, 2, 3, {{2, 3, "there", 2, {}}}},
+            {clipID, assetID, 4, 4.4, {{4, 4.4, "friend", 4, {}}}},
+        };
+        editor->captionBlockMaker = [blocks](const Project&, MediaStore&) { return blocks; };
+        open();
+        for (const CaptionBlock& b : editor->captionBlocks()) keys.push_back(b.key());
+        ASSERT_EQ(keys.size(), 3u);
+        ASSERT_TRUE(canvas->layout.captionY);
+    }
+    double laneY() const {
+        return canvas->coordinates().viewY(*canvas->layout.captionY + TimelineLayout::captionLaneDrawn / 2);
+    }
+    QPointF lane(double t) const { return {canvas->xForTime(t), laneY()}; }
+    void click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        press(at, modifiers);
+        releaseAt(at);
+    }
+    std::set<std::string> captions(std::initializer_list<std::size_t> which) const {
+        std::set<std::string> out;
+        for (std::size_t i : which) out.insert(keys[i]);
+        return out;
+    }
+};
+
+TEST_F(CaptionGestureTest, LanePressesSelectToggleWithShiftAndDoubleClickAsksForAnEdit) {
+    openWithCaptions();
+    const Uuid picture = clip(0).id;
+    editor->setSelection({picture});
+    const std::size_t steps = undoSteps();
+
+    press(lane(1));
+    EXPECT_EQ(editor->captionSelection(), captions({0}));
+    EXPECT_TRUE(editor->selection().empty());  // captions and clips are never selected together
+    EXPECT_TRUE(canvas->drag.is<TimelineDrag::CaptionMarquee>());
+    releaseAt(lane(1));
+
+    struct Step {
+        const char* name;
+        double t;
+        Qt::KeyboardModifiers modifiers;
+        std::set<std::string> expected;
+    };
+    for (const Step& step : {
+             Step{"shift adds a block", 2.5, Qt::ShiftModifier, captions({0, 1})},
+             Step{"shift on a selected block takes it out", 1, Qt::ShiftModifier, captions({1})},
+             Step{"shift in the lane's gap keeps the selection", 3.5, Qt::ShiftModifier, captions({1})},
+             Step{"within 2 pt past a block's end still hits it", 4.4 + 0.015, Qt::NoModifier, captions({2})},
+             Step{"a plain press in the gap clears", 3.5, Qt::NoModifier, {}},
+         }) {
+        click(lane(step.t), step.modifiers);
+        EXPECT_EQ(editor->captionSelection(), step.expected) << step.name;
+    }
+    EXPECT_FALSE(editor->captionEditRequest());
+
+    // A double click selects that block alone, puts the playhead in its middle and asks for its editor.
+    click(lane(0.7), Qt::ShiftModifier);
+    doubleClick(lane(4.1));
+    EXPECT_EQ(editor->captionSelection(), captions({2}));
+    EXPECT_NEAR(editor->playhead, 4.2, 1e-9);
+    EXPECT_EQ(editor->captionEditRequest(), keys[2]);
+    EXPECT_TRUE(canvas->drag.isNone());
+    EXPECT_EQ(editor->project().clips[0].id, picture);  // the clip below was not touched
+    EXPECT_EQ(undoSteps(), steps);
+}
+
+TEST_F(CaptionGestureTest, CaptionMarqueesGatherBlocksAndClipMarqueesTakeCaptionsOnlyWhenNoClipIsCovered) {
+    openWithCaptions();
+    // From the lane's gap: the band selects what it covers now, plus what Shift held at the press.
+    press(lane(0.2));
+    dragTo(lane(2.5) + QPointF(0, 5));
+    EXPECT_EQ(editor->captionSelection(), captions({0, 1}));
+    dragTo(lane(1) + QPointF(0, 5));
+    EXPECT_EQ(editor->captionSelection(), captions({0}));
+    releaseAt(lane(1) + QPointF(0, 5));
+    press(lane(3.5), Qt::ShiftModifier);
+    dragTo(lane(4.2) + QPointF(0, -5));
+    EXPECT_EQ(editor->captionSelection(), captions({0, 2}));
+    releaseAt(lane(4.2) + QPointF(0, -5));
+
+    // From empty space among the rows, reaching up into the lane over block 2 and no clip.
+    const double rows = rowY(video(0));
+    press({canvas->xForTime(3.5), rows});
+    EXPECT_TRUE(editor->captionSelection().empty());  // a plain press in empty space clears
+    dragTo(lane(2.2));
+    EXPECT_EQ(editor->captionSelection(), captions({1}));
+    EXPECT_TRUE(editor->selection().empty());
+    // Once it also covers a clip, clips win and the captions go.
+    dragTo(lane(5.5));
+    EXPECT_EQ(editor->selection(), UuidSet{clip(0).id});
+    EXPECT_TRUE(editor->captionSelection().empty());
+    releaseAt(lane(5.5));
+
+    // With Shift the captions selected before the press stay in.
+    editor->selectCaptions(captions({0}));
+    press({canvas->xForTime(3.5), rows}, Qt::ShiftModifier);
+    dragTo(lane(4.2));
+    EXPECT_EQ(editor->captionSelection(), captions({0, 2}));
+    releaseAt(lane(4.2));
+    EXPECT_FALSE(canvas->marquee);
 }
 
 TEST_F(GestureTest, TheBladeCutsNothingWithinHalfAFrameOfAnEnd) {
