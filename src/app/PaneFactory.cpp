@@ -6,6 +6,7 @@
 
 #include "settings/Palette.h"
 #include "inspector/InspectorView.h"
+#include "timeline/TimelineCanvas.h"
 #include "timeline/TimelinePanel.h"
 
 namespace lumivane {
