@@ -44,24 +44,25 @@ std::optional<Clip> dragTarget(EditorModel& editor) {
     return target;
 }
 
-// The picture's stack: draws the hairline just outside the picture and passes drags to the viewer.
+// The picture's stack: the surface, the empty prompt and the source frame, one over another.
 class PictureStack : public QWidget {
 public:
     using QWidget::QWidget;
 };
 
 // The scrolled content: the theme's background (black in the full-screen viewer) and the picture's
-// hairline border.
+// hairline border, left out while the empty prompt draws its own frame there.
 class PictureCanvas : public QWidget {
 public:
     PictureCanvas(EditorModel& editor, QWidget* parent) : QWidget(parent), editor_(editor) {}
     QWidget* picture = nullptr;
+    QWidget* prompt = nullptr;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), editor_.viewerOnly() ? QColor(Qt::black) : Palette::bgColor());
-        if (!picture) return;
+        if (!picture || (prompt && prompt->isVisible())) return;
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Palette::inkColor(0.08), 1));
         painter.drawRect(QRectF(picture->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
@@ -91,6 +92,7 @@ PreviewView::PreviewView(EditorModel& editor, QWidget* parent) : QWidget(parent)
     surface_ = new PreviewSurface(editor_, picture_);
     surface_->setAttribute(Qt::WA_TransparentForMouseEvents);
     prompt_ = new EmptyViewerPrompt([this] { editor_.showImportPanel(); }, picture_);
+    canvas->prompt = prompt_;
     source_ = new SourceFrame(picture_);
     source_->hide();
     picture_->installEventFilter(this);
@@ -131,6 +133,7 @@ void PreviewView::followSource() {
 void PreviewView::followPrompt() {
     const bool shown = editor_.project().clips.empty() && !editor_.sourcePreview().current();
     prompt_->setVisible(shown);
+    canvas_->update();
     // The prompt's texts are in the theme's colours: it lies on the theme's background, not on black.
     surface_->setEmptyShowsBackground(shown && !editor_.viewerOnly());
 }
