@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 
@@ -296,6 +297,28 @@ struct MaskEntry {
 struct Mask {
     std::vector<MaskEntry> entries;
     int left = 0, top = 0, right = -1, bottom = -1;
+
+    // Each entry's distance from the origin pixel in an image whose rows are `stride` pixels apart, and
+    // its coverage: a shape that lies wholly inside the image is drawn from these alone. Made for the
+    // stride last asked for (every pass paints into one image).
+    const std::int32_t* offsetsFor(qsizetype stride) const {
+        if (stride != offsetStride_) {
+            offsets_.resize(entries.size());
+            coverages_.resize(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                offsets_[i] = static_cast<std::int32_t>(entries[i].y * stride + entries[i].x);
+                coverages_[i] = static_cast<std::uint8_t>(entries[i].coverage);
+            }
+            offsetStride_ = stride;
+        }
+        return offsets_.data();
+    }
+    const std::uint8_t* coverages() const { return coverages_.data(); }
+
+private:
+    mutable qsizetype offsetStride_ = -1;
+    mutable std::vector<std::int32_t> offsets_;
+    mutable std::vector<std::uint8_t> coverages_;
 };
 
 // The quantised shape: its origin pixel and key.
@@ -390,6 +413,19 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
         const Mask& mask = maskFor(placed.key);
         kept_.reserve(mask.entries.size());
         const bool whole = inside(mask, placed.originX, placed.originY, pixels);
+        if (whole) {
+            const std::int32_t* offsets = mask.offsetsFor(stride());
+            const std::uint8_t* coverages = mask.coverages();
+            QRgb* image = row(0);
+            const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
+            const std::size_t n = mask.entries.size();
+            kept_.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                QRgb* pixel = image + (origin + offsets[i]);
+                kept_[i] = {pixel, *pixel, coverages[i]};
+            }
+            return pixels;
+        }
         int lastY = std::numeric_limits<int>::min();
         QRgb* line = nullptr;
         for (const MaskEntry& e : mask.entries) {
@@ -460,6 +496,25 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
     if (const Placed placed = place(deviceShape(rect, radius), width * std::min(sx_, sy_)); placed.usable) {
         const Mask& mask = maskFor(placed.key);
         const bool whole = inside(mask, placed.originX, placed.originY, QRect(0, 0, width_, height_));
+        if (whole) {
+            const std::int32_t* offsets = mask.offsetsFor(stride());
+            const std::uint8_t* coverages = mask.coverages();
+            QRgb* image = row(0);
+            const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
+            const std::size_t n = mask.entries.size();
+            if (opaque) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    QRgb& pixel = image[origin + offsets[i]];
+                    if (coverages[i] == 255)
+                        pixel = source;
+                    else
+                        sourceOver(pixel, covered(source, coverages[i]));
+                }
+            } else {
+                for (std::size_t i = 0; i < n; ++i) sourceOver(image[origin + offsets[i]], covered(source, coverages[i]));
+            }
+            return;
+        }
         int lastY = std::numeric_limits<int>::min();
         QRgb* line = nullptr;
         for (const MaskEntry& e : mask.entries) {
@@ -523,6 +578,12 @@ void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, doubl
         QRgb* line = row(y);
         if (opaque && amount >= 255) {
             for (int x = area.left(); x <= area.right(); ++x) line[x] = from[x] | 0xff000000u;
+        } else if (opaque && amount > 0) {
+            // An opaque picture at a partial opacity: every pixel takes the same share of the two, in one
+            // loop without branches.
+            const QRgb* in = from + area.left();
+            QRgb* out = line + area.left();
+            for (int i = 0, n = area.width(); i < n; ++i) out[i] = byteMul(in[i] | 0xff000000u, amount) + byteMul(out[i], 255 - amount);
         } else {
             for (int x = area.left(); x <= area.right(); ++x) coverPixel(line[x], opaque ? from[x] | 0xff000000u : from[x], amount);
         }

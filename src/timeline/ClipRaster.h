@@ -115,6 +115,8 @@ private:
     std::array<unsigned, 256> coveredGenerations_{};
 
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_); }
+    // Pixels from one row to the next.
+    qsizetype stride() const { return bytesPerLine_ / static_cast<qsizetype>(sizeof(QRgb)); }
 };
 
 }  // namespace lumivane

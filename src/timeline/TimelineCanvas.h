@@ -28,6 +28,7 @@
 #include "timeline/TimelineLayout.h"
 #include "timeline/TimelineSnap.h"
 #include "timeline/TilePictures.h"
+#include "timeline/WaveformOutlines.h"
 
 class QMimeData;
 class QPainter;
@@ -307,6 +308,7 @@ private:
     int playheadUpdates_ = 0;
 
     TilePictures tilePictures_;
+    WaveformOutlines waveformOutlines_;
     mutable std::unique_ptr<ClipHitIndex> hitIndex_;
     std::unique_ptr<CaptionOverrideCache> captionOverrides_;
 };

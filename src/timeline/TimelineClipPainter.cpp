@@ -277,7 +277,7 @@ void TimelineCanvas::drawWaveform(ClipRaster& raster, const Clip& clip, const QR
     in.visibleRight = visible.right();
     in.amplitude = clip.gainDB <= -59.5 ? 0 : std::pow(10.0, clip.gainDB / 20);
     in.height = bottom - top;
-    const std::vector<QPointF> points = WaveformProfile::points(in);
+    const std::vector<QPointF>& points = waveformOutlines_.points(clip.id, waveform, in);
     if (points.size() < 2) return;
 
     thread_local std::vector<QPointF> outline;

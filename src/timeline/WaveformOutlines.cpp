@@ -1,0 +1,34 @@
+#include "timeline/WaveformOutlines.h"
+
+namespace lumivane {
+
+namespace {
+
+bool sameInput(const WaveformProfile::Input& a, const WaveformProfile::Input& b) {
+    return a.levels.data() == b.levels.data() && a.levels.size() == b.levels.size() && a.halved == b.halved &&
+           a.rate == b.rate && a.origin == b.origin && a.spp == b.spp && a.rampSamples == b.rampSamples &&
+           a.visibleLeft == b.visibleLeft && a.visibleRight == b.visibleRight &&
+           a.amplitude == b.amplitude && a.height == b.height;
+}
+
+}  // namespace
+
+const std::vector<QPointF>& WaveformOutlines::points(const Uuid& clip, const std::shared_ptr<const Waveform>& waveform,
+                                                     const WaveformProfile::Input& input) {
+    if (auto found = entries_.find(clip); found != entries_.end()) {
+        Entry& entry = found->second;
+        if (entry.waveform == waveform && sameInput(entry.input, input)) return entry.points;
+        entry.waveform = waveform;
+        entry.input = input;
+        entry.points = WaveformProfile::points(input);
+        return entry.points;
+    }
+    if (entries_.size() > limit) entries_.clear();
+    Entry& entry = entries_[clip];
+    entry.waveform = waveform;
+    entry.input = input;
+    entry.points = WaveformProfile::points(input);
+    return entry.points;
+}
+
+}  // namespace lumivane
