@@ -173,7 +173,23 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
         const double bottom = under ? edgeY : y;
         const int y0 = std::max(floorInt(top), 0);
         const int y1 = std::min(ceilInt(bottom), height_);
-        for (int py = y0; py < y1; ++py) coverPixel(row(py)[x], source, coverageByte(hx * overlap(py, top, bottom)));
+        if (y0 >= y1) continue;
+        // Rows wholly inside [top, bottom) are covered as much as the column; only the first and last can
+        // be cut.
+        coverPixel(row(y0)[x], source, coverageByte(hx * overlap(y0, top, bottom)));
+        if (y1 - 1 > y0) coverPixel(row(y1 - 1)[x], source, coverageByte(hx * overlap(y1 - 1, top, bottom)));
+        const unsigned whole = coverageByte(hx);
+        if (whole == 0) continue;
+        const QRgb paint = whole >= 255 ? source : byteMul(source, whole);
+        const bool replace = whole >= 255 && qAlpha(source) == 255;
+        QRgb* pixel = row(y0 + 1) + x;
+        const qsizetype step = stride();
+        for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) {
+            if (replace)
+                *pixel = paint;
+            else
+                sourceOver(*pixel, paint);
+        }
     }
 }
 
@@ -298,27 +314,35 @@ struct Mask {
     std::vector<MaskEntry> entries;
     int left = 0, top = 0, right = -1, bottom = -1;
 
-    // Each entry's distance from the origin pixel in an image whose rows are `stride` pixels apart, and
-    // its coverage: a shape that lies wholly inside the image is drawn from these alone. Made for the
-    // stride last asked for (every pass paints into one image).
-    const std::int32_t* offsetsFor(qsizetype stride) const {
+    // The entries' distances from the origin pixel in an image whose rows are `stride` pixels apart:
+    // those covered whole, and those covered in part with their coverage. A shape that lies wholly inside
+    // the image is drawn from these alone. Made for the stride last asked for (every pass paints into
+    // one image).
+    struct Offsets {
+        std::vector<std::int32_t> whole;
+        std::vector<std::int32_t> part;
+        std::vector<std::uint8_t> partCoverage;
+    };
+    const Offsets& offsetsFor(qsizetype stride) const {
         if (stride != offsetStride_) {
-            offsets_.resize(entries.size());
-            coverages_.resize(entries.size());
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                offsets_[i] = static_cast<std::int32_t>(entries[i].y * stride + entries[i].x);
-                coverages_[i] = static_cast<std::uint8_t>(entries[i].coverage);
+            offsets_ = {};
+            for (const MaskEntry& e : entries) {
+                const auto at = static_cast<std::int32_t>(e.y * stride + e.x);
+                if (e.coverage >= 255) {
+                    offsets_.whole.push_back(at);
+                } else {
+                    offsets_.part.push_back(at);
+                    offsets_.partCoverage.push_back(static_cast<std::uint8_t>(e.coverage));
+                }
             }
             offsetStride_ = stride;
         }
-        return offsets_.data();
+        return offsets_;
     }
-    const std::uint8_t* coverages() const { return coverages_.data(); }
 
 private:
     mutable qsizetype offsetStride_ = -1;
-    mutable std::vector<std::int32_t> offsets_;
-    mutable std::vector<std::uint8_t> coverages_;
+    mutable Offsets offsets_;
 };
 
 // The quantised shape: its origin pixel and key.
@@ -414,15 +438,13 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
         kept_.reserve(mask.entries.size());
         const bool whole = inside(mask, placed.originX, placed.originY, pixels);
         if (whole) {
-            const std::int32_t* offsets = mask.offsetsFor(stride());
-            const std::uint8_t* coverages = mask.coverages();
+            // The mask holds only pixels the shape covers in part or not at all.
+            const Mask::Offsets& offsets = mask.offsetsFor(stride());
             QRgb* image = row(0);
             const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
-            const std::size_t n = mask.entries.size();
-            kept_.resize(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                QRgb* pixel = image + (origin + offsets[i]);
-                kept_[i] = {pixel, *pixel, coverages[i]};
+            for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i) {
+                QRgb* pixel = image + (origin + offsets.part[i]);
+                kept_.push_back({pixel, *pixel, offsets.partCoverage[i]});
             }
             return pixels;
         }
@@ -497,22 +519,15 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
         const Mask& mask = maskFor(placed.key);
         const bool whole = inside(mask, placed.originX, placed.originY, QRect(0, 0, width_, height_));
         if (whole) {
-            const std::int32_t* offsets = mask.offsetsFor(stride());
-            const std::uint8_t* coverages = mask.coverages();
+            const Mask::Offsets& offsets = mask.offsetsFor(stride());
             QRgb* image = row(0);
             const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
-            const std::size_t n = mask.entries.size();
-            if (opaque) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    QRgb& pixel = image[origin + offsets[i]];
-                    if (coverages[i] == 255)
-                        pixel = source;
-                    else
-                        sourceOver(pixel, covered(source, coverages[i]));
-                }
-            } else {
-                for (std::size_t i = 0; i < n; ++i) sourceOver(image[origin + offsets[i]], covered(source, coverages[i]));
-            }
+            if (opaque)
+                for (const std::int32_t at : offsets.whole) image[origin + at] = source;
+            else
+                for (const std::int32_t at : offsets.whole) sourceOver(image[origin + at], source);
+            for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i)
+                sourceOver(image[origin + offsets.part[i]], covered(source, offsets.partCoverage[i]));
             return;
         }
         int lastY = std::numeric_limits<int>::min();
