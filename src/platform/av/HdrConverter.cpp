@@ -73,19 +73,25 @@ struct Matrix {
             b[i] = l + blueCb * u;
         }
     }
+
+    // The same for exactly half a 10-bit 4:2:0 picture, straight from its planes: luma averaged 2×2 from
+    // two source rows, chroma as it stands; codes taken to 16 bits as above.
+    LUMIVANE_ROW_KERNEL void applyHalved(const std::uint16_t* __restrict top, const std::uint16_t* __restrict bottom,
+                                         const std::uint16_t* __restrict cb, const std::uint16_t* __restrict cr,
+                                         float* __restrict r, float* __restrict g, float* __restrict b, int n) const {
+        for (int i = 0; i < n; ++i) {
+            const auto y = static_cast<std::uint16_t>((top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1]) << 4);
+            const auto blue = static_cast<std::uint16_t>(cb[i] << 6);
+            const auto red = static_cast<std::uint16_t>(cr[i] << 6);
+            const float l = (static_cast<float>(y) - black) * lumaScale;
+            const float u = (static_cast<float>(blue) - 32768.0f) * chromaScale;
+            const float v = (static_cast<float>(red) - 32768.0f) * chromaScale;
+            r[i] = l + redCr * v;
+            g[i] = l + greenCb * u + greenCr * v;
+            b[i] = l + blueCb * u;
+        }
+    }
 };
-
-// Luma of exactly half the size: each pixel the average of a 2×2 block, at 16 bits.
-LUMIVANE_ROW_KERNEL void halveLuma(const std::uint16_t* __restrict top, const std::uint16_t* __restrict bottom, std::uint16_t* __restrict out,
-               int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint16_t>((top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1]) << 4);
-}
-
-// 10-bit codes at 16 bits.
-LUMIVANE_ROW_KERNEL void widenCodes(const std::uint16_t* __restrict from, std::uint16_t* __restrict out, int n) {
-    for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>(from[i] << 6);
-}
 
 const std::uint16_t* rowOf(const AVFrame& frame, int plane, int y) {
     return reinterpret_cast<const std::uint16_t*>(frame.data[plane] + static_cast<std::ptrdiff_t>(y) * frame.linesize[plane]);
@@ -160,24 +166,17 @@ Result<void> HdrConverter::convert(const AVFrame& frame, int width, int height, 
 
     const int bands = (height + bandRows - 1) / bandRows;
     runConcurrently(bands, [&](int band) {
-        alignas(32) std::uint16_t luma[chunk], blue[chunk], red[chunk];
         alignas(32) float r[chunk], g[chunk], b[chunk];
         for (int y = band * bandRows; y < std::min(height, (band + 1) * bandRows); ++y) {
             std::uint8_t* out = pixels + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
             for (int x = 0; x < width; x += chunk) {
                 const int n = std::min(chunk, width - x);
-                const std::uint16_t *yRow, *cbRow, *crRow;
-                if (halving) {
-                    halveLuma(rowOf(frame, 0, 2 * y) + 2 * x, rowOf(frame, 0, 2 * y + 1) + 2 * x, luma, n);
-                    widenCodes(rowOf(frame, 1, y) + x, blue, n);
-                    widenCodes(rowOf(frame, 2, y) + x, red, n);
-                    yRow = luma, cbRow = blue, crRow = red;
-                } else {
-                    yRow = rowOf(*planes_, 0, y) + x;
-                    cbRow = rowOf(*planes_, 1, y) + x;
-                    crRow = rowOf(*planes_, 2, y) + x;
-                }
-                matrix.apply(yRow, cbRow, crRow, r, g, b, n);
+                if (halving)
+                    matrix.applyHalved(rowOf(frame, 0, 2 * y) + 2 * x, rowOf(frame, 0, 2 * y + 1) + 2 * x,
+                                       rowOf(frame, 1, y) + x, rowOf(frame, 2, y) + x, r, g, b, n);
+                else
+                    matrix.apply(rowOf(*planes_, 0, y) + x, rowOf(*planes_, 1, y) + x, rowOf(*planes_, 2, y) + x, r, g,
+                                 b, n);
                 CubeKernels::toBGRA(*cube, r, g, b, out + x * 4, n);
             }
         }
