@@ -84,6 +84,18 @@ inline QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
     return coveredValues_[coverage];
 }
 
+const QRgb* ClipRaster::coveredTable(QRgb paint) {
+    for (std::size_t i = 0; i < coveredTableCount_; ++i)
+        if (coveredTables_[i].paint == paint) return coveredTables_[i].values.data();
+    CoveredTable& table = coveredTables_[nextCoveredTable_];
+    nextCoveredTable_ = (nextCoveredTable_ + 1) % coveredTables_.size();
+    coveredTableCount_ = std::min(coveredTableCount_ + 1, coveredTables_.size());
+    table.paint = paint;
+    for (unsigned c = 0; c < 255; ++c) table.values[c] = byteMul(paint, c);
+    table.values[255] = paint;
+    return table.values.data();
+}
+
 ClipRaster::ClipRaster(QImage& image, double sx, double sy, double dx, double dy)
     : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), width_(image.width()), height_(image.height()),
       sx_(sx), sy_(sy), dx_(dx), dy_(dy) {}
@@ -526,8 +538,9 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
                 for (const std::int32_t at : offsets.whole) image[origin + at] = source;
             else
                 for (const std::int32_t at : offsets.whole) sourceOver(image[origin + at], source);
+            const QRgb* paints = coveredTable(source);
             for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i)
-                sourceOver(image[origin + offsets.part[i]], covered(source, offsets.partCoverage[i]));
+                sourceOver(image[origin + offsets.part[i]], paints[offsets.partCoverage[i]]);
             return;
         }
         int lastY = std::numeric_limits<int>::min();

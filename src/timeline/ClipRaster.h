@@ -96,6 +96,9 @@ private:
     // The paint at a partial coverage, kept for the paint most recently asked for (outlines of many clips
     // share one).
     QRgb covered(QRgb paint, unsigned coverage);
+    // The paint at every coverage (entry c: as covered() gives it), kept for the few paints a pass outlines
+    // clips with.
+    const QRgb* coveredTable(QRgb paint);
 
     uchar* bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
@@ -113,6 +116,13 @@ private:
     unsigned coveredGeneration_ = 1;
     std::array<QRgb, 256> coveredValues_{};
     std::array<unsigned, 256> coveredGenerations_{};
+    struct CoveredTable {
+        QRgb paint = 0;
+        std::array<QRgb, 256> values{};
+    };
+    std::array<CoveredTable, 8> coveredTables_{};
+    std::size_t coveredTableCount_ = 0;
+    std::size_t nextCoveredTable_ = 0;
 
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_); }
     // Pixels from one row to the next.
