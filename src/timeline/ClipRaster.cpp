@@ -508,12 +508,8 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
 }
 
 void ClipRaster::endShapeClip() {
-    for (const Kept& k : kept_) {
-        if (k.coverage == 0)
-            *k.pixel = k.before;
-        else
-            *k.pixel = byteMul(*k.pixel, k.coverage) + byteMul(k.before, 255 - k.coverage);
-    }
+    // At coverage 0 this gives back what was there exactly.
+    for (const Kept& k : kept_) *k.pixel = byteMul(*k.pixel, k.coverage) + byteMul(k.before, 255 - k.coverage);
     kept_.clear();
 }
 
@@ -612,8 +608,16 @@ void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, doubl
             const QRgb* in = from + area.left();
             QRgb* out = line + area.left();
             for (int i = 0, n = area.width(); i < n; ++i) out[i] = byteMul(in[i] | 0xff000000u, amount) + byteMul(out[i], 255 - amount);
-        } else {
-            for (int x = area.left(); x <= area.right(); ++x) coverPixel(line[x], opaque ? from[x] | 0xff000000u : from[x], amount);
+        } else if (!opaque && amount > 0) {
+            // A picture with alpha over what is there, at the opacity (whole pixels cover as they are; a
+            // pixel of alpha 255 over anything gives itself).
+            const QRgb* in = from + area.left();
+            QRgb* out = line + area.left();
+            const int n = area.width();
+            if (amount >= 255)
+                for (int i = 0; i < n; ++i) sourceOver(out[i], in[i]);
+            else
+                for (int i = 0; i < n; ++i) sourceOver(out[i], byteMul(in[i], amount));
         }
     }
 }
