@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "render/ClipInsertion.h"
 
 namespace lumivane {
@@ -150,6 +154,45 @@ TEST(CompositionTrack, InsertingInsideMovesLaterMediaAndScalingStretchesIt) {
     sound.track.type = av::TrackType::audio;
     EXPECT_FALSE(track.insertTimeRange({ticks(0), MediaTime::fromSeconds(1)}, sound, ticks(0))) << "another kind";
     EXPECT_EQ(track.end(), MediaTime::fromSeconds(6));
+}
+
+// On a track of several segments with gaps, an insertion finds the one segment it falls in (or none) and
+// moves exactly what starts at or after it.
+TEST(CompositionTrack, InsertingAmongManySegmentsSplitsOnlyTheOneItFallsIn) {
+    const auto source = sourceOf(100);
+    av::CompositionTrack track(1, av::TrackType::video);
+    // [0, 2) from 0, [3, 5) from 10, [5, 6) from 20, [8, 9) from 30.
+    for (const auto& [from, length, at] : std::vector<std::array<double, 3>>{{0, 2, 0}, {10, 2, 3}, {20, 1, 5}, {30, 1, 8}})
+        ASSERT_TRUE(track.insertTimeRange({MediaTime::fromSeconds(from), MediaTime::fromSeconds(length)}, source,
+                                          MediaTime::fromSeconds(at)));
+    struct Case {
+        const char* what;
+        double at;
+        std::vector<double> starts, sources;  // of the segments afterwards, in order
+    };
+    const std::vector<Case> cases{
+        {"before everything", 0, {0, 1, 4, 6, 9}, {50, 0, 10, 20, 30}},
+        {"inside the first", 1, {0, 1, 2, 4, 6, 9}, {0, 50, 1, 10, 20, 30}},
+        {"in a gap", 2.5, {0, 2.5, 4, 6, 9}, {0, 50, 10, 20, 30}},
+        {"inside one in the middle", 4, {0, 3, 4, 5, 6, 9}, {0, 10, 50, 11, 20, 30}},
+        {"where two touch", 5, {0, 3, 5, 6, 9}, {0, 10, 50, 20, 30}},
+        {"inside the last", 8.5, {0, 3, 5, 8, 8.5, 9.5}, {0, 10, 20, 30, 50, 30.5}},
+        {"past the end", 12, {0, 3, 5, 8, 12}, {0, 10, 20, 30, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        av::CompositionTrack changed = track;
+        ASSERT_TRUE(changed.insertTimeRange({MediaTime::fromSeconds(50), MediaTime::fromSeconds(1)}, source,
+                                            MediaTime::fromSeconds(c.at)));
+        std::vector<double> starts, sources;
+        for (const av::CompositionSegment& segment : changed.segments()) {
+            starts.push_back(segment.target.start.seconds());
+            sources.push_back(segment.source.start.seconds());
+        }
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(sources, c.sources);
+        EXPECT_EQ(changed.end().seconds(), std::max(c.at + 1, 10.0));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,12 @@ namespace {
 std::int64_t ticks(const MediaTime& t) { return t.valueIn(compositionTimescale); }
 MediaTime fromTicks(std::int64_t v) { return MediaTime{v, compositionTimescale}; }
 
+// The first segment that starts at or after `tick` (segments are in time order).
+std::vector<CompositionSegment>::iterator firstFrom(std::vector<CompositionSegment>& segments, std::int64_t tick) {
+    return std::lower_bound(segments.begin(), segments.end(), tick,
+                            [](const CompositionSegment& s, std::int64_t w) { return ticks(s.target.start) < w; });
+}
+
 }  // namespace
 
 double CompositionSegment::sourceTime(double t) const {
@@ -31,20 +37,21 @@ const CompositionSegment* CompositionTrack::segmentAt(double t) const {
 }
 
 void CompositionTrack::splitAt(std::int64_t tick) {
-    for (std::size_t i = 0; i < segments_.size(); ++i) {
-        CompositionSegment& s = segments_[i];
-        const std::int64_t a = ticks(s.target.start), b = ticks(s.target.end());
-        if (tick <= a || tick >= b) continue;
-        const std::int64_t sourceLength = ticks(s.source.duration);
-        const std::int64_t sourceCut = mulDivRounded(tick - a, sourceLength, b - a);
-        CompositionSegment tail = s;
-        s.target.duration = fromTicks(tick - a);
-        s.source.duration = fromTicks(sourceCut);
-        tail.target = {fromTicks(tick), fromTicks(b - tick)};
-        tail.source = {fromTicks(ticks(s.source.start) + sourceCut), fromTicks(sourceLength - sourceCut)};
-        segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
-        return;
-    }
+    // Segments never overlap: only the last one that starts before the tick can span it.
+    const auto from = firstFrom(segments_, tick);
+    if (from == segments_.begin()) return;
+    const auto i = static_cast<std::size_t>(from - segments_.begin()) - 1;
+    CompositionSegment& s = segments_[i];
+    const std::int64_t a = ticks(s.target.start), b = ticks(s.target.end());
+    if (tick <= a || tick >= b) return;
+    const std::int64_t sourceLength = ticks(s.source.duration);
+    const std::int64_t sourceCut = mulDivRounded(tick - a, sourceLength, b - a);
+    CompositionSegment tail = s;
+    s.target.duration = fromTicks(tick - a);
+    s.source.duration = fromTicks(sourceCut);
+    tail.target = {fromTicks(tick), fromTicks(b - tick)};
+    tail.source = {fromTicks(ticks(s.source.start) + sourceCut), fromTicks(sourceLength - sourceCut)};
+    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
 }
 
 Result<void> CompositionTrack::insertTimeRange(MediaTimeRange sourceRange, const CompositionSource& source,
@@ -61,12 +68,12 @@ Result<void> CompositionTrack::insertTimeRange(MediaTimeRange sourceRange, const
         return makeError(ErrorKind::badInput, "The stretch of media asked for lies outside the file's track.");
 
     splitAt(where);
-    for (CompositionSegment& s : segments_)
-        if (ticks(s.target.start) >= where) s.target.start = fromTicks(ticks(s.target.start) + length);
+    // What starts at or after `where` (a run at the end, segments being in time order) moves later; the
+    // new segment goes in before it.
+    const auto later = firstFrom(segments_, where);
+    for (auto s = later; s != segments_.end(); ++s) s->target.start = fromTicks(ticks(s->target.start) + length);
     CompositionSegment segment{{fromTicks(where), fromTicks(length)}, {fromTicks(start), fromTicks(length)}, source};
-    auto it = std::lower_bound(segments_.begin(), segments_.end(), where,
-                               [](const CompositionSegment& s, std::int64_t w) { return ticks(s.target.start) < w; });
-    segments_.insert(it, std::move(segment));
+    segments_.insert(later, std::move(segment));
     return {};
 }
 
