@@ -3,6 +3,8 @@
 #include <chrono>
 #include <functional>
 
+#include "agents/MediaDownload.h"
+
 namespace lumivane {
 
 class EditorModel;
@@ -20,6 +22,9 @@ struct MCPToolSeams {
     std::chrono::milliseconds runLook{100};         // ... and while it runs
     std::chrono::milliseconds exportLook{500};      // how often a waiting "export" looks at its item
     std::chrono::milliseconds exportWait{240000};   // how long it waits at most
+
+    // How "download_media" fetches: the program's limits, no extra certificate authorities.
+    MediaDownload::Options download;
 
     static MCPToolSeams& shared();
 };
