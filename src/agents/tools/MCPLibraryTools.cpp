@@ -1,9 +1,12 @@
 #include "agents/tools/MCPLibraryTools.h"
 
 #include <QDir>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,6 +17,8 @@
 #include "agents/MediaDownload.h"
 #include "analysis/MediaNotes.h"
 #include "editor/EditorModel.h"
+#include "editor/MediaTree.h"
+#include "media/MediaStore.h"
 #include "model/Enums.h"
 
 namespace lumivane {
@@ -66,7 +71,127 @@ Task<Assets> importAndWait(EditorModel& model, std::vector<fs::path> urls) {
     co_return added;
 }
 
+constexpr std::array<std::string_view, 8> kSearchStopWords{"a", "an", "the", "of", "in", "on", "at", "with"};
+
 }  // namespace
+
+std::set<std::string> MCPLibraryTools::commonTags(const std::vector<SceneTags>& tagged) {
+    std::set<std::string> common;
+    if (tagged.size() < 4) return common;
+    std::map<std::string, std::size_t> carriers;
+    for (const auto& tags : tagged) {
+        std::set<std::string> names;
+        for (const auto& tag : tags.tags) names.insert(tag.name);
+        for (const auto& name : names) ++carriers[name];
+    }
+    for (const auto& [name, count] : carriers)
+        if (static_cast<double>(count) >= 0.6 * static_cast<double>(tagged.size())) common.insert(name);
+    return common;
+}
+
+std::string MCPLibraryTools::cutText(const std::string& text, int count) {
+    const QString whole = QString::fromStdString(text);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
+    for (int seen = 0; seen < count; ++seen)
+        if (characters.toNextBoundary() < 0) return text;
+    if (characters.position() >= whole.size()) return text;
+    return whole.left(characters.position()).toStdString() + "\u2026";
+}
+
+MCPContent MCPLibraryTools::listMedia(MCPToolContext& context) {
+    const Project& project = context.project;
+    MediaStore& media = context.model().media();
+    std::vector<std::optional<SceneTags>> tags;
+    std::vector<SceneTags> tagged;
+    for (const auto& asset : project.assets) {
+        tags.push_back(media.sceneTags(asset.id));
+        if (tags.back() && !tags.back()->tags.empty()) tagged.push_back(*tags.back());
+    }
+    const auto common = commonTags(tagged);
+    const MediaTree tree(project);
+
+    auto list = nlohmann::json::array();
+    std::size_t index = 0;
+    for (const auto& asset : project.assets) {
+        nlohmann::json item = itemJSON(asset);
+        if (const auto& itemTags = tags[index++]; itemTags && !itemTags->tags.empty()) {
+            auto shows = nlohmann::json::array();
+            for (const auto& name : itemTags->topNames(20))
+                if (!common.contains(name) && shows.size() < 8) shows.push_back(name);
+            if (!shows.empty()) item["shows"] = shows;
+        }
+        if (const auto note = MediaNotes::note(asset.path)) item["notes"] = note->text;
+        if (const auto transcript = media.transcript(asset)) {
+            item["speech"] = !transcript->words.empty();
+            if (!transcript->words.empty()) item["says"] = cutText(Transcript::text(transcript->words), 120);
+        }
+        if (const auto place = tree.place().find(asset.id); place != tree.place().end())
+            item["folder"] = tree.folderTitle(place->second);
+        list.push_back(std::move(item));
+    }
+    return Frame::jsonContent(list);
+}
+
+MCPContent MCPLibraryTools::searchMedia(MCPToolContext& context) {
+    const nlohmann::json& args = context.arguments();
+    std::string shows = trimmedKeepingLineBreaks(Frame::stringArgument(args, "shows").value_or(""));
+    std::transform(shows.begin(), shows.end(), shows.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string said = trimmedKeepingLineBreaks(Frame::stringArgument(args, "said").value_or(""));
+    if (shows.empty() && said.empty()) refuse("Give shows and/or said.");
+    std::vector<std::string> words;
+    for (auto& word : MCPToolPieces::searchWords(shows))
+        if (std::find(kSearchStopWords.begin(), kSearchStopWords.end(), word) == kSearchStopWords.end())
+            words.push_back(std::move(word));
+
+    MediaStore& media = context.model().media();
+    auto found = nlohmann::json::array();
+    int unlooked = 0;
+    int unheard = 0;
+    for (const auto& asset : context.project.assets) {
+        nlohmann::json hit = {{"asset_id", asset.id.string()}, {"name", asset.name}};
+        if (!words.empty()) {
+            const SceneTags tags = media.sceneTags(asset.id).value_or(SceneTags{});
+            if (tags.tags.empty() && asset.kind != MediaKind::audio) ++unlooked;
+            std::string name = asset.name;
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const bool fits = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+                return name.find(word) != std::string::npos || tags.matches(word, false);
+            });
+            if (!fits) continue;
+            std::vector<MCPToolPieces::ShotTag> matched;
+            for (const auto& word : words)
+                for (const auto& tag : tags.matching(word))
+                    matched.push_back({tag.name, std::vector<double>(tag.times.begin(), tag.times.begin() + std::min<std::size_t>(8, tag.times.size()))});
+            if (!matched.empty()) hit["shows"] = MCPToolPieces::shotMatchesJSON(matched);
+        }
+        if (!said.empty()) {
+            if (asset.kind == MediaKind::image) continue;
+            const auto transcript = media.transcript(asset);
+            if (!transcript) {
+                ++unheard;
+                continue;
+            }
+            auto places = Transcript::phraseMatches(said, transcript->words);
+            if (places.empty()) continue;
+            if (places.size() > 10) places.resize(10);
+            std::vector<MCPToolPieces::SpeechMatch> matches;
+            for (const auto& place : places) matches.push_back({place.start, place.end, place.context});
+            hit["said"] = MCPToolPieces::speechMatchesJSON(matches);
+        }
+        found.push_back(std::move(hit));
+    }
+    nlohmann::json answer = {{"found", found}, {"times", "Seconds in each file, like source_start."}};
+    std::vector<std::string> parts;
+    if (unlooked == 1) parts.push_back("1 item hasn't been looked through yet");
+    if (unlooked > 1) parts.push_back(std::to_string(unlooked) + " items haven't been looked through yet");
+    if (unheard > 0) parts.push_back(std::to_string(unheard) + " haven't been heard yet (get_transcript hears one now)");
+    if (!parts.empty()) {
+        std::string note;
+        for (std::size_t i = 0; i < parts.size(); ++i) note += (i ? "; " : "") + parts[i];
+        answer["note"] = note + ".";
+    }
+    return Frame::jsonContent(answer);
+}
 
 nlohmann::json MCPLibraryTools::itemJSON(const MediaAsset& asset) {
     nlohmann::json item = {{"id", asset.id.string()},

@@ -24,8 +24,8 @@ namespace {
 using Frame = MCPToolFrame;
 
 // The tools that wait for work this build does not have yet.
-constexpr std::array<std::string_view, 7> pendingTools{"list_media",    "analyze_media", "get_transcript", "look_at_media",
-                                                       "get_frame",     "set_captions",  "search_media"};
+constexpr std::array<std::string_view, 5> pendingTools{"analyze_media", "get_transcript", "look_at_media", "get_frame",
+                                                       "set_captions"};
 
 MCPToolRegistry::Handler pending(std::string name) {
     return Frame::direct([name](MCPToolContext&) -> MCPContent { refuse(name + " isn't available in this build yet."); });
@@ -66,6 +66,8 @@ std::map<std::string, MCPToolRegistry::Handler> handlers(const MCPToolSeams* sea
         {"auto_edit", Frame::waiting([seams](MCPToolContext c) { return MCPPlaybackTools::autoEdit(std::move(c), seams); })},
         {"export", Frame::waiting([seams](MCPToolContext c) { return MCPExportTools::exportTool(std::move(c), seams); })},
         {"export_status", Frame::direct(MCPExportTools::exportStatus)},
+        {"list_media", Frame::direct(MCPLibraryTools::listMedia)},
+        {"search_media", Frame::direct(MCPLibraryTools::searchMedia)},
         {"import_media", Frame::waiting(MCPLibraryTools::importMedia)},
         {"download_media", Frame::waiting([seams](MCPToolContext c) { return MCPLibraryTools::downloadMedia(std::move(c), seams); })},
         {"note_media", Frame::direct(MCPLibraryTools::noteMedia)},

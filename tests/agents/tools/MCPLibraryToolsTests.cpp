@@ -6,7 +6,11 @@
 #include "../HttpsTestServer.h"
 #include "agents/tools/ToolTestSupport.h"
 #include "analysis/MediaNotes.h"
+#include "analysis/SceneTagStore.h"
+#include "analysis/Transcripts.h"
 #include "media/FileStamp.h"
+#include "media/MediaStore.h"
+#include "agents/tools/MCPLibraryTools.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -106,6 +110,128 @@ TEST(MCPLibraryTools, NotesAreCutTrimmedAndReportedWhenTheyCannotBeSaved) {
     const std::string harbour = s.project.assets[1].path;
     fs::create_directories(MediaNotes::folder() / (cacheFileName(harbour) + ".json") / "in-the-way");
     EXPECT_EQ(refusalOf(f.call("note_media", {{"asset_id", "harbour"}, {"notes", "gulls at 2s"}})), "Couldn't save the note.");
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// A library of four tagged pictures in a followed folder, a tagged video that talks, an untagged video
+// without sound and a sound file without a transcript.
+struct Library {
+    ToolFixture f;
+    TempFolder media;
+    std::map<std::string, MediaAsset> assets;  // by name
+
+    static SceneTags tagged(std::vector<std::string> names) {
+        SceneTags tags;
+        double confidence = 0.9;
+        for (auto& name : names) tags.tags.push_back({std::move(name), confidence -= 0.05, {1.0, 2.5}});
+        return tags;
+    }
+
+    Library() {
+        // The tags and transcripts below stand for the analyses; none is started meanwhile.
+        f.editor->media().warmUpDelay = std::chrono::hours(1);
+        const auto shots = media / "shots";
+        fs::create_directories(shots / "sub");
+        const Arguments picture = joined(videoInput("testsrc2", 64, 48, 1, 1.0), Arguments{"-frames:v", "1"});
+        for (const std::string name : {"a", "b"}) makeMediaFile(media, "shots/" + name + ".png", picture);
+        for (const std::string name : {"c", "d"}) makeMediaFile(media, "shots/sub/" + name + ".png", picture);
+        const auto talk = makeMediaFile(media, "talk.mp4", joined(videoInput("testsrc2", 64, 48, 10, 1.0), sineInput(8000, 1.0), h264Options(), Arguments{"-shortest"}));
+        const auto plain = makeMediaFile(media, "plain.mp4", joined(videoInput("testsrc2", 64, 48, 10, 1.0), h264Options()));
+        const auto bark = makeMediaFile(media, "dog bark.wav", sineInput(8000, 1.0));
+        const auto imported = jsonOf(f.call("import_media", {{"paths", {shots.string(), talk.string(), plain.string(), bark.string()}}}));
+        EXPECT_EQ(imported["imported"].size(), 7u) << imported.dump();
+        for (const auto& asset : f.editor->project().assets) assets[asset.name] = asset;
+
+        const std::map<std::string, std::vector<std::string>> tags = {
+            {"a", {"sky", "dog", "tree"}}, {"b", {"sky", "dog"}}, {"c", {"sky", "car"}}, {"d", {"sea"}}, {"talk", {"sky", "person"}},
+        };
+        // Kept as cache files, and whatever the stores already hold in memory or in work is dropped, so that
+        // they read these.
+        for (const auto& [name, names] : tags) {
+            SceneTagStore::shared().save(tagged(names), assets[name].path);
+            SceneTagStore::shared().forget(assets[name].path);
+        }
+
+        Transcript transcript;
+        transcript.language = "en-US";
+        double at = 0;
+        // 25 words of five letters with spaces between: 149 characters, "hello" among them.
+        for (int i = 0; i < 25; ++i, at += 0.2) transcript.words.push_back({at, at + 0.15, i == 3 ? "hello" : "words"});
+        Transcripts::shared().save(transcript, assets["talk"].path);
+        Transcripts::shared().forget(assets["talk"].path);
+    }
+};
+
+TEST(MCPLibraryTools, ListShowsTagsWithoutCommonOnesSpeechNotesAndFolders) {
+    Library l;
+    EXPECT_EQ(textOf(l.f.call("note_media", {{"asset_id", "plain"}, {"notes", std::string(900, 'n')}})),
+              "Saved. list_media will show it with plain.");
+    const auto list = jsonOf(l.f.call("list_media"));
+    ASSERT_EQ(list.size(), 7u) << list.dump();
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& item : list) byName[item["name"]] = item;
+
+    EXPECT_EQ(byName["a"]["shows"], nlohmann::json({"dog", "tree"})) << "sky is on 4 of 5 tagged items: common";
+    EXPECT_EQ(byName["d"]["shows"], nlohmann::json({"sea"}));
+    EXPECT_EQ(byName["talk"]["shows"], nlohmann::json({"person"}));
+    EXPECT_FALSE(byName["plain"].contains("shows"));
+    EXPECT_EQ(byName["a"]["folder"], "shots");
+    EXPECT_EQ(byName["c"]["folder"], "shots / sub");
+    EXPECT_FALSE(byName["talk"].contains("folder"));
+
+    EXPECT_EQ(byName["talk"]["speech"], true);
+    const std::string says = byName["talk"]["says"];
+    std::string expected = "words words words hello";
+    while (expected.size() < 120) expected += " words";
+    EXPECT_EQ(says, expected.substr(0, 120) + "\u2026") << "149 characters are cut to 120";
+    EXPECT_FALSE(byName["dog bark"].contains("speech")) << "no transcript yet";
+    EXPECT_EQ(byName["plain"]["notes"], std::string(800, 'n'));
+    EXPECT_EQ(byName["a"]["kind"], "image");
+    EXPECT_FALSE(byName["a"].contains("duration"));
+}
+
+TEST(MCPLibraryTools, CommonTagsNeedFourTaggedItemsAndSixTenthsOfThem) {
+    const auto tags = [](std::vector<std::vector<std::string>> items) {
+        std::vector<SceneTags> out;
+        for (auto& names : items) out.push_back(Library::tagged(std::move(names)));
+        return MCPLibraryTools::commonTags(out);
+    };
+    EXPECT_EQ(tags({{"sky"}, {"sky"}, {"sky"}}), std::set<std::string>{}) << "three tagged items have no common tags";
+    EXPECT_EQ(tags({{"sky", "dog"}, {"sky", "dog"}, {"sky"}, {"sea"}}), std::set<std::string>{"sky"}) << "dog: 2 of 4 is under 0.6";
+    EXPECT_EQ(tags({{"sky", "sky"}, {"sky"}, {"sea"}, {"sea"}, {"dog"}}), std::set<std::string>{}) << "a name counts once per item";
+    EXPECT_EQ(tags({{"sky", "dog"}, {"sky", "dog"}, {"sky"}, {"sky"}, {"sea"}}), std::set<std::string>{"sky"});
+}
+
+TEST(MCPLibraryTools, SearchByWhatItemsShowAndSayWithNotesOfWhatIsMissing) {
+    Library l;
+    const auto names = [](const nlohmann::json& answer) {
+        std::vector<std::string> out;
+        for (const auto& hit : answer["found"]) out.push_back(hit["name"]);
+        return out;
+    };
+    for (const nlohmann::json& args : {nlohmann::json::object(), nlohmann::json({{"shows", 5}, {"said", " \t"}})})
+        EXPECT_EQ(refusalOf(l.f.call("search_media", args)), "Give shows and/or said.") << args.dump();
+
+    const auto dogs = jsonOf(l.f.call("search_media", {{"shows", "  the Dog "}}));
+    EXPECT_EQ(names(dogs), (std::vector<std::string>{"a", "b", "dog bark"})) << dogs.dump();
+    EXPECT_EQ(dogs["found"][0]["shows"], nlohmann::json::parse(R"([{"tag": "dog", "times": [1, 2.5]}])"));
+    EXPECT_FALSE(dogs["found"][2].contains("shows")) << "found by its name";
+    EXPECT_EQ(dogs["note"], "1 item hasn't been looked through yet.") << "plain has no tags; the sound file isn't counted";
+    EXPECT_EQ(dogs["times"], "Seconds in each file, like source_start.");
+
+    const auto hello = jsonOf(l.f.call("search_media", {{"shows", "the"}, {"said", "HELLO words"}}));
+    EXPECT_EQ(names(hello), std::vector<std::string>{"talk"}) << "pictures never appear";
+    EXPECT_EQ(hello["found"][0]["said"], nlohmann::json::parse(R"([{"start": 0.6, "end": 0.95, "words": "words words words hello words words words words words words"}])"));
+    EXPECT_EQ(hello["note"], "2 haven't been heard yet (get_transcript hears one now).");
+
+    const auto both = jsonOf(l.f.call("search_media", {{"shows", "dog"}, {"said", "hello"}}));
+    EXPECT_TRUE(both["found"].empty());
+    EXPECT_EQ(both["note"], "1 item hasn't been looked through yet; 1 haven't been heard yet (get_transcript hears one now).");
 }
 
 }  // namespace
