@@ -8,6 +8,7 @@
 namespace lumivane {
 
 class EditorModel;
+class Transcripts;
 
 // What the tools call outside the tool server that other parts of the program provide, and the paces
 // of their waits. The program's tools use shared(); tests register tools with seams of their own.
@@ -25,6 +26,10 @@ struct MCPToolSeams {
 
     // How "download_media" fetches: the program's limits, no extra certificate authorities.
     MediaDownload::Options download;
+    // The transcript store "get_transcript" and "set_captions" read and wait on (none: the shared one),
+    // and how long they wait for one file's transcript.
+    Transcripts* transcripts = nullptr;
+    double transcriptWait = 90;
 
     static MCPToolSeams& shared();
 };

@@ -10,6 +10,8 @@
 #include "analysis/Transcripts.h"
 #include "media/FileStamp.h"
 #include "media/MediaStore.h"
+#include "platform/dispatch/MainThread.h"
+#include "platform/speech/SpeechRecognizer.h"
 #include "agents/tools/MCPLibraryTools.h"
 #include "support/MediaFixtures.h"
 
@@ -232,6 +234,73 @@ TEST(MCPLibraryTools, SearchByWhatItemsShowAndSayWithNotesOfWhatIsMissing) {
     const auto both = jsonOf(l.f.call("search_media", {{"shows", "dog"}, {"said", "hello"}}));
     EXPECT_TRUE(both["found"].empty());
     EXPECT_EQ(both["note"], "1 item hasn't been looked through yet; 1 haven't been heard yet (get_transcript hears one now).");
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// A recogniser whose model is present or not, and which never hears anything.
+struct DeafRecognizer : SpeechRecognizer {
+    bool present = true;
+    bool available() const override { return present; }
+    std::string language() const override { return "en-US"; }
+    int sampleRate() const override { return 16000; }
+    Result<std::unique_ptr<SpeechRecognition>> begin() override { return makeError(ErrorKind::failed, "no model"); }
+};
+
+TEST(MCPInspectionTools, TranscriptsAsSentencesPausesAndWordsOrAStatus) {
+    Library l;
+    auto recognizer = std::make_shared<DeafRecognizer>();
+    TempFolder cache;
+    Transcripts::Setup setup;
+    setup.recognizer = recognizer;
+    setup.cacheFolder = [&] { return cache.path(); };
+    setup.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) { runOnMainAfter(delay, std::move(work)); };
+    Transcripts store(std::move(setup));
+    l.f.seams.transcripts = &store;
+
+    Transcript talk;
+    talk.language = "en-US";
+    // "Hello there." then a second sentence after a pause of 1.2 s; the 1 s item ends before the words do.
+    talk.words = {{0.6, 0.9, "Hello"}, {1.0, 1.3, "there."}, {2.5, 2.8, "Come"}, {2.9, 3.2, "in"}};
+    store.save(talk, l.assets["talk"].path);
+    store.save(Transcript{{}, "en-US"}, l.assets["dog bark"].path);
+
+    const auto ask = [&](const std::string& id, nlohmann::json words = nullptr) {
+        nlohmann::json args = {{"asset_id", id}};
+        if (!words.is_null()) args["words"] = words;
+        return jsonOf(l.f.call("get_transcript", args));
+    };
+    const auto ready = ask("talk", true);
+    EXPECT_EQ(ready["status"], "ready") << ready.dump();
+    EXPECT_EQ(ready["language"], "en-US");
+    EXPECT_EQ(ready["sentences"], nlohmann::json::parse(R"([{"start": 0.6, "end": 1.3, "text": "Hello there."},
+                                                            {"start": 2.5, "end": 3.2, "text": "Come in"}])"));
+    EXPECT_EQ(ready["pauses"], nlohmann::json::parse(R"([{"start": 0, "end": 0.6}, {"start": 1.3, "end": 2.5}])"))
+        << "no pause after words that run past the end";
+    EXPECT_EQ(ready["words"][1], nlohmann::json::parse(R"([1, 1.3, "there."])"));
+    EXPECT_FALSE(ask("talk", "yes").contains("words")) << "words that is not a boolean counts as false";
+
+    const auto quiet = ask("dog bark", true);
+    EXPECT_EQ(quiet["status"], "no_speech");
+    EXPECT_EQ(quiet["note"], "Nobody talks in it (or only music or noise).");
+    EXPECT_FALSE(quiet.contains("language") || quiet.contains("sentences") || quiet.contains("words"));
+
+    for (const std::string name : {"a", "plain"})
+        EXPECT_EQ(ask(name), nlohmann::json({{"asset_id", l.assets[name].id.string()}, {"status", "no_sound"}, {"note", name + " has no sound."}}));
+
+    // Without the transcript cached, the run fails at once.
+    std::filesystem::remove(store.cacheFile(l.assets["dog bark"].path));
+    store.forget(l.assets["dog bark"].path);
+    EXPECT_EQ(ask("dog bark")["note"], "Couldn't hear what's said in dog bark.");
+
+    recognizer->present = false;
+    const auto unavailable = ask("talk");
+    EXPECT_EQ(unavailable["status"], "unavailable");
+    EXPECT_EQ(unavailable["note"], "Hearing speech needs the English speech model on this computer.");
 }
 
 }  // namespace
