@@ -1,9 +1,15 @@
 #include "agents/tools/MCPInspectionTools.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
 #include "analysis/Transcripts.h"
+#include "assistant/AutoPlanner.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "editor/EditorModel.h"
 #include "media/MediaStore.h"
 
@@ -23,7 +29,81 @@ nlohmann::json status(const MediaAsset& asset, const char* state, const std::str
     return {{"asset_id", asset.id.string()}, {"status", state}, {"note", note}};
 }
 
+std::shared_ptr<DispatchQueue> analysisQueue() {
+    static auto queue = DispatchQueue::concurrent("lumivane.agent-analysis", 2);
+    return queue;
+}
+
+constexpr double secondsFrom1970To2001 = 978307200.0;
+
 }  // namespace
+
+nlohmann::json MCPInspectionTools::musicJSON(const MusicAnalysis& analysis) {
+    auto bars = nlohmann::json::array();
+    for (std::size_t i = 0; i < analysis.beats.size() && bars.size() < 80; ++i) {
+        const long long offset = static_cast<long long>(i) - analysis.barPhase;
+        if (offset % 4 == 0) bars.push_back(Frame::threeDecimals(analysis.beats[i]));
+    }
+    return {{"bpm", Frame::threeDecimals(analysis.bpm)},
+            {"beat_length", Frame::threeDecimals(analysis.bpm > 0 ? 60 / analysis.bpm : 0)},
+            {"beat_count", analysis.beats.size()},
+            {"first_beat", Frame::threeDecimals(analysis.beats.empty() ? 0 : analysis.beats.front())},
+            {"bar_starts", bars}};
+}
+
+nlohmann::json MCPInspectionTools::pictureJSON(const ClipAnalysis& analysis, double duration, double momentLength) {
+    const double span = std::min(analysis.duration, duration);
+    auto moments = nlohmann::json::array();
+    for (const auto& m : AutoPlanner::bestMoments(analysis.samples, span, momentLength, 5))
+        moments.push_back({{"start", Frame::threeDecimals(m.start)},
+                           {"end", Frame::threeDecimals(m.end)},
+                           {"score", Frame::threeDecimals(m.score)},
+                           {"faces", m.faces}});
+    double luma = 0;
+    bool faces = false, utility = false;
+    for (const auto& s : analysis.samples) {
+        luma += s.luma;
+        faces = faces || s.faces > 0;
+        utility = utility || s.utility == true;
+    }
+    nlohmann::json answer = {{"duration", Frame::threeDecimals(span)},
+                             {"best_moments", moments},
+                             {"average_brightness", Frame::threeDecimals(luma / std::max<double>(1, analysis.samples.size()))},
+                             {"has_faces", faces}};
+    if (analysis.created) {
+        const auto filmed = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(*analysis.created + secondsFrom1970To2001))).toUTC();
+        answer["filmed"] = filmed.toString(Qt::ISODate).toStdString();
+    }
+    if (utility) answer["looks_like_a_screenshot_or_document"] = true;
+    return answer;
+}
+
+Task<MCPToolOutcome> MCPInspectionTools::analyzeMedia(MCPToolContext context, const MCPToolSeams* seams) {
+    Result<MediaAsset> read = Frame::attempt([&] { return Frame::assetArgument(context.arguments(), context.project); });
+    if (!read) co_return read.error();
+    const MediaAsset asset = read.value();
+    const std::string path = asset.playablePath.value_or(asset.path);
+    if (asset.kind == MediaKind::audio) {
+        auto load = seams->loadMusic ? seams->loadMusic : [](const std::string& p) { return MusicAnalysis::load(p); };
+        std::function<void(std::function<void(std::optional<MusicAnalysis>)>)> start =
+            [load, path](std::function<void(std::optional<MusicAnalysis>)> done) {
+                analysisQueue()->async([load, path, done = std::move(done)] { done(load(path)); });
+            };
+        const std::optional<MusicAnalysis> music = co_await awaitCompletion<std::optional<MusicAnalysis>>(start);
+        if (!music) co_return makeError(ErrorKind::failed, "Couldn't read the sound in " + asset.name + ".");
+        co_return Frame::jsonContent(musicJSON(*music));
+    }
+    const double momentLength = Frame::numberArgument("moment_length", context.arguments()).value_or(2);
+    auto load = seams->loadClip ? seams->loadClip : [](const std::string& p, MediaKind k) { return ClipAnalysis::load(p, k); };
+    const MediaKind kind = asset.kind;
+    std::function<void(std::function<void(std::optional<ClipAnalysis>)>)> start =
+        [load, path, kind](std::function<void(std::optional<ClipAnalysis>)> done) {
+            analysisQueue()->async([load, path, kind, done = std::move(done)] { done(load(path, kind)); });
+        };
+    const std::optional<ClipAnalysis> clip = co_await awaitCompletion<std::optional<ClipAnalysis>>(start);
+    if (!clip) co_return makeError(ErrorKind::failed, "Couldn't look at " + asset.name + ".");
+    co_return Frame::jsonContent(pictureJSON(*clip, asset.duration, momentLength));
+}
 
 nlohmann::json MCPInspectionTools::sentencesJSON(const std::vector<Transcript::Word>& words) {
     auto out = nlohmann::json::array();

@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "agents/MediaDownload.h"
+#include "analysis/ClipAnalysis.h"
+#include "analysis/MusicAnalysis.h"
 
 namespace lumivane {
 
@@ -30,6 +34,9 @@ struct MCPToolSeams {
     // and how long they wait for one file's transcript.
     Transcripts* transcripts = nullptr;
     double transcriptWait = 90;
+    // How "analyze_media" gets a file's analyses (off the main thread; none: the cached or computed ones).
+    std::function<std::optional<MusicAnalysis>(const std::string& path)> loadMusic;
+    std::function<std::optional<ClipAnalysis>(const std::string& path, MediaKind kind)> loadClip;
 
     static MCPToolSeams& shared();
 };

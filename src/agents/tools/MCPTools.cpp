@@ -25,7 +25,7 @@ namespace {
 using Frame = MCPToolFrame;
 
 // The tools that wait for work this build does not have yet.
-constexpr std::array<std::string_view, 4> pendingTools{"analyze_media", "look_at_media", "get_frame", "set_captions"};
+constexpr std::array<std::string_view, 3> pendingTools{"look_at_media", "get_frame", "set_captions"};
 
 MCPToolRegistry::Handler pending(std::string name) {
     return Frame::direct([name](MCPToolContext&) -> MCPContent { refuse(name + " isn't available in this build yet."); });
@@ -68,6 +68,7 @@ std::map<std::string, MCPToolRegistry::Handler> handlers(const MCPToolSeams* sea
         {"export_status", Frame::direct(MCPExportTools::exportStatus)},
         {"list_media", Frame::direct(MCPLibraryTools::listMedia)},
         {"search_media", Frame::direct(MCPLibraryTools::searchMedia)},
+        {"analyze_media", Frame::waiting([seams](MCPToolContext c) { return MCPInspectionTools::analyzeMedia(std::move(c), seams); })},
         {"get_transcript", Frame::waiting([seams](MCPToolContext c) { return MCPInspectionTools::getTranscript(std::move(c), seams); })},
         {"import_media", Frame::waiting(MCPLibraryTools::importMedia)},
         {"download_media", Frame::waiting([seams](MCPToolContext c) { return MCPLibraryTools::downloadMedia(std::move(c), seams); })},
