@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "agents/tools/MCPCaptionsTool.h"
 #include "agents/tools/MCPCuttingTools.h"
 #include "agents/tools/MCPExportTools.h"
 #include "agents/tools/MCPGradeTool.h"
@@ -25,7 +26,7 @@ namespace {
 using Frame = MCPToolFrame;
 
 // The tools that wait for work this build does not have yet.
-constexpr std::array<std::string_view, 3> pendingTools{"look_at_media", "get_frame", "set_captions"};
+constexpr std::array<std::string_view, 2> pendingTools{"look_at_media", "get_frame"};
 
 MCPToolRegistry::Handler pending(std::string name) {
     return Frame::direct([name](MCPToolContext&) -> MCPContent { refuse(name + " isn't available in this build yet."); });
@@ -68,6 +69,7 @@ std::map<std::string, MCPToolRegistry::Handler> handlers(const MCPToolSeams* sea
         {"export_status", Frame::direct(MCPExportTools::exportStatus)},
         {"list_media", Frame::direct(MCPLibraryTools::listMedia)},
         {"search_media", Frame::direct(MCPLibraryTools::searchMedia)},
+        {"set_captions", Frame::waiting([seams](MCPToolContext c) { return MCPCaptionsTool::setCaptions(std::move(c), seams); })},
         {"analyze_media", Frame::waiting([seams](MCPToolContext c) { return MCPInspectionTools::analyzeMedia(std::move(c), seams); })},
         {"get_transcript", Frame::waiting([seams](MCPToolContext c) { return MCPInspectionTools::getTranscript(std::move(c), seams); })},
         {"import_media", Frame::waiting(MCPLibraryTools::importMedia)},

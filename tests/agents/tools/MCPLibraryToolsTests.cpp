@@ -13,6 +13,7 @@
 #include "platform/dispatch/MainThread.h"
 #include "platform/speech/SpeechRecognizer.h"
 #include "agents/tools/MCPLibraryTools.h"
+#include "agents/tools/MCPCaptionsTool.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -301,6 +302,81 @@ TEST(MCPInspectionTools, TranscriptsAsSentencesPausesAndWordsOrAStatus) {
     const auto unavailable = ask("talk");
     EXPECT_EQ(unavailable["status"], "unavailable");
     EXPECT_EQ(unavailable["note"], "Hearing speech needs the English speech model on this computer.");
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+TEST(MCPCaptionsTool, CaptionsFromSpeechStyledCorrectedAndRemoved) {
+    Library l;
+    auto recognizer = std::make_shared<DeafRecognizer>();
+    TempFolder cache;
+    Transcripts::Setup setup;
+    setup.recognizer = recognizer;
+    setup.cacheFolder = [&] { return cache.path(); };
+    setup.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) { runOnMainAfter(delay, std::move(work)); };
+    Transcripts store(std::move(setup));
+    l.f.seams.transcripts = &store;
+
+    Sketch s;
+    s.project.assets = l.f.editor->project().assets;
+    const auto [picture, sound] = s.pair(l.assets["talk"].id, s.v(1), s.a(1), 0, 1);
+    s.add(ClipKind::text, s.v(2), 0, 1);
+    l.f.editor->load(s.project, std::nullopt, false);
+    // Loading opens the media again; the captions read the talk's cached transcript.
+    ASSERT_TRUE(spinUntil([&] { return l.f.editor->media().audioURL(l.assets["talk"].id).has_value(); }, 30000));
+
+    EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"clip_ids", {"abc"}}})), "clip_ids aren't clip ids from get_project.");
+    const auto made = jsonOf(l.f.call("set_captions"))["captions"];
+    EXPECT_EQ(made["size"], 64);
+    EXPECT_EQ(made["position"], 0.78);
+    EXPECT_EQ(made["highlight"], true);
+    EXPECT_EQ(made["clip_ids"], nlohmann::json({sound.string()})) << "the talking video's sound is captioned";
+    ASSERT_GE(made["count"].get<int>(), 1) << made.dump();
+    EXPECT_EQ(l.f.editor->history().undoStack().size(), 1u) << "one change per call";
+
+    const auto styled = jsonOf(l.f.call("set_captions", {{"size", 10}, {"position", 1}, {"highlight", "no"}}))["captions"];
+    EXPECT_EQ(styled["size"], 28);
+    EXPECT_EQ(styled["position"], 0.95);
+    EXPECT_EQ(styled["highlight"], true) << "a highlight that is not a boolean counts as absent";
+
+    const double end = made["captions"].back()["end"];
+    char late[32];
+    std::snprintf(late, sizeof late, "%.2f", end + 0.6);
+    EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"edit", {{{"at", end + 0.6}, {"text", "x"}}}}})), std::string("No caption at ") + late + "s.");
+    EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"edit", {{{"at", "1"}, {"text", "x"}}}}})), "Each edit needs at (timeline seconds) and text.");
+    const std::string before = made["captions"].back()["text"];
+    std::string typed;
+    for (std::size_t words = std::count(before.begin(), before.end(), ' ') + 1; words > 0; --words) typed += typed.empty() ? "fixed" : " fixed";
+    const auto fixed = jsonOf(l.f.call("set_captions", {{"edit", {{{"at", end + 0.3}, {"text", typed}}}}}))["captions"];
+    EXPECT_EQ(fixed["captions"].back()["text"], typed) << "word for word: " << fixed.dump();
+
+    recognizer->present = false;
+    EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"clip_ids", {picture.string()}}})),
+              "Captions need speech recognition, which needs the English speech model on this computer.");
+    EXPECT_EQ(jsonOf(l.f.call("set_captions", {{"remove", true}})), nlohmann::json({{"captions", nullptr}}))
+        << "removal needs no speech model";
+    EXPECT_FALSE(l.f.editor->project().captionFixes.has_value());
+    recognizer->present = true;
+    const auto title = std::find_if(s.project.clips.begin(), s.project.clips.end(), [](const Clip& c) { return c.kind == ClipKind::text; })->id;
+    EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"clip_ids", {title.string()}}})), "Those clips have no sound to caption.");
+}
+
+TEST(MCPCaptionsTool, AnEditMeansTheCaptionShowingOrTheNearestWithinHalfASecond) {
+    std::vector<CaptionBlock> blocks(2);
+    blocks[0].start = 1, blocks[0].end = 2;
+    blocks[1].start = 3, blocks[1].end = 4;
+    const struct {
+        double at;
+        std::optional<double> start;
+    } cases[] = {{1, 1}, {1.99, 1}, {2, 1}, {2.49, 1}, {2.5, std::nullopt}, {2.51, 3}, {4.3, 3}, {4.5, std::nullopt}, {0.5, 1}, {0.49, std::nullopt}};
+    for (const auto& c : cases) {
+        const auto block = MCPCaptionsTool::captionAt(blocks, c.at);
+        EXPECT_EQ(block ? std::optional<double>(block->start) : std::nullopt, c.start) << c.at;
+    }
 }
 
 }  // namespace
