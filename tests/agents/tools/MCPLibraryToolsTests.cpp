@@ -252,15 +252,26 @@ struct DeafRecognizer : SpeechRecognizer {
     Result<std::unique_ptr<SpeechRecognition>> begin() override { return makeError(ErrorKind::failed, "no model"); }
 };
 
+// A transcript store of its own over that recogniser: what it has not cached, it fails to hear at once.
+struct DeafStore {
+    std::shared_ptr<DeafRecognizer> recognizer = std::make_shared<DeafRecognizer>();
+    TempFolder cache;
+    Transcripts store{setup()};
+
+    Transcripts::Setup setup() {
+        Transcripts::Setup s;
+        s.recognizer = recognizer;
+        s.cacheFolder = [this] { return cache.path(); };
+        s.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) { runOnMainAfter(delay, std::move(work)); };
+        return s;
+    }
+};
+
 TEST(MCPInspectionTools, TranscriptsAsSentencesPausesAndWordsOrAStatus) {
     Library l;
-    auto recognizer = std::make_shared<DeafRecognizer>();
-    TempFolder cache;
-    Transcripts::Setup setup;
-    setup.recognizer = recognizer;
-    setup.cacheFolder = [&] { return cache.path(); };
-    setup.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) { runOnMainAfter(delay, std::move(work)); };
-    Transcripts store(std::move(setup));
+    DeafStore deaf;
+    auto& recognizer = deaf.recognizer;
+    Transcripts& store = deaf.store;
     l.f.seams.transcripts = &store;
 
     Transcript talk;
@@ -312,13 +323,9 @@ namespace {
 
 TEST(MCPCaptionsTool, CaptionsFromSpeechStyledCorrectedAndRemoved) {
     Library l;
-    auto recognizer = std::make_shared<DeafRecognizer>();
-    TempFolder cache;
-    Transcripts::Setup setup;
-    setup.recognizer = recognizer;
-    setup.cacheFolder = [&] { return cache.path(); };
-    setup.schedule = [](std::chrono::milliseconds delay, std::function<void()> work) { runOnMainAfter(delay, std::move(work)); };
-    Transcripts store(std::move(setup));
+    DeafStore deaf;
+    auto& recognizer = deaf.recognizer;
+    Transcripts& store = deaf.store;
     l.f.seams.transcripts = &store;
 
     Sketch s;
