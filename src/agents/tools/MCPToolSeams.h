@@ -2,10 +2,17 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "agents/MediaDownload.h"
+#include "analysis/ClipAnalysis.h"
+#include "analysis/MusicAnalysis.h"
 
 namespace lumivane {
 
 class EditorModel;
+class Transcripts;
 
 // What the tools call outside the tool server that other parts of the program provide, and the paces
 // of their waits. The program's tools use shared(); tests register tools with seams of their own.
@@ -20,6 +27,16 @@ struct MCPToolSeams {
     std::chrono::milliseconds runLook{100};         // ... and while it runs
     std::chrono::milliseconds exportLook{500};      // how often a waiting "export" looks at its item
     std::chrono::milliseconds exportWait{240000};   // how long it waits at most
+
+    // How "download_media" fetches: the program's limits, no extra certificate authorities.
+    MediaDownload::Options download;
+    // The transcript store "get_transcript" and "set_captions" read and wait on (none: the shared one),
+    // and how long they wait for one file's transcript.
+    Transcripts* transcripts = nullptr;
+    double transcriptWait = 90;
+    // How "analyze_media" gets a file's analyses (off the main thread; none: the cached or computed ones).
+    std::function<std::optional<MusicAnalysis>(const std::string& path)> loadMusic;
+    std::function<std::optional<ClipAnalysis>(const std::string& path, MediaKind kind)> loadClip;
 
     static MCPToolSeams& shared();
 };

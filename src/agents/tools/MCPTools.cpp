@@ -5,9 +5,12 @@
 #include <functional>
 #include <map>
 
+#include "agents/tools/MCPCaptionsTool.h"
 #include "agents/tools/MCPCuttingTools.h"
 #include "agents/tools/MCPExportTools.h"
 #include "agents/tools/MCPGradeTool.h"
+#include "agents/tools/MCPInspectionTools.h"
+#include "agents/tools/MCPLibraryTools.h"
 #include "agents/tools/MCPPlacementTools.h"
 #include "agents/tools/MCPPlaybackTools.h"
 #include "agents/tools/MCPProjectTools.h"
@@ -23,10 +26,7 @@ namespace {
 using Frame = MCPToolFrame;
 
 // The tools that wait for work this build does not have yet.
-constexpr std::array<std::string_view, 10> pendingTools{"list_media",    "import_media",   "download_media",
-                                                        "analyze_media", "get_transcript", "look_at_media",
-                                                        "note_media",    "get_frame",      "set_captions",
-                                                        "search_media"};
+constexpr std::array<std::string_view, 2> pendingTools{"look_at_media", "get_frame"};
 
 MCPToolRegistry::Handler pending(std::string name) {
     return Frame::direct([name](MCPToolContext&) -> MCPContent { refuse(name + " isn't available in this build yet."); });
@@ -67,6 +67,14 @@ std::map<std::string, MCPToolRegistry::Handler> handlers(const MCPToolSeams* sea
         {"auto_edit", Frame::waiting([seams](MCPToolContext c) { return MCPPlaybackTools::autoEdit(std::move(c), seams); })},
         {"export", Frame::waiting([seams](MCPToolContext c) { return MCPExportTools::exportTool(std::move(c), seams); })},
         {"export_status", Frame::direct(MCPExportTools::exportStatus)},
+        {"list_media", Frame::direct(MCPLibraryTools::listMedia)},
+        {"search_media", Frame::direct(MCPLibraryTools::searchMedia)},
+        {"set_captions", Frame::waiting([seams](MCPToolContext c) { return MCPCaptionsTool::setCaptions(std::move(c), seams); })},
+        {"analyze_media", Frame::waiting([seams](MCPToolContext c) { return MCPInspectionTools::analyzeMedia(std::move(c), seams); })},
+        {"get_transcript", Frame::waiting([seams](MCPToolContext c) { return MCPInspectionTools::getTranscript(std::move(c), seams); })},
+        {"import_media", Frame::waiting(MCPLibraryTools::importMedia)},
+        {"download_media", Frame::waiting([seams](MCPToolContext c) { return MCPLibraryTools::downloadMedia(std::move(c), seams); })},
+        {"note_media", Frame::direct(MCPLibraryTools::noteMedia)},
     };
 }
 

@@ -35,8 +35,7 @@ TEST(MCPToolFrame, DispatchCountsDraftCallsAndRefusesLiveOnlyToolsFirst) {
     draft->close();
 
     // The tools still to come answer from one table, on a draft and live.
-    for (const std::string tool : {"list_media", "search_media", "download_media", "note_media", "analyze_media",
-                                   "get_transcript", "look_at_media", "get_frame", "set_captions", "import_media"}) {
+    for (const std::string tool : {"look_at_media", "get_frame"}) {
         EXPECT_TRUE(MCPTools::isPending(tool));
         EXPECT_EQ(refusalOf(f.call(tool)), tool + " isn't available in this build yet.");
     }

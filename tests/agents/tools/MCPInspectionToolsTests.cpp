@@ -1,0 +1,135 @@
+// "analyze_media" on fixture analyses, and the moment scoring it reports.
+#include <gtest/gtest.h>
+
+#include "agents/tools/MCPInspectionTools.h"
+#include "agents/tools/ToolTestSupport.h"
+#include "assistant/AutoPlanner.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using Sample = ClipAnalysis::Sample;
+
+Sample sample(double time, double luma = 0.45, int faces = 0) {
+    Sample s;
+    s.time = time;
+    s.luma = luma;
+    s.sharpness = 100;
+    s.color = 0.5;
+    s.faces = faces;
+    return s;
+}
+
+std::vector<double> barStarts(int barPhase, int beats) {
+    MusicAnalysis music;
+    music.bpm = 120;
+    for (int i = 0; i < beats; ++i) music.beats.push_back(i * 0.5);
+    music.barPhase = barPhase;
+    std::vector<double> out;
+    const nlohmann::json answer = MCPInspectionTools::musicJSON(music);
+    for (const auto& t : answer["bar_starts"]) out.push_back(t.get<double>());
+    return out;
+}
+
+TEST(MCPInspectionTools, BarStartsFollowTheBarPhaseBothWaysAndStopAt80) {
+    EXPECT_EQ(barStarts(2, 12), (std::vector<double>{1, 3, 5})) << "beats 2, 6, 10";
+    EXPECT_EQ(barStarts(5, 12), (std::vector<double>{0.5, 2.5, 4.5})) << "beats 1, 5, 9";
+    EXPECT_EQ(barStarts(0, 400).size(), 80u);
+    MusicAnalysis none;
+    none.bpm = 100;
+    EXPECT_EQ(MCPInspectionTools::musicJSON(none),
+              nlohmann::json({{"bpm", 100}, {"beat_length", 0.6}, {"beat_count", 0}, {"first_beat", 0}, {"bar_starts", nlohmann::json::array()}}));
+}
+
+TEST(MCPInspectionTools, SampleScoresAddTheirParts) {
+    const AutoPlanner::Scorer scorer{0, 1, 1, 0.1};
+    Sample s = sample(0, 0.83);
+    s.sharpness = std::exp(1.0) - 1;  // focus at the top: 0.36
+    s.aesthetic = 0.5;                // 0.195
+    s.motion = 0.2;                   // twice the shake reference: −0.27
+    EXPECT_NEAR(scorer.score(s), 0.36 + 0 + 0.07 + 0.195 - 0.27, 1e-9);
+    s.faces = 2;
+    s.utility = true;
+    EXPECT_NEAR(scorer.score(s), 0.355 + 0.16 - 0.35, 1e-9);
+    s.motion = 10;
+    EXPECT_NEAR(scorer.score(s), 0.165 + 0.27 - 0.3, 1e-9) << "shake costs at most 0.3";
+
+    EXPECT_EQ(AutoPlanner::quantile({}, 0.5), 0);
+    EXPECT_EQ(AutoPlanner::quantile({5, 1, 4, 2, 3}, 0.9), 4) << "index 3.6 truncated";
+}
+
+TEST(MCPInspectionTools, BestMomentsTakeTheBestWindowsThatDoNotOverlap) {
+    std::vector<Sample> even;
+    for (double t = 0.1; t < 6; t += 0.5) even.push_back(sample(t));
+    using M = AutoPlanner::Moment;
+    const auto spans = [](const std::vector<M>& moments) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& m : moments) out.emplace_back(m.start, m.end);
+        return out;
+    };
+    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 6, 2, 5)), (std::vector<std::pair<double, double>>{{0, 2}, {2, 4}, {4, 6}}))
+        << "equal scores keep their order; touching windows don't overlap";
+    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 6, 10, 5)), (std::vector<std::pair<double, double>>{{0, 6}}));
+    EXPECT_TRUE(AutoPlanner::bestMoments(even, 6, -1e12, 5).empty()) << "a negative length finds nothing, at once";
+    EXPECT_TRUE(AutoPlanner::bestMoments({}, 6, 2, 5).empty());
+
+    std::vector<Sample> faces = even;
+    faces[8].faces = 3;  // at 4.1 s
+    const auto best = AutoPlanner::bestMoments(faces, 6, 1, 2);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].faces, 3);
+    EXPECT_LE(best[0].start, 4.1);
+    EXPECT_GE(best[0].end, 4.1);
+}
+
+TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {
+    ToolFixture f;
+    Sketch s;
+    s.asset(MediaKind::video, 6, "beach");
+    s.asset(MediaKind::image, 0, "photo");
+    s.asset(MediaKind::audio, 30, "song");
+    s.asset(MediaKind::video, 6, "lost");
+    f.load(s.project);
+    f.seams.loadClip = [](const std::string& path, MediaKind kind) -> std::optional<ClipAnalysis> {
+        if (path.find("lost") != std::string::npos) return std::nullopt;
+        ClipAnalysis a;
+        a.duration = kind == MediaKind::image ? 5 : 6.5;
+        for (double t = 0.1; t < a.duration; t += 0.25) a.samples.push_back(sample(t, 0.4));
+        if (kind == MediaKind::image) {
+            a.samples.front().utility = true;
+            a.created = 0;
+        }
+        return a;
+    };
+    f.seams.loadMusic = [](const std::string&) { return std::optional<MusicAnalysis>(); };
+
+    const auto beach = jsonOf(f.call("analyze_media", {{"asset_id", "beach"}, {"moment_length", "3"}}));
+    EXPECT_EQ(beach["duration"], 6) << "the shorter of the analysis and the item";
+    ASSERT_EQ(beach["best_moments"].size(), 3u) << beach.dump();
+    EXPECT_EQ(beach["best_moments"][0]["end"].get<double>() - beach["best_moments"][0]["start"].get<double>(), 2)
+        << "a moment_length that is text counts as absent";
+    EXPECT_EQ(beach["average_brightness"], 0.4);
+    EXPECT_EQ(beach["has_faces"], false);
+    EXPECT_FALSE(beach.contains("filmed") || beach.contains("looks_like_a_screenshot_or_document") || beach.contains("bpm"));
+    EXPECT_EQ(jsonOf(f.call("analyze_media", {{"asset_id", "beach"}, {"moment_length", 3}}))["best_moments"].size(), 2u);
+
+    const auto photo = jsonOf(f.call("analyze_media", {{"asset_id", "photo"}}));
+    EXPECT_EQ(photo["filmed"], "2001-01-01T00:00:00Z");
+    EXPECT_EQ(photo["looks_like_a_screenshot_or_document"], true);
+    EXPECT_EQ(photo["duration"], 0) << "a photo lasts no time in the library";
+
+    EXPECT_EQ(refusalOf(f.call("analyze_media", {{"asset_id", "lost"}})), "Couldn't look at lost.");
+    EXPECT_EQ(refusalOf(f.call("analyze_media", {{"asset_id", "song"}})), "Couldn't read the sound in song.");
+    f.seams.loadMusic = [](const std::string&) {
+        MusicAnalysis m;
+        m.bpm = 90;
+        m.beats = {0.25, 0.9};
+        return std::optional<MusicAnalysis>(m);
+    };
+    EXPECT_EQ(jsonOf(f.call("analyze_media", {{"asset_id", "song"}})),
+              nlohmann::json({{"bpm", 90}, {"beat_length", 0.667}, {"beat_count", 2}, {"first_beat", 0.25}, {"bar_starts", {0.25}}}));
+}
+
+}  // namespace
+}  // namespace lumivane
