@@ -89,6 +89,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     playheadView_ = new PlayheadView(this);
     subscribe();
 }
@@ -115,6 +116,8 @@ void TimelineCanvas::subscribe() {
             if (showsStage()) clearHover();
         },
         Qt::QueuedConnection);
+    connect(&model_, &EditorModel::editingMarkerChanged, this, &TimelineCanvas::editingMarkerChanged,
+            Qt::QueuedConnection);
     connect(&model_.media(), &MediaStore::waveformReady, this, &TimelineCanvas::setNeedsDisplay);
     model_.media().onVisualUpdate = VisualUpdate{this, this};
     tickHandler_ = model_.addTickHandler([this] { updatePlayhead(); });
