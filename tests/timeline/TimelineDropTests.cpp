@@ -174,8 +174,8 @@ TEST_F(DropTest, PayloadsFollowEachOtherOnFramesAndUnknownAssetsGiveNoGhosts) {
 }
 
 TEST_F(DropTest, BothEndsSnapWithOneTickPerNewTarget) {
-    addClip(project, video(0), ClipKind::video, 0, 4);
-    addClip(project, video(1), ClipKind::video, 20, 1);
+    addClip(project, video(0), ClipKind::solid, 0, 4);
+    addClip(project, video(1), ClipKind::solid, 20, 1);
     open();
     editor->setSnapping(true);
     editor->playhead = 50;
@@ -198,7 +198,7 @@ TEST_F(DropTest, BothEndsSnapWithOneTickPerNewTarget) {
     // The preview with the snap line, drawn for a person to look at, in both themes.
     for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
         testsupport::useTheme(theme);
-        moveTo({canvas->xForTime(2), newAudioY()}, *files({"/media/Beach.mov", "/media/Dunes.mov", "/media/Sea.wav"}));
+        moveTo({canvas->xForTime(5), rowY(video(1))}, *files({"/media/Beach.mov", "/media/Dunes.mov", "/media/Sea.wav"}));
         QImage image(canvas->size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         QPainter painter(&image);
