@@ -61,6 +61,7 @@ void TimelineCanvas::editingMarkerChanged() {
     panel->adjustSize();
     panel->move(popupPlace(global, panel->size(), screen()));
     panel->show();
+    panel->move(popupPlace(global, panel->size(), screen()));  // its laid-out size
     panel->activateWindow();
     panel->nameField()->setFocus(Qt::PopupFocusReason);
     panel->nameField()->selectAll();
