@@ -54,9 +54,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(3, 3, 15, 15);
-        painter.setPen(Qt::NoPen);
+        painter.setPen(QPen(Palette::inkColor(0.12), 1));  // keeps white visible on a light panel
         painter.setBrush(markerTint(tint_));
-        painter.drawEllipse(circle);
+        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         if (isChecked() || hasFocus()) {
             QColor ring = Palette::textColor();
             ring.setAlphaF(isChecked() ? 0.9 : 0.45);

@@ -42,7 +42,7 @@ void MarkerRow::paintEvent(QPaintEvent*) {
     }
     const double padding = 6;
     const QRectF dot(padding, (box.height() - 7) / 2, 7, 7);
-    painter.setPen(Qt::NoPen);
+    painter.setPen(QPen(Palette::inkColor(0.12), 1));  // keeps white visible on a light panel
     painter.setBrush(markerTint(marker_.tint));
     painter.drawEllipse(dot);
 
