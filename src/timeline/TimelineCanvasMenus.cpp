@@ -57,9 +57,25 @@ std::unique_ptr<QMenu> TimelineCanvas::menuForPoint(QPointF point) {
 }
 
 void TimelineCanvas::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = menuForPoint(event->pos()).release();
+    QPointF point = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The Menu key: the first selected clip in view, else the playhead's place on the first row.
+        point = QPointF(xForTime(model_.playhead), rulerHeight + 1);
+        if (!layout.rows.empty())
+            point.setY(coordinates().viewY(layout.rows.front().y + layout.rows.front().height / 2));
+        for (const Clip& clip : model_.project().clips) {
+            if (!model_.selection().count(clip.id)) continue;
+            const auto rect = clipRect(clip);
+            const QRectF visible = rect ? rect->intersected(QRectF(this->rect())) : QRectF();
+            if (!visible.isEmpty()) {
+                point = visible.center();
+                break;
+            }
+        }
+    }
+    QMenu* menu = menuForPoint(point).release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(mapToGlobal(point.toPoint()));
     event->accept();
 }
 

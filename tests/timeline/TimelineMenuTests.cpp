@@ -1,3 +1,4 @@
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <cmath>
@@ -185,6 +186,20 @@ TEST_F(MenuTest, TrackRowsOfferGapsOnlyWhenUnlockedAndDeleteTrackOnlyWithASecond
     EXPECT_EQ(editor->project().audioTracks.size(), 1u);
     item(*menuAt({400, 10}), "Add Video Track")->trigger();  // the ruler gives the track menu
     EXPECT_EQ(editor->project().videoTracks.size(), 2u);
+}
+
+TEST_F(MenuTest, TheMenuKeyOpensTheMenuOfTheSelectedClip) {
+    const auto [picture, sound] = addPair(2, 2);
+    open();
+    editor->setSelection(UuidSet{sound});
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(400, 150), canvas->mapToGlobal(QPoint(400, 150)));
+    QApplication::sendEvent(canvas.get(), &key);
+    QMenu* shown = canvas->findChild<QMenu*>();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(item(*shown, "Even Out Levels"));
+    EXPECT_EQ(editor->selection(), UuidSet{sound});
+    shown->close();
+    (void)picture;
 }
 
 struct CaptionMenuTest : MenuTest {
