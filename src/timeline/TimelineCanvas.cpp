@@ -96,6 +96,10 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
 
 TimelineCanvas::~TimelineCanvas() {
     qApp->removeEventFilter(this);
+    if (markerPopover) {
+        markerPopover->disconnect(this);  // its closing must not reach a canvas that is going
+        delete markerPopover.data();
+    }
     if (!modelAlive_) return;
     model_.removeTickHandler(tickHandler_);
     const VisualUpdate* handler = model_.media().onVisualUpdate.target<VisualUpdate>();
