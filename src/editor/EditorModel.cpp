@@ -261,6 +261,7 @@ void EditorModel::selectAll() {
 void EditorModel::load(Project project, std::optional<Path> fileURL, bool reportMissing) {
     if (isPlaying_) pause();
     endLiveEdit();
+    ++documentLoads_;
     history_.clear();
     setSelection({});
     setMediaSelection({});

@@ -188,6 +188,9 @@ public:
     // a clean state, fits the timeline, schedules a rebuild and starts opening the project's media
     // (openProjectMedia; with reportMissing, missing media is reported when that is done).
     void load(Project project, std::optional<Path> fileURL, bool reportMissing);
+    // Counts the documents load() has made the open one, so that late work (a file drop's import) can
+    // tell whether the document it began in is still open.
+    std::uint64_t documentLoads() const { return documentLoads_; }
     void select(UuidSet ids);
     void selectAll();
     void clearLibrarySelection();
@@ -716,6 +719,7 @@ private:
     bool mouseButtonsHeld() const;
 
     EditorSetup setup_;
+    std::uint64_t documentLoads_ = 0;
     Preferences* preferences_;
     std::shared_ptr<EditorDialogs> dialogs_;
     std::vector<std::string> arguments_;

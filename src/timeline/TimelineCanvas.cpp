@@ -89,12 +89,17 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     playheadView_ = new PlayheadView(this);
     subscribe();
 }
 
 TimelineCanvas::~TimelineCanvas() {
     qApp->removeEventFilter(this);
+    if (markerPopover) {
+        markerPopover->disconnect(this);  // its closing must not reach a canvas that is going
+        delete markerPopover.data();
+    }
     if (!modelAlive_) return;
     model_.removeTickHandler(tickHandler_);
     const VisualUpdate* handler = model_.media().onVisualUpdate.target<VisualUpdate>();
@@ -115,6 +120,8 @@ void TimelineCanvas::subscribe() {
             if (showsStage()) clearHover();
         },
         Qt::QueuedConnection);
+    connect(&model_, &EditorModel::editingMarkerChanged, this, &TimelineCanvas::editingMarkerChanged,
+            Qt::QueuedConnection);
     connect(&model_.media(), &MediaStore::waveformReady, this, &TimelineCanvas::setNeedsDisplay);
     model_.media().onVisualUpdate = VisualUpdate{this, this};
     tickHandler_ = model_.addTickHandler([this] { updatePlayhead(); });

@@ -30,6 +30,7 @@
 #include "timeline/TilePictures.h"
 #include "timeline/WaveformOutlines.h"
 
+class QMenu;
 class QMimeData;
 class QPainter;
 class QTimer;
@@ -233,6 +234,36 @@ public:
     // File URLs of a drag, local files only, in the drag's order.
     static std::vector<std::string> droppedFileURLs(const QMimeData* data);
 
+    // --- Context menus (TimelineCanvasMenus.cpp) ---------------------------------------------------------------
+    // The menu for a right-click at a view point: the caption lane's, else the clip's under the point, else
+    // the track's. Built anew each time; the caller owns it. Right-clicking an unselected clip or caption
+    // block selects it first, so that the selection commands act on what was clicked.
+    std::unique_ptr<QMenu> menuForPoint(QPointF point);
+
+    // --- Drops (TimelineCanvasDrops.cpp) ------------------------------------------------------------------------
+    // The window's drop catcher calls the same three operations with a point in the canvas's coordinates.
+    // `fromThisProgram`: the drag began in this program (its own dragPayload may stand in).
+    std::vector<DragPayload> dropPayloads(const QMimeData* data, bool fromThisProgram) const;
+    // Ghosts, label, snap line and dropInfo for the drag at a view point: copy when a drop is previewed.
+    Qt::DropAction updateDropPreview(QPointF point, const QMimeData* data, bool fromThisProgram);
+    void clearDropPreview();
+    // True when the drop is accepted (files: their import places them when it is done).
+    bool performDrop(QPointF point, const QMimeData* data, bool fromThisProgram);
+    // A target track moved off a locked or vanished track: the first unlocked track of the kind, else a new one.
+    static Uuid dropTarget(const Uuid& trackID, bool audio, const Project& project);
+    // Places the assets a file drop imported, one after another from the drop's start, in one undo step;
+    // nothing when another document was opened since the drop (`document` is its documentLoads()).
+    static void placeImported(const std::vector<MediaAsset>& assets, const DropInfo& info, EditorModel& model,
+                              std::uint64_t document);
+
+    // --- Marker panel (TimelineCanvasMarkers.cpp) ---------------------------------------------------------------
+    // Opens, moves or closes the panel after the editor's editingMarker (a turn after it changes).
+    void editingMarkerChanged();
+    // The panel closed: editingMarker is cleared and the canvas takes the keyboard again.
+    void popoverDidClose();
+    // The panel's anchor for a marker time: 8 × 26 in the ruler, held 4 points inside the canvas.
+    QRect markerAnchor(double time) const;
+
     // Counters for tests and benchmarks.
     int passes() const { return passes_; }
     int redrawRequests() const { return redrawRequests_; }
@@ -250,6 +281,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -257,6 +293,10 @@ private:
     struct CaptionOverrideCache;
 
     void subscribe();
+    void addCaptionLaneItems(QMenu& menu, QPointF point);
+    void addClipItems(QMenu& menu, const Clip& clip);
+    void addTrackItems(QMenu& menu, QPointF point);
+    QMenu* transitionMenu(const QString& title, const Clip& target, QMenu& parent);
     void applyCursor();
     // The edge delta of a trim step: the pointer's, snapped or on a frame, held inside `bounds`; sets the
     // snap line only when the bounds did not bite.
