@@ -80,6 +80,24 @@ void AlertWindow::buildContent() {
         informative->setPalette(dim);
         column->addWidget(informative);
     }
+    if (!alert_.notes.empty()) {
+        // "What’s new" in semibold, then each line as a bullet, a tab and the line, hanging under the
+        // bullet as it wraps.
+        QString html = QStringLiteral("<div style='font-weight:600'>What\u2019s new</div>");
+        for (const std::string& line : alert_.notes)
+            html += QStringLiteral("<div style='margin-left:12px; text-indent:-12px; margin-top:4px; color:%1'>"
+                                   "\u2022&nbsp;&nbsp;%2</div>")
+                        .arg(Palette::textDimColor().name(), QString::fromStdString(line).toHtmlEscaped());
+        auto* notes = new QLabel(html, this);
+        notes->setObjectName("notes");
+        notes->setTextFormat(Qt::RichText);
+        notes->setWordWrap(true);
+        QFont small = notes->font();
+        small.setPointSizeF(small.pointSizeF() - 1);
+        notes->setFont(small);
+        column->addSpacing(4);
+        column->addWidget(notes);
+    }
     column->addSpacing(12);
 
     // The first button stands rightmost, the others to its left in order.
