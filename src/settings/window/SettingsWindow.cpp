@@ -1,7 +1,7 @@
 #include "settings/window/SettingsWindow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -33,8 +33,13 @@ SettingsWindow::SettingsWindow(SettingsWindowParts parts, QWidget* parent) : QWi
     setObjectName("settings");
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(600, 640);
-    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
+    auto* closing = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closing, &QShortcut::activated, this, &QWidget::close);
+    // While a shortcut is being recorded the recorder takes Escape first, as its cancel.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (!parts_.shortcuts->recording()) close();
+    });
     connect(parts_.themes, &ThemeStore::resolvedChanged, this, &SettingsWindow::rebuild);
     shown_ = tabForKey(parts_.preferences->stringValue(preferenceKey));
     rebuild();
@@ -167,14 +172,6 @@ bool SettingsWindow::event(QEvent* event) {
     // Raised again by whoever wrote another tab first.
     if (event->type() == QEvent::WindowActivate) followPreference();
     return QWidget::event(event);
-}
-
-void SettingsWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && !parts_.shortcuts->recording()) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace lumivane

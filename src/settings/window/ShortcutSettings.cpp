@@ -134,7 +134,10 @@ ShortcutSettings::ShortcutSettings(ShortcutStore& store, Preferences& preference
     setFocusProxy(search_);
 }
 
-ShortcutSettings::~ShortcutSettings() { recorder_->stop(); }
+ShortcutSettings::~ShortcutSettings() {
+    hiding_ = true;
+    recorder_->stop();
+}
 
 QString ShortcutSettings::query() const { return search_->text().trimmed().toLower(); }
 
@@ -175,6 +178,7 @@ void ShortcutSettings::applySearch() {
 }
 
 void ShortcutSettings::refreshRows() {
+    if (hiding_) return;
     for (const auto& [action, row] : rows_) row->refresh();
     refreshFooter();
 }
@@ -212,12 +216,15 @@ QStringList ShortcutSettings::visibleEntries() const {
 }
 
 void ShortcutSettings::hideEvent(QHideEvent* event) {
+    hiding_ = true;
     recorder_->stop();
+    hiding_ = false;
     QWidget::hideEvent(event);
 }
 
 void ShortcutSettings::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    refreshRows();
     search_->setFocus(Qt::OtherFocusReason);
 }
 

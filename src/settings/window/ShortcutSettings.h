@@ -76,6 +76,7 @@ private:
     QWidget* playbackCard_ = nullptr;
     SettingsText* hint_;
     PillButton* restore_;
+    bool hiding_ = false;  // rows are left alone while the tab hides (and perhaps goes away)
 };
 
 }  // namespace lumivane
