@@ -231,6 +231,7 @@ void MagicSettings::refreshApps() {
         appRows_[app] = row;
         appsCard_->addWidget(row);
     }
+    for (int i = 0; i < appsCard_->count(); ++i) appsCard_->itemAt(i)->widget()->show();
 }
 
 QStringList MagicSettings::workingNow() const { return workingNames_; }
@@ -264,6 +265,8 @@ void MagicSettings::refreshWorking() {
     row->addWidget(new SettingsText(QStringLiteral("Working now:"), 11.5, QFont::Normal, &Palette::textDimColor));
     for (const QString& name : workingNames_) row->addWidget(workingEntry(name.toStdString()));
     static_cast<QHBoxLayout*>(row)->addStretch(1);
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* widget = row->itemAt(i)->widget()) widget->show();
     working_->show();
 }
 

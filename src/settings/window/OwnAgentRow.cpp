@@ -27,6 +27,7 @@ OwnAgentRow::OwnAgentRow(QWidget* parent) : QWidget(parent) {
                                   11.5, QFont::Normal, &Palette::textDimColor);
     note->setWrapping(true);
     texts->addWidget(note);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(12);
     button_ = new QPushButton(QStringLiteral("Copied"));

@@ -21,7 +21,9 @@ void SettingsText::setColor(std::function<QColor()> color) {
 
 void SettingsText::setWrapping(bool wrap) {
     setWordWrap(wrap);
-    if (wrap) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (!wrap) return;
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void SettingsText::paintEvent(QPaintEvent* event) {

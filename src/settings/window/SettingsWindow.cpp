@@ -139,7 +139,11 @@ void SettingsWindow::showTab() {
     case Tab::updates: content_ = new UpdateSettings(*parts_.updates); break;
     }
     tabArea_->addWidget(content_, 1);
-    if (shown_ == Tab::shortcuts && isVisible()) content_->setFocus(Qt::OtherFocusReason);
+    content_->show();
+    if (!isVisible()) return;
+    // Focus stays with the tabs (as a click leaves it) unless the tab has a field to type in first.
+    if (shown_ == Tab::shortcuts) content_->setFocus(Qt::OtherFocusReason);
+    else buttons_[static_cast<std::size_t>(shown_)]->setFocus(Qt::MouseFocusReason);
 }
 
 void SettingsWindow::hover(Tab tab, bool entered) {

@@ -90,6 +90,7 @@ void ShortcutRow::refresh() {
     } else {
         right_->addWidget(new SettingsText(QStringLiteral("None"), 11.5, QFont::Normal, &Palette::textFaintColor));
     }
+    for (int i = 0; i < right_->count(); ++i) right_->itemAt(i)->widget()->show();
     update();
 }
 

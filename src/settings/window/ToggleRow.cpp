@@ -22,6 +22,7 @@ ToggleRow::ToggleRow(const QString& title, const QString& note, bool on, bool bo
     note_ = new SettingsText(note, 11.5, QFont::Normal, &Palette::textDimColor);
     note_->setWrapping(true);
     texts->addWidget(note_);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(12);
     toggle_ = new SwitchToggle(on);

@@ -462,6 +462,7 @@ TEST(SettingsWindowPictures, EveryTabInDarkAndLight) {
         }
         click(window.tabButton(Tab::shortcuts));
         auto* shortcuts = qobject_cast<ShortcutSettings*>(window.content());
+        QTest::keyClicks(shortcuts->searchField(), "add t");
         click(shortcuts->row(ShortcutAction::addText));
         EXPECT_FALSE(testsupport::saveScreen(window, "settings-shortcuts-recording-" + std::string(rawValue(theme)), 1).empty());
         shortcuts->recorder().stop();
