@@ -51,17 +51,23 @@ void UpdateFetcher::download(const UpdateEnclosure& enclosure, const std::filesy
 
 void UpdateFetcher::cancel() {
     if (!reply_) return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    dropReply();
+    clear();
+}
+
+void UpdateFetcher::dropReply() {
+    if (reply_) {
+        QNetworkReply* reply = reply_;
+        reply_ = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
     if (kind_ == Kind::download) {
         out_.close();
         std::error_code ignored;
         std::filesystem::remove(part_, ignored);
     }
-    clear();
 }
 
 bool UpdateFetcher::matches(const std::filesystem::path& file, const UpdateEnclosure& enclosure) {
@@ -162,17 +168,8 @@ void UpdateFetcher::finished() {
 }
 
 void UpdateFetcher::fail(std::string message) {
-    if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    dropReply();
     if (kind_ == Kind::download) {
-        out_.close();
-        std::error_code ignored;
-        std::filesystem::remove(part_, ignored);
         auto callback = std::exchange(downloadDone_, nullptr);
         clear();
         if (callback) callback(Error{ErrorKind::failed, std::move(message)});

@@ -63,6 +63,8 @@ private:
     void readAvailable();
     void finished();
     void fail(std::string message);
+    // Lets go of the reply (aborted, unheard) and, for a download, deletes the part file.
+    void dropReply();
     void clear();
 
     QNetworkAccessManager& network_;

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,20 +72,7 @@ QWidget* indentedHairline() {
 
 MagicSettings::MagicSettings(MCPServer& server, AgentConnect& connect, Preferences& preferences, QWidget* parent)
     : QWidget(parent), server_(server), connect_(connect), preferences_(preferences) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(22);
+    auto* column = addScrollingColumn(*this, QMargins(24, 16, 24, 16), 22);
 
     const auto section = [&](const QString& title) {
         auto* stack = new QVBoxLayout;

@@ -2,15 +2,14 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "settings/Palette.h"
+#include "settings/window/SettingsCard.h"
 #include "settings/window/SettingsText.h"
 
 namespace lumivane {
@@ -59,23 +58,10 @@ void OwnAgentRow::copyPrompt() {
     QTimer::singleShot(1500, button_, [button = button_] { button->setText(QStringLiteral("Copy Prompt")); });
 }
 
-void OwnAgentRow::setActive(bool on) {
-    setEnabled(on);
-    if (on) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* faded = new QGraphicsOpacityEffect(this);
-        faded->setOpacity(0.4);
-        setGraphicsEffect(faded);
-    }
-}
+void OwnAgentRow::setActive(bool on) { setActiveOrFaded(*this, on); }
 
 void OwnAgentRow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::fieldColor());
-    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    paintCardFill(*this);
 }
 
 }  // namespace lumivane

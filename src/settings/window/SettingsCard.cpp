@@ -1,6 +1,8 @@
 #include "settings/window/SettingsCard.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "settings/Palette.h"
@@ -13,13 +15,48 @@ SettingsCard::SettingsCard(double radius, bool outlined, QWidget* parent)
     rows_->setSpacing(0);
 }
 
-void SettingsCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QVBoxLayout* addScrollingColumn(QWidget& tab, const QMargins& margins, int spacing) {
+    auto* outer = new QVBoxLayout(&tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    return column;
+}
+
+void paintCardFill(QWidget& widget, double radius) {
+    QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::fieldColor());
-    painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.drawRoundedRect(QRectF(widget.rect()), radius, radius);
+}
+
+void setActiveOrFaded(QWidget& widget, bool on) {
+    widget.setEnabled(on);
+    if (on) {
+        widget.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* faded = new QGraphicsOpacityEffect(&widget);
+    faded->setOpacity(0.4);
+    widget.setGraphicsEffect(faded);
+}
+
+void SettingsCard::paintEvent(QPaintEvent*) {
+    paintCardFill(*this, radius_);
     if (outlined_) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::inkColor(Palette::current().strokeAlpha), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_ - 0.5, radius_ - 0.5);

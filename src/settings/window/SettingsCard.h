@@ -26,4 +26,13 @@ private:
     QVBoxLayout* rows_;
 };
 
+// Fills `tab` with a vertical scroll area (no frame, no horizontal bar, showing the panel through it)
+// and returns the column inside it, with those margins and that spacing.
+QVBoxLayout* addScrollingColumn(QWidget& tab, const QMargins& margins, int spacing);
+
+// Paints the card's fill (the field colour, corner radius `radius`) over the whole of `widget`.
+void paintCardFill(QWidget& widget, double radius = 9);
+// Enables `widget`, or disables it and draws it at 40 %.
+void setActiveOrFaded(QWidget& widget, bool on);
+
 }  // namespace lumivane

@@ -1,11 +1,10 @@
 #include "settings/window/ToggleRow.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "settings/Palette.h"
+#include "settings/window/SettingsCard.h"
 #include "settings/window/SettingsText.h"
 #include "settings/window/SwitchToggle.h"
 
@@ -30,24 +29,11 @@ ToggleRow::ToggleRow(const QString& title, const QString& note, bool on, bool bo
     row->addWidget(toggle_, 0, Qt::AlignTop);
 }
 
-void ToggleRow::setActive(bool on) {
-    setEnabled(on);
-    if (on) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* faded = new QGraphicsOpacityEffect(this);
-        faded->setOpacity(0.4);
-        setGraphicsEffect(faded);
-    }
-}
+void ToggleRow::setActive(bool on) { setActiveOrFaded(*this, on); }
 
 void ToggleRow::paintEvent(QPaintEvent*) {
     if (!boxed_) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::fieldColor());
-    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+    paintCardFill(*this);
 }
 
 }  // namespace lumivane

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "platform/desktop/DesktopOpener.h"
@@ -49,19 +48,7 @@ QHBoxLayout* valueRow(const QString& name, SettingsText*& value) {
 }  // namespace
 
 UpdateSettings::UpdateSettings(Updates& updates, QWidget* parent) : QWidget(parent), updates_(updates) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(16);
+    auto* column = addScrollingColumn(*this, QMargins(24, 16, 24, 16), 16);
 
     QVBoxLayout* software = nullptr;
     column->addWidget(card(QStringLiteral("Software Update"), software));
