@@ -1,11 +1,15 @@
 #include "editor/AlertWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -52,6 +56,15 @@ AlertWindow::AlertWindow(const LumivaneAlert& alert, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildContent();
     styleButtons();
+    // Styled buttons may need more than the usual width (three long titles do): the alert widens to fit
+    // them, and its height follows the wrapped texts at that width.
+    int needed = 40;  // the side margins
+    for (QPushButton* button : buttons_) {
+        button->ensurePolished();
+        needed += button->sizeHint().width() + 8;
+    }
+    setFixedWidth(std::max(alertWidth, needed));
+    adjustSize();
     qApp->installEventFilter(this);
 }
 
@@ -95,6 +108,13 @@ void AlertWindow::buildContent() {
         QFont small = notes->font();
         small.setPointSizeF(small.pointSizeF() - 1);
         notes->setFont(small);
+        // A wrapped rich-text label under-counts its block margins: it is given the height its text takes.
+        QTextDocument measure;
+        measure.setDefaultFont(small);
+        measure.setDocumentMargin(0);
+        measure.setHtml(html);
+        measure.setTextWidth(alertWidth - 40);
+        notes->setMinimumHeight(static_cast<int>(std::ceil(measure.size().height())) + 2);
         column->addSpacing(4);
         column->addWidget(notes);
     }

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/AlertWindow.h"
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "settings/window/AppRow.h"
@@ -468,6 +472,36 @@ TEST(SettingsWindowPictures, EveryTabInDarkAndLight) {
         shortcuts->recorder().stop();
         f.themes.setTheme(AppTheme::dark);
     }
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+TEST(UpdateAlertNotes, TheChangesShowUnderWhatsNewAsBullets) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        testsupport::useTheme(theme);
+        LumivaneAlert alert;
+        alert.messageText = "A new version of Lumivane is available!";
+        alert.informativeText = "Lumivane 2.1 is now available \u2014 you have 2.0. Would you like to download it now?";
+        alert.notes = {"Faster export", "Captions keep <their> style"};
+        for (const char* title : {"Install Update", "Remind Me Later", "Skip This Version"}) alert.addButton(title);
+        AlertWindow window(alert);
+        auto* notes = window.findChild<QLabel*>("notes");
+        ASSERT_NE(notes, nullptr);
+        QTextDocument document;
+        document.setHtml(notes->text());
+        EXPECT_EQ(document.toPlainText().toStdString(),
+                  "What\u2019s new\n\u2022  Faster export\n\u2022  Captions keep <their> style");
+        window.show();
+        EXPECT_FALSE(testsupport::saveScreen(window, "update-alert-" + std::string(rawValue(theme)), 1).empty());
+        LumivaneAlert plain = alert;
+        plain.notes.clear();
+        EXPECT_EQ(AlertWindow(plain).findChild<QLabel*>("notes"), nullptr);
+    }
+    testsupport::useTheme(AppTheme::dark);
 }
 
 }  // namespace
