@@ -2,13 +2,16 @@
 
 #include "agents/MCPServer.h"
 #include "editor/EditorModel.h"
+#include "settings/Updates.h"
+#include "settings/window/AlertUpdateDriver.h"
+#include "settings/window/SettingsWindow.h"
 #include "timeline/TimelineCanvas.h"
 
 namespace lumivane {
 
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
-// (attachToolServer, startToolServer), the timeline canvas (timelineCanvas). Still empty: software updates
-// (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the panes other parts
+// (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
+// (startUpdates, checkForUpdates) and the settings window (makeSettingsWindow). Still empty: the panes other parts
 // provide (panes), the assistant's outside-agent seams (agentInputs ... openMagicPopover), the agent show
 // (agentShowRunning, launch.anchorFrame), the inspector's curve menu (launch.curveMenu) and the checks
 // of the switch chain that the import, analysis, caption, hand-off, assistant and export parts provide.
@@ -17,6 +20,13 @@ AppHooks programHooks() {
     hooks.attachToolServer = [](EditorModel& editor) { MCPServer::shared().setModel(&editor); };
     hooks.startToolServer = [](int port) { MCPServer::shared().startListener(static_cast<std::uint16_t>(port)); };
     hooks.timelineCanvas = []() -> QWidget* { return TimelineCanvas::shared(); };
+    hooks.startUpdates = [] {
+        static AlertUpdateDriver driver;
+        Updates::shared().setDriver(&driver);
+        Updates::shared().start();
+    };
+    hooks.checkForUpdates = [] { Updates::shared().checkForUpdates(); };
+    hooks.makeSettingsWindow = [](EditorModel&) -> QWidget* { return new SettingsWindow(); };
     return hooks;
 }
 

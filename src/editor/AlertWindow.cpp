@@ -1,11 +1,15 @@
 #include "editor/AlertWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -52,6 +56,15 @@ AlertWindow::AlertWindow(const LumivaneAlert& alert, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildContent();
     styleButtons();
+    // Styled buttons may need more than the usual width (three long titles do): the alert widens to fit
+    // them, and its height follows the wrapped texts at that width.
+    int needed = 40;  // the side margins
+    for (QPushButton* button : buttons_) {
+        button->ensurePolished();
+        needed += button->sizeHint().width() + 8;
+    }
+    setFixedWidth(std::max(alertWidth, needed));
+    adjustSize();
     qApp->installEventFilter(this);
 }
 
@@ -79,6 +92,31 @@ void AlertWindow::buildContent() {
         dim.setColor(QPalette::WindowText, Palette::textDimColor());
         informative->setPalette(dim);
         column->addWidget(informative);
+    }
+    if (!alert_.notes.empty()) {
+        // "What’s new" in semibold, then each line as a bullet, a tab and the line, hanging under the
+        // bullet as it wraps.
+        QString html = QStringLiteral("<div style='font-weight:600'>What\u2019s new</div>");
+        for (const std::string& line : alert_.notes)
+            html += QStringLiteral("<div style='margin-left:12px; text-indent:-12px; margin-top:4px; color:%1'>"
+                                   "\u2022&nbsp;&nbsp;%2</div>")
+                        .arg(Palette::textDimColor().name(), QString::fromStdString(line).toHtmlEscaped());
+        auto* notes = new QLabel(html, this);
+        notes->setObjectName("notes");
+        notes->setTextFormat(Qt::RichText);
+        notes->setWordWrap(true);
+        QFont small = notes->font();
+        small.setPointSizeF(small.pointSizeF() - 1);
+        notes->setFont(small);
+        // A wrapped rich-text label under-counts its block margins: it is given the height its text takes.
+        QTextDocument measure;
+        measure.setDefaultFont(small);
+        measure.setDocumentMargin(0);
+        measure.setHtml(html);
+        measure.setTextWidth(alertWidth - 40);
+        notes->setMinimumHeight(static_cast<int>(std::ceil(measure.size().height())) + 2);
+        column->addSpacing(4);
+        column->addWidget(notes);
     }
     column->addSpacing(12);
 

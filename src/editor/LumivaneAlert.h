@@ -22,6 +22,9 @@ struct LumivaneAlert {
     std::string messageText;
     std::string informativeText;
     std::vector<Button> buttons;
+    // An optional list under the informative text: the heading "What’s new", then one "•" line per entry
+    // (an update's changes). Empty: nothing is shown.
+    std::vector<std::string> notes;
 
     void addButton(std::string title, std::string shortcut = {}) {
         buttons.push_back({std::move(title), std::move(shortcut)});

@@ -1,0 +1,508 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTextDocument>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "editor/AlertWindow.h"
+#include "settings/Palette.h"
+#include "settings/PillButton.h"
+#include "settings/window/AppRow.h"
+#include "settings/window/GeneralSettings.h"
+#include "settings/window/LocalModelRow.h"
+#include "settings/window/MagicSettings.h"
+#include "settings/window/OwnAgentRow.h"
+#include "settings/window/SegmentedChoice.h"
+#include "settings/window/SettingsRow.h"
+#include "settings/window/SettingsTabButton.h"
+#include "settings/window/SettingsText.h"
+#include "settings/window/ShortcutRecorder.h"
+#include "settings/window/ShortcutRow.h"
+#include "settings/window/ShortcutSettings.h"
+#include "settings/ThemeChoice.h"
+#include "settings/window/SwitchToggle.h"
+#include "settings/window/ToggleRow.h"
+#include "settings/window/UpdateSettings.h"
+#include "support/EventLoop.h"
+#include "support/TestScreens.h"
+#include "support/ViewTestSupport.h"
+#include "settings/window/SettingsWindowFixture.h"
+
+namespace lumivane {
+namespace {
+
+using Tab = SettingsWindow::Tab;
+using testsupport::SettingsParts;
+
+void click(QWidget* widget, QPoint at = {}) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+}
+
+TEST(SettingsWindowTabs, TheStoredNameChoosesTheTabAndIsKeptUntilAClick) {
+    struct Case {
+        std::optional<std::string> stored;
+        Tab shown;
+    };
+    const Case cases[] = {{std::nullopt, Tab::shortcuts}, {"appearance", Tab::general}, {"Updates", Tab::shortcuts},
+                          {"magic", Tab::magic},          {"", Tab::shortcuts},         {"updates", Tab::updates}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(none)"));
+        SettingsParts f;
+        if (c.stored) f.preferences.set("settingsTab", *c.stored);
+        SettingsWindow window(f.parts());
+        window.show();
+        EXPECT_EQ(window.tab(), c.shown);
+        EXPECT_EQ(window.shownTitle(), SettingsWindow::title(c.shown));
+        EXPECT_TRUE(window.tabButton(c.shown)->selected());
+        EXPECT_EQ(f.preferences.stringValue("settingsTab"), c.stored) << "reading never writes";
+    }
+    EXPECT_EQ(SettingsWindow::tabFromRaw("Magic"), Tab::magic);
+    EXPECT_FALSE(SettingsWindow::tabFromRaw("magic"));
+}
+
+TEST(SettingsWindowTabs, AClickedTabIsStoredAndANewWindowOpensOnIt) {
+    SettingsParts f;
+    {
+        SettingsWindow window(f.parts());
+        window.show();
+        EXPECT_EQ(window.size(), QSize(600, 640));
+        EXPECT_EQ(window.windowTitle(), "Settings");
+        click(window.tabButton(Tab::magic));
+        EXPECT_EQ(f.preferences.stringValue("settingsTab"), "magic");
+        EXPECT_NE(qobject_cast<MagicSettings*>(window.content()), nullptr);
+        QWidget* before = window.content();
+        click(window.tabButton(Tab::magic));
+        EXPECT_EQ(window.content(), before) << "the selected tab again changes nothing";
+    }
+    SettingsWindow again(f.parts());
+    again.show();
+    EXPECT_EQ(again.tab(), Tab::magic);
+    EXPECT_NE(qobject_cast<MagicSettings*>(again.content()), nullptr);
+
+    // Whoever opens the window on a tab writes the preference first, also while the window exists.
+    f.preferences.set("settingsTab", "general");
+    again.hide();
+    again.show();
+    EXPECT_NE(qobject_cast<GeneralSettings*>(again.content()), nullptr);
+}
+
+TEST(SettingsWindowTabs, EnteringTheNextTabBeforeTheLastOnesExitKeepsItHovered) {
+    SettingsParts f;
+    SettingsWindow window(f.parts());
+    window.show();
+    testsupport::enter(*window.tabButton(Tab::general));
+    testsupport::enter(*window.tabButton(Tab::shortcuts));
+    testsupport::leave(*window.tabButton(Tab::general));
+    EXPECT_EQ(window.hovered(), Tab::shortcuts);
+    EXPECT_TRUE(window.tabButton(Tab::shortcuts)->hoveredTab());
+    EXPECT_FALSE(window.tabButton(Tab::general)->hoveredTab());
+    testsupport::leave(*window.tabButton(Tab::shortcuts));
+    EXPECT_FALSE(window.hovered());
+}
+
+TEST(SettingsWindowTabs, ANewResolvedThemeMakesTheViewsAnewOnTheSameTab) {
+    SettingsParts f;
+    f.themes.setTheme(AppTheme::dark);
+    f.preferences.set("settingsTab", "general");
+    SettingsWindow window(f.parts());
+    window.show();
+    QPointer<QWidget> before = window.content();
+    f.themes.setTheme(AppTheme::light);
+    QApplication::processEvents();
+    EXPECT_TRUE(before.isNull());
+    EXPECT_NE(qobject_cast<GeneralSettings*>(window.content()), nullptr);
+    f.themes.setTheme(AppTheme::dark);
+}
+
+TEST(SettingsWindowTabs, EscapeAndCtrlWCloseTheWindowUnlessAShortcutIsBeingRecorded) {
+    SettingsParts f;
+    SettingsWindow window(f.parts());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* shortcuts = qobject_cast<ShortcutSettings*>(window.content());
+    ASSERT_NE(shortcuts, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), shortcuts->searchField()) << "Shortcuts opens with the search focused";
+    click(shortcuts->row(ShortcutAction::addText));
+    QTest::keyClick(shortcuts->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible()) << "Escape cancelled the recording";
+    EXPECT_FALSE(f.shortcuts.recording());
+    QTest::keyClick(shortcuts->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// --- Shortcuts ----------------------------------------------------------------------------------------
+
+struct ShortcutsFixture : SettingsParts {
+    SettingsWindow window{parts()};
+    ShortcutSettings* tab = nullptr;
+    ShortcutsFixture() {
+        window.show();
+        tab = qobject_cast<ShortcutSettings*>(window.content());
+        tab->recorder().noteDuration = std::chrono::milliseconds(60);
+    }
+    QStringList texts(ShortcutAction action) { return tab->row(action)->rightTexts(); }
+};
+
+TEST(ShortcutsTab, RecordingTakesTheComboFromItsOwnerAndShowsTheNoteForAWhile) {
+    ShortcutsFixture f;
+    click(f.tab->row(ShortcutAction::addText));
+    EXPECT_EQ(f.texts(ShortcutAction::addText), QStringList{"Press keys\u2026"});
+    EXPECT_EQ(f.tab->hint(), ShortcutSettings::recordingHint);
+
+    QTest::keyClick(f.tab->searchField(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(f.shortcuts.recording(), ShortcutAction::addText) << "a lone modifier changes nothing";
+
+    QTest::keyClick(f.tab->searchField(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(f.shortcuts.recording());
+    EXPECT_TRUE(f.tab->searchField()->text().isEmpty()) << "the press is consumed";
+    EXPECT_EQ(f.texts(ShortcutAction::addText), QStringList{"Ctrl+K"});
+    EXPECT_EQ(f.texts(ShortcutAction::split), QStringList{"None"});
+    EXPECT_TRUE(f.tab->row(ShortcutAction::split)->showsDot());
+    EXPECT_TRUE(f.tab->row(ShortcutAction::addText)->showsDot());
+    EXPECT_EQ(f.tab->hint(), "Ctrl+K was Split at Playhead's shortcut, so Split at Playhead no longer has it.");
+    EXPECT_TRUE(f.tab->restoreButton()->isEnabled());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return f.tab->hint() == ShortcutSettings::idleHint; }, 3000));
+
+    click(f.tab->restoreButton());
+    EXPECT_FALSE(f.tab->restoreButton()->isEnabled());
+    for (const ShortcutAction action : allShortcutActions()) EXPECT_FALSE(f.tab->row(action)->showsDot());
+    EXPECT_EQ(f.texts(ShortcutAction::split), QStringList{"Ctrl+K"});
+}
+
+TEST(ShortcutsTab, EscapeWithAnyModifiersAClickOnTheRowAndAnotherTabEndTheRecordingUnchanged) {
+    struct Case {
+        const char* name;
+        std::function<void(ShortcutsFixture&)> end;
+    };
+    const Case cases[] = {
+        {"Escape", [](ShortcutsFixture& f) { QTest::keyClick(f.tab->searchField(), Qt::Key_Escape); }},
+        {"Ctrl+Shift+Escape",
+         [](ShortcutsFixture& f) {
+             QTest::keyClick(f.tab->searchField(), Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"the same row", [](ShortcutsFixture& f) { click(f.tab->row(ShortcutAction::addText)); }},
+        {"another tab", [](ShortcutsFixture& f) { click(f.window.tabButton(Tab::general)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortcutsFixture f;
+        click(f.tab->row(ShortcutAction::addText));
+        ASSERT_EQ(f.shortcuts.recording(), ShortcutAction::addText);
+        c.end(f);
+        EXPECT_FALSE(f.shortcuts.recording());
+        EXPECT_TRUE(f.shortcuts.changed().empty());
+        if (f.window.tab() == Tab::shortcuts) {
+            EXPECT_EQ(f.texts(ShortcutAction::addText), QStringList{"Ctrl+T"});
+            EXPECT_EQ(f.tab->hint(), ShortcutSettings::idleHint);
+        }
+    }
+}
+
+TEST(ShortcutsTab, TheRowMenuRemovesAndRestoresOneCommand) {
+    ShortcutsFixture f;
+    ShortcutRow* row = f.tab->row(ShortcutAction::delete_);
+    const auto items = [&] {
+        std::unique_ptr<QMenu> menu(row->makeMenu(nullptr));
+        std::vector<std::pair<QString, bool>> found;
+        for (QAction* action : menu->actions()) found.emplace_back(action->text(), action->isEnabled());
+        return found;
+    };
+    const auto trigger = [&](int index) {
+        std::unique_ptr<QMenu> menu(row->makeMenu(nullptr));
+        menu->actions()[index]->trigger();
+    };
+    using Items = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(items(), (Items{{"Change Shortcut", true}, {"Remove Shortcut", true}, {"Restore Default (Backspace, Delete)", false}}));
+    trigger(1);
+    EXPECT_EQ(row->rightTexts(), QStringList{"None"});
+    EXPECT_TRUE(row->showsDot());
+    EXPECT_EQ(items(), (Items{{"Change Shortcut", true}, {"Remove Shortcut", false}, {"Restore Default (Backspace, Delete)", true}}));
+    trigger(2);
+    EXPECT_EQ(row->rightTexts(), (QStringList{"Backspace", "Delete"}));
+    EXPECT_FALSE(row->showsDot());
+    trigger(0);
+    EXPECT_EQ(f.shortcuts.recording(), ShortcutAction::delete_);
+}
+
+TEST(ShortcutsTab, SearchShowsMatchingRowsAndTheSkimmerRowWhereItBelongs) {
+    const QString play = title(ShortcutAction::playPause);
+    struct Case {
+        QString query;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"zoom", {"View", title(ShortcutAction::zoomIn), title(ShortcutAction::zoomOut), title(ShortcutAction::zoomToFit)}},
+        {"pause", {"Playback", play, "skim"}},
+        {"skim", {"Playback", "skim", "View", title(ShortcutAction::skimming)}},
+        {"playheads", {"Playback", "skim"}},
+        {"no such thing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        ShortcutsFixture f;
+        QTest::keyClicks(f.tab->searchField(), c.query);
+        EXPECT_EQ(f.tab->visibleEntries(), c.shown);
+    }
+    ShortcutsFixture f;
+    QTest::keyClicks(f.tab->searchField(), "   ");
+    const QStringList all = f.tab->visibleEntries();
+    EXPECT_EQ(all.size(), 7 + shortcutActionCount + 1) << "spaces only show everything";
+    EXPECT_EQ(all.indexOf("skim"), all.indexOf(play) + 1) << "the skimmer row sits under Play / Pause";
+    f.tab->searchField()->clear();
+    QTest::keyClicks(f.tab->searchField(), "Shift+");
+    for (const ShortcutAction action : allShortcutActions()) {
+        bool shifted = false;
+        for (const KeyCombo& combo : f.shortcuts.combos(action)) shifted = shifted || combo.shift;
+        EXPECT_EQ(f.tab->visibleEntries().contains(title(action)), shifted) << title(action).toStdString();
+    }
+}
+
+// --- General ------------------------------------------------------------------------------------------
+
+TEST(GeneralTab, ControlsWriteAtOnceAndTheAutoSaveDetailFollows) {
+    SettingsParts f;
+    GeneralSettings general(f.themes, f.preferences);
+    general.resize(560, 560);
+    general.show();
+    EXPECT_EQ(general.mediaChoice()->selection(), "thumbnails") << "missing means thumbnails";
+    EXPECT_TRUE(general.autosaveSwitch()->isChecked()) << "missing means on";
+    EXPECT_EQ(general.autosaveRow()->detail()->text(), GeneralSettings::savesDetail);
+
+    click(general.autosaveSwitch());
+    EXPECT_EQ(f.preferences.boolValue("autosave"), false);
+    EXPECT_EQ(general.autosaveRow()->detail()->text(), GeneralSettings::manualDetail);
+    QTest::keyClick(general.autosaveSwitch(), Qt::Key_Space);
+    EXPECT_EQ(f.preferences.boolValue("autosave"), true);
+
+    click(general.mediaChoice(), general.mediaChoice()->segmentRect(1).center());
+    EXPECT_EQ(f.preferences.stringValue("mediaLayout"), "list");
+    click(general.timeChoice(), general.timeChoice()->segmentRect(1).center());
+    EXPECT_EQ(f.themes.timeStyle(), TimeStyle::simple);
+    QTest::keyClick(general.timeChoice(), Qt::Key_Left);
+    EXPECT_EQ(f.themes.timeStyle(), TimeStyle::timecode) << "arrows step the choice";
+
+    click(general.tiles()[4]);
+    EXPECT_EQ(f.themes.theme(), AppTheme::light);
+    EXPECT_TRUE(general.tiles()[4]->selected());
+    EXPECT_FALSE(general.tiles()[1]->selected());
+    f.themes.setTheme(AppTheme::dark);
+}
+
+// --- Magic --------------------------------------------------------------------------------------------
+
+TEST(MagicTab, ConnectTurnsAgentEditingOnBeforeTheSetUpStarts) {
+    SettingsParts f;
+    std::filesystem::create_directories(f.connect->paths.codexFolder());  // ChatGPT counts as installed
+    f.server->setEnabled(false);
+    MagicSettings magic(*f.server, *f.connect, f.preferences);
+    magic.show();
+    EXPECT_FALSE(magic.agentsRow()->toggle()->isChecked());
+    std::optional<bool> storedWhenSetUpBegan;
+    QObject::connect(f.connect.get(), &AgentConnect::statesChanged, &magic, [&] {
+        if (!storedWhenSetUpBegan) storedWhenSetUpBegan = f.preferences.boolValue("agentsEnabled");
+    });
+    AppRow* row = magic.appRow(AgentApp::chatgpt);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->buttonTitles(), QStringList{"Connect"});
+    click(row->button("Connect"));
+    EXPECT_EQ(storedWhenSetUpBegan, true);
+    EXPECT_TRUE(f.server->enabled());
+    EXPECT_TRUE(magic.agentsRow()->toggle()->isChecked());
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return f.connect->states().at(AgentApp::chatgpt).kind != AgentConnect::State::Kind::working; }, 10000));
+    EXPECT_EQ(f.connect->states().at(AgentApp::chatgpt).kind, AgentConnect::State::Kind::connected);
+}
+
+TEST(MagicTab, TryAgainRepeatsTheDisconnectThatFailed) {
+    SettingsParts f;
+    std::filesystem::create_directories(f.connect->paths.codexFolder());
+    MagicSettings magic(*f.server, *f.connect, f.preferences);
+    magic.show();
+    using Kind = AgentConnect::State::Kind;
+    const auto settle = [&] {
+        return testsupport::spinUntil([&] { return f.connect->states().at(AgentApp::chatgpt).kind != Kind::working; }, 10000);
+    };
+    magic.connectApp(AgentApp::chatgpt);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(f.connect->states().at(AgentApp::chatgpt).kind, Kind::connected);
+    // Codex's configuration can't be read: the disconnect fails.
+    const auto config = f.connect->paths.codexConfig();
+    const std::string saved = testsupport::contentsOf(config);
+    std::filesystem::remove(config);
+    std::filesystem::create_directories(config / "in the way");
+    click(magic.appRow(AgentApp::chatgpt)->button("Disconnect"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(f.connect->states().at(AgentApp::chatgpt).kind, Kind::failed);
+    std::filesystem::remove_all(config);
+    testsupport::putFile(config, saved);
+    ASSERT_EQ(magic.appRow(AgentApp::chatgpt)->buttonTitles(), QStringList{"Try Again"});
+    click(magic.appRow(AgentApp::chatgpt)->button("Try Again"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(f.connect->states().at(AgentApp::chatgpt).kind, Kind::ready) << "disconnected, not connected again";
+}
+
+TEST(MagicTab, WorkingNowListsClientsSeenInTheLastMinuteNewestFirst) {
+    const Date now{1000};
+    const std::map<std::string, MCPClient> clients{{"a", {"a", "Claude", Date{now.sinceReferenceDate - 59}}},
+                                                   {"b", {"b", "Codex", Date{now.sinceReferenceDate - 61}}},
+                                                   {"c", {"c", "Cursor", Date{now.sinceReferenceDate - 2}}}};
+    EXPECT_EQ(MagicSettings::recentClients(clients, now), (QStringList{"Cursor", "Claude"}));
+    EXPECT_TRUE(MagicSettings::recentClients({{"b", clients.at("b")}}, now).isEmpty());
+}
+
+TEST(MagicTab, CopyPromptPutsTheCommandRouteOnTheClipboardWithoutTheKey) {
+    SettingsParts f;
+    MagicSettings magic(*f.server, *f.connect, f.preferences);
+    magic.resize(552, 900);
+    magic.show();
+    QPushButton* button = magic.ownAgentRow()->copyButton();
+    const int width = button->width();
+    click(button);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, OwnAgentRow::prompt());
+    EXPECT_TRUE(copied.contains("\"" + QCoreApplication::applicationFilePath() + "\" with the argument --mcp"));
+    EXPECT_FALSE(copied.contains("47920")) << "the live address needs the access key; the prompt names the command";
+    EXPECT_FALSE(copied.contains("Mac"));
+    EXPECT_EQ(button->text(), "Copied");
+    EXPECT_EQ(button->width(), width);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return button->text() == "Copy Prompt"; }, 4000));
+    EXPECT_EQ(button->width(), width);
+}
+
+TEST(MagicTab, TheModelOnThisComputerTakesOnlyLoopbackAddresses) {
+    SettingsParts f;
+    LocalModelRow row(f.preferences);
+    row.show();
+    EXPECT_EQ(row.status()->text(), LocalModelRow::noneText);
+    struct Case {
+        QString typed;
+        std::optional<std::string> stored;
+        bool refused;
+    };
+    const Case cases[] = {{"http://192.168.1.5:8080/v1", std::nullopt, true},
+                          {"http://127.0.0.1:8080/v1", "http://127.0.0.1:8080/v1", false},
+                          {"http://example.com/v1", "http://127.0.0.1:8080/v1", true},
+                          {"http://[::1]:9000/v1", "http://[::1]:9000/v1", false},
+                          {"", std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        row.addressField()->setText(c.typed);
+        row.commit();
+        EXPECT_EQ(f.preferences.stringValue("localModelURL"), c.stored);
+        EXPECT_EQ(row.refused(), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(row.status()->text(), LocalModelRow::refusedText);
+        }
+    }
+    EXPECT_EQ(row.status()->text(), LocalModelRow::noneText);
+    QTest::keyClicks(row.nameField(), "qwen2.5-vl");
+    QTest::keyClick(row.nameField(), Qt::Key_Return);
+    EXPECT_EQ(f.preferences.stringValue("localModelName"), "qwen2.5-vl");
+    click(row.imagesSwitch());
+    EXPECT_EQ(f.preferences.boolValue("localModelImages"), true);
+}
+
+TEST(MagicTab, EnableMagicGreysOutShowMagicAtWorkAndKeepsItsValue) {
+    SettingsParts f;
+    MagicSettings magic(*f.server, *f.connect, f.preferences);
+    magic.show();
+    click(magic.enableRow()->toggle());
+    EXPECT_EQ(f.preferences.boolValue("magicEnabled"), false);
+    EXPECT_FALSE(magic.showWorkRow()->isEnabled());
+    EXPECT_FALSE(f.preferences.contains("magicShowWork"));
+    click(magic.enableRow()->toggle());
+    EXPECT_TRUE(magic.showWorkRow()->isEnabled());
+    EXPECT_EQ(magic.agentApps(), (std::vector<AgentApp>{AgentApp::claude, AgentApp::chatgpt}))
+        << "Claude Code is hidden while missing";
+    EXPECT_EQ(magic.appRow(AgentApp::claude)->buttonTitles(), QStringList{"Get Claude"});
+}
+
+// --- Updates ------------------------------------------------------------------------------------------
+
+TEST(UpdatesTab, WithoutAnUpdaterEverythingIsDisabledAndTheNoteShows) {
+    SettingsParts f;
+    UpdateSettings tab(*f.updates);
+    tab.show();
+    EXPECT_EQ(tab.versionValue(), "2.1 (57)");
+    EXPECT_EQ(tab.lastCheckedValue(), "Never");
+    EXPECT_FALSE(tab.automaticBox()->isEnabled());
+    EXPECT_FALSE(tab.automaticBox()->isChecked());
+    EXPECT_FALSE(tab.checkButton()->isEnabled());
+    EXPECT_TRUE(tab.note()->isVisible());
+    EXPECT_EQ(tab.note()->text(), UpdateSettings::noUpdaterNote);
+    EXPECT_EQ(tab.releasesButton()->isEnabled(), !UpdateSettings::releasesURL().isEmpty());
+}
+
+// --- Pictures -----------------------------------------------------------------------------------------
+
+TEST(SettingsWindowPictures, EveryTabInDarkAndLight) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        SettingsParts f;
+        f.themes.setTheme(theme);
+        f.server->setEnabled(false);
+        SettingsWindow window(f.parts());
+        window.show();
+        for (const Tab tab : SettingsWindow::allTabs) {
+            click(window.tabButton(tab));
+            QApplication::processEvents();
+            const std::string name = "settings-" + SettingsWindow::title(tab).toLower().toStdString() + "-" +
+                                     std::string(rawValue(theme));
+            EXPECT_FALSE(testsupport::saveScreen(window, name, 1).empty());
+        }
+        click(window.tabButton(Tab::shortcuts));
+        auto* shortcuts = qobject_cast<ShortcutSettings*>(window.content());
+        QTest::keyClicks(shortcuts->searchField(), "add t");
+        click(shortcuts->row(ShortcutAction::addText));
+        EXPECT_FALSE(testsupport::saveScreen(window, "settings-shortcuts-recording-" + std::string(rawValue(theme)), 1).empty());
+        shortcuts->recorder().stop();
+        f.themes.setTheme(AppTheme::dark);
+    }
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+TEST(UpdateAlertNotes, TheChangesShowUnderWhatsNewAsBullets) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        testsupport::useTheme(theme);
+        LumivaneAlert alert;
+        alert.messageText = "A new version of Lumivane is available!";
+        alert.informativeText = "Lumivane 2.1 is now available \u2014 you have 2.0. Would you like to download it now?";
+        alert.notes = {"Faster export", "Captions keep <their> style"};
+        for (const char* title : {"Install Update", "Remind Me Later", "Skip This Version"}) alert.addButton(title);
+        AlertWindow window(alert);
+        auto* notes = window.findChild<QLabel*>("notes");
+        ASSERT_NE(notes, nullptr);
+        QTextDocument document;
+        document.setHtml(notes->text());
+        EXPECT_EQ(document.toPlainText().toStdString(),
+                  "What\u2019s new\n\u2022  Faster export\n\u2022  Captions keep <their> style");
+        window.show();
+        EXPECT_FALSE(testsupport::saveScreen(window, "update-alert-" + std::string(rawValue(theme)), 1).empty());
+        LumivaneAlert plain = alert;
+        plain.notes.clear();
+        EXPECT_EQ(AlertWindow(plain).findChild<QLabel*>("notes"), nullptr);
+    }
+    testsupport::useTheme(AppTheme::dark);
+}
+
+}  // namespace
+}  // namespace lumivane
