@@ -32,6 +32,7 @@ protected:
         if (finish) QTest::keyClick(&field, static_cast<Qt::Key>(finish));
         QApplication::processEvents();
     }
+    static std::pair<std::int64_t, std::int64_t> sized(std::int64_t w, std::int64_t h) { return {w, h}; }
     std::pair<std::int64_t, std::int64_t> size() const { return {editor->project().width, editor->project().height}; }
 };
 
@@ -57,7 +58,7 @@ TEST_F(FrameSections, TypedSizesAreNormalisedOrRefused) {
         FrameSizeFields& f = fields();
         retype(*f.heightField(), c.height, 0);
         retype(*f.widthField(), c.width);
-        EXPECT_EQ(size(), std::make_pair(c.expectWidth, c.expectHeight));
+        EXPECT_EQ(size(), sized(c.expectWidth, c.expectHeight));
         EXPECT_EQ(undoSteps(), before + (c.commits ? 1 : 0));
         EXPECT_EQ(editor->project().settingsLocked, c.commits);
         // The texts follow the project again, whatever was typed.
@@ -74,20 +75,20 @@ TEST_F(FrameSections, MovingBetweenTheFieldsAppliesOnlyWhenTheFocusLeavesBoth) {
     QTest::keyClick(f.widthField(), Qt::Key_Tab);
     QApplication::processEvents();
     ASSERT_TRUE(f.heightField()->hasFocus());
-    EXPECT_EQ(size(), std::make_pair<std::int64_t, std::int64_t>(1920, 1080));
+    EXPECT_EQ(size(), sized(1920, 1080));
     EXPECT_EQ(undoSteps(), 0u);
     testsupport::typeText(*f.heightField(), "");
     f.heightField()->selectAll();
     testsupport::typeText(*f.heightField(), "720");
     f.heightField()->clearFocus();
     QApplication::processEvents();
-    EXPECT_EQ(size(), std::make_pair<std::int64_t, std::int64_t>(1280, 720));
+    EXPECT_EQ(size(), sized(1280, 720));
     EXPECT_EQ(undoSteps(), 1u);
 
     // Escape puts both texts back and changes nothing.
     retype(*f.widthField(), "640", Qt::Key_Escape);
     EXPECT_EQ(f.widthField()->text(), "1280");
-    EXPECT_EQ(size(), std::make_pair<std::int64_t, std::int64_t>(1280, 720));
+    EXPECT_EQ(size(), sized(1280, 720));
     EXPECT_EQ(undoSteps(), 1u);
 }
 
