@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "inspector/ParamRow.h"
 #include "inspector/RowIconView.h"
 #include "inspector/TextLabel.h"
 #include "settings/Fonts.h"
@@ -20,7 +21,7 @@ LabelledRow::LabelledRow(RowIcon icon, QString label, QWidget* control, QWidget*
     icon_ = new RowIconView(std::move(icon), this);
     icon_->setFixedSize(18, 28);
     label_ = new TextLabel(std::move(label), interfaceFont(11.5), [] { return Palette::textColor(); }, this);
-    label_->setFixedWidth(52);
+    label_->setFixedWidth(ParamRow::labelWidth);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 0, Qt::AlignVCenter);
     control_->setParent(this);

@@ -11,7 +11,7 @@ class RowIconView;
 class TextLabel;
 
 // A row that heads a menu or a control the way ParamRow heads its slider: the icon in an 18-wide box
-// (dim text colour), the label (11.5 points, text colour) left-aligned in a 52-wide box, then the
+// (dim text colour), the label (11.5 points, text colour) left-aligned as wide as ParamRow's, then the
 // control across the rest; 28 tall, items 8 apart and centred vertically. The row takes the control over.
 //
 // Thread contract: main thread only.

@@ -112,7 +112,7 @@ ParamRow::ParamRow(RowIcon icon, QString label, QWidget* parent)
     icon_ = new RowIconView(std::move(icon), this);
     icon_->setFixedHeight(rowHeight);
     label_ = new TextLabel(std::move(label), interfaceFont(11.5), [] { return Palette::textColor(); }, this);
-    label_->setFixedWidth(52);
+    label_->setFixedWidth(labelWidth);
     slider_ = new ThinSlider(this);
     auto* box = new FieldBox(*this);
     box_ = box;
