@@ -20,8 +20,6 @@ namespace lumivane {
 
 namespace {
 
-QString whole(double value) { return QString::number(static_cast<long long>(std::round(value))); }
-
 struct ColorRowSpec {
     const char* symbol;
     const char* label;
@@ -46,7 +44,7 @@ CaptionStyleSection::CaptionStyleSection(EditorModel& model, QWidget* parent) : 
     };
     size_ = new ParamRow(RowIcon::named("textformat.size"), "Size", this);
     size_->setRange(28, 140);
-    size_->setFormat(whole);
+    size_->setFormat(ParamRow::wholeText);
     size_->onEditing = endOnly;
     size_->onCancel = [this] { model_.cancelLiveEdit(); };
     size_->onChange = [this](double x) {
@@ -55,7 +53,7 @@ CaptionStyleSection::CaptionStyleSection(EditorModel& model, QWidget* parent) : 
     };
     position_ = new ParamRow(RowIcon::named("arrow.up.and.down"), "Position", this);
     position_->setRange(10, 95);
-    position_->setFormat([](double v) { return whole(v) + "%"; });
+    position_->setFormat([](double v) { return ParamRow::wholeText(v) + "%"; });
     position_->onEditing = endOnly;
     position_->onCancel = [this] { model_.cancelLiveEdit(); };
     position_->onChange = [this](double x) {

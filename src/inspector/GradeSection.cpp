@@ -22,8 +22,6 @@ namespace lumivane {
 
 namespace {
 
-QString whole(double value) { return QString::number(static_cast<long long>(std::round(value))); }
-
 // The grade fields the five rows edit, in row order.
 struct RowSpec {
     const char* symbol;
@@ -71,7 +69,7 @@ GradeSection::GradeSection(EditorModel& model, QWidget* parent) : QWidget(parent
         auto* row = new ParamRow(RowIcon::named(spec.symbol), spec.label, this);
         row->setRange(spec.lower, spec.upper);
         if (spec.hundredths) row->setFormat([](double v) { return QString::asprintf("%+.2f", v + 0.0); });
-        else row->setFormat(whole);
+        else row->setFormat(ParamRow::wholeText);
         row->onEditing = endOnly;
         row->onCancel = [this] { model_.cancelLiveEdit(); };
         const auto field = spec.field;
@@ -101,7 +99,7 @@ GradeSection::GradeSection(EditorModel& model, QWidget* parent) : QWidget(parent
 
     intensity_ = new ParamRow(RowIcon::named("circle.dotted"), "Intensity", this);
     intensity_->setRange(0, 100);
-    intensity_->setFormat([](double v) { return whole(v) + "%"; });
+    intensity_->setFormat([](double v) { return ParamRow::wholeText(v) + "%"; });
     intensity_->onEditing = endOnly;
     intensity_->onCancel = [this] { model_.cancelLiveEdit(); };
     intensity_->onChange = [this](double x) {

@@ -284,4 +284,6 @@ double ParamRow::nextGridPoint(double current, double increment, bool up) {
     return std::round(next * 1'000'000) / 1'000'000;
 }
 
+QString ParamRow::wholeText(double value) { return QString::number(static_cast<long long>(std::round(value))); }
+
 }  // namespace lumivane

@@ -92,6 +92,8 @@ public:
     static double sliderPosition(double value, double lower, double upper, bool logarithmic);
     // The value of a slider position.
     static double valueAtPosition(double position, double lower, double upper, bool logarithmic);
+    // A value as a whole number, rounded half away from zero ("-13", "35").
+    static QString wholeText(double value);
     // The next grid point of `increment` from `current` toward `up`, rounded to 6 decimals.
     static double nextGridPoint(double current, double increment, bool up);
 

@@ -87,7 +87,7 @@ TextSection::TextSection(EditorModel& model, QWidget* parent) : QWidget(parent),
     size_ = new ParamRow(RowIcon::named("textformat.size"), "Size", this);
     size_->setRange(12, 600);
     size_->setLogarithmic(true);
-    size_->setFormat([](double v) { return QString::number(static_cast<long long>(std::round(v))); });
+    size_->setFormat(ParamRow::wholeText);
     size_->onEditing = [this](bool editing) {
         if (!editing) model_.endLiveEdit();
     };

@@ -150,6 +150,17 @@ TEST_F(FrameSections, MenusCommitAndLockEvenWithoutAChange) {
     EXPECT_EQ(frame->fields()->heightField()->text(), "1920");
 }
 
+TEST_F(FrameSections, Screens) {
+    InspectorView& v = showView();
+    v.resize(320, 360);
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        testsupport::useTheme(theme);
+        testsupport::settle();
+        const std::string suffix = theme == AppTheme::dark ? "-dark" : "-light";
+        EXPECT_FALSE(testsupport::saveScreen(v, "inspector-frame" + suffix).empty());
+    }
+}
+
 TEST(FrameRateLabel, WholeRatesLoseTheirDecimals) {
     const std::pair<double, const char*> cases[] = {
         {23.976, "23.98 fps"}, {30, "30 fps"}, {59.9996, "60 fps"}, {29.97, "29.97 fps"}, {119.88, "119.88 fps"},
