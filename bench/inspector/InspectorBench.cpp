@@ -1,5 +1,6 @@
 // The inspector panel on the 2,000-clip sample project: going from one selection to the next until the
-// panel is laid out and painted, and one Speed step of a slider drag until it is shown.
+// panel is laid out and painted, and one Speed step of a slider drag until it is shown; and opening the
+// font list with every installed family until it is painted.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/EditorModel.h"
+#include "inspector/FontList.h"
 #include "inspector/InspectorSection.h"
 #include "inspector/InspectorView.h"
 #include "inspector/ParamRow.h"
@@ -119,6 +121,19 @@ void BM_InspectorLiveStep(benchmark::State& state) {
     if (panel.view->sectionsMade() != made) state.SkipWithError("a live step made a section again");
 }
 BENCHMARK(BM_InspectorLiveStep)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
+
+// Target: under 30 ms per opening, with every installed family listed (rows are drawn as they show).
+void BM_FontListOpen(benchmark::State& state) {
+    state.counters["families"] = static_cast<double>(FontList::allFamilies().size());
+    for (auto _ : state) {
+        auto list = std::make_unique<FontList>("DejaVu Sans", [](const QString&) {});
+        list->show();
+        Panel::settle();
+        list->repaint();
+        benchmark::DoNotOptimize(list->listed().size());
+    }
+}
+BENCHMARK(BM_FontListOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 }  // namespace lumivane

@@ -1,15 +1,17 @@
-// Playback in real time on the silent output: how smoothly a 1080p30 timeline plays, and how soon a
-// seek shows its frame.
+// Playback in real time on the silent output: how smoothly a 1080p30 timeline plays, how soon a seek
+// shows its frame, and how soon a grade step on a paused picture shows.
 #include <stdlib.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -178,6 +180,52 @@ void BM_SeekUncached1080(benchmark::State& state) {
     state.counters["worstMs"] = worst * 1000;
 }
 BENCHMARK(BM_SeekUncached1080)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// One Exposure step of a slider drag on a paused 1080p30 H.264 clip with long GOPs, the playhead
+// mid-GOP: from the rebuild that carries the step (the editor's rebuild loads the changed project into
+// the engine) to the new frame out of frameForDisplay. Target: median within one display frame
+// (16.7 ms); p95 reported.
+void BM_GradeDragToFrame(benchmark::State& state) {
+    ensureApplication();
+    const std::string& source = benchMedia("long-gop.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=11",
+                                                            "-c:v", "libx264", "-preset", "veryfast", "-g", "300",
+                                                            "-pix_fmt", "yuv420p"});
+    MediaStore media;
+    Project project;
+    auto asset = addVideo(project, media, source);
+    if (!asset) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    project.clips.push_back(videoClip(project, *asset, 0, 0, 10));
+    const double playhead = 4.5;  // halfway between keyframes
+    PlaybackEngine engine({}, nullptr, silentOutput());
+    engine.load(project, media, playhead);
+    while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::vector<double> times;
+    int k = 0;
+    for (auto _ : state) {
+        const double exposure = 0.01 * (1 + k++ % 100);
+        project.clips.editWhere([](const Clip&) { return true; }, [&](Clip& c) {
+            ColorGrade grade;
+            grade.exposure = exposure;
+            c.grade = grade;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        engine.load(project, media, playhead);
+        while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["medianMs"] = times[times.size() / 2] * 1000;
+        state.counters["p95Ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)] * 1000;
+    }
+}
+BENCHMARK(BM_GradeDragToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace
 }  // namespace lumivane

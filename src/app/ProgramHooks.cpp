@@ -2,6 +2,7 @@
 
 #include "agents/MCPServer.h"
 #include "editor/EditorModel.h"
+#include "inspector/CurveMenu.h"
 #include "settings/Updates.h"
 #include "settings/window/AlertUpdateDriver.h"
 #include "settings/window/SettingsWindow.h"
@@ -11,10 +12,11 @@ namespace lumivane {
 
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
-// (startUpdates, checkForUpdates) and the settings window (makeSettingsWindow). Still empty: the panes other parts
-// provide (panes), the assistant's outside-agent seams (agentInputs ... openMagicPopover), the agent show
-// (agentShowRunning, launch.anchorFrame), the inspector's curve menu (launch.curveMenu) and the checks
-// of the switch chain that the import, analysis, caption, hand-off, assistant and export parts provide.
+// (startUpdates, checkForUpdates), the settings window (makeSettingsWindow) and the inspector's curve
+// menu (launch.curveMenu). Still empty: the panes other parts provide (panes), the assistant's
+// outside-agent seams (agentInputs ... openMagicPopover), the agent show (agentShowRunning,
+// launch.anchorFrame) and the checks of the switch chain that the import, analysis, caption, hand-off,
+// assistant and export parts provide.
 AppHooks programHooks() {
     AppHooks hooks;
     hooks.attachToolServer = [](EditorModel& editor) { MCPServer::shared().setModel(&editor); };
@@ -27,6 +29,10 @@ AppHooks programHooks() {
     };
     hooks.checkForUpdates = [] { Updates::shared().checkForUpdates(); };
     hooks.makeSettingsWindow = [](EditorModel&) -> QWidget* { return new SettingsWindow(); };
+    hooks.launch.curveMenu = [](FadeCurve chosen, bool rising, std::function<void(FadeCurve)> pick) {
+        const CurveMenu::Made made = CurveMenu::makeMenu(chosen, rising, std::move(pick));
+        return LaunchHooks::CurveMenu{made.menu, made.marked};
+    };
     return hooks;
 }
 

@@ -40,6 +40,8 @@ public:
     virtual std::vector<std::filesystem::path> runImportPanel() = 0;
     // The file or folder chosen; none when cancelled.
     virtual std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) = 0;
+    // One .cube file for a clip's look (accept button "Load"); none when cancelled or without a way to ask.
+    virtual std::optional<std::filesystem::path> runCubePanel() { return std::nullopt; }
 
     virtual void activateApplication() = 0;
 };

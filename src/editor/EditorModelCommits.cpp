@@ -8,6 +8,7 @@
 #include "model/ClipOperations.h"
 #include "model/ClipPlacement.h"
 #include "model/Gaps.h"
+#include "model/GradeChange.h"
 #include "model/Retime.h"
 #include "model/RippleTrim.h"
 
@@ -122,14 +123,7 @@ void EditorModel::commitLinkedRamp(const UuidSet& ids, const RampSetting& ramp, 
 
 void EditorModel::commitGradeValue(const UuidSet& ids, const std::function<void(ColorGrade&, double)>& control,
                                    double value) {
-    commit([&](Project& p) {
-        editClips(p, ids, [&](Clip& c) {
-            ColorGrade grade = c.grade.value_or(ColorGrade{});
-            control(grade, value);
-            if (grade.isIdentity()) c.grade.reset();
-            else c.grade = grade;
-        });
-    });
+    commit([&](Project& p) { applyGradeChange(p, ids, [&](ColorGrade& grade) { control(grade, value); }); });
 }
 
 void EditorModel::commitClipOperation(const UuidSet& ids, const ClipSetOperation& operation) {

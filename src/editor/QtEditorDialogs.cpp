@@ -95,6 +95,16 @@ std::optional<std::filesystem::path> QtEditorDialogs::runLocatePanel(const Locat
     return localPath(dialog.selectedFiles().front());
 }
 
+std::optional<std::filesystem::path> QtEditorDialogs::runCubePanel() {
+    if (!canShowWidgets()) return std::nullopt;
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("3D LUT (*.cube)")});
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Load"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return localPath(dialog.selectedFiles().front());
+}
+
 void QtEditorDialogs::activateApplication() {
     if (!canShowWidgets()) return;
     for (QWidget* window : QApplication::topLevelWidgets()) {

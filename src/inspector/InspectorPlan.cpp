@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Transitions.h"
+
 namespace lumivane {
 
 namespace {
@@ -45,7 +47,7 @@ std::string clipTitle(const Project& project, const Clip& clip) {
     }
 }
 
-void addClipSections(InspectorPlan& plan) {
+void addClipSections(const Project& project, InspectorPlan& plan) {
     using Kind = InspectorPlan::Kind;
     auto add = [&](Kind kind, std::string title, bool collapsed) {
         plan.sections.push_back({kind, std::move(title), collapsed});
@@ -59,7 +61,10 @@ void addClipSections(InspectorPlan& plan) {
     if (!plan.transformClips.empty()) add(Kind::transform, "Transform", true);
     else if (plan.visualClips.size() == 1 && plan.visualClips.front().kind == ClipKind::text)
         add(Kind::textTransform, "Transform", true);
-    if (plan.visualClips.size() == 1) add(Kind::transitions, "Transitions", true);
+    if (plan.visualClips.size() == 1) {
+        const Clip& only = plan.visualClips.front();
+        if (clipBefore(project, only) || clipAfter(project, only)) add(Kind::transitions, "Transitions", true);
+    }
     const bool pictures = !plan.visualClips.empty();
     const bool sounds = !plan.audioClips.empty();
     if (pictures) add(Kind::pictureFade, sounds ? "Video fade" : "Fade", true);
@@ -108,7 +113,7 @@ InspectorPlan InspectorPlan::make(const Project& project, const UuidSet& selecti
             plan.ramped = first.ramp.has_value();
         }
         if (!plan.audioClips.empty()) plan.gainChanged = std::abs(plan.audioClips.front().gainDB) > 0.001;
-        addClipSections(plan);
+        addClipSections(project, plan);
     } else if (plan.showsCaptions) {
         plan.symbol = "captions.bubble";
         const std::size_t picked = captionSelection.size();

@@ -21,7 +21,8 @@ namespace lumivane {
 //     nothing, so a selection of only stale ids is no selection);
 //   - with clips selected, the clip sections: "Text" or "Solid" (exactly one text or solid clip),
 //     "Playback" (a retimable or audio clip), "Transform" (for the video, image and solid clips, else
-//     for a lone text clip), "Transitions" (exactly one non-audio clip), the picture fade ("Video fade"
+//     for a lone text clip), "Transitions" (exactly one non-audio clip, with a clip right before or
+//     after it on its track), the picture fade ("Video fade"
 //     beside sound, else "Fade"), the sound fade ("Audio fade" beside pictures, else "Fade"), "Grade";
 //   - else, with a caption track and the caption lane focused or caption blocks picked, "Caption" (when
 //     exactly one picked key matches a block) and "Style";

@@ -7,12 +7,21 @@
 #include <algorithm>
 
 #include "editor/EditorModel.h"
+#include "inspector/CaptionSection.h"
+#include "inspector/CaptionStyleSection.h"
+#include "inspector/FadeSection.h"
+#include "inspector/FrameRateSection.h"
+#include "inspector/FrameSection.h"
+#include "inspector/GradeSection.h"
 #include "inspector/InspectorHeader.h"
 #include "inspector/InspectorSection.h"
 #include "inspector/PlaybackSection.h"
+#include "inspector/RetiredWidget.h"
+#include "inspector/SolidSection.h"
+#include "inspector/TextSection.h"
 #include "inspector/TextTransformSection.h"
 #include "inspector/TransformSection.h"
-#include "inspector/RetiredWidget.h"
+#include "inspector/TransitionsSection.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -78,28 +87,24 @@ InspectorView::Entry InspectorView::makeSection(const InspectorPlan::Section& sp
                 nullptr};
     using Kind = InspectorPlan::Kind;
     QWidget* content = nullptr;
+    const auto use = [&](auto* rows) {
+        entry.content = rows;
+        content = rows;
+    };
     switch (spec.kind) {
-        case Kind::playback: {
-            auto* rows = new PlaybackSection(model_, drags_);
-            entry.content = rows;
-            content = rows;
-            break;
-        }
-        case Kind::transform: {
-            auto* rows = new TransformSection(model_, drags_);
-            entry.content = rows;
-            content = rows;
-            break;
-        }
-        case Kind::textTransform: {
-            auto* rows = new TextTransformSection(model_);
-            entry.content = rows;
-            content = rows;
-            break;
-        }
-        default:
-            // The caption, frame, text, solid, transition, fade and grade rows join here as they are built.
-            break;
+        case Kind::playback: use(new PlaybackSection(model_, drags_)); break;
+        case Kind::transform: use(new TransformSection(model_, drags_)); break;
+        case Kind::textTransform: use(new TextTransformSection(model_)); break;
+        case Kind::frame: use(new FrameSection(model_)); break;
+        case Kind::frameRate: use(new FrameRateSection(model_)); break;
+        case Kind::transitions: use(new TransitionsSection(model_)); break;
+        case Kind::pictureFade: use(new FadeSection(model_, false)); break;
+        case Kind::soundFade: use(new FadeSection(model_, true)); break;
+        case Kind::grade: use(new GradeSection(model_)); break;
+        case Kind::text: use(new TextSection(model_)); break;
+        case Kind::solid: use(new SolidSection(model_)); break;
+        case Kind::caption: use(new CaptionSection(model_)); break;
+        case Kind::style: use(new CaptionStyleSection(model_)); break;
     }
     if (content) entry.frame->setContent(content);
     return entry;

@@ -112,7 +112,7 @@ ParamRow::ParamRow(RowIcon icon, QString label, QWidget* parent)
     icon_ = new RowIconView(std::move(icon), this);
     icon_->setFixedHeight(rowHeight);
     label_ = new TextLabel(std::move(label), interfaceFont(11.5), [] { return Palette::textColor(); }, this);
-    label_->setFixedWidth(52);
+    label_->setFixedWidth(labelWidth);
     slider_ = new ThinSlider(this);
     auto* box = new FieldBox(*this);
     box_ = box;
@@ -283,5 +283,7 @@ double ParamRow::nextGridPoint(double current, double increment, bool up) {
     const double next = up ? (std::floor(units) + 1) * increment : (std::ceil(units) - 1) * increment;
     return std::round(next * 1'000'000) / 1'000'000;
 }
+
+QString ParamRow::wholeText(double value) { return QString::number(static_cast<long long>(std::round(value))); }
 
 }  // namespace lumivane

@@ -17,7 +17,7 @@ class RowIconView;
 class TextLabel;
 class ThinSlider;
 
-// The numeric row of every continuous setting: an icon (18 wide), a label (52 wide), a ThinSlider and a
+// The numeric row of every continuous setting: an icon (18 wide), a label (labelWidth), a ThinSlider and a
 // number field (68 × 26), optionally with a view inside the field box after the number (`setInside`)
 // and one after the field (`setTrailing`). 28 tall, spacing 8.
 //
@@ -48,6 +48,8 @@ class ParamRow : public QWidget {
 
 public:
     using Format = std::function<QString(double)>;
+    // Wide enough for the longest row label ("Intensity", "Fade Out", "Exposure") in the interface font.
+    static constexpr int labelWidth = 62;
 
     ParamRow(RowIcon icon, QString label, QWidget* parent = nullptr);
     ~ParamRow() override;
@@ -90,6 +92,8 @@ public:
     static double sliderPosition(double value, double lower, double upper, bool logarithmic);
     // The value of a slider position.
     static double valueAtPosition(double position, double lower, double upper, bool logarithmic);
+    // A value as a whole number, rounded half away from zero ("-13", "35").
+    static QString wholeText(double value);
     // The next grid point of `increment` from `current` toward `up`, rounded to 6 decimals.
     static double nextGridPoint(double current, double increment, bool up);
 

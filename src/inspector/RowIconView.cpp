@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <string>
 #include <utility>
 
+#include "inspector/RowSymbols.h"
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
 
@@ -29,7 +31,21 @@ void RowIconView::setColor(std::function<QColor()> color) {
 
 void RowIconView::paint(QPainter& painter, const QRectF& box, const RowIcon& icon, const QColor& color) {
     if (icon.kind == RowIcon::Kind::symbol) {
-        Glyph::paint(painter, box, icon.symbol.toStdString(), 11, QFont::Medium, color);
+        const std::string name = icon.symbol.toStdString();
+        if (!Glyph::isKnown(name) && RowSymbols::contains(name)) {
+            // The inspector's own drawings, in a 13-point square like the shared glyphs at 11 points.
+            QRectF square(0, 0, 13, 13);
+            square.moveCenter(box.center());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(RowSymbols::strokes(name, square));
+            painter.fillPath(RowSymbols::filled(name, square), color);
+            painter.restore();
+            return;
+        }
+        Glyph::paint(painter, box, name, 11, QFont::Medium, color);
         return;
     }
     const QSizeF arrow = Glyph::frameSize("arrow.right", 9);

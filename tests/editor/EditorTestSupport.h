@@ -59,6 +59,13 @@ public:
         locateAnswers.pop_front();
         return answer;
     }
+    // The .cube panel's answer (cancelled when none), and how often it was shown.
+    std::optional<std::filesystem::path> cubeAnswer;
+    int cubePanels = 0;
+    std::optional<std::filesystem::path> runCubePanel() override {
+        ++cubePanels;
+        return cubeAnswer;
+    }
     void activateApplication() override { ++activations; }
 };
 

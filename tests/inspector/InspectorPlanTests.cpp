@@ -104,10 +104,12 @@ TEST(InspectorPlan, ClipSectionsFollowWhatIsSelected) {
         const char* title;
         Titles sections;
     };
+    // The video, the frozen video and the image have no clip right before or after them on their
+    // tracks (the frozen one sits on the second track), so no Transitions.
     const Case cases[] = {
-        {"video", {video}, "film", "Harbour", {"Playback", "Transform", "Transitions", "Fade", "Grade"}},
-        {"frozen video", {still}, "film", "Harbour", {"Transform", "Transitions", "Fade", "Grade"}},
-        {"image", {image}, "photo", "Harbour", {"Transform", "Transitions", "Fade", "Grade"}},
+        {"video", {video}, "film", "Harbour", {"Playback", "Transform", "Fade", "Grade"}},
+        {"frozen video", {still}, "film", "Harbour", {"Transform", "Fade", "Grade"}},
+        {"image", {image}, "photo", "Harbour", {"Transform", "Fade", "Grade"}},
         {"sound", {sound}, "waveform", "Harbour", {"Playback", "Fade"}},
         {"missing asset", {missing}, "film", "Missing", {"Playback", "Transform", "Transitions", "Fade", "Grade"}},
         {"linked pair", {pictureOfPair, soundOfPair}, "film", "Harbour",

@@ -28,6 +28,7 @@ TEST_F(InspectorViewTest, IsTheAnchorAndFollowsTheSelection) {
     Project p;
     const Uuid asset = addAsset(p, "Harbour");
     const auto [video, sound] = addLinkedPair(p, asset, 0, 4);
+    addLinkedPair(p, asset, 4, 4);  // a clip right after it: the Transitions section shows
     use(p);
     InspectorView& v = showView();
     EXPECT_EQ(v.objectName(), "inspector");

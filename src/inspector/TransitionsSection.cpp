@@ -1,0 +1,36 @@
+#include "inspector/TransitionsSection.h"
+
+#include <QVBoxLayout>
+
+#include "editor/EditorModel.h"
+#include "inspector/InspectorPlan.h"
+#include "inspector/InspectorSection.h"
+#include "inspector/TransitionBlock.h"
+#include "model/Transitions.h"
+
+namespace lumivane {
+
+TransitionsSection::TransitionsSection(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    in_ = new TransitionBlock(model_, TransitionBlock::Side::in, this);
+    out_ = new TransitionBlock(model_, TransitionBlock::Side::out, this);
+    column->addWidget(in_);
+    column->addWidget(out_);
+}
+
+void TransitionsSection::refresh(const InspectorPlan& plan, InspectorSection& frame) {
+    const Project& project = model_.project();
+    const Clip* selected = plan.visualClips.size() == 1 ? clip(project, plan.visualClips.front().id) : nullptr;
+    const Clip* before = selected ? clipBefore(project, *selected) : nullptr;
+    const Clip* after = selected ? clipAfter(project, *selected) : nullptr;
+    in_->setVisible(before != nullptr);
+    if (before) in_->display(project, *selected, *before);
+    out_->setVisible(after != nullptr);
+    if (after) out_->display(project, *after, *selected);
+    frame.setMarked((before && selected->transitionIn) || (after && after->transitionIn));
+    frame.setAction(std::nullopt);
+}
+
+}  // namespace lumivane
