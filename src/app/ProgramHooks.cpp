@@ -1,15 +1,17 @@
 #include "app/AppHooks.h"
 
 #include "agents/MCPServer.h"
+#include "app/MagicPopoverWindow.h"
 #include "editor/EditorModel.h"
 #include "timeline/TimelineCanvas.h"
 
 namespace lumivane {
 
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
-// (attachToolServer, startToolServer), the timeline canvas (timelineCanvas). Still empty: software updates
+// (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), the assistant's popover
+// (openMagicPopover; it opens empty until the assistant's content lands). Still empty: software updates
 // (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the panes other parts
-// provide (panes), the assistant's outside-agent seams (agentInputs ... openMagicPopover), the agent show
+// provide (panes), the assistant's outside-agent seams (agentInputs ... stopMagic), the agent show
 // (agentShowRunning, launch.anchorFrame), the inspector's curve menu (launch.curveMenu) and the checks
 // of the switch chain that the import, analysis, caption, hand-off, assistant and export parts provide.
 AppHooks programHooks() {
@@ -17,6 +19,7 @@ AppHooks programHooks() {
     hooks.attachToolServer = [](EditorModel& editor) { MCPServer::shared().setModel(&editor); };
     hooks.startToolServer = [](int port) { MCPServer::shared().startListener(static_cast<std::uint16_t>(port)); };
     hooks.timelineCanvas = []() -> QWidget* { return TimelineCanvas::shared(); };
+    hooks.openMagicPopover = [](QWidget* anchor) { MagicPopoverWindow::openBelow(anchor); };
     return hooks;
 }
 
