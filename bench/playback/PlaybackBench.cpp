@@ -21,12 +21,14 @@
 #include "playback/PlaybackEngine.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
+#include "support/TwoLayerProject.h"
 
 namespace lumivane {
 namespace {
 
 using benchsupport::addVideo;
-using benchsupport::benchMedia;
+using benchsupport::hdClip;
+using benchsupport::videoClip;
 
 // The engine needs an event loop for frames arriving and seeks landing.
 void ensureApplication() {
@@ -37,22 +39,6 @@ void ensureApplication() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         return std::make_unique<QGuiApplication>(argc, argv);
     }();
-}
-
-const std::string& hdClip(const std::string& name, const std::string& source) {
-    return benchMedia(name, {"-f", "lavfi", "-i", source + "=size=1920x1080:rate=30:duration=11", "-c:v", "libx264",
-                             "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"});
-}
-
-Clip videoClip(const Project& project, const Uuid& asset, std::size_t track, double start, double duration) {
-    Clip c;
-    c.id = Uuid::random();
-    c.trackID = project.videoTracks[track].id;
-    c.kind = ClipKind::video;
-    c.assetID = asset;
-    c.start = start;
-    c.duration = duration;
-    return c;
 }
 
 void runEventsUntil(double deadline) {
@@ -69,40 +55,19 @@ std::shared_ptr<AudioDevice> silentOutput() {
     return AudioDevice::open(options);
 }
 
-// Two layers of 1080p30 H.264 for 10 s: V1 plays A, then B after a one-second dissolve, both graded;
-// V2 lays C over the whole span at half size. The display refreshes at 60 Hz; each video frame should
+// The two-layer 1080p30 timeline of 10 s (see TwoLayerProject.h). The display refreshes at 60 Hz; each video frame should
 // show at the first refresh at which it is due. Late: a frame that wasn't there at that refresh (shown
 // later). Repeated: a due frame never shown, so the one before it stayed up. Target: at most 1% of the
 // 300 frames late or repeated.
 void BM_Playback1080(benchmark::State& state) {
     ensureApplication();
-    const std::string& a = hdClip("a.mp4", "testsrc2");
-    const std::string& b = hdClip("b.mp4", "testsrc");
-    const std::string& c = hdClip("c.mp4", "smptehdbars");
     MediaStore media;
-    Project project;
-    auto ia = addVideo(project, media, a), ib = addVideo(project, media, b), ic = addVideo(project, media, c);
-    if (!ia || !ib || !ic) {
+    const auto made = benchsupport::twoLayerProject(media);
+    if (!made) {
         state.SkipWithError("no fixture");
         return;
     }
-    ColorGrade grade;
-    grade.exposure = 0.3;
-    grade.contrast = 0.2;
-    grade.saturation = 0.15;
-    Clip first = videoClip(project, *ia, 0, 0, 5);
-    first.grade = grade;
-    Clip second = videoClip(project, *ib, 0, 5, 5.2);
-    second.grade = grade;
-    second.sourceStart = 1;
-    second.transitionIn = Transition{TransitionKind::dissolve, 1.0};
-    Clip over = videoClip(project, *ic, 1, 0, 10.2);
-    ClipTransform half;
-    half.scale = 0.5;
-    over.transform = half;
-    project.clips.push_back(first);
-    project.clips.push_back(second);
-    project.clips.push_back(over);
+    const Project& project = *made;
 
     std::int64_t late = 0, repeated = 0, shown = 0, due = 0;
     for (auto _ : state) {

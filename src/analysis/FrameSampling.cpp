@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "platform/av/MediaFile.h"
+#include "platform/av/LargePictureTurn.h"
+#include "platform/av/PictureBudget.h"
 
 namespace lumivane {
 
@@ -49,7 +51,13 @@ std::vector<std::optional<QImage>> grabFrames(const std::string& path, const av:
     // Long runs of times are split into stretches read side by side, each by a decoder of its own that
     // seeks once to its stretch and then runs forward: a minute of footage decodes on several cores.
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::clamp<std::size_t>(std::min(cores / 2, times.size() / 8), 1, 4);
+    // Each decoder holds a few pictures of its own: very large pictures are read by fewer of them, and
+    // by one job at a time.
+    const int width = static_cast<int>(track.naturalWidth), height = static_cast<int>(track.naturalHeight);
+    const av::LargePictureTurn turn(width, height);
+    const auto pictureBytes = av::yuv420Bytes(width, height);
+    const auto affordable = static_cast<std::size_t>(av::picturesWithinBudget(4 * pictureBytes, 4));
+    const std::size_t parts = std::clamp<std::size_t>(std::min({cores / 2, times.size() / 8, affordable}), 1, 4);
     std::vector<std::shared_ptr<av::FrameGrabber>> grabbers;
     std::latch answered(static_cast<std::ptrdiff_t>(times.size()));
     for (std::size_t part = 0; part < parts; ++part) {

@@ -1,5 +1,7 @@
 #include "app/MagicButton.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +22,7 @@ constexpr int sidePadding = 11;
 constexpr int glyphBox = 12;
 constexpr int gap = 5;
 constexpr int statusGap = 8;
+constexpr int statusFadeMs = 200;
 
 QFont titleFont() { return interfaceFont(11.5, QFont::DemiBold); }
 
@@ -92,6 +95,16 @@ MagicButton::MagicButton(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_
     setObjectName(QStringLiteral("magicItem"));
     capsule_ = new Capsule(*this);
     MagicAnchors::put(QStringLiteral("magicButton"), capsule_);
+    fade_.setStartValue(0.0);
+    fade_.setEndValue(1.0);
+    fade_.setDuration(statusFadeMs);
+    fade_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&fade_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&fade_, &QVariantAnimation::finished, this, [this] {
+        fading_.clear();
+        place();
+        update();
+    });
     spin_.setInterval(50);
     connect(&spin_, &QTimer::timeout, capsule_, qOverload<>(&QWidget::update));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -102,7 +115,15 @@ MagicButton::MagicButton(Hooks hooks, QWidget* parent) : QWidget(parent), hooks_
 
 void MagicButton::refresh() {
     inputs_ = hooks_.inputs ? hooks_.inputs() : MagicButtonInputs{};
-    status_ = magic_button::shownStatus(magic_button::statusText(inputs_));
+    const QString status = magic_button::shownStatus(magic_button::statusText(inputs_));
+    if (status != status_) {
+        // Each new text replaces the old with a cross-fade; a change mid-fade starts from what is shown.
+        fading_ = status_;
+        status_ = status;
+        fade_.stop();
+        if (isVisible()) fade_.start();
+        else fading_.clear();
+    }
     capsule_->setEnabled(magic_button::enabled(inputs_));
     capsule_->setToolTip(magic_button::toolTip(inputs_));
     if (magic_button::workerName(inputs_)) spin_.start();
@@ -128,8 +149,15 @@ QString MagicButton::title() const {
     return magic_button::workerName(inputs_).value_or(magic_button::idleTitle());
 }
 
+double MagicButton::statusOpacity() const {
+    return fade_.state() == QAbstractAnimation::Running ? fade_.currentValue().toDouble() : 1.0;
+}
+
 QSize MagicButton::sizeHint() const {
-    const int statusWidth = status_.isEmpty() ? 0 : QFontMetrics(monospacedDigitFont(11.5)).horizontalAdvance(status_) + statusGap;
+    // While a text fades out, the line keeps room for the wider of the two.
+    const QFontMetrics metrics(monospacedDigitFont(11.5));
+    const int text = std::max(metrics.horizontalAdvance(status_), fading_.isEmpty() ? 0 : metrics.horizontalAdvance(fading_));
+    const int statusWidth = text == 0 ? 0 : text + statusGap;
     const QSize capsule = capsule_->sizeHint();
     return {statusWidth + capsule.width(), capsule.height()};
 }
@@ -146,13 +174,20 @@ void MagicButton::showEvent(QShowEvent* event) {
 }
 
 void MagicButton::paintEvent(QPaintEvent*) {
-    if (status_.isEmpty()) return;
+    if (status_.isEmpty() && fading_.isEmpty()) return;
     QPainter painter(this);
-    QColor colour = Palette::textColor();
-    colour.setAlphaF(0.6);
-    painter.setPen(colour);
     painter.setFont(monospacedDigitFont(11.5));
-    painter.drawText(QRect(0, 0, capsule_->x() - statusGap, height()), Qt::AlignVCenter | Qt::AlignLeft, status_);
+    const QRect line(0, 0, capsule_->x() - statusGap, height());
+    const double share = statusOpacity();
+    auto draw = [&](const QString& text, double opacity) {
+        if (text.isEmpty() || opacity <= 0) return;
+        QColor colour = Palette::textColor();
+        colour.setAlphaF(0.6 * opacity);
+        painter.setPen(colour);
+        painter.drawText(line, Qt::AlignVCenter | Qt::AlignLeft, text);
+    };
+    if (!fading_.isEmpty()) draw(fading_, 1 - share);
+    draw(status_, share);
 }
 
 }  // namespace lumivane

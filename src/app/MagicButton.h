@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,9 @@ public:
     // What the capsule reads now (the stop face while working and hovered).
     QString title() const;
     QString statusLine() const { return status_; }
+    // The text fading out after a change of status (empty once the fade is over), and the new text's opacity.
+    QString fadingStatus() const { return fading_; }
+    double statusOpacity() const;
     QWidget* capsule() const;
     const MagicButtonInputs& inputs() const { return inputs_; }
 
@@ -52,6 +56,8 @@ private:
     Hooks hooks_;
     MagicButtonInputs inputs_;
     QString status_;
+    QString fading_;              // the status before the last change, while it fades out
+    QVariantAnimation fade_;      // 0 → 1 over the fade: the new text's share
     Capsule* capsule_;
     QTimer spin_;  // turns the spinner while someone works
 };

@@ -1,6 +1,7 @@
 #include "app/AppHooks.h"
 
 #include "agents/MCPServer.h"
+#include "app/MagicPopoverWindow.h"
 #include "editor/EditorModel.h"
 #include "inspector/CurveMenu.h"
 #include "settings/Updates.h"
@@ -12,9 +13,10 @@ namespace lumivane {
 
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
-// (startUpdates, checkForUpdates), the settings window (makeSettingsWindow) and the inspector's curve
-// menu (launch.curveMenu). Still empty: the panes other parts provide (panes), the assistant's
-// outside-agent seams (agentInputs ... openMagicPopover), the agent show (agentShowRunning,
+// (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the inspector's curve
+// menu (launch.curveMenu) and the assistant's popover (openMagicPopover; it opens empty until the
+// assistant's content lands). Still empty: the panes other parts provide (panes), the assistant's
+// outside-agent seams (agentInputs ... stopMagic), the agent show (agentShowRunning,
 // launch.anchorFrame) and the checks of the switch chain that the import, analysis, caption, hand-off,
 // assistant and export parts provide.
 AppHooks programHooks() {
@@ -33,6 +35,7 @@ AppHooks programHooks() {
         const CurveMenu::Made made = CurveMenu::makeMenu(chosen, rising, std::move(pick));
         return LaunchHooks::CurveMenu{made.menu, made.marked};
     };
+    hooks.openMagicPopover = [](QWidget* anchor) { MagicPopoverWindow::openBelow(anchor); };
     return hooks;
 }
 

@@ -15,9 +15,9 @@ void SourcePreviewState::setCurrent(std::optional<Current> current) {
 void SourcePreviewState::show(const MediaAsset& asset, MediaStore& media, double time) {
     if (engine && engine->duration() > 0) {
         auto runtime = media.runtimes.find(asset.id);
-        std::optional<QImage> cached = media.scrubCache->frame(asset.id, time);
+        std::optional<ScrubCache::Picture> cached = media.scrubCache->picture(asset.id, time);
         if (cached && runtime != media.runtimes.end()) {
-            engine->showImage(*cached, runtime->second->orientation, time);
+            engine->showImage(std::move(*cached), runtime->second->orientation, time);
             drawing = true;
             wanted.reset();
             setCurrent(Current{asset, time, std::nullopt, std::nullopt});

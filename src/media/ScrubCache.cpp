@@ -11,6 +11,7 @@
 #include "media/FileStamp.h"
 #include "media/ScrubFiles.h"
 #include "platform/av/ForwardVideoReader.h"
+#include "platform/av/LargePictureTurn.h"
 #include "platform/dispatch/ConcurrentFor.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
@@ -94,18 +95,27 @@ void ScrubCache::finish(const Uuid& id, std::optional<Store> result) {
     startNext();
 }
 
-std::optional<QImage> ScrubCache::frame(const Uuid& id, double time) {
+QImage ScrubCache::Picture::decode() const {
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPG");
+}
+
+std::optional<ScrubCache::Picture> ScrubCache::picture(const Uuid& id, double time) const {
     auto found = frames_.find(id);
     if (found == frames_.end() || found->second.ranges.empty() || std::isnan(time)) return std::nullopt;
     const Store& store = found->second;
     const double nearest = std::round(time * picturesPerSecond);  // halves away from zero
     const std::size_t last = store.count() - 1;
     const std::size_t index = nearest <= 0 ? 0 : nearest >= static_cast<double>(last) ? last : static_cast<std::size_t>(nearest);
-    if (lastDecoded_ && lastDecoded_->id == id && lastDecoded_->index == index) return lastDecoded_->image;
-    const std::string_view bytes = store.picture(index);
-    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "JPG");
+    return Picture{store.file, store.picture(index), index};
+}
+
+std::optional<QImage> ScrubCache::frame(const Uuid& id, double time) {
+    const auto found = picture(id, time);
+    if (!found) return std::nullopt;
+    if (lastDecoded_ && lastDecoded_->id == id && lastDecoded_->index == found->index) return lastDecoded_->image;
+    QImage image = found->decode();
     if (image.isNull()) return std::nullopt;
-    lastDecoded_ = Decoded{id, index, image};
+    lastDecoded_ = Decoded{id, found->index, image};
     return image;
 }
 
@@ -164,6 +174,7 @@ std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, doubl
     auto track = std::find_if(info->tracks.begin(), info->tracks.end(),
                               [](const av::TrackInfo& t) { return t.type == av::TrackType::video; });
     if (track == info->tracks.end()) return std::nullopt;
+    const av::LargePictureTurn turn(static_cast<int>(track->naturalWidth), static_cast<int>(track->naturalHeight));
     // The whole track, whatever its stated length; only the pictures that fill a slot are converted.
     av::VideoOutput output;
     output.maxWidth = output.maxHeight = longestSide;

@@ -56,6 +56,16 @@ public:
         std::string_view picture(std::size_t index) const;
     };
 
+    // One proxy picture still in its JPEG form, so that whoever shows it decodes it where it suits (any
+    // thread); the mapping stays alive with it.
+    struct Picture {
+        std::shared_ptr<const MappedFile> file;
+        std::string_view bytes;
+        std::size_t index = 0;  // which picture of the proxy
+        // Null when the bytes aren't a picture.
+        QImage decode() const;
+    };
+
     struct Request {
         Uuid id;
         std::string url;  // the media file
@@ -77,6 +87,8 @@ public:
     // that isn't a number. Decoded from the mapped bytes; the last picture decoded is kept, so repeated
     // requests for the same picture (a scrub within one twelfth of a second) are served from memory.
     std::optional<QImage> frame(const Uuid& id, double time);
+    // The same picture undecoded: only the lookup, no JPEG decode on the calling thread.
+    std::optional<Picture> picture(const Uuid& id, double time) const;
 
     const std::map<Uuid, Store>& frames() const { return frames_; }
     // Queued, worked on, stale and parked requests.

@@ -9,6 +9,7 @@
 #include "media/FileStamp.h"
 #include "media/MediaRuntime.h"
 #include "media/ScrubFiles.h"
+#include "platform/av/LargePictureTurn.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/AtomicFile.h"
@@ -84,8 +85,14 @@ void ScrubStrips::startNext() {
     FrameGrabberFactory factory = grabberFactory;
     buildQueue().async([weak, gone, factory, next = std::move(*next)] {
         const MediaRuntime& runtime = *next.runtime;
-        auto result = build(stripFile(runtime.path()), next.duration,
-                            [&] { return factory(runtime, grabTolerance, largestSide, largestSide); }, gone.get());
+        // Decoding very large pictures takes a turn; a strip already on disk needs none.
+        std::optional<av::LargePictureTurn> turn;
+        auto grabber = [&] {
+            if (const auto& track = runtime.videoTrack)
+                turn.emplace(static_cast<int>(track->naturalWidth), static_cast<int>(track->naturalHeight));
+            return factory(runtime, grabTolerance, largestSide, largestSide);
+        };
+        auto result = build(stripFile(runtime.path()), next.duration, grabber, gone.get());
         runOnMain([weak, id = next.id, result = std::move(result)]() mutable {
             if (auto self = weak.lock()) self->finish(id, std::move(result));
         });

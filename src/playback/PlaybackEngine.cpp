@@ -663,9 +663,9 @@ bool PlaybackEngine::scrub(double time, ScrubCache& cache) {
         const ScrubSource& source = *layer.scrub;
         double s = source.clock.sourceTime(t - tuning::scrubNudge);
         if (source.reversedLength) s = *source.reversedLength - s;
-        auto picture = cache.frame(source.asset, s);
+        auto picture = cache.picture(source.asset, s);
         if (!picture) return false;
-        request.pictures[n] = frameFromImage(*picture, s);
+        request.encoded.emplace(n, std::make_pair(std::move(*picture), s));
     }
     scrubNext_ = std::move(request);
     renderNextScrub();
@@ -687,9 +687,24 @@ void PlaybackEngine::renderNextScrub() {
     std::weak_ptr<bool> alive = alive_;
     scrubQueue_->async([this, alive, request, instruction, width, height, generation] {
         av::VideoFrame frame;
-        if (request->still)
+        // Proxy pictures arrive as JPEG and are decoded here; one that doesn't decode shows nothing new.
+        bool decoded = true;
+        if (request->encodedStill) {
+            QImage still = request->encodedStill->decode();
+            decoded = !still.isNull();
+            if (decoded) request->still = std::move(still);
+        }
+        for (const auto& [layer, picture] : request->encoded) {
+            const QImage image = picture.first.decode();
+            if (image.isNull()) {
+                decoded = false;
+                break;
+            }
+            request->pictures[layer] = frameFromImage(image, picture.second);
+        }
+        if (decoded && request->still)
             frame = stillFrame(*request->still, request->orientation, width, height, request->time);
-        else
+        else if (decoded)
             frame = TimelineCompositor::composeScrubFrame(*instruction, request->pictures, request->time,
                                                           static_cast<int>(std::lround(width)),
                                                           static_cast<int>(std::lround(height)));
@@ -707,6 +722,17 @@ void PlaybackEngine::showImage(const QImage& image, ImageOrientation orientation
     ScrubRequest request;
     request.time = time;
     request.still = image;
+    request.orientation = orientation;
+    scrubNext_ = std::move(request);
+    stillShowing_ = true;
+    renderNextScrub();
+}
+
+void PlaybackEngine::showImage(ScrubCache::Picture picture, ImageOrientation orientation, double time) {
+    if (picture.bytes.empty()) return;
+    ScrubRequest request;
+    request.time = time;
+    request.encodedStill = std::move(picture);
     request.orientation = orientation;
     scrubNext_ = std::move(request);
     stillShowing_ = true;

@@ -13,6 +13,7 @@
 
 #include "analysis/CaptionBlock.h"
 #include "media/MediaRuntime.h"
+#include "media/ScrubCache.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
 #include "model/Uuid.h"
@@ -25,7 +26,6 @@ namespace lumivane {
 
 class DispatchQueue;
 class MediaStore;
-class ScrubCache;
 
 // The viewer's player. Each edit of the project becomes something that plays: the pictures through a
 // muted Player whose item carries the timeline's composition and hands frames to the viewer, the sound
@@ -91,6 +91,8 @@ public:
     bool scrub(double time, ScrubCache& cache);
     bool scrub(MediaStore& media, double time);
     void showImage(const QImage& image, ImageOrientation orientation, double time);
+    // A scrub proxy's picture shown as a still; its JPEG is decoded on the scrub worker, not the caller's thread.
+    void showImage(ScrubCache::Picture picture, ImageOrientation orientation, double time);
     void hideImage();
     void cancelScrub();
 
@@ -141,7 +143,10 @@ private:
     struct ScrubRequest {
         double time = 0;
         std::map<std::size_t, av::VideoFrame> pictures;
+        // Proxy pictures by layer with their source times, decoded by the worker into `pictures`.
+        std::map<std::size_t, std::pair<ScrubCache::Picture, double>> encoded;
         std::optional<QImage> still;
+        std::optional<ScrubCache::Picture> encodedStill;
         ImageOrientation orientation = ImageOrientation::up;
     };
     struct Retiring {

@@ -420,8 +420,8 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     MediaStore& store = model_.media();
     const auto runtime = store.runtimes.find(media->id);
     if (runtime != store.runtimes.end()) {
-        if (const std::optional<QImage> cached = store.scrubCache->frame(media->id, u)) {
-            model_.engine().showImage(*cached, runtime->second->orientation, u);
+        if (std::optional<ScrubCache::Picture> cached = store.scrubCache->picture(media->id, u)) {
+            model_.engine().showImage(std::move(*cached), runtime->second->orientation, u);
             preview.drawing = true;
             preview.wanted.reset();
             preview.setCurrent(SourcePreviewState::Current{*media, u, std::nullopt, note});

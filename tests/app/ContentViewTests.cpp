@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ContentView.h"
+#include "app/MagicPopoverWindow.h"
 #include "app/MainToolbar.h"
 #include "app/MainWindow.h"
 #include "app/PreviewView.h"
@@ -18,6 +19,7 @@
 #include "settings/PillButton.h"
 #include "settings/ShortcutStore.h"
 #include "settings/Splitter.h"
+#include "support/EventLoop.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -349,6 +351,54 @@ TEST_F(ContentViewTest, TheAssistantButtonWaitsForMaterialAndStopsLocalWork) {
     QTest::mouseClick(button.capsule(), Qt::LeftButton);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(opens, 1);
+}
+
+// A new status text cross-fades with the old one, which keeps its room until it has faded out.
+TEST_F(ContentViewTest, TheAssistantStatusCrossFades) {
+    std::optional<QString> status = QStringLiteral("Reading the clips you picked");
+    MagicButton button(MagicButton::Hooks{[&] {
+        MagicButtonInputs inputs;
+        inputs.status = status;
+        inputs.hasMaterial = true;
+        return inputs;
+    }, {}, {}, {}});
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    EXPECT_EQ(button.statusLine(), "Reading the clips you picked");
+    EXPECT_TRUE(button.fadingStatus().isEmpty());  // the first text needs no fade
+    const int wide = button.width();
+
+    status = QStringLiteral("Cutting");
+    button.refresh();
+    EXPECT_EQ(button.statusLine(), "Cutting");
+    EXPECT_EQ(button.fadingStatus(), "Reading the clips you picked");
+    EXPECT_LT(button.statusOpacity(), 0.5);
+    EXPECT_EQ(button.width(), wide);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 3000));
+    EXPECT_EQ(button.statusOpacity(), 1.0);
+    EXPECT_LT(button.width(), wide);
+
+    status.reset();
+    button.refresh();
+    EXPECT_EQ(button.fadingStatus(), "Cutting");
+    ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 3000));
+    EXPECT_EQ(button.width(), button.capsule()->width());
+}
+
+// The popover opens under its button, 380 wide, and Escape closes it.
+TEST_F(ContentViewTest, TheAssistantPopoverOpensUnderTheButtonAndEscapeClosesIt) {
+    make({"lumivane"}, testsupport::projectWithClip(4));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget* button = toolbar->magicButton()->capsule();
+    MagicPopoverWindow* popover = MagicPopoverWindow::openBelow(button);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    EXPECT_EQ(MagicPopoverWindow::current(), popover);
+    EXPECT_EQ(popover->width(), MagicPopoverWindow::panelWidth);
+    EXPECT_EQ(MagicPopoverWindow::openBelow(button), popover);  // one popover, not a second
+    EXPECT_EQ(popover->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    testsupport::saveScreen(*popover, "magic-popover", 1);
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::spinUntil([] { return MagicPopoverWindow::current() == nullptr; }, 3000));
 }
 
 TEST_F(ContentViewTest, PicturesOfTheMainWindowInBothThemes) {

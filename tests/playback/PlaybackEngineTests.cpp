@@ -1,5 +1,6 @@
 #include "playback/PlaybackEngine.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 
 #include <cmath>
@@ -339,6 +340,42 @@ TEST_F(PlaybackEngineTest, ScrubPicturesAndStills) {
     // Playing: no scrub pictures.
     engine->play();
     EXPECT_FALSE(engine->scrub(1.0, *media.scrubCache));
+}
+
+// A proxy picture handed over as JPEG is decoded by the scrub worker; bytes that aren't a picture show
+// nothing, and the next picture still comes.
+TEST_F(PlaybackEngineTest, ProxyStillsAreDecodedByTheWorker) {
+    engine->load(solids(4), media, 0);
+    settle();
+    std::optional<av::VideoFrame> frame;
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    auto jpegOf = [](Qt::GlobalColor colour) {
+        QImage image(40, 10, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 95);
+        return bytes;
+    };
+    auto pictureOf = [](const QByteArray& bytes) {
+        return ScrubCache::Picture{nullptr, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), 0};
+    };
+    auto middle = [&](int channel) {
+        return (*frame->pixels)[static_cast<std::size_t>(90 * frame->bytesPerLine + 160 * 4 + channel)];
+    };
+    const QByteArray blue = jpegOf(Qt::blue), red = jpegOf(Qt::red), junk("not a picture at all");
+
+    engine->showImage(pictureOf(blue), ImageOrientation::up, 0.5);
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    EXPECT_GT(middle(0), 230);  // BGRA: blue
+    EXPECT_LT(middle(2), 25);
+
+    engine->showImage(pictureOf(junk), ImageOrientation::up, 1);
+    engine->showImage(pictureOf(red), ImageOrientation::up, 2);
+    ASSERT_TRUE(spinUntil([&] { return (frame = engine->frameForDisplay()).has_value(); }));
+    EXPECT_GT(middle(2), 230);  // red, never a frame made of the junk
+    EXPECT_LT(middle(0), 25);
 }
 
 }  // namespace

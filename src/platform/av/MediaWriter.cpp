@@ -157,11 +157,15 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", encoderPreset, 0);
     // The encoder keeps a picture per thread and per frame it looks ahead: large pictures get fewer of
-    // both, within the encoder's budget (which the preset's own numbers stay inside up to 4K).
-    const int held = picturesWithinBudget(yuv420Bytes(encoding.width, encoding.height), 64, encoderBudgetBytes);
+    // both, within the encoder's budget (which the preset's own numbers stay inside up to 4K). Past that,
+    // each picture held costs the encoder about four bare pictures (padding, half-pel planes and a
+    // quarter-size copy), and the largest keep a single reference picture.
+    int held = picturesWithinBudget(yuv420Bytes(encoding.width, encoding.height), 64, encoderBudgetBytes);
     if (held < 64) {
+        held = picturesWithinBudget(4 * yuv420Bytes(encoding.width, encoding.height), 64, encoderBudgetBytes);
         c->thread_count = std::max(1, held / 4);
         c->max_b_frames = held < 16 ? 0 : 2;
+        if (held < 8) c->refs = 1;
         const std::string lookahead = std::to_string(std::max(0, held - c->thread_count - 1));
         if (hevc)
             av_dict_set(&options, "x265-params",
