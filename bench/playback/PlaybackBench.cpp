@@ -27,6 +27,7 @@ namespace lumivane {
 namespace {
 
 using benchsupport::addVideo;
+using benchsupport::benchMedia;
 using benchsupport::hdClip;
 using benchsupport::videoClip;
 
