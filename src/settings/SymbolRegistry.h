@@ -19,7 +19,8 @@ struct SymbolShape {
 // "arrow.down.right.and.arrow.up.left"), the inspector's header and row symbols ("chevron.right",
 // "arrow.right", "arrow.up.and.down", "checkmark", "magnifyingglass", "square.fill", "speaker.wave.2",
 // "waveform", "film", "photo", "rectangle.on.rectangle", "square.stack", "captions.bubble",
-// "clock.arrow.circlepath"). They are our own drawings, not the desktop's icon theme, so they
+// "clock.arrow.circlepath"), and the media library's ("folder", "chevron.left", "xmark.circle.fill",
+// "text.bubble", "exclamationmark.triangle.fill", "arrow.down.to.line"). They are our own drawings, not the desktop's icon theme, so they
 // look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {
 public:
