@@ -85,9 +85,9 @@ std::unique_ptr<QTextDocument> saidDocument(const Transcript::Snippet& snippet, 
     return document;
 }
 
-double saidHeight(const Transcript::Snippet& snippet, double width) {
-    return std::min(saidDocument(snippet, width)->size().height(), 2 * lineHeight(saidFont()) + 1);
-}
+// The said line's room: two lines, kept for every listed asset while the search has phrases (the words
+// are looked up only for the items drawn).
+double saidHeight() { return 2 * lineHeight(saidFont()) + 1; }
 
 // A small indeterminate progress mark: twelve spokes fading round the circle.
 void paintSpinner(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
@@ -176,7 +176,6 @@ void LibraryCanvas::relayout() {
         const QSizeF thumb = list ? QSizeF(rowThumb, LibraryText::thumbHeight(rowThumb))
                                   : QSizeF(cellWidth - 6, (cellWidth - 6) * 9 / 16);
         const double nameH = lineHeight(nameFont(list));
-        const double textWidth = list ? cellWidth - 8 - thumb.width() - 9 : cellWidth - 10;
         std::size_t assetIndex = 0;
         std::vector<Cell> row;
         double rowHeight = 0;
@@ -196,7 +195,7 @@ void LibraryCanvas::relayout() {
                 const LibraryListing::Item& item = listing_->assets[assetIndex++];
                 if (list) text += 2 + lineHeight(subtitleFont());
                 if (item.place) text += list ? 2 + lineHeight(placeFont()) : 5 + lineHeight(placeFont()) - 3;
-                if (item.snippet) text += (list ? 2 : 5) + saidHeight(*item.snippet, textWidth);
+                if (listing_->showsSnippets()) text += (list ? 2 : 5) + saidHeight();
             } else if (pick.kind == MediaPick::Kind::folder) {
                 cell.missing = LibraryMenus::folderMissing(pick.path);
                 if (list) text += 2 + lineHeight(subtitleFont());
@@ -311,7 +310,7 @@ void LibraryCanvas::paintAsset(QPainter& painter, const Cell& cell, const Librar
         width = cell.rect.right() - 4 - x;
         double textHeight = lineHeight(nameFont(true)) + 2 + lineHeight(subtitleFont());
         if (item.place) textHeight += 2 + lineHeight(placeFont());
-        if (item.snippet) textHeight += 2 + saidHeight(*item.snippet, width);
+        if (listing_->showsSnippets()) textHeight += 2 + saidHeight();
         y = cell.rect.top() + (cell.rect.height() - textHeight) / 2;
     } else {
         x = cell.rect.left() + 5;
@@ -336,12 +335,14 @@ void LibraryCanvas::paintAsset(QPainter& painter, const Cell& cell, const Librar
         y += list ? 2 : 2;
         line(placeFont(), Palette::textFaintColor(), oneLine(*item.place), Qt::ElideLeft);
     }
-    if (item.snippet) {
+    if (listing_->showsSnippets()) {
         y += list ? 2 : 5;
-        const auto said = saidDocument(*item.snippet, width);
+        const auto& snippet = listing_->snippet(std::size_t(cell.item));
+        if (!snippet) return;
+        const auto said = saidDocument(*snippet, width);
         painter.save();
         painter.translate(x, y);
-        said->drawContents(&painter, QRectF(0, 0, width, saidHeight(*item.snippet, width)));
+        said->drawContents(&painter, QRectF(0, 0, width, saidHeight()));
         painter.restore();
     }
 }
@@ -390,7 +391,7 @@ void LibraryCanvas::paintFolder(QPainter& painter, const Cell& cell, bool hoveri
     if (!list && isPicked) strokeInside(painter, cell.thumb, 6, Palette::inkColor(0.85), 1.5);
 
     const QString name = oneLine(LibraryText::folderName(cell.pick.path));
-    const long long count = listing_->tree.itemCount(cell.pick.path);
+    const long long count = listing_->tree().itemCount(cell.pick.path);
     const QColor nameColour = hovering || isPicked ? Palette::textColor() : Palette::textDimColor();
     if (list) {
         const double x = cell.thumb.right() + 9, width = cell.rect.right() - 4 - x;
@@ -577,7 +578,7 @@ void LibraryCanvas::showItemMenu(const Cell& cell, const QPoint& global) {
         break;
     }
     case MediaPick::Kind::folder:
-        LibraryMenus::fillFolderMenu(*menu, editor_, listing_->tree, {cell.pick.path, picked(cell.pick), count},
+        LibraryMenus::fillFolderMenu(*menu, editor_, listing_->tree(), {cell.pick.path, picked(cell.pick), count},
                                      clearSearch);
         break;
     case MediaPick::Kind::incoming: LibraryMenus::fillIncomingMenu(*menu, editor_, cell.pick.id); break;
@@ -611,7 +612,7 @@ QString LibraryCanvas::toolTipAt(QPointF point) const {
         return {};
     case MediaPick::Kind::folder:
         return LibraryText::plainToolTip(LibraryText::folderHelp(LibraryText::folderName(cell.pick.path), cell.missing,
-                                                                 listing_->tree.itemCount(cell.pick.path)));
+                                                                 listing_->tree().itemCount(cell.pick.path)));
     case MediaPick::Kind::incoming: return QString::fromLatin1(LibraryText::incomingHelp);
     }
     return {};

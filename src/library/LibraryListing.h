@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,10 @@ namespace lumivane {
 struct LibraryListing {
     struct Item {
         MediaAsset asset;
-        std::optional<Transcript::Snippet> snippet;  // where the first phrase is said
-        std::optional<std::string> place;           // the folder's title, for assets below the open folder
+        std::optional<std::string> place;  // the folder's title, for assets below the open folder
     };
 
-    MediaTree tree;
+    std::shared_ptr<const MediaTree> sharedTree;
     std::optional<std::string> openFolder;
     LibrarySearch search;
     std::vector<std::string> folders;
@@ -38,13 +38,25 @@ struct LibraryListing {
     std::vector<MediaPick> order;
     bool emptyLibrary = false;  // no assets in the project, no folder shown and nothing incoming
 
+    // `tree`, when given, is the tree of this project's assets and folders (kept from an earlier
+    // derivation while they are unchanged); otherwise it is made here.
     static LibraryListing derive(const Project& project, const std::optional<std::string>& mediaFolder,
                                  const std::vector<Uuid>& incomingFiles, const std::string& typed,
-                                 const LibrarySearch::Sources& sources, LibrarySearch::WordCache* cache = nullptr);
+                                 const LibrarySearch::Sources& sources, LibrarySearch::Cache* cache = nullptr,
+                                 std::shared_ptr<const MediaTree> tree = nullptr);
 
+    const MediaTree& tree() const { return *sharedTree; }
     // Nothing listed for a search: the line under the listing shows.
     bool showsNoMatch() const { return search.searching() && folders.empty() && assets.empty(); }
     const Item* asset(const Uuid& id) const;
+    // Listed assets show where the first phrase is said in them while the search has phrases.
+    bool showsSnippets() const { return !search.phrases().empty(); }
+    // Where the first phrase is said in the listed asset `item` (an index into assets), or none: looked
+    // up when first asked, which is when the item is first drawn, then kept.
+    const std::optional<Transcript::Snippet>& snippet(std::size_t item) const;
+
+    LibrarySearch::Sources sources;
+    mutable std::vector<std::optional<std::optional<Transcript::Snippet>>> snippets;
 };
 
 }  // namespace lumivane

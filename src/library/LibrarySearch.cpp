@@ -9,8 +9,15 @@ namespace lumivane {
 
 namespace {
 
+// Lower case by the locale's rules; plain ASCII, the usual file name, without leaving std::string.
 std::string lowered(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
+    std::string lower(text);
+    for (char& c : lower) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return lower;
 }
 
 bool has(std::string_view text, std::string_view mark) { return text.find(mark) != std::string_view::npos; }
@@ -24,11 +31,18 @@ std::string trimSpacesAndTabs(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-const std::string& LibrarySearch::WordCache::searchText(const std::shared_ptr<const Transcript>& transcript) {
+const std::string& LibrarySearch::Cache::searchText(const std::shared_ptr<const Transcript>& transcript) {
     auto found = texts_.find(transcript.get());
     if (found == texts_.end())
         found = texts_.emplace(transcript.get(), Entry{transcript, Transcript::searchText(transcript->words)}).first;
     return found->second.text;
+}
+
+const SceneTags* LibrarySearch::Cache::tags(const Uuid& asset, const Sources& sources) {
+    auto found = tags_.find(asset);
+    if (found == tags_.end())
+        found = tags_.emplace(asset, sources.sceneTags ? sources.sceneTags(asset) : std::nullopt).first;
+    return found->second ? &*found->second : nullptr;
 }
 
 LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), query_(trimSpacesAndTabs(typed_)) {
@@ -49,7 +63,7 @@ LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), quer
     }
     rest += query.mid(from);
     rest_ = rest.trimmed().toStdString();
-    const std::string lower = lowered(rest_);
+    const std::string lower = loweredRest_ = lowered(rest_);
     for (std::size_t at = 0; at <= lower.size();) {
         const std::size_t space = std::min(lower.find(' ', at), lower.size());
         if (space > at) words_.push_back(lower.substr(at, space - at));
@@ -59,21 +73,22 @@ LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), quer
 
 bool LibrarySearch::saysSpeech() const { return has(typed_, "\"") || has(typed_, "\u201C"); }
 
-bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, WordCache* cache) const {
+bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, Cache* cache) const {
     if (!searching()) return true;
     if (!rest_.empty()) {
         const std::string name = lowered(asset.name);
-        if (!has(name, lowered(rest_))) {
-            std::optional<SceneTags> tags;
+        if (!has(name, loweredRest_)) {
+            std::optional<SceneTags> uncachedTags;
+            const SceneTags* tags = nullptr;
             bool tagsRead = false;
-            for (const std::string& word : words_) {
-                if (has(name, word)) continue;
+            for (std::size_t word = 0; word < words_.size(); ++word) {
+                if (has(name, words_[word])) continue;
                 if (!tagsRead) {
-                    tags = sources.sceneTags ? sources.sceneTags(asset.id) : std::nullopt;
+                    if (cache) tags = cache->tags(asset.id, sources);
+                    else if ((uncachedTags = sources.sceneTags ? sources.sceneTags(asset.id) : std::nullopt)) tags = &*uncachedTags;
                     tagsRead = true;
                 }
-                // The tag may merely begin with the word still being typed: the last one.
-                if (!tags || !tags->matches(word, word == words_.back())) return false;
+                if (!tags || !tagsMatch(*tags, word)) return false;
             }
         }
     }
@@ -85,6 +100,21 @@ bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, Wor
     for (const auto& words : phraseWords_)
         if (!Transcript::containsPhrase(words, true, text)) return false;
     return true;
+}
+
+bool LibrarySearch::tagsMatch(const SceneTags& tags, std::size_t index) const {
+    const std::string& word = words_[index];
+    // The tag may merely begin with the word still being typed: the last one.
+    const bool prefix = word == words_.back();
+    if (tagVerdicts_.size() != words_.size()) tagVerdicts_.resize(words_.size());
+    auto& verdicts = tagVerdicts_[index];
+    for (const SceneTags::Tag& tag : tags.tags) {
+        auto verdict = verdicts.find(tag.name);
+        if (verdict == verdicts.end())
+            verdict = verdicts.emplace(tag.name, SceneTags{std::vector<SceneTags::Tag>{tag}}.matches(word, prefix)).first;
+        if (verdict->second) return true;
+    }
+    return false;
 }
 
 std::optional<Transcript::Snippet> LibrarySearch::snippet(const MediaAsset& asset, const Sources& sources) const {

@@ -29,11 +29,15 @@ public:
         std::function<std::shared_ptr<const Transcript>(const MediaAsset&)> transcript;
     };
 
-    // The lower-cased words of each transcript seen, kept until forget() (the transcript store changed).
-    class WordCache {
+    // What the search read before and may read again at the next keystroke: each transcript's lower-cased
+    // words (until the transcript store changes) and each asset's scene tags (until the tag store or the
+    // project's media changes).
+    class Cache {
     public:
         const std::string& searchText(const std::shared_ptr<const Transcript>& transcript);
-        void forget() { texts_.clear(); }
+        const SceneTags* tags(const Uuid& asset, const Sources& sources);
+        void forgetWords() { texts_.clear(); }
+        void forgetTags() { tags_.clear(); }
 
     private:
         struct Entry {
@@ -41,6 +45,7 @@ public:
             std::string text;
         };
         std::unordered_map<const Transcript*, Entry> texts_;
+        std::unordered_map<Uuid, std::optional<SceneTags>> tags_;
     };
 
     explicit LibrarySearch(std::string typed);
@@ -56,18 +61,24 @@ public:
 
     // Whether the asset passes: the word test (name, then tags for words not in the name) and, for
     // assets that pass it, the phrase test on the transcript. Everything passes when not searching.
-    bool matches(const MediaAsset& asset, const Sources& sources, WordCache* cache) const;
+    bool matches(const MediaAsset& asset, const Sources& sources, Cache* cache) const;
     // Where the first phrase is said in the asset, or none.
     std::optional<Transcript::Snippet> snippet(const MediaAsset& asset, const Sources& sources) const;
     // The line shown when a search lists nothing.
     std::string noMatchText() const;
 
 private:
+    bool tagsMatch(const SceneTags& tags, std::size_t word) const;
+
     std::string typed_;
     std::string query_;
     std::vector<std::string> phrases_;
     std::string rest_;
     std::vector<std::string> words_;
+    std::string loweredRest_;
+    // Per word, the verdict for each tag name met so far (a tag matches by its name alone; libraries
+    // repeat names, so each is tested once per search).
+    mutable std::vector<std::unordered_map<std::string, bool>> tagVerdicts_;
     std::vector<std::vector<std::string>> phraseWords_;
 };
 

@@ -110,8 +110,8 @@ bool LibraryView::Inputs::same(const Inputs& other) const {
     };
     return (assets.sharesStorageWith(other.assets) || assets == other.assets) && sameList(folders, other.folders) &&
            sameList(hiddenMedia, other.hiddenMedia) && mediaFolder == other.mediaFolder &&
-           incoming == other.incoming && search == other.search && layout == other.layout && width == other.width &&
-           height == other.height && sceneVersion == other.sceneVersion && generation == other.generation;
+           incoming == other.incoming && search == other.search && sceneVersion == other.sceneVersion &&
+           generation == other.generation;
 }
 
 LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
@@ -177,7 +177,7 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
         if (const auto& request = editor_.mediaReveal()) reveal(*request);
     });
     connect(&Transcripts::shared(), &Transcripts::statesChanged, this, [this] {
-        words_.forget();
+        cache_.forgetWords();
         ++generation_;
         scheduleRefresh();
     });
@@ -215,20 +215,26 @@ void LibraryView::scheduleRefresh(bool force) {
 void LibraryView::refreshNow() {
     refreshQueued_ = false;
     const Project& project = editor_.project();
-    Inputs inputs{project.assets,    project.folders, project.hiddenMedia, editor_.mediaFolder(),
-                  editor_.incomingFiles(), search_,   layout(),            width(),
-                  height(),          SceneTagStore::shared().version(), generation_};
+    Inputs inputs{project.assets,          project.folders, project.hiddenMedia,
+                  editor_.mediaFolder(),   editor_.incomingFiles(),
+                  search_,                 SceneTagStore::shared().version(), generation_};
     const bool changed = !derivedFrom_ || !derivedFrom_->same(inputs);
     if (changed) {
+        // A keystroke keeps the folder tree and the tags read so far; other changes make them again.
+        Inputs typed = inputs;
+        if (derivedFrom_) typed.search = derivedFrom_->search;
+        const bool onlyTyped = derivedFrom_ && derivedFrom_->same(typed);
+        if (!onlyTyped) cache_.forgetTags();
         MediaStore& media = editor_.media();
         const LibrarySearch::Sources sources{
             [&media](const Uuid& id) { return media.sceneTags(id); },
             [&media](const MediaAsset& asset) { return media.transcript(asset); }};
-        listing_ = std::make_shared<const LibraryListing>(LibraryListing::derive(
-            project, editor_.mediaFolder(), editor_.incomingFiles(), search_, sources, &words_));
+        listing_ = std::make_shared<const LibraryListing>(
+            LibraryListing::derive(project, editor_.mediaFolder(), editor_.incomingFiles(), search_, sources, &cache_,
+                                   onlyTyped && listing_ ? listing_->sharedTree : nullptr));
         derivedFrom_ = std::move(inputs);
     }
-    title_->setFolder(listing_->tree, listing_->openFolder);
+    title_->setFolder(listing_->tree(), listing_->openFolder);
     const int viewportWidth = std::max(0, width() - (scroll_->verticalScrollBar()->isVisible() ? scroll_->verticalScrollBar()->width() : 0));
     canvas_->setFixedWidth(viewportWidth);
     canvas_->setListing(listing_, layout(), width(), std::max(0, height() - headerHeight));

@@ -55,7 +55,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // What the listing was derived from; a change of any of it derives it again.
+    // What the listing was derived from; a change of any of it derives it again (a new size or layout
+    // only lays the same listing out again).
     struct Inputs {
         SharedList<MediaAsset> assets;
         std::optional<SharedList<MediaFolder>> folders;
@@ -63,9 +64,6 @@ private:
         std::optional<std::string> mediaFolder;
         std::vector<Uuid> incoming;
         std::string search;
-        MediaLayout layout = MediaLayout::thumbnails;
-        int width = 0;
-        int height = 0;
         int sceneVersion = -1;
         std::uint64_t generation = 0;  // posters, picks, stores
 
@@ -88,7 +86,7 @@ private:
     QWidget* overlay_;
     std::string search_;
     std::shared_ptr<const LibraryListing> listing_;
-    LibrarySearch::WordCache words_;
+    LibrarySearch::Cache cache_;
     std::optional<Inputs> derivedFrom_;
     std::uint64_t generation_ = 0;
     bool refreshQueued_ = false;

@@ -50,7 +50,7 @@ protected:
             const auto found = transcripts.find(asset.id);
             return found == transcripts.end() ? nullptr : found->second;
         }};
-    LibrarySearch::WordCache cache;
+    LibrarySearch::Cache cache;
 };
 
 TEST_F(LibraryListingTest, DisplayOrderFollowsTheOpenFolderAndTheSearch) {
@@ -169,9 +169,9 @@ TEST_F(LibraryListingTest, PhrasesMatchWhatIsSaidAndGiveTheSnippet) {
         for (const auto& item : listing.assets) shown.push_back(item.asset.name);
         EXPECT_EQ(shown, c.shown);
         if (!listing.assets.empty()) {
-            ASSERT_TRUE(listing.assets[0].snippet);
-            EXPECT_EQ(listing.assets[0].snippet->match, c.match);
-            EXPECT_FALSE(listing.assets[0].snippet->before.empty());
+            ASSERT_TRUE(listing.snippet(0));
+            EXPECT_EQ(listing.snippet(0)->match, c.match);
+            EXPECT_FALSE(listing.snippet(0)->before.empty());
         }
         EXPECT_EQ(listing.showsNoMatch(), c.shown.empty());
     }

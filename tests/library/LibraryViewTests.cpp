@@ -178,7 +178,7 @@ TEST_F(LibraryViewTest, DoubleClickOpensAFolderAndBackReturns) {
     QTest::mouseClick(&title, Qt::LeftButton, {}, back);
     settle();
     EXPECT_EQ(editor->mediaFolder(), library.shoot);
-    EXPECT_EQ(LibraryMenus::backTooltip(view->listing().tree, library.shoot), "Back to Media");
+    EXPECT_EQ(LibraryMenus::backTooltip(view->listing().tree(), library.shoot), "Back to Media");
     QTest::mouseClick(&title, Qt::LeftButton, {}, back);
     settle();
     EXPECT_EQ(editor->mediaFolder(), std::nullopt);
