@@ -41,11 +41,21 @@ void LibrarySearchField::setText(const QString& text) {
 
 void LibrarySearchField::setPrompt(const QString& prompt) { edit_->setPlaceholderText(prompt); }
 
-void LibrarySearchField::update(const QString& text, bool edited) {
+void LibrarySearchField::applyColours() {
     QPalette colours = edit_->palette();
     colours.setColor(QPalette::Text, Palette::textColor());
     colours.setColor(QPalette::PlaceholderText, Palette::textFaintColor());
     edit_->setPalette(colours);
+}
+
+void LibrarySearchField::changeEvent(QEvent* event) {
+    // A new theme arrives as a new application palette.
+    if (event->type() == QEvent::PaletteChange) applyColours();
+    QWidget::changeEvent(event);
+}
+
+void LibrarySearchField::update(const QString& text, bool edited) {
+    applyColours();
     setToolTip(saysSpeech(text) ? QStringLiteral("Searching what's said in your clips") : QString());
     resizeEvent(nullptr);
     QWidget::update();

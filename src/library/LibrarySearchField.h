@@ -29,12 +29,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QRectF iconRect() const;
     QRectF clearRect() const;
     void update(const QString& text, bool edited);
+    void applyColours();
 
     QLineEdit* edit_;
 };

@@ -17,15 +17,7 @@ namespace lumivane {
 namespace {
 
 MediaAsset asset(const std::string& name, MediaKind kind, double duration, int width, int height, double fps) {
-    MediaAsset a;
-    a.id = Uuid::random();
-    a.name = name;
-    a.kind = kind;
-    a.duration = duration;
-    a.width = width;
-    a.height = height;
-    a.fps = fps;
-    return a;
+    return testsupport::makeAsset(name, "/media/" + name, kind, duration, width, height, fps);
 }
 
 TEST(LibraryTextTest, RowTooltipsAndSubtitles) {

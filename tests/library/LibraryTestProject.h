@@ -12,6 +12,22 @@
 
 namespace lumivane::testsupport {
 
+// An asset of the kind with a picture of width × height (none for 0) at fps frames per second.
+inline MediaAsset makeAsset(const std::string& name, const std::string& path, MediaKind kind, double duration,
+                            std::int64_t width, std::int64_t height, double fps) {
+    MediaAsset a;
+    a.id = Uuid::random();
+    a.name = name;
+    a.path = path;
+    a.kind = kind;
+    a.duration = duration;
+    a.width = width;
+    a.height = height;
+    a.fps = fps;
+    a.hasAudio = kind != MediaKind::image;
+    return a;
+}
+
 // A library on disk: the followed folder "Shoot" (interview in it, street in "B-roll", air in
 // "B-roll/Drone"), the followed folder "Gone" that is not on disk (lost.mov in it), loose beach (video),
 // voice (sound) and harbour (photo), and two files still arriving. Assets are named after their files.
@@ -35,18 +51,9 @@ struct LibraryProject {
     }
 
     void add(const std::string& name, const std::string& path, MediaKind kind, double duration) {
-        MediaAsset a;
-        a.id = Uuid::random();
-        a.name = name;
-        a.path = path;
-        a.kind = kind;
-        a.duration = duration;
-        if (kind != MediaKind::audio) {
-            a.width = kind == MediaKind::image ? 4032 : 1920;
-            a.height = kind == MediaKind::image ? 3024 : 1080;
-        }
-        a.fps = kind == MediaKind::video ? 25 : 0;
-        a.hasAudio = kind != MediaKind::image;
+        const bool picture = kind != MediaKind::audio, still = kind == MediaKind::image;
+        const MediaAsset a = makeAsset(name, path, kind, duration, picture ? (still ? 4032 : 1920) : 0,
+                                       picture ? (still ? 3024 : 1080) : 0, kind == MediaKind::video ? 25 : 0);
         project.assets.push_back(a);
         ids[name] = a.id;
     }

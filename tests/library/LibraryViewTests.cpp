@@ -203,6 +203,16 @@ TEST_F(LibraryViewTest, TypingFiltersAndEscapeClears) {
     EXPECT_TRUE(view->listing().folders.empty());
     EXPECT_TRUE(view->listing().incoming.empty());
     screens("library-search");
+    view->setSearch("r");  // assets in folders show where they lie
+    settle();
+    screens("library-search-places");
+    view->setSearch("clip 1");
+    settle();
+
+    // Tab goes from the field to the listing.
+    QTest::keyClick(&canvas().searchField().edit(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(canvas().hasFocus());
 
     type("x");
     EXPECT_TRUE(view->listing().showsNoMatch());
