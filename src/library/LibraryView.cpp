@@ -235,9 +235,17 @@ void LibraryView::refreshNow() {
         derivedFrom_ = std::move(inputs);
     }
     title_->setFolder(listing_->tree(), listing_->openFolder);
-    const int viewportWidth = std::max(0, width() - (scroll_->verticalScrollBar()->isVisible() ? scroll_->verticalScrollBar()->width() : 0));
-    canvas_->setFixedWidth(viewportWidth);
-    canvas_->setListing(listing_, layout(), width(), std::max(0, height() - headerHeight));
+    // The items fill the width beside the scroll bar when the listing is taller than the panel; the
+    // first guess is that it is as tall as before, and a wrong one is laid out once more.
+    const int viewportHeight = std::max(0, height() - headerHeight);
+    const int barWidth = scroll_->verticalScrollBar()->sizeHint().width();
+    const auto lay = [&](bool bar) {
+        canvas_->setFixedWidth(std::max(0, width() - (bar ? barWidth : 0)));
+        canvas_->setListing(listing_, layout(), width(), viewportHeight);
+    };
+    const bool guess = canvas_->height() > viewportHeight;
+    lay(guess);
+    if ((canvas_->height() > viewportHeight) != guess) lay(!guess);
 }
 
 void LibraryView::reveal(const MediaReveal& request) {

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "library/LibraryView.h"
 #include "library/MediaTitle.h"
 #include "media/MediaStore.h"
+#include "media/ThumbKey.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -282,15 +284,30 @@ TEST_F(LibraryViewTest, HoveringAVideoScrubsAndLeavingDropsLateFrames) {
             if (cell.pick == MediaPick::asset(beach.id)) return cell.thumb;
         return QRectF();
     }();
-    QTest::mouseMove(&canvas(), QPoint(int(thumb.right()) - 1, int(thumb.center().y())));
+    QTest::mouseMove(&canvas(), QPoint(int(thumb.center().x()), int(thumb.center().y())));
     settle();
     EXPECT_TRUE(canvas().scrubbing());
-    // The store has no file open: no frame comes, the line moves over the symbol.
+    // The store has no file open: no frame comes, the line moves over the symbol; the viewer still
+    // previews the time under the pointer.
     EXPECT_TRUE(canvas().scrubImage().isNull());
+    ASSERT_TRUE(editor->sourcePreview().current());
+    EXPECT_NEAR(editor->sourcePreview().current()->time, beach.duration / 2, 0.1);
     testsupport::saveScreen(*view, "library-scrub-dark");
+
+    // At the right edge of a 12 s video the frame is asked at 11.95 s (the store has that one) and the
+    // viewer shows about 11.98 s (the pointer lands on whole points).
+    QImage frame(16, 9, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    editor->media().scrubFrames[*ThumbKey::at(beach.id, 11.95)] = frame;
+    QTest::mouseMove(&canvas(), QPoint(int(std::floor(thumb.right())), int(thumb.center().y())));
+    settle();
+    EXPECT_EQ(canvas().scrubImage(), frame);
+    EXPECT_NEAR(editor->sourcePreview().current()->time, 11.98, 12 / thumb.width());  // within a point
     testsupport::leave(canvas());
     settle();
     EXPECT_FALSE(canvas().scrubbing());
+    EXPECT_TRUE(canvas().scrubImage().isNull());
+    EXPECT_FALSE(editor->sourcePreview().current());
     // Audio does not scrub.
     QTest::mouseMove(&canvas(), atAsset("voice"));
     settle();
