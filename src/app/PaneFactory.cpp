@@ -6,6 +6,7 @@
 
 #include "settings/Palette.h"
 #include "inspector/InspectorView.h"
+#include "library/LibraryView.h"
 #include "timeline/TimelineCanvas.h"
 #include "timeline/TimelinePanel.h"
 
@@ -33,7 +34,10 @@ QWidget* placeholderPane(const QString& name, QWidget* parent) {
 }
 
 QWidget* PaneFactory::makeLibrary(EditorModel& editor, QWidget* parent) const {
-    return library ? library(editor, parent) : placeholderPane(QStringLiteral("library"), parent);
+    if (library) return library(editor, parent);
+    auto* view = new LibraryView(editor, parent);
+    view->setObjectName(QStringLiteral("library"));
+    return view;
 }
 
 QWidget* PaneFactory::makeInspector(EditorModel& editor, QWidget* parent) const {

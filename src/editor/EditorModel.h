@@ -447,6 +447,13 @@ public:
     // Incoming files are cancelled; picked library items are deleted after confirmation; otherwise the
     // selected clips (or the picked caption blocks) are deleted, closing the space with ripple.
     void deleteSelection(bool ripple);
+    // Library picks: a click on an item in the library's display order; the keyboard modifiers of the
+    // current event choose the kind (Shift: the range from the anchor; Ctrl: toggle; else this item).
+    void pickMedia(const MediaPick& pick, const std::vector<MediaPick>& order);
+    // Removes the assets and folders from the library, with the clips that use them, as one undo step.
+    void deletePickedMedia(const UuidSet& assets, const std::set<std::string>& folders);
+    // Cancels files still arriving from other applications.
+    void cancelIncoming(const UuidSet& ids);
     bool canDelete() const;
     // Pauses, removes the span between the playhead and the nearest edge of the clips under it on the
     // tracks concerned, and resumes playback when it was playing.

@@ -224,6 +224,24 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
         {"clock.arrow.circlepath", {united({arc(8, 8, 5.8, 160, -290), polyline({{0.9, 7.2}, {2.4, 9.6}, {4.4, 7.6}}),
                                             polyline({{8, 4.8}, {8, 8}, {10.4, 9.4}})}),
                                     false}},
+        // The media library's symbols.
+        {"folder", {united({polyline({{1.5, 4}, {1.5, 13}, {14.5, 13}, {14.5, 5.5}, {7.5, 5.5}, {6, 3}, {1.5, 3}, {1.5, 4}}),
+                            polyline({{1.5, 7}, {14.5, 7}})}),
+                    false}},
+        {"chevron.left", {polyline({{10, 3.5}, {5.5, 8}, {10, 12.5}}), false}},
+        {"xmark.circle.fill", {circle(8, 8, 6.5).subtracted(
+                                  rod({5.3, 5.3}, {10.7, 10.7}, 0.75).united(rod({10.7, 5.3}, {5.3, 10.7}, 0.75)))}},
+        {"text.bubble", {united({roundedBox(1.5, 2.5, 13, 9, 2.5), polyline({{4.5, 11.5}, {4, 14.5}, {8, 11.5}}),
+                                 polyline({{4.5, 5.5}, {11.5, 5.5}}), polyline({{4.5, 8.5}, {9.5, 8.5}})}),
+                         false}},
+        {"exclamationmark.triangle.fill",
+         {[] {
+              const QPainterPath mark = bar(7.2, 5.2, 1.6, 5).united(circle(8, 12, 0.95));
+              return polygon({{8, 1.5}, {15, 14}, {1, 14}}).subtracted(mark);
+          }()}},
+        {"arrow.down.to.line", {united({polyline({{8, 2}, {8, 10.5}}), polyline({{4.5, 7}, {8, 10.5}, {11.5, 7}}),
+                                        polyline({{3, 13.5}, {13, 13.5}})}),
+                                false}},
     };
     return symbols;
 }

@@ -1,0 +1,178 @@
+// The media library: deriving the listing for a keystroke over 5,000 assets in 20 followed folders with
+// scene tags, a quoted phrase over 500 long transcripts, and the panel's first painted grid.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "editor/EditorModel.h"
+#include "library/LibraryListing.h"
+#include "library/LibraryView.h"
+#include "media/MediaStore.h"
+#include "platform/prefs/Preferences.h"
+#include "support/BenchFolder.h"
+#include "support/RunBenchmarks.h"
+
+namespace lumivane {
+namespace {
+
+const std::filesystem::path& benchFolder() {
+    static const benchsupport::BenchFolder folder("lumivane-library-bench");
+    return folder.path();
+}
+
+const std::vector<std::string> vocabulary = {
+    "tree",   "river", "mountain", "car",    "street", "person", "dog",    "cat",   "sky",    "cloud",
+    "beach",  "sea",   "boat",     "house",  "window", "door",   "table",  "chair", "lamp",   "book",
+    "road",   "bus",   "train",    "bridge", "city",   "night",  "sunset", "snow",  "forest", "flower",
+    "bird",   "horse", "glass",    "bottle", "plate",  "food",   "phone",  "screen", "desk",  "office"};
+
+// 5,000 assets: 250 in each of 20 followed folders (half of them in a sub-folder), named "take n".
+Project libraryProject() {
+    Project project;
+    std::vector<MediaFolder> folders;
+    for (int f = 0; f < 20; ++f)
+        folders.push_back({Uuid::random(), "/bench/Shoot " + std::to_string(f), std::nullopt, std::nullopt});
+    project.folders = SharedList<MediaFolder>(folders);
+    std::vector<MediaAsset> assets;
+    for (int n = 0; n < 5000; ++n) {
+        MediaAsset a;
+        a.id = Uuid::random();
+        a.name = "take " + std::to_string(n);
+        a.path = folders[std::size_t(n % 20)].path + (n % 2 ? "/B-roll/" : "/") + a.name + ".mov";
+        a.kind = MediaKind::video;
+        a.duration = 10 + n % 50;
+        a.width = 1920;
+        a.height = 1080;
+        a.fps = 25;
+        a.hasAudio = true;
+        assets.push_back(a);
+    }
+    project.assets = SharedList<MediaAsset>(assets);
+    return project;
+}
+
+struct Library {
+    Project project = libraryProject();
+    std::map<Uuid, SceneTags> tags;
+    std::map<Uuid, std::shared_ptr<const Transcript>> transcripts;
+    LibrarySearch::Sources sources{
+        [this](const Uuid& id) -> std::optional<SceneTags> {
+            const auto found = tags.find(id);
+            return found == tags.end() ? std::nullopt : std::optional(found->second);
+        },
+        [this](const MediaAsset& asset) -> std::shared_ptr<const Transcript> {
+            const auto found = transcripts.find(asset.id);
+            return found == transcripts.end() ? nullptr : found->second;
+        }};
+
+    Library() {
+        std::mt19937 random(7);
+        std::size_t n = 0;
+        for (const MediaAsset& a : project.assets) {
+            SceneTags scene;
+            for (int t = 0; t < 10; ++t)
+                scene.tags.push_back({vocabulary[(random() % vocabulary.size())], 0.9 - t * 0.05, {1.0 * t}});
+            tags[a.id] = scene;
+            if (n++ % 10 == 0) {
+                auto transcript = std::make_shared<Transcript>();
+                for (int w = 0; w < 2000; ++w)
+                    transcript->words.push_back({w * 0.4, w * 0.4 + 0.3, vocabulary[random() % vocabulary.size()]});
+                if (n % 20 == 1) transcript->words[1990].text = "thank", transcript->words[1991].text = "you";
+                transcripts[a.id] = transcript;
+            }
+        }
+    }
+};
+
+Library& library() {
+    static Library shared;
+    return shared;
+}
+
+// Argument 0: everything from the project (the folder tree made, every asset's tags read from the
+// store); 1: a keystroke after the one before, as the panel derives it (tree and tags kept).
+void BM_LibraryFilter5000(benchmark::State& state) {
+    Library& lib = library();
+    const bool kept = state.range(0) == 1;
+    LibrarySearch::Cache cache;
+    auto tree = std::make_shared<const MediaTree>(lib.project);
+    if (kept) LibraryListing::derive(lib.project, std::nullopt, {}, "flow", lib.sources, &cache, tree);
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        // "flowe" is in no name, so every asset's tags are tried, the last word as a prefix.
+        const LibraryListing listing =
+            kept ? LibraryListing::derive(lib.project, std::nullopt, {}, "flowe", lib.sources, &cache, tree)
+                 : LibraryListing::derive(lib.project, std::nullopt, {}, "flowe", lib.sources);
+        shown = listing.assets.size();
+        benchmark::DoNotOptimize(listing.order.data());
+    }
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(BM_LibraryFilter5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument 1: the transcripts' lower-cased words are cached from an earlier keystroke; 0: made afresh.
+// The tree is kept, as the panel keeps it while only the search changes.
+void BM_LibraryPhraseSearch(benchmark::State& state) {
+    Library& lib = library();
+    LibrarySearch::Cache cache;
+    const bool cached = state.range(0) == 1;
+    auto tree = std::make_shared<const MediaTree>(lib.project);
+    if (cached) LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank yo\"", lib.sources, &cache, tree);
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        if (!cached) cache.forgetWords();
+        const LibraryListing listing =
+            LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank you\"", lib.sources, &cache, tree);
+        shown = listing.assets.size();
+        benchmark::DoNotOptimize(listing.order.data());
+    }
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(BM_LibraryPhraseSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the project to the first painted grid: the panel made, laid out 252 × 800 and drawn; no poster
+// exists and no frame is ever asked for (nothing is open in the store).
+void BM_LibraryFirstPaint5000(benchmark::State& state) {
+    Preferences preferences(benchFolder() / "preferences.json");
+    EditorSetup setup;
+    setup.preferences = &preferences;
+    setup.arguments = std::vector<std::string>{"lumivane"};
+    EditorModel editor(std::move(setup));
+    Project project = libraryProject();
+    project.folders.reset();  // every asset at the top level: 5,000 tiles in the listing
+    editor.setProject(project);
+    QImage picture(252, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto view = std::make_unique<LibraryView>(editor);
+        view->resize(252, 800);
+        QPainter painter(&picture);
+        view->render(&painter);
+        painter.end();
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LibraryFirstPaint5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace lumivane
+
+int main(int argc, char** argv) {
+    if (lumivane::benchFolder().empty()) return 1;
+    ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("LUMIVANE_AUDIO", "silent", 0);
+    QApplication app(argc, argv);
+    return lumivane::benchsupport::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,131 @@
+#include "library/LibrarySearch.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include "analysis/TextUnits.h"
+
+namespace lumivane {
+
+namespace {
+
+// Lower case by the locale's rules; plain ASCII, the usual file name, without leaving std::string.
+std::string lowered(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toStdString();
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool has(std::string_view text, std::string_view mark) { return text.find(mark) != std::string_view::npos; }
+
+}  // namespace
+
+std::string trimSpacesAndTabs(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+const std::string& LibrarySearch::Cache::searchText(const std::shared_ptr<const Transcript>& transcript) {
+    auto found = texts_.find(transcript.get());
+    if (found == texts_.end())
+        found = texts_.emplace(transcript.get(), Entry{transcript, Transcript::searchText(transcript->words)}).first;
+    return found->second.text;
+}
+
+const SceneTags* LibrarySearch::Cache::tags(const Uuid& asset, const Sources& sources) {
+    auto found = tags_.find(asset);
+    if (found == tags_.end())
+        found = tags_.emplace(asset, sources.sceneTags ? sources.sceneTags(asset) : std::nullopt).first;
+    return found->second ? &*found->second : nullptr;
+}
+
+LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), query_(trimSpacesAndTabs(typed_)) {
+    if (query_.empty()) return;
+    static const QRegularExpression quoted(QStringLiteral("[\"\u201C\u201D]([^\"\u201C\u201D]*)[\"\u201C\u201D]?"));
+    const QString query = QString::fromStdString(query_);
+    QString rest;
+    qsizetype from = 0;
+    for (auto it = quoted.globalMatch(query); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        rest += query.mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const std::string phrase = match.captured(1).trimmed().toStdString();
+        if (!phrase.empty()) {
+            phrases_.push_back(phrase);
+            phraseWords_.push_back(lowercasedWords(phrase));
+        }
+    }
+    rest += query.mid(from);
+    rest_ = rest.trimmed().toStdString();
+    const std::string lower = loweredRest_ = lowered(rest_);
+    for (std::size_t at = 0; at <= lower.size();) {
+        const std::size_t space = std::min(lower.find(' ', at), lower.size());
+        if (space > at) words_.push_back(lower.substr(at, space - at));
+        at = space + 1;
+    }
+}
+
+bool LibrarySearch::saysSpeech() const { return has(typed_, "\"") || has(typed_, "\u201C"); }
+
+bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, Cache* cache) const {
+    if (!searching()) return true;
+    if (!rest_.empty()) {
+        const std::string name = lowered(asset.name);
+        if (!has(name, loweredRest_)) {
+            std::optional<SceneTags> uncachedTags;
+            const SceneTags* tags = nullptr;
+            bool tagsRead = false;
+            for (std::size_t word = 0; word < words_.size(); ++word) {
+                if (has(name, words_[word])) continue;
+                if (!tagsRead) {
+                    if (cache) tags = cache->tags(asset.id, sources);
+                    else if ((uncachedTags = sources.sceneTags ? sources.sceneTags(asset.id) : std::nullopt)) tags = &*uncachedTags;
+                    tagsRead = true;
+                }
+                if (!tags || !tagsMatch(*tags, word)) return false;
+            }
+        }
+    }
+    if (phrases_.empty()) return true;
+    const auto transcript = sources.transcript ? sources.transcript(asset) : nullptr;
+    if (!transcript) return false;
+    std::string uncached;
+    const std::string& text = cache ? cache->searchText(transcript) : (uncached = Transcript::searchText(transcript->words));
+    for (const auto& words : phraseWords_)
+        if (!Transcript::containsPhrase(words, true, text)) return false;
+    return true;
+}
+
+bool LibrarySearch::tagsMatch(const SceneTags& tags, std::size_t index) const {
+    const std::string& word = words_[index];
+    // The tag may merely begin with the word still being typed: the last one.
+    const bool prefix = word == words_.back();
+    if (tagVerdicts_.size() != words_.size()) tagVerdicts_.resize(words_.size());
+    auto& verdicts = tagVerdicts_[index];
+    for (const SceneTags::Tag& tag : tags.tags) {
+        auto verdict = verdicts.find(tag.name);
+        if (verdict == verdicts.end())
+            verdict = verdicts.emplace(tag.name, SceneTags{std::vector<SceneTags::Tag>{tag}}.matches(word, prefix)).first;
+        if (verdict->second) return true;
+    }
+    return false;
+}
+
+std::optional<Transcript::Snippet> LibrarySearch::snippet(const MediaAsset& asset, const Sources& sources) const {
+    if (phrases_.empty() || !sources.transcript) return std::nullopt;
+    const auto transcript = sources.transcript(asset);
+    if (!transcript) return std::nullopt;
+    return Transcript::findPhrase(phrases_.front(), true, transcript->words);
+}
+
+std::string LibrarySearch::noMatchText() const {
+    return saysSpeech() ? "Nothing says " + typed_ : "No media matches \u201C" + typed_ + "\u201D";
+}
+
+}  // namespace lumivane

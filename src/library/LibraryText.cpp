@@ -1,0 +1,68 @@
+#include "library/LibraryText.h"
+
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "model/TimeText.h"
+
+namespace lumivane::LibraryText {
+
+double rowThumbWidth(double panelWidth) { return std::min(std::max((panelWidth - 252) * 0.21 + 64, 64.0), 104.0); }
+
+int thumbHeight(double width) { return int(std::round(width * 9 / 16)); }
+
+std::string assetSubtitle(const MediaAsset& asset) {
+    switch (asset.kind) {
+    case MediaKind::image: return "Photo";
+    case MediaKind::audio: return formatDuration(asset.duration) + "  \u00B7  Audio";
+    case MediaKind::video: break;
+    }
+    return formatDuration(asset.duration);
+}
+
+std::string assetDescription(const MediaAsset& asset) {
+    std::string text = asset.name;
+    const auto part = [&](const std::string& piece) { text += " \u00B7 " + piece; };
+    if (asset.kind != MediaKind::image) part(formatDuration(asset.duration));
+    if (asset.width > 0) part(std::to_string(asset.width) + "\u00D7" + std::to_string(asset.height));
+    if (asset.kind == MediaKind::audio) part("Audio");
+    else if (asset.kind == MediaKind::video && asset.fps > 0) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g fps", std::round(asset.fps * 100) / 100);
+        part(rate);
+    }
+    return text;
+}
+
+std::string itemCount(long long count) { return std::to_string(count) + (count == 1 ? " item" : " items"); }
+
+std::string folderName(const std::string& path) {
+    std::filesystem::path folder(path);
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return folder.filename().string();
+}
+
+std::string folderHelp(const std::string& name, bool missing, long long count) {
+    if (missing) return name + " can't be found. Right-click to locate it.";
+    return name + " \u00B7 " + itemCount(count) + ". Double-click to open; it follows the folder on your computer.";
+}
+
+QString plainToolTip(const std::string& text) {
+    const QString plain = QString::fromStdString(text);
+    return Qt::mightBeRichText(plain) ? QStringLiteral("<qt>") + plain.toHtmlEscaped() + QStringLiteral("</qt>") : plain;
+}
+
+ScrubStep scrubStep(double x, double width, double duration) {
+    ScrubStep step;
+    step.x = std::min(width, std::max(0.0, x));
+    step.fraction = step.x / std::max(width, 1.0);
+    step.frameTime = std::max(std::min(std::round(step.fraction * 60) / 60 * duration, duration - 0.05), 0.0);
+    step.previewTime = std::max(0.0, std::min(step.fraction * duration, duration - 0.02));
+    return step;
+}
+
+}  // namespace lumivane::LibraryText

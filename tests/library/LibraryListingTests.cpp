@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <fstream>
+#include <vector>
+
+#include "library/LibraryListing.h"
+#include "library/LibraryTestProject.h"
+
+namespace lumivane {
+namespace {
+
+using testsupport::LibraryProject;
+
+class LibraryListingTest : public ::testing::Test {
+protected:
+    LibraryListing derive(const std::optional<std::string>& folder, const std::string& typed) {
+        return LibraryListing::derive(library.project, folder, library.incoming, typed, sources, &cache);
+    }
+    Transcript said(const std::string& text) {
+        Transcript transcript;
+        double t = 0;
+        std::string word;
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            if (at == text.size() || text[at] == ' ') {
+                if (!word.empty()) transcript.words.push_back({t, t + 0.3, word});
+                t += 0.4;
+                word.clear();
+            } else {
+                word += text[at];
+            }
+        }
+        return transcript;
+    }
+
+    testsupport::TempFolder folder;
+    LibraryProject library{folder.path()};
+    std::map<Uuid, SceneTags> tags;
+    std::map<Uuid, std::shared_ptr<const Transcript>> transcripts;
+    int transcriptReads = 0;
+    LibrarySearch::Sources sources{
+        [this](const Uuid& id) -> std::optional<SceneTags> {
+            const auto found = tags.find(id);
+            return found == tags.end() ? std::nullopt : std::optional(found->second);
+        },
+        [this](const MediaAsset& asset) -> std::shared_ptr<const Transcript> {
+            ++transcriptReads;
+            const auto found = transcripts.find(asset.id);
+            return found == transcripts.end() ? nullptr : found->second;
+        }};
+    LibrarySearch::Cache cache;
+};
+
+TEST_F(LibraryListingTest, DisplayOrderFollowsTheOpenFolderAndTheSearch) {
+    const std::string shoot = library.shoot, broll = library.broll, gone = library.gone;
+    struct Case {
+        std::optional<std::string> folder;
+        std::string search;
+        std::vector<std::string> order;
+        std::optional<std::string> open;
+    };
+    const std::vector<Case> cases = {
+        // Top level: roots (by name), loose assets in project order, then the arriving files.
+        {std::nullopt, "", {gone, shoot, "beach", "voice", "harbour", "incoming", "incoming"}, std::nullopt},
+        // Inside a folder: its sub-folders and its own assets; nothing arriving is listed there.
+        {shoot, "", {broll, "interview"}, shoot},
+        {broll, "", {library.drone, "street"}, broll},
+        // A search covers everything below the open folder (or the whole project) and lists no folders or
+        // arriving files; spaces only is no search.
+        {shoot, "a", {"air"}, shoot},
+        {std::nullopt, "e", {"interview", "street", "beach", "voice"}, std::nullopt},
+        {std::nullopt, "  \t ", {gone, shoot, "beach", "voice", "harbour", "incoming", "incoming"}, std::nullopt},
+        // An open folder the tree does not have shows the top level.
+        {library.base.string() + "/Elsewhere", "", {gone, shoot, "beach", "voice", "harbour", "incoming", "incoming"},
+         std::nullopt},
+        // Two quotation marks and nothing between: no phrase and no words, yet a search.
+        {std::nullopt, "\"\"", {"interview", "street", "air", "lost", "beach", "voice", "harbour"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search + " in " + c.folder.value_or("top"));
+        const LibraryListing listing = derive(c.folder, c.search);
+        EXPECT_EQ(library.names(listing), c.order);
+        EXPECT_EQ(listing.openFolder, c.open);
+    }
+}
+
+TEST_F(LibraryListingTest, SplitsTheTypedTextIntoPhrasesAndWords) {
+    struct Case {
+        std::string typed;
+        std::vector<std::string> phrases;
+        std::string rest;
+        std::vector<std::string> words;
+        bool speech;
+        std::string noMatch;
+    };
+    const std::vector<Case> cases = {
+        {"hello", {}, "hello", {"hello"}, false, "No media matches \u201Chello\u201D"},
+        {"cat\"dog\"bird", {"dog"}, "catbird", {"catbird"}, true, "Nothing says cat\"dog\"bird"},
+        {"\"\"", {}, "", {}, true, "Nothing says \"\""},
+        // Right quotation marks still make a phrase, but the field keeps its magnifying glass.
+        {"\u201Dhi\u201D", {"hi"}, "", {}, false, "No media matches \u201C\u201Dhi\u201D\u201D"},
+        {"\u201Cthank yo", {"thank yo"}, "", {}, true, "Nothing says \u201Cthank yo"},
+        {"Interview \"thank you\"  Red", {"thank you"}, "Interview   Red", {"interview", "red"}, true,
+         "Nothing says Interview \"thank you\"  Red"},
+        // The no-match line keeps the text as typed, spaces included.
+        {" a.*( ", {}, "a.*(", {"a.*("}, false, "No media matches \u201C a.*( \u201D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const LibrarySearch search(c.typed);
+        EXPECT_EQ(search.phrases(), c.phrases);
+        EXPECT_EQ(search.rest(), c.rest);
+        EXPECT_EQ(search.words(), c.words);
+        EXPECT_EQ(search.saysSpeech(), c.speech);
+        EXPECT_EQ(search.noMatchText(), c.noMatch);
+        EXPECT_TRUE(search.searching());
+    }
+}
+
+TEST_F(LibraryListingTest, WordsMatchNamesThenSceneTags) {
+    tags[library.ids["beach"]] = SceneTags{{{"dog", 0.9, {1}}, {"drinking glass", 0.8, {2}}}};
+    tags[library.ids["street"]] = SceneTags{{{"bus", 0.9, {1}}, {"car", 0.7, {3}}}};
+    struct Case {
+        std::string typed;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"dogs", {"beach"}},    // plural "s" dropped before the tag test
+        {"glass", {"beach"}},   // "ss" kept
+        {"bus", {"street"}},    // three letters kept
+        {"street ca", {"street"}},  // the last word may begin a tag
+        {"ca street", {}},          // not when it is not the last
+        {"x", {}},                  // one letter: never a tag
+        {"BEACH dog", {"beach"}},   // the name without regard to case, the rest from tags
+        {"ea", {"beach"}},
+        {"a.*(", {}},               // never a pattern
+        {"r", {"interview", "street", "air", "harbour"}},  // letters in names still count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<std::string> shown;
+        for (const auto& item : derive(std::nullopt, c.typed).assets) shown.push_back(item.asset.name);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST_F(LibraryListingTest, PhrasesMatchWhatIsSaidAndGiveTheSnippet) {
+    transcripts[library.ids["interview"]] =
+        std::make_shared<const Transcript>(said("well we met at the station and thank you all for coming"));
+    transcripts[library.ids["beach"]] = std::make_shared<const Transcript>(said("thank your mother"));
+    struct Case {
+        std::string typed;
+        std::vector<std::string> shown;
+        std::string match;  // of the first shown asset's snippet
+    };
+    const std::vector<Case> cases = {
+        {"interview \"thank you\"", {"interview"}, "thank you"},
+        {"\"thank yo", {"interview", "beach"}, "thank you"},  // unclosed: the last word is a prefix
+        {"\"thank you\"", {"interview", "beach"}, "thank you"},
+        {"\"met at\" \"all for\"", {"interview"}, "met at"},
+        {"\"goodbye\"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const LibraryListing listing = derive(std::nullopt, c.typed);
+        std::vector<std::string> shown;
+        for (const auto& item : listing.assets) shown.push_back(item.asset.name);
+        EXPECT_EQ(shown, c.shown);
+        if (!listing.assets.empty()) {
+            ASSERT_TRUE(listing.snippet(0));
+            EXPECT_EQ(listing.snippet(0)->match, c.match);
+            EXPECT_FALSE(listing.snippet(0)->before.empty());
+        }
+        EXPECT_EQ(listing.showsNoMatch(), c.shown.empty());
+    }
+    // Only assets that passed the words are asked for speech.
+    transcriptReads = 0;
+    derive(std::nullopt, "zzz \"thank\"");
+    EXPECT_EQ(transcriptReads, 0);
+}
+
+TEST_F(LibraryListingTest, PlacesNameTheFolderOfAssetsBelowTheOpenOne) {
+    struct Case {
+        std::optional<std::string> folder;
+        std::string typed;
+        std::map<std::string, std::string> places;  // name -> place ("" for none)
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "e", {{"interview", "Shoot"}, {"street", "Shoot / B-roll"}, {"beach", ""}, {"voice", ""}}},
+        {library.shoot, "i", {{"interview", ""}, {"air", "Shoot / B-roll / Drone"}}},
+        {library.shoot, "", {{"interview", ""}}},  // not searching: no places
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " in " + c.folder.value_or("top"));
+        std::map<std::string, std::string> places;
+        for (const auto& item : derive(c.folder, c.typed).assets) places[item.asset.name] = item.place.value_or("");
+        EXPECT_EQ(places, c.places);
+    }
+}
+
+TEST_F(LibraryListingTest, AMissingRootIsReportedInsideItAndItsAssetsStayListed) {
+    const LibraryListing inside = derive(library.gone, "");
+    ASSERT_TRUE(inside.missingRoot);
+    EXPECT_EQ(inside.missingRoot->path, library.gone);
+    EXPECT_EQ(library.names(inside), std::vector<std::string>{"lost"});
+    EXPECT_FALSE(derive(library.shoot, "").missingRoot);
+    EXPECT_FALSE(derive(std::nullopt, "").missingRoot);
+    // A root path that names a file is missing too.
+    std::filesystem::remove_all(library.shoot);
+    { std::ofstream(library.shoot) << "x"; }
+    EXPECT_TRUE(derive(library.broll, "").missingRoot);
+}
+
+TEST_F(LibraryListingTest, AnEmptyLibraryIsOneWithoutAssetsFoldersOrArrivingFiles) {
+    EXPECT_FALSE(derive(std::nullopt, "").emptyLibrary);
+    Project empty;
+    EXPECT_TRUE(LibraryListing::derive(empty, std::nullopt, {}, "", sources).emptyLibrary);
+    EXPECT_FALSE(LibraryListing::derive(empty, std::nullopt, {Uuid::random()}, "", sources).emptyLibrary);
+    Project folderOnly;
+    folderOnly.folders = SharedList<MediaFolder>{MediaFolder{Uuid::random(), library.shoot, std::nullopt, std::nullopt}};
+    EXPECT_FALSE(LibraryListing::derive(folderOnly, std::nullopt, {}, "", sources).emptyLibrary);
+    // An open empty folder of a project without assets reads as the empty library.
+    EXPECT_TRUE(LibraryListing::derive(folderOnly, library.shoot, {}, "", sources).emptyLibrary);
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "editor/EditorModel.h"
+#include "editor/EditorTestSupport.h"
+#include "library/LibraryCanvas.h"
+#include "library/LibrarySearchField.h"
+#include "library/LibraryTestProject.h"
+#include "library/LibraryView.h"
+#include "library/MediaTitle.h"
+#include "media/MediaStore.h"
+#include "media/ThumbKey.h"
+#include "support/TestScreens.h"
+#include "support/ViewTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using testsupport::LibraryProject;
+
+class LibraryViewTest : public testsupport::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        testsupport::useTheme(AppTheme::dark);
+        editor = makeEditor();
+        // More loose clips, so the grid scrolls.
+        for (int n = 1; n <= 14; ++n)
+            library.add("clip " + std::to_string(n), (library.base / ("clip" + std::to_string(n) + ".mov")).string(),
+                        n % 3 == 0 ? MediaKind::audio : MediaKind::video, 3 + n);
+        editor->setProject(library.project);
+        editor->setIncomingFiles(library.incoming);
+        // Being opened, not missing: no veils, except for the clip under the followed folder that is gone.
+        for (const MediaAsset& a : editor->project().assets)
+            if (a.name != "lost") editor->media().opening.insert(a.id);
+    }
+
+    LibraryView& show(int width, int height = 520) {
+        view = std::make_unique<LibraryView>(*editor);
+        view->resize(width, height);
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        settle();
+        return *view;
+    }
+    static void settle() {
+        for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    }
+    LibraryCanvas& canvas() { return view->canvas(); }
+    // The centre of an item, in the canvas.
+    QPoint at(const MediaPick& pick) {
+        const auto rect = canvas().cellRect(pick);
+        EXPECT_TRUE(rect) << "not listed";
+        return rect ? rect->center().toPoint() : QPoint();
+    }
+    QPoint atAsset(const std::string& name) { return at(MediaPick::asset(library.ids.at(name))); }
+    void click(QPoint point, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(&canvas(), button, modifiers, point);
+        settle();
+    }
+    void type(const QString& text) {
+        QLineEdit& field = canvas().searchField().edit();
+        field.setFocus();
+        for (QChar c : text) QTest::keyClick(&field, c.toLatin1());
+        settle();
+    }
+    std::set<std::string> pickedNames() const {
+        std::set<std::string> names;
+        for (const auto& [name, id] : library.ids)
+            if (editor->mediaSelection().count(id)) names.insert(name);
+        for (const std::string& folder : editor->folderSelection()) names.insert(folder);
+        for (const Uuid& id : editor->incomingSelection()) names.insert(id == library.incoming[0] ? "in0" : "in1");
+        return names;
+    }
+    void screens(const std::string& name) {
+        for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+            testsupport::useTheme(theme);
+            view->update();
+            settle();
+            testsupport::saveScreen(*view, name + (theme == AppTheme::dark ? "-dark" : "-light"));
+        }
+        testsupport::useTheme(AppTheme::dark);
+    }
+
+    testsupport::TempFolder disk;
+    LibraryProject library{disk.path()};
+    std::unique_ptr<EditorModel> editor;
+    std::unique_ptr<LibraryView> view;
+};
+
+TEST_F(LibraryViewTest, ClicksPickByDisplayOrder) {
+    for (const int width : {252, 440}) {
+        SCOPED_TRACE(width);
+        show(width);
+        click(atAsset("beach"));
+        EXPECT_EQ(pickedNames(), std::set<std::string>{"beach"});
+        EXPECT_TRUE(canvas().hasFocus());
+        // Shift: the range in display order from the anchor, folders first and arrivals last.
+        click(QPoint(at(MediaPick::incoming(library.incoming[0]))), Qt::ShiftModifier);
+        std::set<std::string> range{"beach", "voice", "harbour", "in0"};
+        for (int n = 1; n <= 14; ++n) range.insert("clip " + std::to_string(n));
+        EXPECT_EQ(pickedNames(), range);
+        click(at(MediaPick::folder(library.shoot)), Qt::ShiftModifier);
+        EXPECT_EQ(pickedNames(), (std::set<std::string>{library.shoot, "beach"}));
+        // Ctrl toggles one item and keeps the rest.
+        click(atAsset("voice"), Qt::ControlModifier);
+        EXPECT_EQ(pickedNames(), (std::set<std::string>{library.shoot, "beach", "voice"}));
+        click(atAsset("beach"), Qt::ControlModifier);
+        EXPECT_EQ(pickedNames(), (std::set<std::string>{library.shoot, "voice"}));
+        // A plain click picks only the one.
+        click(atAsset("harbour"));
+        EXPECT_EQ(pickedNames(), std::set<std::string>{"harbour"});
+        if (width == 252) screens("library-grid-252");
+        else screens("library-grid-440");
+    }
+}
+
+TEST_F(LibraryViewTest, EmptySpaceClicksClearThePicksAndTheRightOneOpensThePanelMenu) {
+    show(440, 900);
+    view->setSearch("");
+    editor->setMediaFolder(library.shoot);
+    settle();
+    click(atAsset("interview"));
+    const QPoint below(20, canvas().height() - 10);
+    ASSERT_LT(canvas().cells().back().rect.bottom(), below.y());
+    click(below);
+    EXPECT_TRUE(pickedNames().empty());
+    EXPECT_FALSE(canvas().openMenu());
+    EXPECT_EQ(editor->mediaFolder(), library.shoot);
+
+    click(atAsset("interview"));
+    click(below, {}, Qt::RightButton);
+    EXPECT_TRUE(pickedNames().empty());
+    ASSERT_TRUE(canvas().openMenu());
+    EXPECT_EQ(canvas().openMenu()->actions().first()->text(), "Add Text");
+    canvas().openMenu()->close();
+    settle();
+
+    // A right click on a tile opens its own menu and keeps the picks.
+    click(atAsset("interview"));
+    click(atAsset("interview"), {}, Qt::RightButton);
+    ASSERT_TRUE(canvas().openMenu());
+    EXPECT_EQ(canvas().openMenu()->actions().first()->text(), "Add to Timeline");
+    EXPECT_EQ(pickedNames(), std::set<std::string>{"interview"});
+    canvas().openMenu()->close();
+}
+
+TEST_F(LibraryViewTest, DoubleClickOpensAFolderAndBackReturns) {
+    show(252);
+    type("be");
+    editor->setMediaSelection({library.ids["beach"]});
+    settle();
+    view->setSearch("");
+    settle();
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, at(MediaPick::folder(library.shoot)));
+    settle();
+    EXPECT_EQ(editor->mediaFolder(), library.shoot);
+    EXPECT_TRUE(pickedNames().empty());
+    EXPECT_EQ(view->search(), "");
+    EXPECT_EQ(canvas().searchField().edit().placeholderText(), "Search folder");
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, at(MediaPick::folder(library.broll)));
+    settle();
+    EXPECT_EQ(editor->mediaFolder(), library.broll);
+    screens("library-folder");
+
+    // Back: one level up, then the top level ("Back to Media").
+    MediaTitle& title = view->title();
+    const QPoint back = title.backRect().center().toPoint() + QPoint(3, 0);
+    QTest::mouseClick(&title, Qt::LeftButton, {}, back);
+    settle();
+    EXPECT_EQ(editor->mediaFolder(), library.shoot);
+    EXPECT_EQ(LibraryMenus::backTooltip(view->listing().tree(), library.shoot), "Back to Media");
+    QTest::mouseClick(&title, Qt::LeftButton, {}, back);
+    settle();
+    EXPECT_EQ(editor->mediaFolder(), std::nullopt);
+    EXPECT_EQ(canvas().searchField().edit().placeholderText(), "Search");
+
+    // A double-click on a clip adds only that clip at the playhead.
+    editor->setMediaSelection({library.ids["beach"], library.ids["voice"]});
+    const std::size_t clips = editor->project().clips.size();
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, atAsset("beach"));
+    settle();
+    ASSERT_EQ(editor->project().clips.size(), clips + 2);  // picture and its sound
+    for (const Clip& clip : editor->project().clips) EXPECT_EQ(clip.assetID, library.ids["beach"]);
+}
+
+TEST_F(LibraryViewTest, TypingFiltersAndEscapeClears) {
+    show(440);
+    type("clip 1");
+    EXPECT_EQ(view->search(), "clip 1");
+    std::vector<std::string> names;
+    for (const auto& item : view->listing().assets) names.push_back(item.asset.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"clip 1", "clip 10", "clip 11", "clip 12", "clip 13", "clip 14"}));
+    EXPECT_TRUE(view->listing().folders.empty());
+    EXPECT_TRUE(view->listing().incoming.empty());
+    screens("library-search");
+    view->setSearch("r");  // assets in folders show where they lie
+    settle();
+    screens("library-search-places");
+    view->setSearch("clip 1");
+    settle();
+
+    // Tab goes from the field to the listing.
+    QTest::keyClick(&canvas().searchField().edit(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(canvas().hasFocus());
+
+    type("x");
+    EXPECT_TRUE(view->listing().showsNoMatch());
+    screens("library-no-match");
+    QTest::keyClick(&canvas().searchField().edit(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(view->search(), "");
+    EXPECT_FALSE(canvas().searchField().edit().hasFocus());
+    EXPECT_EQ(view->listing().order.size(), editor->project().assets.size() - 4 + 2 + 2);
+}
+
+TEST_F(LibraryViewTest, ARevealClearsTheSearchAndCentresTheItem) {
+    show(252, 400);
+    type("clip");
+    const Uuid target = library.ids["clip 13"];
+    editor->setMediaReveal(MediaReveal{MediaPick::asset(target), Uuid::random()});
+    EXPECT_EQ(view->search(), "");
+    EXPECT_TRUE(runUntil([&] {
+        QScrollBar* bar = view->scrollArea().verticalScrollBar();
+        const double middle = canvas().cellRect(MediaPick::asset(target))->center().y() - bar->value();
+        const double height = view->scrollArea().viewport()->height();
+        return middle > height / 3 && middle < height * 2 / 3;
+    }, 2000));
+    runFor(350);  // the scroll's ease-out ends
+    // A target that is not listed leaves the scroll position alone.
+    const int before = view->scrollArea().verticalScrollBar()->value();
+    editor->setMediaReveal(MediaReveal{MediaPick::asset(library.ids["air"]), Uuid::random()});
+    runFor(350);
+    EXPECT_EQ(view->scrollArea().verticalScrollBar()->value(), before);
+}
+
+TEST_F(LibraryViewTest, ListLayoutAndTheDropOverlay) {
+    show(440);
+    view->setLayout(MediaLayout::list);
+    settle();
+    EXPECT_EQ(prefs->stringValue("mediaLayout"), "list");
+    const auto& cells = canvas().cells();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_NEAR(cells.front().thumb.width(), 103.48, 1e-9);
+    EXPECT_EQ(cells.front().rect.left(), cells.back().rect.left());  // one column
+    editor->setMediaSelection({library.ids["beach"]});
+    editor->setIncomingSelection({library.incoming[1]});
+    screens("library-list");
+
+    EXPECT_FALSE(view->showsDropOverlay());
+    editor->setImportDropHover(true);
+    settle();
+    EXPECT_TRUE(view->showsDropOverlay());
+    screens("library-overlay");
+    // The overlay takes no clicks: the tile under it is still picked.
+    click(atAsset("voice"));
+    EXPECT_EQ(pickedNames(), std::set<std::string>{"voice"});
+    editor->setImportDropHover(false);
+    settle();
+    EXPECT_FALSE(view->showsDropOverlay());
+}
+
+TEST_F(LibraryViewTest, HoveringAVideoScrubsAndLeavingDropsLateFrames) {
+    show(252);
+    const MediaAsset beach = [&] {
+        for (const MediaAsset& a : editor->project().assets)
+            if (a.name == "beach") return a;
+        return MediaAsset{};
+    }();
+    const QRectF thumb = [&] {
+        for (const auto& cell : canvas().cells())
+            if (cell.pick == MediaPick::asset(beach.id)) return cell.thumb;
+        return QRectF();
+    }();
+    QTest::mouseMove(&canvas(), QPoint(int(thumb.center().x()), int(thumb.center().y())));
+    settle();
+    EXPECT_TRUE(canvas().scrubbing());
+    // The store has no file open: no frame comes, the line moves over the symbol; the viewer still
+    // previews the time under the pointer.
+    EXPECT_TRUE(canvas().scrubImage().isNull());
+    ASSERT_TRUE(editor->sourcePreview().current());
+    EXPECT_NEAR(editor->sourcePreview().current()->time, beach.duration / 2, 0.1);
+    testsupport::saveScreen(*view, "library-scrub-dark");
+
+    // At the right edge of a 12 s video the frame is asked at 11.95 s (the store has that one) and the
+    // viewer shows about 11.98 s (the pointer lands on whole points).
+    QImage frame(16, 9, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    editor->media().scrubFrames[*ThumbKey::at(beach.id, 11.95)] = frame;
+    QTest::mouseMove(&canvas(), QPoint(int(std::floor(thumb.right())), int(thumb.center().y())));
+    settle();
+    EXPECT_EQ(canvas().scrubImage(), frame);
+    EXPECT_NEAR(editor->sourcePreview().current()->time, 11.98, 12 / thumb.width());  // within a point
+    testsupport::leave(canvas());
+    settle();
+    EXPECT_FALSE(canvas().scrubbing());
+    EXPECT_TRUE(canvas().scrubImage().isNull());
+    EXPECT_FALSE(editor->sourcePreview().current());
+    // Audio does not scrub.
+    QTest::mouseMove(&canvas(), atAsset("voice"));
+    settle();
+    EXPECT_FALSE(canvas().scrubbing());
+}
+
+TEST_F(LibraryViewTest, AnEmptyLibraryShowsOnlyTheFieldAndItsText) {
+    editor->setProject(Project());
+    editor->setIncomingFiles({});
+    show(252);
+    EXPECT_TRUE(view->listing().emptyLibrary);
+    EXPECT_TRUE(canvas().cells().empty());
+    // Empty space reaches the bottom of the panel.
+    EXPECT_GE(canvas().height(), view->height() - LibraryView::headerHeight);
+    screens("library-empty");
+}
+
+}  // namespace
+}  // namespace lumivane
