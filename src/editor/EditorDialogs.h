@@ -40,6 +40,12 @@ public:
     virtual std::vector<std::filesystem::path> runImportPanel() = 0;
     // The file or folder chosen; none when cancelled.
     virtual std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) = 0;
+    // One folder, the panel opening in `start` (folders can be made there; the button reads "Choose");
+    // none when cancelled or when there is no way to ask.
+    virtual std::optional<std::filesystem::path> runFolderPanel(const std::filesystem::path& start) {
+        (void)start;
+        return std::nullopt;
+    }
 
     virtual void activateApplication() = 0;
 };

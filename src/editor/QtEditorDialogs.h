@@ -16,6 +16,7 @@ public:
     std::optional<std::filesystem::path> runSavePanel(const std::string& suggestedName) override;
     std::vector<std::filesystem::path> runImportPanel() override;
     std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) override;
+    std::optional<std::filesystem::path> runFolderPanel(const std::filesystem::path& start) override;
     void activateApplication() override;
 };
 
