@@ -339,6 +339,7 @@ ExportSheet::ExportSheet(EditorModel& model, QWidget* parent, std::function<doub
     setObjectName(QStringLiteral("exportSheet"));
     setWindowTitle(QStringLiteral("Export"));
     setWindowModality(Qt::WindowModal);
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
     setPalette(ThemeStore::qtPalette(activeTheme()));
 
@@ -627,7 +628,8 @@ void ExportSheet::prepare() {
     buildMenus();
     refresh();
     // The name field is not focused when the sheet opens; a click in it focuses it.
-    QTimer::singleShot(0, this, [this] { nameField_->clearFocus(); });
+    // The sheet itself holds the focus (so Return and Escape reach it); Tab goes on to the name.
+    QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }
 
 void ExportSheet::chooseFolder() {
@@ -646,6 +648,16 @@ void ExportSheet::startExport() {
     nameField_->setText(QString::fromStdString(cleaned));
     const std::filesystem::path target = folder_ / (cleaned + "." + std::string(settings_.fileExtension()));
 
+    // A sound file needs sound: refused before anything is asked.
+    if (settings_.format == ExportSettings::Format::wav) {
+        const auto& clips = model_.project().clips;
+        const bool sound = std::any_of(clips.begin(), clips.end(), [](const Clip& clip) { return clip.kind == ClipKind::audio; });
+        if (!sound) {
+            failure_ = QString::fromUtf8(Exporter::noAudioMessage);
+            refresh();
+            return;
+        }
+    }
     std::error_code ignored;
     if (std::filesystem::exists(target, ignored)) {
         LumivaneAlert alert;
@@ -656,17 +668,7 @@ void ExportSheet::startExport() {
         alert.addButton("Cancel");
         if (model_.dialogs().runModal(alert) != LumivaneAlert::firstButtonReturn) return;
     }
-
     model_.endLiveEdit();
-    if (settings_.format == ExportSettings::Format::wav) {
-        const auto& clips = model_.project().clips;
-        const bool sound = std::any_of(clips.begin(), clips.end(), [](const Clip& clip) { return clip.kind == ClipKind::audio; });
-        if (!sound) {
-            failure_ = QString::fromUtf8(Exporter::noAudioMessage);
-            refresh();
-            return;
-        }
-    }
     model_.setExportTarget(cleaned, folder_.string());
     const Project snapshot = model_.project();
     model_.exports().add(snapshot, model_.media(), settings_, target);

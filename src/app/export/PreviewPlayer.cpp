@@ -35,7 +35,7 @@ void PreviewPlayer::load(const Project& project, EditorModel& model) {
         isPlaying_ = false;
     }
     // Nothing to build: the item loaded before stays.
-    const double length = duration(project);
+    const double length = lumivane::duration(project);
     if (project.clips.empty() || !(length > 0)) {
         if (isReady_) progressTimer_->start();
         emit changed();
@@ -49,7 +49,7 @@ void PreviewPlayer::load(const Project& project, EditorModel& model) {
         return weak->captionBlockMaker(shown, weak->media());
     };
 
-    double start = duration(project) == duration(model.project()) ? std::max(0.0, model.playhead) : 0.0;
+    double start = length == lumivane::duration(model.project()) ? std::max(0.0, model.playhead) : 0.0;
     const double fps = project.fps > 0 ? project.fps : 30;
     start = std::min(start, std::max(0.0, length - 1 / fps));
     startTime_ = std::round(start * 60000) / 60000;

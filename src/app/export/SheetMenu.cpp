@@ -19,7 +19,7 @@ SheetMenu::SheetMenu(QString label, QString symbol, double height, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(height_));
-    connect(this, &QAbstractButton::clicked, this, [this] { menu_->popup(mapToGlobal(QPoint(0, height()))); });
+    connect(this, &QAbstractButton::clicked, this, [this] { menu_->popup(mapToGlobal(QPoint(0, this->height()))); });
 }
 
 void SheetMenu::setLabel(QString label) {
