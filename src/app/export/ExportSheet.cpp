@@ -593,6 +593,9 @@ void ExportSheet::refresh() {
     exportButton_->setEnabled(duration(project) > 0);
     failureLabel_->setText(failure_.value_or(QString()));
     failureLabel_->setVisible(failure_.has_value());
+    // Rows shown or hidden: the sheet takes its new height now, not at a later turn.
+    for (const auto& entry : rows_) entry.second->parentWidget()->layout()->activate();
+    if (layout()) layout()->activate();
     update();
 }
 
