@@ -187,8 +187,11 @@ void PreviewPlayerBox::paintEvent(QPaintEvent*) {
         if (!image_.isNull()) {
             const QSizeF fitted = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
             const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+            // The frame is opaque: copied, not blended.
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(target, image_);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
         if (crop_) {
             const Window geometry = windowIn(size(), projectAspect_, *crop_, reframe_);
