@@ -344,7 +344,8 @@ TEST_F(ExportSheetTest, RefusalsAndWaysOut) {
     auto empty = sheet();
     EXPECT_FALSE(empty->exportButton().isEnabled());
     QTest::keyClick(empty.get(), Qt::Key_Return);
-    EXPECT_TRUE(editor->exports().items().empty());
+    QTest::mouseClick(&empty->exportButton(), Qt::LeftButton, {}, empty->exportButton().rect().center());
+    EXPECT_TRUE(editor->exports().items().empty()) << "a disabled Export ignores Return and clicks";
     EXPECT_TRUE(empty->isVisible());
     QTest::mouseClick(&empty->cancelButton(), Qt::LeftButton, {}, empty->cancelButton().rect().center());
     EXPECT_FALSE(editor->showExport());
