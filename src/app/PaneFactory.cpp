@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "app/export/ExportProgressPill.h"
+#include "app/export/ExportSheet.h"
+#include "editor/EditorModel.h"
 #include "settings/Palette.h"
 #include "inspector/InspectorView.h"
 #include "library/LibraryView.h"
@@ -53,20 +56,12 @@ QWidget* PaneFactory::makeTimeline(EditorModel& editor, QWidget* parent) const {
 
 QWidget* PaneFactory::makeExportPill(EditorModel& editor, QWidget* parent) const {
     if (exportPill) return exportPill(editor, parent);
-    auto* pill = new QWidget(parent);
-    pill->setObjectName(QStringLiteral("exportPill"));
-    pill->setFixedSize(0, 0);
-    return pill;
+    return new ExportProgressPill(editor.exports(), parent);
 }
 
 QDialog* PaneFactory::makeExportSheet(EditorModel& editor, QWidget* parent) const {
     if (exportSheet) return exportSheet(editor, parent);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("exportSheet"));
-    dialog->setWindowTitle(QStringLiteral("Export"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->resize(480, 320);
-    return dialog;
+    return new ExportSheet(editor, parent);
 }
 
 }  // namespace lumivane

@@ -13,9 +13,8 @@ class EditorModel;
 
 // Makes the main window's panes that other parts of the program provide: the media library, the
 // inspector, the timeline panel, the export sheet and the export progress pill. An empty maker gives the
-// built-in one: the media library ("library"), the inspector ("inspector") and the timeline panel
-// ("timeline"); the parts still to come get a placeholder: a window-modal dialog titled "Export", an
-// empty pill.
+// built-in one: the media library ("library"), the inspector ("inspector"), the timeline panel
+// ("timeline"), the export sheet ("exportSheet", a window-modal dialog) and the export pill ("exportPill").
 struct PaneFactory {
     using Maker = std::function<QWidget*(EditorModel&, QWidget* parent)>;
     Maker library;

@@ -42,6 +42,12 @@ public:
     virtual std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) = 0;
     // One .cube file for a clip's look (accept button "Load"); none when cancelled or without a way to ask.
     virtual std::optional<std::filesystem::path> runCubePanel() { return std::nullopt; }
+    // One folder, the panel opening in `start` (folders can be made there; the button reads "Choose");
+    // none when cancelled or when there is no way to ask.
+    virtual std::optional<std::filesystem::path> runFolderPanel(const std::filesystem::path& start) {
+        (void)start;
+        return std::nullopt;
+    }
 
     virtual void activateApplication() = 0;
 };

@@ -72,7 +72,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     // The services share the editor's host clock; without one of the caller's they read the machine's.
     meters_ = std::make_unique<MeterState>(hostClock_);
     engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime);
-    exports_ = std::make_unique<ExportQueue>();
+    exports_ = setup_.makeExports ? setup_.makeExports() : std::make_unique<ExportQueue>();
     sourcePreview_ = std::make_unique<SourcePreviewState>();
     sourcePreview_->engine = engine_.get();
 

@@ -12,6 +12,7 @@
 namespace lumivane {
 
 class EditorDialogs;
+class ExportQueue;
 class Preferences;
 struct LaunchHooks;
 
@@ -29,6 +30,8 @@ struct EditorSetup {
     // When set, the editor runs its launch routine (LaunchRoutine) once the event loop runs, with these
     // hooks; none: no launch routine (tests of other things, the self-test's editors).
     std::shared_ptr<const LaunchHooks> launch;
+    // Makes the editor's export queue; none: a queue on the program's own exporter.
+    std::function<std::unique_ptr<ExportQueue>()> makeExports;
 
     std::chrono::milliseconds autosaveInterval{1000};  // the autosave tick
     std::chrono::milliseconds liveEditEndDelay{800};   // a gesture ends this long after its last step

@@ -105,6 +105,17 @@ std::optional<std::filesystem::path> QtEditorDialogs::runCubePanel() {
     return localPath(dialog.selectedFiles().front());
 }
 
+std::optional<std::filesystem::path> QtEditorDialogs::runFolderPanel(const std::filesystem::path& start) {
+    if (!canShowWidgets()) return std::nullopt;
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(QString::fromStdString(start.string()));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return localPath(dialog.selectedFiles().front());
+}
+
 void QtEditorDialogs::activateApplication() {
     if (!canShowWidgets()) return;
     for (QWidget* window : QApplication::topLevelWidgets()) {

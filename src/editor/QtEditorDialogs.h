@@ -17,6 +17,7 @@ public:
     std::vector<std::filesystem::path> runImportPanel() override;
     std::optional<std::filesystem::path> runLocatePanel(const LocatePanel& panel) override;
     std::optional<std::filesystem::path> runCubePanel() override;
+    std::optional<std::filesystem::path> runFolderPanel(const std::filesystem::path& start) override;
     void activateApplication() override;
 };
 

@@ -7,7 +7,7 @@
 
 #include "editor/EditorModel.h"
 #include "library/LibraryText.h"
-#include "platform/files/FileManagerReveal.h"
+#include "platform/files/FileReveal.h"
 
 namespace lumivane::LibraryMenus {
 
@@ -56,7 +56,7 @@ void fillAssetMenu(QMenu& menu, EditorModel& editor, const AssetContext& context
     if (asset.kind == MediaKind::video)
         menu.addAction(QStringLiteral("Match Sequence to Clip"), [&editor, asset] { editor.matchSequence(asset); })
             ->setEnabled(!context.matchesSequence);
-    menu.addAction(QStringLiteral("Show in File Manager"), [path = asset.path] { showInFileManager(path); });
+    menu.addAction(QStringLiteral("Show in File Manager"), [path = asset.path] { FileReveal::reveal(path); });
     if (!context.offline) {
         const UuidSet reload = many ? editor.mediaSelection() : UuidSet{asset.id};
         const QString title = reload.size() < 2 ? QStringLiteral("Reload from Disk")
@@ -87,7 +87,7 @@ void fillFolderMenu(QMenu& menu, EditorModel& editor, const MediaTree& tree, con
     if (!missing) {
         menu.addAction(QStringLiteral("Reload Folder from Disk"),
                        [&editor, folder] { editor.tasks().start(editor.reloadFolderFromDisk(folder)); });
-        menu.addAction(QStringLiteral("Show in File Manager"), [folder] { showInFileManager(folder); });
+        menu.addAction(QStringLiteral("Show in File Manager"), [folder] { FileReveal::reveal(folder); });
     }
     menu.addSeparator();
     if (context.picked && context.pickedCount > 1)

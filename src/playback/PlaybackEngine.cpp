@@ -65,9 +65,10 @@ double handoffLead(double prep) {
 
 }  // namespace
 
-PlaybackEngine::PlaybackEngine(std::function<double()> hostTime, QObject* parent, std::shared_ptr<AudioDevice> device)
+PlaybackEngine::PlaybackEngine(std::function<double()> hostTime, QObject* parent, std::shared_ptr<AudioDevice> device,
+                               LoadOptions options)
     : QObject(parent), clock_(hostTime ? HostClock(std::move(hostTime)) : HostClock()), device_(std::move(device)),
-      handoffPrep_(tuning::handoffPrepStart) {
+      options_(options), handoffPrep_(tuning::handoffPrepStart) {
     if (!device_) device_ = AudioDevice::forClock(clock_);
     player_ = makePlayer();
     audio_ = std::make_unique<AudioStream>(device_);
@@ -139,14 +140,14 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     const double d = lumivane::duration(project);
     const std::vector<CaptionBlock> captions = captionBlocks ? captionBlocks(project) : std::vector<CaptionBlock>{};
 
-    // The sound: built with every track in (mute and solo are the stream's business).
+    // The sound: live, built with every track in (mute and solo are the stream's business).
     std::optional<BuiltTimeline> sound;
     if (d > 0) {
         BuiltTimeline::Parameters p;
         p.video = false;
         p.audio = true;
         p.renderWidth = p.renderHeight = 16;
-        p.live = true;
+        p.live = options_.live;
         sound = BuiltTimeline::build(project, media, p);
     }
     AudioKey key;
@@ -172,10 +173,10 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     std::optional<BuiltTimeline> picture;
     if (d > 0) {
         BuiltTimeline::Parameters p;
-        const auto [w, h] = playbackRenderSize(project);
+        const auto [w, h] = playbackRenderSize(project, options_.longSide);
         p.renderWidth = w;
         p.renderHeight = h;
-        p.live = true;
+        p.live = options_.live;
         p.captionBlocks = captions;
         picture = BuiltTimeline::build(project, media, p);
     }

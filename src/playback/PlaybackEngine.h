@@ -27,6 +27,14 @@ namespace lumivane {
 class DispatchQueue;
 class MediaStore;
 
+// How a PlaybackEngine's load builds its timelines. The viewer's engine plays live at up to 1920 on the
+// long side: hidden video tracks and muted or unsoloed audio tracks stay in (the stream mutes them). A
+// preview of an export plays what the file will hold: smaller, and without what the export leaves out.
+struct PlaybackLoadOptions {
+    double longSide = 1920;  // the render size's long side at most; never enlarged, sides even
+    bool live = true;
+};
+
 // The viewer's player. Each edit of the project becomes something that plays: the pictures through a
 // muted Player whose item carries the timeline's composition and hands frames to the viewer, the sound
 // through the timeline sound stream (AudioStream), both on the host clock. When the timeline changes
@@ -53,11 +61,13 @@ public:
         friend bool operator==(const AudioKey&, const AudioKey&) = default;
     };
 
+    using LoadOptions = PlaybackLoadOptions;
+
     // hostTime: monotonic seconds (none: the steady clock). device: the sound output (none: the
     // process's shared output, or with a hostTime of the caller's a silent output on that clock that
     // nothing moves).
     explicit PlaybackEngine(std::function<double()> hostTime = {}, QObject* parent = nullptr,
-                            std::shared_ptr<AudioDevice> device = {});
+                            std::shared_ptr<AudioDevice> device = {}, LoadOptions options = {});
     ~PlaybackEngine() override;
 
     // Makes the project the one that plays (called by the editor's throttled rebuild). The playhead is
@@ -185,6 +195,7 @@ private:
 
     const HostClock clock_;
     std::shared_ptr<AudioDevice> device_;
+    LoadOptions options_;
 
     std::unique_ptr<av::Player> player_;
     std::unique_ptr<AudioStream> audio_;

@@ -86,9 +86,9 @@ struct Lanes {
 
 }  // namespace
 
-std::pair<double, double> playbackRenderSize(const Project& project) {
+std::pair<double, double> playbackRenderSize(const Project& project, double longSide) {
     const double w = static_cast<double>(project.width), h = static_cast<double>(project.height);
-    const double s = std::min(1920 / std::max(w, h), 1.0);
+    const double s = std::min(longSide / std::max(w, h), 1.0);
     return {std::max(2.0, 2 * std::round(w * s / 2)), std::max(2.0, 2 * std::round(h * s / 2))};
 }
 

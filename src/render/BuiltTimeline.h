@@ -61,9 +61,10 @@ struct BuiltTimeline {
     std::unique_ptr<av::CompositionFrameSource> makeFrameSource() const;
 };
 
-// Render size for viewer playback: the project's size scaled down to a long side of at most 1920,
-// never up, both sides even and at least 2.
-std::pair<double, double> playbackRenderSize(const Project& project);
+// Render size for playback: the project's size scaled down to a long side of at most `longSide` (the
+// viewer's 1920, an export preview's 960), never up, both sides even (halves rounded away from zero) and
+// at least 2.
+std::pair<double, double> playbackRenderSize(const Project& project, double longSide = 1920);
 
 // One frame at the rate: 1/r for whole rates r (within 0.001), else 1001/(1000 × round(fps × 1.001)),
 // the NTSC rates (29.97 gives 1001/30000).

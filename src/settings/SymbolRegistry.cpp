@@ -221,24 +221,34 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
                                      polyline({{4, 6}, {8, 6}}), polyline({{9.5, 6}, {12, 6}}),
                                      polyline({{4, 9}, {6.5, 9}}), polyline({{8, 9}, {12, 9}})}),
                              false}},
+        // The export sheet's, the export pill's and the job list's.
+        {"folder", {polygon({{1.5, 3}, {6, 3}, {7.5, 4.8}, {14.5, 4.8}, {14.5, 13}, {1.5, 13}}), false}},
+        {"display", {united({roundedBox(1.5, 2.5, 13, 8.5, 1.2), polyline({{8, 11}, {8, 13.5}}),
+                             polyline({{5, 13.5}, {11, 13.5}})}),
+                     false}},
+        {"doc", {united({polygon({{3.5, 1.5}, {9.5, 1.5}, {12.5, 4.5}, {12.5, 14.5}, {3.5, 14.5}}),
+                         polyline({{9.5, 1.5}, {9.5, 4.5}, {12.5, 4.5}})}),
+                 false}},
+        {"xmark", {united({polyline({{4, 4}, {12, 12}}), polyline({{12, 4}, {4, 12}})}), false}},
+        {"xmark.circle", {united({circle(8, 8, 6.3), polyline({{5.6, 5.6}, {10.4, 10.4}}),
+                                  polyline({{10.4, 5.6}, {5.6, 10.4}})}),
+                          false}},
+        {"clock", {united({circle(8, 8, 6.3), polyline({{8, 4.5}, {8, 8}, {10.5, 9.5}})}), false}},
+        // Filled shapes with their marks cut out (paths fill by the odd-even rule).
+        {"checkmark.circle.fill", {united({circle(8, 8, 6.8), polygon({{4.2, 8.3}, {5.4, 7.1}, {7, 8.7}, {10.6, 5.1},
+                                                                        {11.8, 6.3}, {7, 11.1}})})}},
+        {"exclamationmark.triangle.fill", {united({polygon({{8, 1.5}, {15, 14.2}, {1, 14.2}}), bar(7.2, 5.5, 1.6, 5),
+                                                   circle(8, 12.1, 0.95)})}},
         {"clock.arrow.circlepath", {united({arc(8, 8, 5.8, 160, -290), polyline({{0.9, 7.2}, {2.4, 9.6}, {4.4, 7.6}}),
                                             polyline({{8, 4.8}, {8, 8}, {10.4, 9.4}})}),
                                     false}},
-        // The media library's symbols.
-        {"folder", {united({polyline({{1.5, 4}, {1.5, 13}, {14.5, 13}, {14.5, 5.5}, {7.5, 5.5}, {6, 3}, {1.5, 3}, {1.5, 4}}),
-                            polyline({{1.5, 7}, {14.5, 7}})}),
-                    false}},
+        // The media library's (besides the folder and the warning triangle above).
         {"chevron.left", {polyline({{10, 3.5}, {5.5, 8}, {10, 12.5}}), false}},
         {"xmark.circle.fill", {circle(8, 8, 6.5).subtracted(
                                   rod({5.3, 5.3}, {10.7, 10.7}, 0.75).united(rod({10.7, 5.3}, {5.3, 10.7}, 0.75)))}},
         {"text.bubble", {united({roundedBox(1.5, 2.5, 13, 9, 2.5), polyline({{4.5, 11.5}, {4, 14.5}, {8, 11.5}}),
                                  polyline({{4.5, 5.5}, {11.5, 5.5}}), polyline({{4.5, 8.5}, {9.5, 8.5}})}),
                          false}},
-        {"exclamationmark.triangle.fill",
-         {[] {
-              const QPainterPath mark = bar(7.2, 5.2, 1.6, 5).united(circle(8, 12, 0.95));
-              return polygon({{8, 1.5}, {15, 14}, {1, 14}}).subtracted(mark);
-          }()}},
         {"arrow.down.to.line", {united({polyline({{8, 2}, {8, 10.5}}), polyline({{4.5, 7}, {8, 10.5}, {11.5, 7}}),
                                         polyline({{3, 13.5}, {13, 13.5}})}),
                                 false}},

@@ -19,10 +19,12 @@ struct SymbolShape {
 // "arrow.down.right.and.arrow.up.left"), the inspector's header and row symbols ("chevron.right",
 // "arrow.right", "arrow.up.and.down", "checkmark", "magnifyingglass", "square.fill", "speaker.wave.2",
 // "waveform", "film", "photo", "rectangle.on.rectangle", "square.stack", "captions.bubble",
-// "clock.arrow.circlepath"), the settings tabs' ("gearshape", "keyboard", "arrow.down.circle") and the
-// media library's ("folder", "chevron.left", "xmark.circle.fill", "text.bubble",
-// "exclamationmark.triangle.fill", "arrow.down.to.line"). They are our own drawings, not the desktop's
-// icon theme, so they look alike on every desktop. A view that needs another symbol adds it to the table in the .cpp.
+// "clock.arrow.circlepath"), the settings tabs' ("gearshape", "keyboard", "arrow.down.circle"), the
+// export sheet's and job list's ("folder", "display", "doc", "xmark", "xmark.circle", "clock",
+// "checkmark.circle.fill", "exclamationmark.triangle.fill") and the media library's ("chevron.left",
+// "xmark.circle.fill", "text.bubble", "arrow.down.to.line", with the folder and the warning triangle).
+// They are our own drawings, not the desktop's icon theme, so they look alike on every desktop. A view
+// that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {
 public:
     // The symbol of that name, or null when there is none.

@@ -66,6 +66,13 @@ public:
         ++cubePanels;
         return cubeAnswer;
     }
+    // The folder panel answers folderAnswer; each start folder is recorded.
+    std::optional<std::filesystem::path> folderAnswer;
+    std::vector<std::filesystem::path> folderStarts;
+    std::optional<std::filesystem::path> runFolderPanel(const std::filesystem::path& start) override {
+        folderStarts.push_back(start);
+        return folderAnswer;
+    }
     void activateApplication() override { ++activations; }
 };
 

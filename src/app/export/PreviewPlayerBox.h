@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "export/ExportSettings.h"
+#include "platform/av/MediaReader.h"
+
+class QTimer;
+
+namespace lumivane {
+
+class PreviewPlayer;
+class ScrubBar;
+
+// The export sheet's framed preview: the preview player's picture fitted on black (or the "waveform"
+// symbol for a sound-only export), a play control while paused or hovered, a scrub strip while playing
+// or hovered, and, when the export cuts another shape out of the picture, the reframing window: the
+// picture outside it darkened, the window outlined and dragged to move the crop's centre.
+//
+// A click plays or pauses; a press on the window or on the scrub bar is theirs. Each display frame the
+// box takes the engine's frame to show and, while playing, lets the engine keep time (tick).
+//
+// Thread contract: main thread only.
+class PreviewPlayerBox : public QWidget {
+    Q_OBJECT
+
+public:
+    // Where the picture and the crop's window lie in a box of that size, for a picture of that aspect,
+    // an output of that size and a crop centre (normalised to the picture).
+    struct Window {
+        QRectF picture;
+        QRectF window;
+    };
+    static Window windowIn(QSizeF box, double projectAspect, QSizeF crop, ExportSettings::Point reframe);
+    // The crop centre after a drag by `translation` from `start`, held inside the picture.
+    static ExportSettings::Point dragged(const Window& geometry, ExportSettings::Point start, QPointF translation);
+
+    PreviewPlayerBox(PreviewPlayer& player, QWidget* parent = nullptr);
+    ~PreviewPlayerBox() override;
+
+    void setShowsVideo(bool showsVideo);
+    void setProjectAspect(double aspect);
+    void setCrop(std::optional<QSizeF> crop);
+    void setReframe(ExportSettings::Point reframe);
+    // Called with each new crop centre while the window is dragged.
+    std::function<void(ExportSettings::Point)> onReframe;
+
+    bool showsVideo() const { return showsVideo_; }
+    const std::optional<QSizeF>& crop() const { return crop_; }
+    ExportSettings::Point reframe() const { return reframe_; }
+    bool hovering() const { return hovering_; }
+    ScrubBar& scrubBar() const { return *scrub_; }
+    // The window's rectangle now; none without a crop.
+    std::optional<QRectF> windowRect() const;
+
+    QSize sizeHint() const override { return {388, 218}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void step();
+    void playerChanged();
+    void placeScrub();
+
+    PreviewPlayer& player_;
+    ScrubBar* scrub_;
+    QTimer* display_;
+    bool showsVideo_ = true;
+    double projectAspect_ = 16.0 / 9;
+    std::optional<QSizeF> crop_;
+    ExportSettings::Point reframe_;
+    bool hovering_ = false;
+    std::optional<av::VideoFrame> frame_;
+    QImage image_;  // wraps frame_'s pixels
+    // A press: where, and whether it is on the window; dragStart once it has moved 1 pt.
+    std::optional<QPointF> pressAt_;
+    bool pressOnWindow_ = false;
+    std::optional<ExportSettings::Point> dragStart_;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace lumivane {
+
+// The preview's thin progress bar: a white track at 25 %, the played part in white and an accent
+// playhead, each a little taller while hovered or dragged. A press seeks at once and a drag keeps seeking:
+// onSeek gets x / width, unclamped (the player clamps).
+//
+// Thread contract: main thread only.
+class ScrubBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ScrubBar(std::function<void(double)> onSeek, QWidget* parent = nullptr);
+
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+    bool dragging() const { return dragging_; }
+    bool hovering() const { return hovering_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void seekAt(double x);
+
+    std::function<void(double)> onSeek_;
+    double progress_ = 0;
+    bool dragging_ = false;
+    bool hovering_ = false;
+};
+
+}  // namespace lumivane
