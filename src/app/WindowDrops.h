@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
@@ -35,8 +36,8 @@ public:
 // receives promised files or opens the files (EditorModel::openFiles: a project opens, media imports).
 // A drag of anything else (a library item's text) is refused outside the timeline.
 //
-// It filters the drag events of the host (the window's content, which accepts drops) and changes
-// nothing else about it, so ordinary clicks, drags and scrolling never meet it.
+// The host (the window's content, which accepts drops) hands it its drag events, so ordinary clicks,
+// drags and scrolling never meet it.
 //
 // Thread contract: main thread only.
 class WindowDropCatcher : public QObject {
@@ -55,14 +56,16 @@ public:
     // the same window.
     TimelineDropTarget* timelineCanvasUnderDrag(QPoint hostPoint) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The host's drag events.
+    void dragEnter(QDragEnterEvent* event);
+    void dragMove(QDragMoveEvent* event);
+    void dragLeave();
+    void drop(QDropEvent* event);
 
 private:
     enum class Route { offTimeline, onTimeline };
     Route routeOverTimeline(QDragMoveEvent* event, bool entering);
     void dragMoved(QDragMoveEvent* event, bool entering);
-    void dropped(QDropEvent* event);
     void leaveTimeline();
     void setImportDropHover(bool value);
 

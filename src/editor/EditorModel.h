@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 
 #include <cstdint>
@@ -33,7 +34,6 @@
 #include "platform/audio/HostClock.h"
 #include "platform/dispatch/MainTask.h"
 
-class QImage;
 class QTimer;
 class QWidget;
 
@@ -548,7 +548,7 @@ public:
     void commitClipGains(const std::map<Uuid, double>& gains);
     void commitReverse(const UuidSet& ids, bool reversed);
     void commitPasteGrade(const UuidSet& ids, const std::optional<ColorGrade>& grade);
-    // Removes the assets and folders, with every clip that uses a removed asset.
+    // One commit of removeAssets for the picked assets and folders (the assets under the folders too).
     void commitRemoveAssets(const UuidSet& assets, const std::set<std::string>& folders);
     void commitDeleteClips(const UuidSet& ids, bool ripple);
     void commitRippleTrim(const UuidSet& tracks, double from, double to);
