@@ -60,7 +60,7 @@ void BM_DeletePickedMedia(benchmark::State& state) {
         asset.duration = 10;
         project.assets.push_back(asset);
         ids.push_back(asset.id);
-        if (i % 5 == 0) picked.insert(asset.id);
+        if (i / 10 % 5 == 0) picked.insert(asset.id);  // 100 in each folder
     }
     for (int i = 0; i < 3000; ++i) {
         Clip clip;

@@ -1,7 +1,6 @@
 // The main window's content and toolbar: pane sizes and their drags, the viewer-only layout, the
 // library width switch, the agents hop, the import alert, window drops and the toolbar's items.
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "settings/PillButton.h"
 #include "settings/ShortcutStore.h"
 #include "settings/Splitter.h"
+#include "support/PngBytes.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -400,15 +400,9 @@ TEST_F(ContentViewTest, APickInTheLibraryTakesTheKeyboardFromATextField) {
 
 TEST_F(ContentViewTest, ImageDataDroppedAloneBecomesAReceivedFile) {
     make();
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     QMimeData data;
     data.setUrls({QUrl("https://example.com/photos/Beach.png")});
-    data.setData("image/png", bytes);
+    data.setData("image/png", testsupport::pngBytes(16, Qt::blue));
     const QPoint at = content->library()->geometry().center();
     EXPECT_TRUE(dragTo(content, &data, at, true));
     EXPECT_TRUE(editor->importDropHover());

@@ -1,6 +1,5 @@
 #include "platform/files/DroppedFiles.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -14,22 +13,14 @@
 #include "platform/TempFolder.h"
 #include "platform/files/DroppedImageName.h"
 #include "platform/files/FilePromise.h"
+#include "support/PngBytes.h"
 
 namespace lumivane {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::pngBytes;
 using testsupport::TempFolder;
-
-QByteArray pngBytes() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Receives the promise into the folder and waits for its one answer.
 std::optional<fs::path> receiveOne(FilePromise& promise, const fs::path& staging) {
