@@ -198,7 +198,7 @@ void EditorModel::clearIncomingStaging() {
     std::error_code error;
     fs::directory_iterator listing(folder, error);
     if (error) return;
-    // What the open project or the recovery file's project still uses stays.
+    // What the open project or the recovery file's project uses, or an import is reading, stays.
     std::set<std::string> used;
     auto collect = [&](const Project& project) {
         for (const MediaAsset& a : project.assets) {
@@ -207,6 +207,8 @@ void EditorModel::clearIncomingStaging() {
         }
     };
     collect(project_);
+    // A received file being imported right now is not in the project yet.
+    for (const std::string& path : pendingImports) used.insert(fs::path(path).lexically_normal().string());
     if (auto recovered = readProjectFile(recoveryURL())) collect(recovered.value());
     for (const fs::directory_entry& entry : listing) {
         const fs::path path = entry.path().lexically_normal();

@@ -117,7 +117,21 @@ TEST_F(PromisedMediaTest, FailuresAreReportedOnceWhenTheDropEnds) {
     }
 }
 
-TEST_F(PromisedMediaTest, ATakenNameGetsANumberAndUndecodableDataIsOneFailure) {
+TEST_F(PromisedMediaTest, ADestinationThatCannotBeMadeFailsEachMove) {
+    auto editor = makePromiseEditor();
+    fs::create_directories(home / "Films");
+    std::ofstream(home / "Films" / "From Photos") << "a file where the folder would go";
+    editor->setFileURL(home / "Films" / "Trip.lumi");
+    auto p = promise(2);
+    editor->receivePromisedFiles({p});
+    deliver(*p, "a.wav");
+    deliver(*p, "b.wav");
+    ASSERT_TRUE(settled(*editor));
+    EXPECT_TRUE(editor->project().assets.empty());
+    EXPECT_EQ(editor->importError(), "2 files couldn't be brought in.");
+}
+
+TEST_F(PromisedMediaTest, ATakenNameGetsANumberAndAFileThatCannotBeMovedIsOneFailure) {
     auto editor = makePromiseEditor();
     fs::create_directories(received());
     std::ofstream(received() / "IMG_0001.wav") << "taken";
@@ -189,21 +203,24 @@ TEST_F(PromisedMediaTest, SavingMovesReceivedFilesBesideTheProjectButNothingOuts
     ASSERT_TRUE(settled(*editor));
 }
 
-TEST_F(PromisedMediaTest, ClearingTrashesUnusedReceivedFilesAndKeepsOpenDropsStaging) {
+TEST_F(PromisedMediaTest, OpeningAProjectTrashesUnusedReceivedFilesAndKeepsOpenDropsStaging) {
     auto editor = makePromiseEditor();
     const fs::path used = place("tone.wav", received() / "IMG_0001.wav");
     const fs::path unused = place("tone.wav", received() / "IMG_0002.wav");
+    const fs::path importing = place("tone.wav", received() / "IMG_0003.wav");
+    editor->pendingImports.insert(importing.string());
     const fs::path stale = received() / ".incoming" / "OLD";
     fs::create_directories(stale);
-    Project p = editor->project();
-    p.assets.push_back(assetAt(used.string()));
-    editor->setProject(p);
     auto open = promise(1);
     editor->receivePromisedFiles({open});
     std::ofstream(open->staging / "half.wav") << "arriving";
 
-    editor->clearIncomingStaging();
+    Project p;
+    p.assets.push_back(assetAt(used.string()));
+    editor->load(p, std::nullopt, false);
+    ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }, 60000));
     EXPECT_TRUE(fs::exists(used));
+    EXPECT_TRUE(fs::exists(importing));
     EXPECT_FALSE(fs::exists(unused));
     EXPECT_TRUE(fs::exists(home / "xdg" / "Trash" / "files" / "IMG_0002.wav"));  // never unlinked
     EXPECT_FALSE(fs::exists(stale));
