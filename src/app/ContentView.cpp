@@ -1,6 +1,12 @@
 #include "app/ContentView.h"
+#include "app/WindowDrops.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
@@ -24,6 +30,7 @@
 #include "settings/Palette.h"
 #include "settings/Splitter.h"
 #include "settings/ThemeStore.h"
+#include "timeline/TimelineCanvas.h"
 
 namespace lumivane {
 
@@ -34,20 +41,6 @@ constexpr double timelineDragCeilingFloor = 200;
 
 double clampLibraryWidth(double width) {
     return std::min(std::max(width, ContentView::minimumLibraryWidth), ContentView::maximumLibraryWidth);
-}
-
-std::vector<std::filesystem::path> localFiles(const QMimeData* data) {
-    std::vector<std::filesystem::path> files;
-    if (!data) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
-    return files;
-}
-
-bool carriesFiles(const QMimeData* data) {
-    if (!data || !data->hasUrls()) return false;
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 }  // namespace
@@ -61,7 +54,19 @@ ContentView::ContentView(EditorModel& editor, Preferences& preferences, MagicSta
       hooks_(std::move(hooks)),
       arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("content"));
-    setAcceptDrops(true);
+    dropCatcher_ = new WindowDropCatcher(&editor_, this);
+    dropCatcher_->canvas = [this]() -> TimelineDropTarget* {
+        if (!TimelineCanvas::shared()) return nullptr;
+        canvasDrops_.canvas = TimelineCanvas::shared();
+        return &canvasDrops_;
+    };
+    // A pick in the library takes the keyboard from a text field being edited (the library's search).
+    editor_.releaseTextFocus = [] {
+        QWidget* focused = QApplication::focusWidget();
+        if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QTextEdit*>(focused) ||
+            qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused))
+            focused->clearFocus();
+    };
     library_ = hooks_.panes.makeLibrary(editor_, this);
     viewer_ = new PreviewView(editor_, this);
     inspectorLine_ = new Hairline(true, false, this);
@@ -94,7 +99,10 @@ ContentView::ContentView(EditorModel& editor, Preferences& preferences, MagicSta
     followStage();
 }
 
-ContentView::~ContentView() { delete exportSheet_.data(); }
+ContentView::~ContentView() {
+    delete exportSheet_.data();
+    editor_.releaseTextFocus = nullptr;
+}
 
 std::optional<double> ContentView::libraryWidthSwitch(const QStringList& arguments) {
     const qsizetype at = arguments.indexOf(QStringLiteral("--library-width"));
@@ -224,33 +232,16 @@ void ContentView::followShowExport() {
     sheet->open();
 }
 
-void ContentView::setDropTargeted(bool targeted) {
-    if (targeted == dropTargeted_) return;
-    dropTargeted_ = targeted;
-    editor_.setImportDropHover(targeted);
-}
+void ContentView::dragEnterEvent(QDragEnterEvent* event) { dropCatcher_->dragEnter(event); }
 
-void ContentView::dragEnterEvent(QDragEnterEvent* event) {
-    if (!carriesFiles(event->mimeData())) return;
-    event->acceptProposedAction();
-    setDropTargeted(true);
-}
-
-void ContentView::dragMoveEvent(QDragMoveEvent* event) {
-    if (carriesFiles(event->mimeData())) event->acceptProposedAction();
-}
+void ContentView::dragMoveEvent(QDragMoveEvent* event) { dropCatcher_->dragMove(event); }
 
 void ContentView::dragLeaveEvent(QDragLeaveEvent* event) {
     QWidget::dragLeaveEvent(event);
-    setDropTargeted(false);
+    dropCatcher_->dragLeave();
 }
 
-void ContentView::dropEvent(QDropEvent* event) {
-    setDropTargeted(false);
-    const auto files = localFiles(event->mimeData());
-    event->acceptProposedAction();
-    editor_.openFiles(files);
-}
+void ContentView::dropEvent(QDropEvent* event) { dropCatcher_->drop(event); }
 
 void ContentView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/PaneFactory.h"
+#include "app/WindowDrops.h"
 
 #include <QDialog>
 
@@ -17,6 +18,7 @@ class MagicState;
 class Preferences;
 class PreviewView;
 class Splitter;
+class WindowDropCatcher;
 
 // The main window's content: the media library on the left, the viewer in the middle and the inspector
 // on the right, above the timeline panel; or the viewer alone while the editor's viewerOnly is set.
@@ -31,9 +33,9 @@ class Splitter;
 // shows (first display, leaving the viewer-only layout, a change of the resolved theme).
 //
 // While the assistant's stage is set the panes ignore the mouse, the splitters are inert, and the
-// source preview is ended when the stage becomes set. Files dropped anywhere on the content go to
-// EditorModel::openFiles (a project opens after the close check, media is imported); importDropHover is
-// set while a file drag hovers. showAgents opens the settings window on "magic" (or the tab following
+// source preview is ended when the stage becomes set. Drags that no pane takes go to the window's drop
+// catcher (WindowDropCatcher): files open or import, promised files are received, and the timeline
+// takes what is dragged over its canvas and track headers. showAgents opens the settings window on "magic" (or the tab following
 // "--settings-tab") and reads false after; showExport opens the export sheet; an import error is shown
 // in an "Import" alert and cleared when dismissed.
 //
@@ -75,6 +77,7 @@ public:
     Splitter* librarySplitter() const { return librarySplitter_; }
     Splitter* timelineSplitter() const { return timelineSplitter_; }
     QDialog* exportSheet() const { return exportSheet_; }
+    WindowDropCatcher* dropCatcher() const { return dropCatcher_; }
 
     // "--library-width"'s width from these arguments: none when absent, last, or not a number.
     static std::optional<double> libraryWidthSwitch(const QStringList& arguments);
@@ -96,7 +99,6 @@ private:
     void openAgentSettings();
     void showImportError();
     void followShowExport();
-    void setDropTargeted(bool targeted);
     QPoint windowOrigin() const;
 
     EditorModel& editor_;
@@ -107,7 +109,6 @@ private:
     double libraryWidth_ = initialLibraryWidth;
     double timelineHeight_ = initialTimelineHeight;
     bool stageSet_ = false;
-    bool dropTargeted_ = false;
     bool alertQueued_ = false;
 
     QWidget* library_;
@@ -119,6 +120,8 @@ private:
     Splitter* librarySplitter_;
     Splitter* timelineSplitter_;
     QPointer<QDialog> exportSheet_;
+    WindowDropCatcher* dropCatcher_ = nullptr;
+    CanvasDropTarget canvasDrops_;  // the timeline canvas, for drags over its header strip
 };
 
 }  // namespace lumivane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 
 #include <cstdint>
@@ -39,6 +40,8 @@ class QWidget;
 namespace lumivane {
 
 class AudioScrubber;
+class FilePromise;
+struct IncomingDrop;
 class EditorDialogs;
 class ExportQueue;
 class LaunchRoutine;
@@ -277,6 +280,47 @@ public:
     // media, else the top level.
     void openFolderFallback();
 
+    // Library picks. A click on a library item: a plain click picks it alone, Ctrl toggles it, Shift
+    // picks the run of order (the library's display order) between the anchor and it, replacing the
+    // picks; Shift without a usable anchor acts as a click (or as Ctrl with Ctrl held). The timeline's
+    // clip selection is emptied and a focused text field gives up the keyboard (releaseTextFocus).
+    void pickMedia(const MediaPick& item, const std::vector<MediaPick>& order);
+    // Set by the main window: takes the keyboard focus from a text field that holds it.
+    std::function<void()> releaseTextFocus;
+    // The change behind deleting library items, on a project value: picked followed folders go, picked
+    // sub-folders and picked files inside followed folders become hidden, the removed assets leave with
+    // their clips, and folders left empty are pruned (those in keepFolders excepted).
+    static void removeAssets(Project& project, const std::set<std::string>& folderPaths, const UuidSet& pickedAssets,
+                             const UuidSet& removedAssets, const UuidSet& keepFolders);
+    // Deletes the assets and folders from the library, with the clips that use them, as one undo step,
+    // after a confirmation when clips use them. Only folders without media: removed at once, no undo
+    // step. Files on disk are never touched.
+    void deletePickedMedia(const UuidSet& assets, const std::set<std::string>& folders);
+    void deleteFolder(const std::string& path);
+
+    // The picture of the open project at time (the playhead when none), rendered from a copy.
+    MainTask<std::optional<QImage>> frameImage(std::optional<double> time = std::nullopt);
+    // The picture of the project at time, at the project's frame size; none when nothing can be drawn.
+    MainTask<std::optional<QImage>> renderFrameImage(Project project, double time);
+
+    // Files other applications promise (a drop of image data counts as one). Each drop lists one
+    // incoming item per expected file at once, stages what arrives, moves each file into
+    // receiveDestination() under a free name and imports it; the failures are reported once, when the
+    // drop ends. A drop holds 1 of importCount while open and ends at the latest after the time-out.
+    Path receiveDestination() const;
+    void receivePromisedFiles(std::vector<std::shared_ptr<FilePromise>> promises);
+    void receivePromisedFile(std::optional<Path> url, const std::shared_ptr<IncomingDrop>& drop);
+    void finishIncomingItem(std::optional<Uuid> item, const std::shared_ptr<IncomingDrop>& drop);
+    void finishIncoming(const Uuid& drop, const Path& staging, int failures);
+    void expireIncomingDrop(const std::shared_ptr<IncomingDrop>& drop);
+    // Incoming items leave the library; as many of their drop's next arrivals are discarded.
+    void cancelIncoming(const UuidSet& ids);
+    // After a project opened: received files that neither it nor the recovery file uses go to the
+    // Trash, and the staging folders of drops no longer open are removed.
+    void clearIncomingStaging();
+    std::map<Uuid, Uuid> incomingDrop;    // incoming item -> its drop
+    std::map<Uuid, int> incomingCancels;  // drop -> cancelled items whose files are still to come
+
     // The editor's own asynchronous runs; they end with the editor at the latest.
     MainTaskScope& tasks() { return tasks_; }
 
@@ -447,13 +491,6 @@ public:
     // Incoming files are cancelled; picked library items are deleted after confirmation; otherwise the
     // selected clips (or the picked caption blocks) are deleted, closing the space with ripple.
     void deleteSelection(bool ripple);
-    // Library picks: a click on an item in the library's display order; the keyboard modifiers of the
-    // current event choose the kind (Shift: the range from the anchor; Ctrl: toggle; else this item).
-    void pickMedia(const MediaPick& pick, const std::vector<MediaPick>& order);
-    // Removes the assets and folders from the library, with the clips that use them, as one undo step.
-    void deletePickedMedia(const UuidSet& assets, const std::set<std::string>& folders);
-    // Cancels files still arriving from other applications.
-    void cancelIncoming(const UuidSet& ids);
     bool canDelete() const;
     // Pauses, removes the span between the playhead and the nearest edge of the clips under it on the
     // tracks concerned, and resumes playback when it was playing.
@@ -514,7 +551,7 @@ public:
     void commitClipGains(const std::map<Uuid, double>& gains);
     void commitReverse(const UuidSet& ids, bool reversed);
     void commitPasteGrade(const UuidSet& ids, const std::optional<ColorGrade>& grade);
-    // Removes the assets and folders, with every clip that uses a removed asset.
+    // One commit of removeAssets for the picked assets and folders (the assets under the folders too).
     void commitRemoveAssets(const UuidSet& assets, const std::set<std::string>& folders);
     void commitDeleteClips(const UuidSet& ids, bool ripple);
     void commitRippleTrim(const UuidSet& tracks, double from, double to);

@@ -318,9 +318,16 @@ void EditorModel::revealInMedia(std::optional<Uuid> clipID) {
 }
 
 void EditorModel::deleteSelection(bool ripple) {
-    // Picked incoming files and library items are the library's to delete; the timeline's Delete acts
-    // only when none is picked.
-    if (!incomingSelection_.empty() || !mediaSelection_.empty() || !folderSelection_.empty()) return;
+    // Picked incoming files are cancelled first, else picked library items deleted; the timeline's
+    // selection only when nothing in the library is picked.
+    if (!incomingSelection_.empty()) {
+        cancelIncoming(incomingSelection_);
+        return;
+    }
+    if (!mediaSelection_.empty() || !folderSelection_.empty()) {
+        deletePickedMedia(mediaSelection_, folderSelection_);
+        return;
+    }
     deleteTimelineSelection(ripple);
 }
 

@@ -39,25 +39,6 @@ void EditorModel::commitPasteGrade(const UuidSet& ids, const std::optional<Color
     commit([&](Project& p) { setGrade(p, ids, grade); });
 }
 
-void EditorModel::commitRemoveAssets(const UuidSet& assets, const std::set<std::string>& folders) {
-    commit([&](Project& p) {
-        auto inPickedFolder = [&](const std::string& path) {
-            return std::any_of(folders.begin(), folders.end(),
-                               [&](const std::string& folder) { return pathIsInside(path, folder); });
-        };
-        UuidSet removed;
-        for (const MediaAsset& a : p.assets)
-            if (assets.count(a.id) || inPickedFolder(a.path)) removed.insert(a.id);
-        p.assets.removeIf([&](const MediaAsset& a) { return removed.count(a.id) != 0; });
-        p.clips.removeIf([&](const Clip& c) { return c.assetID && removed.count(*c.assetID); });
-        if (p.folders) {
-            p.folders->removeIf([&](const MediaFolder& f) { return inPickedFolder(f.path); });
-            if (p.folders->empty()) p.folders.reset();
-        }
-        pruneFolders(p, importingFolders);
-    });
-}
-
 void EditorModel::commitDeleteClips(const UuidSet& ids, bool ripple) {
     commit([&](Project& p) { deleteClips(p, ids, ripple); });
 }

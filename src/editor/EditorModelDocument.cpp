@@ -14,6 +14,7 @@
 #include "editor/PreferenceKeys.h"
 #include "editor/ProjectPaths.h"
 #include "platform/files/AppPaths.h"
+#include "platform/files/FileMoves.h"
 #include "platform/files/ProjectFile.h"
 #include "platform/log/LogLine.h"
 #include "platform/prefs/Preferences.h"
@@ -40,26 +41,6 @@ bool isProjectFile(const fs::path& url) {
 }
 
 std::string fileName(const fs::path& url) { return url.filename().string(); }
-
-fs::path unusedName(const fs::path& wanted) {
-    std::error_code ignored;
-    if (!fs::exists(wanted, ignored)) return wanted;
-    for (int n = 2;; ++n) {
-        fs::path candidate =
-            wanted.parent_path() / (wanted.stem().string() + " " + std::to_string(n) + wanted.extension().string());
-        if (!fs::exists(candidate, ignored)) return candidate;
-    }
-}
-
-bool moveFile(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error) return true;
-    // Another file system: copy, then remove the original.
-    if (!fs::copy_file(from, to, error)) return false;
-    fs::remove(from, error);
-    return true;
-}
 
 }  // namespace
 
@@ -217,25 +198,6 @@ Result<void> EditorModel::writeDocument(const Path& url, bool report) {
     return {};
 }
 
-void EditorModel::adoptReceivedMedia(const Path& folder) {
-    const std::string received = AppPaths::applicationSupportSubfolder("From Photos").string();
-    const std::string arriving = received + "/.incoming";
-    Project updated = project_;
-    bool moved = false;
-    for (std::size_t i = 0; i < updated.assets.size(); ++i) {
-        const std::string& path = updated.assets[i].path;
-        if (path == received || !pathIsInside(path, received) || pathIsInside(path, arriving)) continue;
-        std::error_code ignored;
-        const Path target = folder / "From Photos";
-        fs::create_directories(target, ignored);
-        const Path destination = unusedName(target / Path(path).filename());
-        if (!moveFile(path, destination)) continue;
-        updated.assets.edit(i).path = destination.string();
-        moved = true;
-    }
-    if (moved) setProject(std::move(updated));
-}
-
 // --- Autosave and the recovery file ---------------------------------------------------------------------
 
 void EditorModel::autosaveTick() {
@@ -309,7 +271,7 @@ std::optional<Project> EditorModel::readRecovery() {
     std::tm utc{};
     char stamp[32] = "";
     if (gmtime_r(&when, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &utc);
-    const Path aside = unusedName(file.parent_path() / (file.stem().string() + " unreadable " + stamp + ".lumi"));
+    const Path aside = uniqueFileURL(file.parent_path() / (file.stem().string() + " unreadable " + stamp + ".lumi"));
     std::error_code error;
     fs::rename(file, aside, error);
     logLine("The recovery file " + file.string() + " can't be read (" + read.error().message + ") " +

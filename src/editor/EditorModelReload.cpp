@@ -34,6 +34,7 @@ MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert) {
     emit projectChanged();
     scheduleRebuild();
     co_await syncMediaFolders();
+    if (!hasArgument("--selftest")) clearIncomingStaging();
     if (showAlert && !missingAssets().empty()) showMissingMediaAlert();
 }
 

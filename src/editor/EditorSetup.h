@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qnamespace.h>
+
 #include "model/Date.h"
 
 namespace lumivane {
@@ -27,6 +29,7 @@ struct EditorSetup {
     std::function<Date()> now;                      // wall-clock time; none: Date::now
     std::function<bool()> openedAtLaunch;           // documents arrived while launching; none: never
     std::function<bool()> mouseButtonsHeld;         // a mouse button is down now; none: the application's
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;  // held now; none: the application's
     // When set, the editor runs its launch routine (LaunchRoutine) once the event loop runs, with these
     // hooks; none: no launch routine (tests of other things, the self-test's editors).
     std::shared_ptr<const LaunchHooks> launch;
@@ -37,6 +40,7 @@ struct EditorSetup {
     std::chrono::milliseconds liveEditEndDelay{800};   // a gesture ends this long after its last step
     std::chrono::milliseconds settleDelay{90};         // exact frame after scrubbing or skimming
     std::chrono::milliseconds diskSettleDelay{1000};   // a changed file must hold still this long to reload
+    std::chrono::milliseconds incomingTimeout{600000};  // a drop of promised files is given up after this
     std::chrono::milliseconds viewerSwitchSettle{300};  // the exact seek after the full-screen viewer switches
 };
 

@@ -2,6 +2,8 @@
 // library width switch, the agents hop, the import alert, window drops and the toolbar's items.
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -13,6 +15,7 @@
 #include "app/MainToolbar.h"
 #include "app/MainWindow.h"
 #include "app/PreviewView.h"
+#include "app/WindowDrops.h"
 #include "assistant/MagicState.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
@@ -20,6 +23,7 @@
 #include "settings/ShortcutStore.h"
 #include "settings/Splitter.h"
 #include "support/EventLoop.h"
+#include "support/PngBytes.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -273,6 +277,147 @@ TEST_F(ContentViewTest, ADroppedProjectOpensAfterTheCloseCheck) {
     deliver(*content, drop);
     EXPECT_TRUE(runUntil([&] { return editor->fileURL() == saved; }));
     EXPECT_EQ(editor->project().clips[0].duration, 10);
+}
+
+// A timeline canvas that records what the window's drop catcher hands it.
+struct FakeDropCanvas final : TimelineDropTarget {
+    QWidget* widget = nullptr;
+    Qt::DropAction answer = Qt::CopyAction;
+    int previews = 0, clears = 0, drops = 0;
+    QPointF lastPoint;
+    QWidget* canvasWidget() const override { return widget; }
+    Qt::DropAction updateDropPreview(const QMimeData*, QPointF point, bool) override {
+        ++previews;
+        lastPoint = point;
+        return answer;
+    }
+    bool performDrop(const QMimeData*, QPointF point, bool) override {
+        ++drops;
+        lastPoint = point;
+        return true;
+    }
+    void clearDropPreview() override { ++clears; }
+};
+
+// Sends a drag step to the content at a point of the content.
+bool dragTo(QWidget* content, const QMimeData* data, QPoint at, bool entering = false) {
+    if (entering) {
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(content, &enter);
+        return enter.isAccepted();
+    }
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(false);
+    QApplication::sendEvent(content, &move);
+    return move.isAccepted();
+}
+
+TEST_F(ContentViewTest, TheDropCatcherHandsDragsOverTheCanvasAndItsHeadersToTheTimeline) {
+    make();
+    FakeDropCanvas canvas;
+    auto* canvasWidget = new QWidget(content->timeline());
+    canvasWidget->setGeometry(400, 40, 500, 200);
+    canvasWidget->show();
+    canvas.widget = canvasWidget;
+    content->dropCatcher()->canvas = [&] { return &canvas; };
+    const QPoint canvasLeft = canvasWidget->mapTo(content, QPoint(0, 100));
+    const QPoint overLibrary = content->library()->geometry().center();
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString((home / "clip.wav").string()))});
+    EXPECT_TRUE(dragTo(content, &files, overLibrary, true));
+    EXPECT_TRUE(editor->importDropHover());
+    EXPECT_TRUE(dragTo(content, &files, canvasLeft + QPoint(20, 0)));
+    EXPECT_FALSE(editor->importDropHover());
+    EXPECT_TRUE(content->dropCatcher()->onTimeline());
+    EXPECT_EQ(canvas.previews, 1);
+    EXPECT_EQ(canvas.lastPoint, QPointF(20, 100));
+    dragTo(content, &files, overLibrary);
+    EXPECT_EQ(canvas.clears, 1);
+    EXPECT_TRUE(editor->importDropHover());
+
+    // The 177 pixels left of the canvas are the track headers: over the timeline; 178 are not.
+    dragTo(content, &files, canvasLeft - QPoint(177, 0));
+    EXPECT_EQ(canvas.previews, 2);
+    EXPECT_FALSE(editor->importDropHover());
+    dragTo(content, &files, canvasLeft - QPoint(178, 0));
+    EXPECT_EQ(canvas.clears, 2);
+    EXPECT_TRUE(editor->importDropHover());
+
+    // A drop over the canvas is the canvas's; nothing is opened.
+    dragTo(content, &files, canvasLeft + QPoint(5, 0));
+    QDropEvent drop(canvasLeft + QPoint(5, 0), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    deliver(*content, drop);
+    EXPECT_EQ(canvas.drops, 1);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(content->dropCatcher()->onTimeline());
+    EXPECT_FALSE(editor->importDropHover());
+    EXPECT_EQ(dialogs->activations, 0);
+
+    // A library item's drag (text only) is refused outside the timeline but previewed over it; leaving
+    // the window clears the preview.
+    QMimeData item;
+    item.setText("asset");
+    EXPECT_FALSE(dragTo(content, &item, overLibrary, true));
+    EXPECT_FALSE(editor->importDropHover());
+    EXPECT_TRUE(dragTo(content, &item, canvasLeft - QPoint(100, 0)));
+    EXPECT_EQ(canvas.previews, 4);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(content, &leave);
+    EXPECT_EQ(canvas.clears, 3);
+    QDropEvent textDrop(overLibrary, Qt::CopyAction, &item, Qt::LeftButton, Qt::NoModifier);
+    deliver(*content, textDrop);
+    EXPECT_FALSE(textDrop.isAccepted());
+    EXPECT_EQ(dialogs->activations, 0);
+
+    // A canvas in another window never gets the drag.
+    QWidget otherWindow;
+    otherWindow.resize(content->size());
+    canvasWidget->setParent(&otherWindow);
+    canvasWidget->setGeometry(content->timeline()->geometry());
+    otherWindow.show();
+    dragTo(content, &files, content->timeline()->geometry().center(), true);
+    EXPECT_EQ(canvas.previews, 4);
+    EXPECT_TRUE(editor->importDropHover());
+}
+
+TEST_F(ContentViewTest, APickInTheLibraryTakesTheKeyboardFromATextField) {
+    make();
+    for (bool textField : {true, false}) {
+        SCOPED_TRACE(textField);
+        QWidget* focused = textField ? static_cast<QWidget*>(new QLineEdit(content->library()))
+                                     : static_cast<QWidget*>(new QPushButton(content->library()));
+        focused->setFocusPolicy(Qt::StrongFocus);
+        focused->show();
+        window->activateWindow();
+        focused->setFocus();
+        ASSERT_TRUE(runUntil([&] { return focused->hasFocus(); }));
+        const Uuid id = Uuid::random();
+        editor->pickMedia(MediaPick::asset(id), {MediaPick::asset(id)});
+        EXPECT_EQ(focused->hasFocus(), !textField);
+        delete focused;
+    }
+}
+
+TEST_F(ContentViewTest, ImageDataDroppedAloneBecomesAReceivedFile) {
+    make();
+    QMimeData data;
+    data.setUrls({QUrl("https://example.com/photos/Beach.png")});
+    data.setData("image/png", testsupport::pngBytes(16, Qt::blue));
+    const QPoint at = content->library()->geometry().center();
+    EXPECT_TRUE(dragTo(content, &data, at, true));
+    EXPECT_TRUE(editor->importDropHover());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    deliver(*content, drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(editor->importDropHover());
+    EXPECT_EQ(editor->incomingFiles().size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return editor->incomingFiles().empty() && editor->importCount() == 0; }, 60000));
+    const MediaAsset* beach = editor->project().assets.find([](const MediaAsset& a) { return a.name == "Beach"; });
+    ASSERT_TRUE(beach);
+    EXPECT_EQ(std::filesystem::path(beach->path).filename(), "Beach.png");
+    EXPECT_FALSE(editor->importError());
 }
 
 TEST_F(ContentViewTest, ShowExportOpensTheExportSheetAndClosingItClearsTheFlag) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "selfcheck/PictureFrames.h"
+#include "render/PictureFrames.h"
 #include "selfcheck/ReportText.h"
 
 namespace lumivane {

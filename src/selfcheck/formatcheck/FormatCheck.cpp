@@ -16,7 +16,7 @@
 #include "selfcheck/ExportInTime.h"
 #include "selfcheck/ImportInTime.h"
 #include "selfcheck/MainLoopWait.h"
-#include "selfcheck/PictureFrames.h"
+#include "render/PictureFrames.h"
 #include "selfcheck/ReportText.h"
 #include "selfcheck/formatcheck/FormatLines.h"
 #include "selfcheck/formatcheck/FormatTimelines.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "selfcheck/PictureFrames.h"
+#include "render/PictureFrames.h"
 
 namespace lumivane {
 

@@ -1,4 +1,4 @@
-#include "selfcheck/PictureFrames.h"
+#include "render/PictureFrames.h"
 
 #include "render/BuiltTimeline.h"
 
