@@ -55,8 +55,11 @@ public:
     static constexpr double textWidth = listWidth - textLeft - 8 - 22 - 10 - 12;
 
     Row(const ExportQueue::Item& item, double progress, QWidget* parent)
-        : QWidget(parent), kind_(item.status.kind), progress_(progress),
-          name_(QString::fromStdString(item.url.filename().string())), detail_(ExportList::detailLine(item, progress)) {
+        : QWidget(parent),
+          name_(QString::fromStdString(item.url.filename().string())),
+          detail_(ExportList::detailLine(item, progress)),
+          kind_(item.status.kind),
+          progress_(progress) {
         lines_ = detailLines(detail_, textWidth);
         const double height = QFontMetricsF(nameFont()).height() + 2 + lines_.size() * QFontMetricsF(detailFont()).height();
         setFixedSize(static_cast<int>(listWidth), static_cast<int>(std::max(46.0, std::ceil(height + 16))));
