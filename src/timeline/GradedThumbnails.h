@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/ColorGrade.h"
 #include "model/GradeCube.h"
@@ -43,7 +45,29 @@ public:
     // The picture run through the cube (alpha kept); a null picture when it can't be read.
     static QImage filter(const QImage& source, const GradeCube& cube);
 
+    // One paint pass: while it lasts each grade's cube is asked for once (a look's file is looked at once a
+    // pass, not once a picture); when it ends they are forgotten, so the next pass sees a look file that
+    // appeared, changed or went missing. Passes do not nest.
+    class Pass {
+    public:
+        explicit Pass(GradedThumbnails& thumbnails) : thumbnails_(thumbnails) {
+            thumbnails_.passCubes_.clear();
+            thumbnails_.inPass_ = true;
+        }
+        ~Pass() {
+            thumbnails_.inPass_ = false;
+            thumbnails_.passCubes_.clear();
+        }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        GradedThumbnails& thumbnails_;
+    };
+
 private:
+    std::shared_ptr<const GradeCube> cube(const ColorGrade& grade);
+
     struct Key {
         qint64 image = 0;
         ColorGrade grade;
@@ -58,6 +82,8 @@ private:
     };
 
     CubeSource cubes_;
+    bool inPass_ = false;
+    std::vector<std::pair<ColorGrade, std::shared_ptr<const GradeCube>>> passCubes_;  // this pass's, by grade
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int filtered_ = 0;
 };
