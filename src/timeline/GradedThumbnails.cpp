@@ -53,14 +53,23 @@ QImage GradedThumbnails::image(const QImage& source, const std::optional<ColorGr
     if (!grade) return source;
     const std::shared_ptr<const GradeCube> cube = this->cube(*grade);
     if (!cube) return source;
+    // In a pass, a picture met again under the same cube (the filter depends on nothing else) is found
+    // without hashing the grade.
+    const PassKey passKey{source.cacheKey(), cube.get()};
+    if (inPass_)
+        if (auto found = passPictures_.find(passKey); found != passPictures_.end()) return found->second.graded;
     Key key{source.cacheKey(), *grade};
-    if (auto found = entries_.find(key); found != entries_.end() && found->second.source.cacheKey() == key.image)
-        return found->second.graded;
-    QImage graded = filter(source, *cube);
-    ++filtered_;
-    if (graded.isNull()) return source;
-    if (entries_.size() > limit) entries_.clear();
-    entries_[std::move(key)] = Entry{source, graded};
+    QImage graded;
+    if (auto found = entries_.find(key); found != entries_.end() && found->second.source.cacheKey() == key.image) {
+        graded = found->second.graded;
+    } else {
+        graded = filter(source, *cube);
+        ++filtered_;
+        if (graded.isNull()) return source;
+        if (entries_.size() > limit) entries_.clear();
+        entries_[std::move(key)] = Entry{source, graded};
+    }
+    if (inPass_) passPictures_.emplace(passKey, PassEntry{source, graded, cube});
     return graded;
 }
 

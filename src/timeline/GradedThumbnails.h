@@ -52,11 +52,13 @@ public:
     public:
         explicit Pass(GradedThumbnails& thumbnails) : thumbnails_(thumbnails) {
             thumbnails_.passCubes_.clear();
+            thumbnails_.passPictures_.clear();
             thumbnails_.inPass_ = true;
         }
         ~Pass() {
             thumbnails_.inPass_ = false;
             thumbnails_.passCubes_.clear();
+            thumbnails_.passPictures_.clear();
         }
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
@@ -84,6 +86,22 @@ private:
     CubeSource cubes_;
     bool inPass_ = false;
     std::vector<std::pair<ColorGrade, std::shared_ptr<const GradeCube>>> passCubes_;  // this pass's, by grade
+    struct PassKey {
+        qint64 image = 0;
+        const GradeCube* cube = nullptr;
+        friend bool operator==(const PassKey&, const PassKey&) = default;
+    };
+    struct PassKeyHash {
+        std::size_t operator()(const PassKey& key) const {
+            return std::hash<qint64>{}(key.image) ^ (std::hash<const void*>{}(key.cube) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct PassEntry {
+        QImage source;  // as in entries_: its identity stays its own while the entry lives
+        QImage graded;
+        std::shared_ptr<const GradeCube> cube;  // so that its address names it while the entry lives
+    };
+    std::unordered_map<PassKey, PassEntry, PassKeyHash> passPictures_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int filtered_ = 0;
 };
