@@ -442,6 +442,7 @@ bool inside(const Mask& mask, int originX, int originY, const QRect& rect) {
 
 QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
     kept_.clear();
+    keptOffsets_ = nullptr;
     const QRect pixels = devicePixels(rect);
     if (pixels.isEmpty()) return pixels;
     const Shape shape = deviceShape(rect, radius);
@@ -452,12 +453,14 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
         if (whole) {
             // The mask holds only pixels the shape covers in part or not at all.
             const Mask::Offsets& offsets = mask.offsetsFor(stride());
-            QRgb* image = row(0);
-            const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
-            for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i) {
-                QRgb* pixel = image + (origin + offsets.part[i]);
-                kept_.push_back({pixel, *pixel, offsets.partCoverage[i]});
-            }
+            QRgb* origin = row(0) + (static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX);
+            const std::size_t n = offsets.part.size();
+            keptBefore_.resize(n);
+            const std::int32_t* at = offsets.part.data();
+            QRgb* before = keptBefore_.data();
+            for (std::size_t i = 0; i < n; ++i) before[i] = origin[at[i]];
+            keptOffsets_ = &offsets;
+            keptOrigin_ = origin;
             return pixels;
         }
         int lastY = std::numeric_limits<int>::min();
@@ -507,9 +510,27 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
     return pixels;
 }
 
+// What was drawn at `coverage` of the pixel and what was there at the rest; at coverage 0 this gives back
+// what was there exactly.
+static inline QRgb edgeBlend(QRgb drawn, QRgb before, unsigned coverage) {
+    return byteMul(drawn, coverage) + byteMul(before, 255 - coverage);
+}
+
 void ClipRaster::endShapeClip() {
-    // At coverage 0 this gives back what was there exactly.
-    for (const Kept& k : kept_) *k.pixel = byteMul(*k.pixel, k.coverage) + byteMul(k.before, 255 - k.coverage);
+    if (keptOffsets_) {
+        const auto& offsets = *static_cast<const Mask::Offsets*>(keptOffsets_);
+        const std::int32_t* at = offsets.part.data();
+        const std::uint8_t* coverage = offsets.partCoverage.data();
+        const QRgb* before = keptBefore_.data();
+        for (std::size_t i = 0, n = keptBefore_.size(); i < n; ++i) {
+            QRgb& pixel = keptOrigin_[at[i]];
+            Blended& slot = edgeBlends_[coverage[i]];
+            if (slot.over != pixel || slot.under != before[i]) slot = {pixel, before[i], edgeBlend(pixel, before[i], coverage[i])};
+            pixel = slot.result;
+        }
+        keptOffsets_ = nullptr;
+    }
+    for (const Kept& k : kept_) *k.pixel = edgeBlend(*k.pixel, k.before, k.coverage);
     kept_.clear();
 }
 
@@ -530,13 +551,27 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
             const Mask::Offsets& offsets = mask.offsetsFor(stride());
             QRgb* image = row(0);
             const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
+            QRgb* start = image + origin;
+            // The paint over a pixel, as the slot for its coverage last worked it out when it can.
+            auto over = [&](QRgb& pixel, QRgb paint, unsigned coverage) {
+                Blended& slot = outlineBlends_[coverage];
+                if (slot.over != paint || slot.under != pixel) {
+                    slot.over = paint;
+                    slot.under = pixel;
+                    sourceOver(pixel, paint);
+                    slot.result = pixel;
+                } else {
+                    pixel = slot.result;
+                }
+            };
             if (opaque)
-                for (const std::int32_t at : offsets.whole) image[origin + at] = source;
+                for (const std::int32_t at : offsets.whole) start[at] = source;
             else
-                for (const std::int32_t at : offsets.whole) sourceOver(image[origin + at], source);
+                for (const std::int32_t at : offsets.whole) over(start[at], source, 255);
             const QRgb* paints = coveredTable(source);
-            for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i)
-                sourceOver(image[origin + offsets.part[i]], paints[offsets.partCoverage[i]]);
+            const std::int32_t* at = offsets.part.data();
+            const std::uint8_t* coverage = offsets.partCoverage.data();
+            for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i) over(start[at[i]], paints[coverage[i]], coverage[i]);
             return;
         }
         int lastY = std::numeric_limits<int>::min();
@@ -597,17 +632,43 @@ void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, doubl
                               : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool opaque = source.format() == QImage::Format_RGB32;
     const unsigned amount = coverageByte(opacity);
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceLine = source.bytesPerLine();
+    if (opaque && amount >= 255) {
+        // The common case, an opaque tile at full opacity: rows copied with the alpha set.
+        const int n = area.width();
+        const uchar* in = sourceBits + (area.top() - at.y()) * sourceLine + (area.left() - at.x()) * qsizetype(sizeof(QRgb));
+        QRgb* out = row(area.top()) + area.left();
+        const qsizetype step = stride();
+        for (int y = area.top(); y <= area.bottom(); ++y, in += sourceLine, out += step) {
+            const auto* from = reinterpret_cast<const QRgb*>(in);
+            for (int i = 0; i < n; ++i) out[i] = from[i] | 0xff000000u;
+        }
+        return;
+    }
+    QRgb under = 0;
+    QRgb underShare = 0;  // byteMul(0, anything)
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y - at.y())) - at.x();
+        const auto* from = reinterpret_cast<const QRgb*>(sourceBits + (y - at.y()) * sourceLine) - at.x();
         QRgb* line = row(y);
-        if (opaque && amount >= 255) {
-            for (int x = area.left(); x <= area.right(); ++x) line[x] = from[x] | 0xff000000u;
-        } else if (opaque && amount > 0) {
+        if (opaque && amount > 0) {
             // An opaque picture at a partial opacity: every pixel takes the same share of the two, in one
             // loop without branches.
             const QRgb* in = from + area.left();
             QRgb* out = line + area.left();
-            for (int i = 0, n = area.width(); i < n; ++i) out[i] = byteMul(in[i] | 0xff000000u, amount) + byteMul(out[i], 255 - amount);
+            const int n = area.width();
+            if (n >= 16) {
+                for (int i = 0; i < n; ++i) out[i] = byteMul(in[i] | 0xff000000u, amount) + byteMul(out[i], 255 - amount);
+            } else {
+                // Narrow tiles mostly lie over the clip's even fill: what shows of it is worked out once.
+                for (int i = 0; i < n; ++i) {
+                    if (out[i] != under) {
+                        under = out[i];
+                        underShare = byteMul(under, 255 - amount);
+                    }
+                    out[i] = byteMul(in[i] | 0xff000000u, amount) + underShare;
+                }
+            }
         } else if (!opaque && amount > 0) {
             // A picture with alpha over what is there, at the opacity (whole pixels cover as they are; a
             // pixel of alpha 255 over anything gives itself).

@@ -111,6 +111,21 @@ private:
     };
 
     std::vector<Kept> kept_;
+    // A shape clip wholly inside the image keeps only what was under its edge, in the order of its mask's
+    // partial offsets from `keptOrigin_`.
+    const void* keptOffsets_ = nullptr;
+    QRgb* keptOrigin_ = nullptr;
+    std::vector<QRgb> keptBefore_;
+    // Results of the edge blend and of outline paint over a pixel, one slot per coverage: neighbouring
+    // edge pixels mostly blend the same two colours. A slot holds its inputs, so it is always right
+    // (all zero is a true entry: nothing over nothing gives nothing).
+    struct Blended {
+        QRgb over = 0;
+        QRgb under = 0;
+        QRgb result = 0;
+    };
+    std::array<Blended, 256> edgeBlends_{};
+    std::array<Blended, 256> outlineBlends_{};
     std::vector<Column> columns_;
     QRgb coveredPaint_ = 0;
     unsigned coveredGeneration_ = 1;

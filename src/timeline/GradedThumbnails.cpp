@@ -38,18 +38,38 @@ QImage GradedThumbnails::filter(const QImage& source, const GradeCube& cube) {
     return out;
 }
 
+std::shared_ptr<const GradeCube> GradedThumbnails::cube(const ColorGrade& grade) {
+    if (!inPass_) return cubes_(grade);
+    // A pass shows a handful of grades: a short list beats hashing each grade for every picture.
+    constexpr std::size_t kept = 16;
+    for (const auto& [known, cube] : passCubes_)
+        if (known == grade) return cube;
+    std::shared_ptr<const GradeCube> made = cubes_(grade);
+    if (passCubes_.size() < kept) passCubes_.emplace_back(grade, made);
+    return made;
+}
+
 QImage GradedThumbnails::image(const QImage& source, const std::optional<ColorGrade>& grade) {
     if (!grade) return source;
-    const std::shared_ptr<const GradeCube> cube = cubes_(grade);
+    const std::shared_ptr<const GradeCube> cube = this->cube(*grade);
     if (!cube) return source;
+    // In a pass, a picture met again under the same cube (the filter depends on nothing else) is found
+    // without hashing the grade.
+    const PassKey passKey{source.cacheKey(), cube.get()};
+    if (inPass_)
+        if (auto found = passPictures_.find(passKey); found != passPictures_.end()) return found->second.graded;
     Key key{source.cacheKey(), *grade};
-    if (auto found = entries_.find(key); found != entries_.end() && found->second.source.cacheKey() == key.image)
-        return found->second.graded;
-    QImage graded = filter(source, *cube);
-    ++filtered_;
-    if (graded.isNull()) return source;
-    if (entries_.size() > limit) entries_.clear();
-    entries_[std::move(key)] = Entry{source, graded};
+    QImage graded;
+    if (auto found = entries_.find(key); found != entries_.end() && found->second.source.cacheKey() == key.image) {
+        graded = found->second.graded;
+    } else {
+        graded = filter(source, *cube);
+        ++filtered_;
+        if (graded.isNull()) return source;
+        if (entries_.size() > limit) entries_.clear();
+        entries_[std::move(key)] = Entry{source, graded};
+    }
+    if (inPass_) passPictures_.emplace(passKey, PassEntry{source, graded, cube});
     return graded;
 }
 

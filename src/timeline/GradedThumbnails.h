@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/ColorGrade.h"
 #include "model/GradeCube.h"
@@ -43,7 +45,31 @@ public:
     // The picture run through the cube (alpha kept); a null picture when it can't be read.
     static QImage filter(const QImage& source, const GradeCube& cube);
 
+    // One paint pass: while it lasts each grade's cube is asked for once (a look's file is looked at once a
+    // pass, not once a picture); when it ends they are forgotten, so the next pass sees a look file that
+    // appeared, changed or went missing. Passes do not nest.
+    class Pass {
+    public:
+        explicit Pass(GradedThumbnails& thumbnails) : thumbnails_(thumbnails) {
+            thumbnails_.passCubes_.clear();
+            thumbnails_.passPictures_.clear();
+            thumbnails_.inPass_ = true;
+        }
+        ~Pass() {
+            thumbnails_.inPass_ = false;
+            thumbnails_.passCubes_.clear();
+            thumbnails_.passPictures_.clear();
+        }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        GradedThumbnails& thumbnails_;
+    };
+
 private:
+    std::shared_ptr<const GradeCube> cube(const ColorGrade& grade);
+
     struct Key {
         qint64 image = 0;
         ColorGrade grade;
@@ -58,6 +84,24 @@ private:
     };
 
     CubeSource cubes_;
+    bool inPass_ = false;
+    std::vector<std::pair<ColorGrade, std::shared_ptr<const GradeCube>>> passCubes_;  // this pass's, by grade
+    struct PassKey {
+        qint64 image = 0;
+        const GradeCube* cube = nullptr;
+        friend bool operator==(const PassKey&, const PassKey&) = default;
+    };
+    struct PassKeyHash {
+        std::size_t operator()(const PassKey& key) const {
+            return std::hash<qint64>{}(key.image) ^ (std::hash<const void*>{}(key.cube) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct PassEntry {
+        QImage source;  // as in entries_: its identity stays its own while the entry lives
+        QImage graded;
+        std::shared_ptr<const GradeCube> cube;  // so that its address names it while the entry lives
+    };
+    std::unordered_map<PassKey, PassEntry, PassKeyHash> passPictures_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     int filtered_ = 0;
 };

@@ -145,6 +145,7 @@ void TimelineCanvas::drawPass(QPainter& painter) {
 
 void TimelineCanvas::passInto(QPainter& painter, ClipRaster& raster) {
     const PassContext pass(*this, raster, QSizeF(size()));
+    const GradedThumbnails::Pass gradedPass(gradedThumbs);
     ++passes_;
     const Project& project = pass.project;
     const TimelineCoordinates& c = pass.coordinates;

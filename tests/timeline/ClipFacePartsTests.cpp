@@ -243,6 +243,46 @@ TEST(GradedThumbnailsTest, The602ndInsertionEmptiesTheCacheFirst) {
     EXPECT_EQ(cache.size(), 1u);
 }
 
+// A look whose file comes and goes: within a pass the cube is asked for once a grade, and each pass sees
+// the file as it is when the pass starts.
+TEST(GradedThumbnailsTest, APassAsksForEachGradeOnceAndTheNextSeesTheLookFileAnew) {
+    bool lookThere = false;
+    int asked = 0;
+    GradedThumbnails cache([&](const std::optional<ColorGrade>& grade) -> std::shared_ptr<const GradeCube> {
+        ++asked;
+        return lookThere ? swapCube(grade) : nullptr;
+    });
+    const ColorGrade warm{"Warm"};
+    const ColorGrade cool{"Cool"};
+    const QImage red = picture(Qt::red);
+    const QImage green = picture(Qt::green);
+    const auto drawn = [&](const QImage& source, const ColorGrade& grade) { return QColor(cache.image(source, grade).pixel(3, 3)); };
+    {
+        const GradedThumbnails::Pass pass(cache);
+        EXPECT_EQ(drawn(red, warm), QColor(Qt::red));  // no look file: drawn as it is
+        lookThere = true;                                // appears during the pass
+        EXPECT_EQ(drawn(green, warm), QColor(Qt::green));
+        EXPECT_EQ(drawn(red, cool), QColor(Qt::blue));
+        EXPECT_EQ(drawn(green, cool), QColor(Qt::green));  // red and blue swapped: green stays
+        EXPECT_EQ(asked, 2);
+    }
+    {
+        const GradedThumbnails::Pass pass(cache);
+        EXPECT_EQ(drawn(red, warm), QColor(Qt::blue));  // the next pass finds it
+        EXPECT_EQ(drawn(red, warm), QColor(Qt::blue));
+        EXPECT_EQ(asked, 3);
+    }
+    lookThere = false;  // goes missing
+    {
+        const GradedThumbnails::Pass pass(cache);
+        EXPECT_EQ(drawn(red, warm), QColor(Qt::red));
+    }
+    // Outside a pass every picture asks.
+    drawn(red, warm);
+    drawn(red, warm);
+    EXPECT_EQ(asked, 6);
+}
+
 TEST(TilePicturesTest, FitsTheTileCentredAndKeepsIt) {
     QImage wide(200, 100, QImage::Format_RGB32);
     wide.fill(Qt::black);
