@@ -24,20 +24,14 @@
 #include "support/AddVideo.h"
 #include "support/BenchFolder.h"
 #include "support/BenchMedia.h"
+#include "support/SilentOutput.h"
+#include "support/TwoLayerProject.h"
 
 namespace lumivane {
 namespace {
 
-const std::string& hdClip(const std::string& name, const std::string& source) {
-    return benchsupport::benchMedia(name, {"-f", "lavfi", "-i", source + "=size=1920x1080:rate=30:duration=7", "-c:v",
-                                           "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"});
-}
-
-std::shared_ptr<AudioDevice> silentOutput() {
-    AudioDevice::Options options;
-    options.kind = AudioDevice::Kind::silent;
-    return AudioDevice::open(options);
-}
+using benchsupport::hdClip;
+using benchsupport::silentOutput;
 
 Clip layer(const Project& project, const Uuid& asset, std::size_t track, double duration, double scale) {
     Clip c;
@@ -65,8 +59,8 @@ struct PreviewBench {
         setup.arguments = std::vector<std::string>{"lumivane"};
         editor = std::make_unique<EditorModel>(std::move(setup));
         Project project;
-        auto a = benchsupport::addVideo(project, editor->media(), hdClip("preview-a.mp4", "testsrc2"));
-        auto b = benchsupport::addVideo(project, editor->media(), hdClip("preview-b.mp4", "smptehdbars"));
+        auto a = benchsupport::addVideo(project, editor->media(), hdClip("preview-a.mp4", "testsrc2", 7));
+        auto b = benchsupport::addVideo(project, editor->media(), hdClip("preview-b.mp4", "smptehdbars", 7));
         if (!a || !b) return;
         project.clips.push_back(layer(project, *a, 0, 6, 1));
         project.clips.push_back(layer(project, *b, 1, 6, 0.5));

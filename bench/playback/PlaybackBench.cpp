@@ -21,6 +21,7 @@
 #include "playback/PlaybackEngine.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
+#include "support/SilentOutput.h"
 #include "support/TwoLayerProject.h"
 
 namespace lumivane {
@@ -29,6 +30,7 @@ namespace {
 using benchsupport::addVideo;
 using benchsupport::benchMedia;
 using benchsupport::hdClip;
+using benchsupport::silentOutput;
 using benchsupport::videoClip;
 
 // The engine needs an event loop for frames arriving and seeks landing.
@@ -48,12 +50,6 @@ void runEventsUntil(double deadline) {
         const double left = deadline - HostClock::steadyNow();
         if (left > 0.002) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-}
-
-std::shared_ptr<AudioDevice> silentOutput() {
-    AudioDevice::Options options;
-    options.kind = AudioDevice::Kind::silent;
-    return AudioDevice::open(options);
 }
 
 // The two-layer 1080p30 timeline of 10 s (see TwoLayerProject.h). The display refreshes at 60 Hz; each video frame should

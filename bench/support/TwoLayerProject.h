@@ -10,10 +10,10 @@
 
 namespace lumivane::benchsupport {
 
-// An 11-second 1920 × 1080, 30 fps H.264 file of the given lavfi source, made once per process.
-inline const std::string& hdClip(const std::string& name, const std::string& source) {
-    return benchMedia(name, {"-f", "lavfi", "-i", source + "=size=1920x1080:rate=30:duration=11", "-c:v", "libx264",
-                             "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"});
+// A 1920 × 1080, 30 fps H.264 file of the given lavfi source (11 seconds unless told), made once per process.
+inline const std::string& hdClip(const std::string& name, const std::string& source, int seconds = 11) {
+    return benchMedia(name, {"-f", "lavfi", "-i", source + "=size=1920x1080:rate=30:duration=" + std::to_string(seconds),
+                             "-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p"});
 }
 
 inline Clip videoClip(const Project& project, const Uuid& asset, std::size_t track, double start, double duration) {
