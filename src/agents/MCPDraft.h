@@ -11,6 +11,7 @@
 
 #include "editor/EditorModel.h"
 #include "model/MagicEdit.h"
+#include "model/MagicPlan.h"
 #include "model/MediaAsset.h"
 #include "model/Project.h"
 
@@ -67,6 +68,19 @@ public:
     void addAsset(const MediaAsset& asset);
 
     MCPDraft(std::string token, const Project& project, EditorModel* model);
+
+    // The show of a finished draft: the agent's edits replaced by the net difference between the base
+    // and their result (removals, a "Sequence" change, one motion per moved or trimmed group, one
+    // placement per group of new clips, then per-clip tweaks), scheduled when that list replays to
+    // exactly the same project, else the agent's own list scheduled. Pure.
+    static MagicPlan planShow(const Project& base, const std::vector<MagicEdit>& edits);
+    // The clips sorted by start, then by row from the top of the timeline, gathered into link groups.
+    static std::vector<std::vector<Clip>> linkGroups(const std::vector<Clip>& clips, const Project& project);
+    // The edits that take a clip from its value `from` to `to`: gain, fades, grade, incoming transition
+    // and title text.
+    static std::vector<MagicEdit> clipTweaks(const Clip& from, const Clip& to);
+    // The clip after the edits, applied to it alone in a new project (the clip itself when they remove it).
+    static Clip applyToClip(const Clip& clip, const std::vector<MagicEdit>& edits);
 
 private:
     const std::string token_;

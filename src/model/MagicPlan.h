@@ -18,6 +18,18 @@ struct MagicTask {
 struct MagicPlan {
     Project base;
     std::vector<MagicTask> tasks;
+
+    // Orders the edits as they are into tasks that several cursors can work on at once: a task waits
+    // for the nearest earlier tasks it conflicts with (shared clips; overlapping stretches of a track,
+    // unless both are plain deletes or both change only clip settings; anything that changes the whole
+    // project), leaving out those it already waits for through another task. Runs of two or more ripple
+    // deletes become plain deletes and one "Close gaps" change first. Pure: the caller's values stay.
+    static MagicPlan schedule(const Project& base, const std::vector<MagicEdit>& edits);
+
+    // Each run of two or more consecutive ripple deletes turned into plain deletes followed by one
+    // "Close gaps" change that slides the remaining clips to where the ripple deletes leave them (none
+    // when nothing had to move). Other edits pass unchanged.
+    static std::vector<MagicEdit> splitRippleRuns(const Project& base, const std::vector<MagicEdit>& edits);
 };
 
 }  // namespace lumivane

@@ -6,6 +6,13 @@
 
 namespace lumivane {
 
+std::unordered_map<Uuid, const Clip*> clipsByID(const SharedList<Clip>& clips) {
+    std::unordered_map<Uuid, const Clip*> map;
+    map.reserve(clips.size());
+    for (const Clip& c : clips) map.emplace(c.id, &c);
+    return map;
+}
+
 const Clip* clip(const Project& project, const Uuid& id) {
     return project.clips.find([&](const Clip& c) { return c.id == id; });
 }

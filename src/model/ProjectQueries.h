@@ -32,6 +32,8 @@ struct TimeRange {
 
 // Lookups: the first match in list order, or null. Pointers stay valid until the list is written.
 const Clip* clip(const Project& project, const Uuid& id);
+// Every clip of the list by id, the first clip with an id counting; for many lookups at once.
+std::unordered_map<Uuid, const Clip*> clipsByID(const SharedList<Clip>& clips);
 const MediaAsset* asset(const Project& project, const std::optional<Uuid>& id);
 const Track* track(const Project& project, const Uuid& id);  // video tracks, then audio tracks
 // Position in videoTracks (kind video) or audioTracks (kind audio); 0 is V1 (or A1).

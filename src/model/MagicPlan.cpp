@@ -1,0 +1,176 @@
+#include "model/MagicPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include "model/ClipPlacement.h"
+#include "model/ProjectQueries.h"
+
+namespace lumivane {
+
+namespace {
+
+using ClipLookup = std::unordered_map<Uuid, const Clip*>;
+
+std::vector<Uuid> trackIDs(const SharedList<Track>& tracks) {
+    std::vector<Uuid> ids;
+    ids.reserve(tracks.size());
+    for (const Track& track : tracks) ids.push_back(track.id);
+    return ids;
+}
+
+struct Span {
+    Uuid track;
+    double from = 0;
+    double to = 0;
+};
+
+// What one edit touches, found by replaying it on the project of the moment.
+struct Footprint {
+    UuidSet ids;
+    std::vector<Span> spans;
+    bool barrier = false;     // changes the project as a whole
+    bool lift = false;        // removes clips and leaves their space empty
+    bool setting = false;     // only changes a setting of one clip
+    bool transition = false;  // sets a clip's incoming transition
+};
+
+void addSpan(Footprint& print, const Clip& clip) {
+    print.ids.insert(clip.id);
+    print.spans.push_back({clip.trackID, clip.start, clip.start + clip.duration});
+}
+
+// Applies the edit to the project and says what it touched. `current` holds the project's clips by id
+// before the call and is replaced by the lookup of its clips afterwards.
+Footprint replay(Project& project, ClipLookup& current, const MagicEdit& edit) {
+    const auto videoBefore = trackIDs(project.videoTracks);
+    const auto audioBefore = trackIDs(project.audioTracks);
+    const auto width = project.width, height = project.height;
+    const double fps = project.fps;
+    const SharedList<Clip> clipsBefore = project.clips;  // keeps the old elements alive
+
+    edit.apply(project, 1.0);
+
+    Footprint print;
+    if (const auto* remove = edit.as<MagicEdit::Remove>()) print.lift = !remove->ripple;
+    if (edit.as<MagicEdit::Gain>() || edit.as<MagicEdit::FadeIn>() || edit.as<MagicEdit::FadeOut>() ||
+        edit.as<MagicEdit::Look>() || edit.as<MagicEdit::Grade>())
+        print.setting = true;
+    print.transition = edit.as<MagicEdit::TransitionIn>() != nullptr;
+
+    const bool sameShape = trackIDs(project.videoTracks) == videoBefore && trackIDs(project.audioTracks) == audioBefore &&
+                           project.width == width && project.height == height;
+    const auto* change = edit.as<MagicEdit::Change>();
+    print.barrier = !sameShape || project.fps != fps || (change && !change->id);
+
+    ClipLookup after = clipsByID(project.clips);
+    for (const auto& [id, old] : current) {
+        const auto it = after.find(id);
+        if (it == after.end() || (it->second != old && !(*it->second == *old))) addSpan(print, *old);
+    }
+    for (const auto& [id, now] : after) {
+        const auto it = current.find(id);
+        if (it == current.end() || (it->second != now && !(*it->second == *now))) addSpan(print, *now);
+    }
+    for (const Uuid& id : edit.clipIDs()) print.ids.insert(id);
+    current = std::move(after);
+    return print;
+}
+
+bool conflict(const Footprint& e, const Footprint& j) {
+    if (e.barrier || j.barrier) return true;
+    for (const Uuid& id : e.ids)
+        if (j.ids.contains(id)) return true;
+    if ((e.lift && j.lift) || (e.setting && j.setting)) return false;
+    const double margin = (e.transition || j.transition) ? 0.001 : -0.000001;
+    for (const Span& a : e.spans)
+        for (const Span& b : j.spans)
+            if (a.track == b.track && b.to + margin > a.from && a.to + margin > b.from) return true;
+    return false;
+}
+
+bool isRippleDelete(const MagicEdit& edit) {
+    const auto* remove = edit.as<MagicEdit::Remove>();
+    return remove && remove->ripple;
+}
+
+}  // namespace
+
+std::vector<MagicEdit> MagicPlan::splitRippleRuns(const Project& base, const std::vector<MagicEdit>& edits) {
+    Project project = base;
+    std::vector<MagicEdit> out;
+    out.reserve(edits.size());
+    std::size_t i = 0;
+    while (i < edits.size()) {
+        std::size_t end = i;
+        while (end < edits.size() && isRippleDelete(edits[end])) ++end;
+        if (end - i < 2) {
+            edits[i].apply(project, 1.0);
+            out.push_back(edits[i]);
+            ++i;
+            continue;
+        }
+        Project rippled = project, lifted = project;
+        for (std::size_t k = i; k < end; ++k) {
+            const auto& ids = edits[k].as<MagicEdit::Remove>()->ids;
+            const UuidSet set(ids.begin(), ids.end());
+            deleteClips(rippled, set, true);
+            deleteClips(lifted, set, false);
+        }
+        auto starts = std::make_shared<std::unordered_map<Uuid, double>>();
+        for (const Clip& clip : rippled.clips) starts->emplace(clip.id, clip.start);
+        const Clip* first = nullptr;
+        for (const Clip& clip : lifted.clips) {
+            const auto it = starts->find(clip.id);
+            if (it == starts->end() || std::abs(clip.start - it->second) <= 0.000000001) continue;
+            if (!first || clip.start < first->start ||
+                (clip.start == first->start && clip.trackID.string() < first->trackID.string()))
+                first = &clip;
+        }
+        for (std::size_t k = i; k < end; ++k) out.push_back(MagicEdit::remove(edits[k].as<MagicEdit::Remove>()->ids, false));
+        if (first) {
+            MagicEdit::Body slide = [starts](Project& p) {
+                p.clips.editWhere([&](const Clip& c) { return starts->contains(c.id); },
+                                  [&](Clip& c) { c.start = starts->at(c.id); });
+            };
+            out.push_back(MagicEdit::change(first->id, "Close gaps", std::move(slide)));
+        }
+        project = std::move(rippled);
+        i = end;
+    }
+    return out;
+}
+
+MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>& edits) {
+    std::vector<MagicEdit> expanded = splitRippleRuns(base, edits);
+    const std::size_t n = expanded.size();
+
+    std::vector<Footprint> prints;
+    prints.reserve(n);
+    Project project = base;
+    ClipLookup current = clipsByID(project.clips);
+    for (const MagicEdit& edit : expanded) prints.push_back(replay(project, current, edit));
+
+    MagicPlan plan{base, {}};
+    plan.tasks.reserve(n);
+    std::vector<std::vector<bool>> covered(n);
+    for (std::size_t e = 0; e < n; ++e) {
+        std::vector<bool> seen(e, false);
+        std::vector<int> wait;
+        for (std::size_t j = e; j-- > 0;) {
+            if (seen[j] || !conflict(prints[e], prints[j])) continue;
+            wait.push_back(static_cast<int>(j));
+            seen[j] = true;
+            for (std::size_t k = 0; k < covered[j].size(); ++k)
+                if (covered[j][k]) seen[k] = true;
+        }
+        covered[e] = std::move(seen);
+        std::sort(wait.begin(), wait.end());
+        plan.tasks.push_back(MagicTask{std::move(expanded[e]), std::move(wait), 0});
+    }
+    return plan;
+}
+
+}  // namespace lumivane
