@@ -278,7 +278,8 @@ void EditorModel::load(Project project, std::optional<Path> fileURL, bool report
     setViewport(std::nullopt, 0.0);
     fitRowsToView();
     scheduleRebuild();
-    tasks_.start(openProjectMedia(project_, reportMissing));
+    // Files received from here on are not the concern of the clearing at the end of the opening.
+    tasks_.start(openProjectMedia(project_, reportMissing, hasArgument("--selftest") ? std::set<std::string>{} : receivedFiles()));
 }
 
 // --- Small queries and settings ----------------------------------------------------------------------

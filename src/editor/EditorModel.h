@@ -258,7 +258,7 @@ public:
 
     // After a project became the open document: opens its media, follows its folders and, with
     // showAlert, reports missing media.
-    MainTask<void> openProjectMedia(Project project, bool showAlert);
+    MainTask<void> openProjectMedia(Project project, bool showAlert, std::set<std::string> received);
     // The application became active: files changed meanwhile are reloaded once they hold still (one
     // check at a time) and followed folders are brought up to date.
     void applicationDidBecomeActive();
@@ -315,9 +315,12 @@ public:
     void expireIncomingDrop(const std::shared_ptr<IncomingDrop>& drop);
     // Incoming items leave the library; as many of their drop's next arrivals are discarded.
     void cancelIncoming(const UuidSet& ids);
-    // After a project opened: received files that neither it nor the recovery file uses go to the
-    // Trash, and the staging folders of drops no longer open are removed.
-    void clearIncomingStaging();
+    // The received files there now (their normalised paths).
+    std::set<std::string> receivedFiles() const;
+    // After a project opened: of the received files that were there when it began to open (`present`),
+    // those that neither it nor the recovery file uses go to the Trash; files received while it opened
+    // stay. The staging folders of drops no longer open are removed.
+    void clearIncomingStaging(const std::set<std::string>& present);
     std::map<Uuid, Uuid> incomingDrop;    // incoming item -> its drop
     std::map<Uuid, int> incomingCancels;  // drop -> cancelled items whose files are still to come
 

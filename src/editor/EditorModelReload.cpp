@@ -21,7 +21,7 @@ constexpr int settlePasses = 60;
 
 }  // namespace
 
-MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert) {
+MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert, std::set<std::string> received) {
     auto open = [this, assets = project.assets.values()](std::function<void(std::map<Uuid, std::string>)> done) {
         media_->openAssets(assets, std::move(done));
     };
@@ -34,7 +34,7 @@ MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert) {
     emit projectChanged();
     scheduleRebuild();
     co_await syncMediaFolders();
-    if (!hasArgument("--selftest")) clearIncomingStaging();
+    if (!hasArgument("--selftest")) clearIncomingStaging(received);
     if (showAlert && !missingAssets().empty()) showMissingMediaAlert();
 }
 

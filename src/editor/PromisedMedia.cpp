@@ -193,7 +193,15 @@ void EditorModel::cancelIncoming(const UuidSet& ids) {
     setIncomingSelection(std::move(picked));
 }
 
-void EditorModel::clearIncomingStaging() {
+std::set<std::string> EditorModel::receivedFiles() const {
+    std::set<std::string> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(receivedMediaFolder(), error))
+        if (entry.path().filename() != stagingName) files.insert(entry.path().lexically_normal().string());
+    return files;
+}
+
+void EditorModel::clearIncomingStaging(const std::set<std::string>& present) {
     const fs::path folder = receivedMediaFolder();
     std::error_code error;
     fs::directory_iterator listing(folder, error);
@@ -212,7 +220,7 @@ void EditorModel::clearIncomingStaging() {
     if (auto recovered = readProjectFile(recoveryURL())) collect(recovered.value());
     for (const fs::directory_entry& entry : listing) {
         const fs::path path = entry.path().lexically_normal();
-        if (path.filename() == stagingName || used.count(path.string())) continue;
+        if (path.filename() == stagingName || used.count(path.string()) || !present.count(path.string())) continue;
         // Into the Trash, never unlinked: when that fails the file stays.
         QFile::moveToTrash(QString::fromStdString(path.string()));
     }

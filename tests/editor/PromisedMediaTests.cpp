@@ -218,7 +218,10 @@ TEST_F(PromisedMediaTest, OpeningAProjectTrashesUnusedReceivedFilesAndKeepsOpenD
     Project p;
     p.assets.push_back(assetAt(used.string()));
     editor->load(p, std::nullopt, false);
+    // A file received while the project opens is not the clearing's: it was not there when it began.
+    const fs::path arrived = place("tone.wav", received() / "IMG_0004.wav");
     ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }, 60000));
+    EXPECT_TRUE(fs::exists(arrived));
     EXPECT_TRUE(fs::exists(used));
     EXPECT_TRUE(fs::exists(importing));
     EXPECT_FALSE(fs::exists(unused));
