@@ -74,7 +74,6 @@ void ScrubCache::enqueue(const Uuid& id, const std::string& url, double duration
 void ScrubCache::forget(const Uuid& id) {
     frames_.erase(id);
     work_.forget(id);
-    if (lastDecoded_ && lastDecoded_->id == id) lastDecoded_.reset();
 }
 
 void ScrubCache::startNext() {
@@ -107,16 +106,6 @@ std::optional<ScrubCache::Picture> ScrubCache::picture(const Uuid& id, double ti
     const std::size_t last = store.count() - 1;
     const std::size_t index = nearest <= 0 ? 0 : nearest >= static_cast<double>(last) ? last : static_cast<std::size_t>(nearest);
     return Picture{store.file, store.picture(index), index};
-}
-
-std::optional<QImage> ScrubCache::frame(const Uuid& id, double time) {
-    const auto found = picture(id, time);
-    if (!found) return std::nullopt;
-    if (lastDecoded_ && lastDecoded_->id == id && lastDecoded_->index == found->index) return lastDecoded_->image;
-    QImage image = found->decode();
-    if (image.isNull()) return std::nullopt;
-    lastDecoded_ = Decoded{id, found->index, image};
-    return image;
 }
 
 // --- Files ---------------------------------------------------------------------------------------------

@@ -83,11 +83,8 @@ public:
     void enqueue(const Uuid& id, const std::string& url, double duration);
     // Drops the asset's proxy and queued requests; the result of work under way for it is thrown away.
     void forget(const Uuid& id);
-    // The picture nearest `time` (seconds; clamped to the proxy), or none without a proxy or for a time
-    // that isn't a number. Decoded from the mapped bytes; the last picture decoded is kept, so repeated
-    // requests for the same picture (a scrub within one twelfth of a second) are served from memory.
-    std::optional<QImage> frame(const Uuid& id, double time);
-    // The same picture undecoded: only the lookup, no JPEG decode on the calling thread.
+    // The picture nearest `time` (seconds; clamped to the proxy), still as JPEG, or none without a proxy
+    // or for a time that isn't a number. Only the lookup: whoever shows it decodes it, off the main thread.
     std::optional<Picture> picture(const Uuid& id, double time) const;
 
     const std::map<Uuid, Store>& frames() const { return frames_; }
@@ -120,12 +117,6 @@ private:
     std::map<Uuid, Store> frames_;
     AssetWorkQueue<Request> work_;
 
-    struct Decoded {
-        Uuid id;
-        std::size_t index = 0;
-        QImage image;
-    };
-    std::optional<Decoded> lastDecoded_;
     const std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
 };
 

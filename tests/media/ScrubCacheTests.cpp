@@ -57,12 +57,18 @@ TEST_F(ScrubCacheTest, ATenSecondClipGetsTwelvePicturesASecondAndTheNearestIsSho
     // Neighbouring pictures differ, so the picture shown can be told.
     ASSERT_NE(decoded(store, 1), decoded(store, 2));
     ASSERT_NE(decoded(store, 2), decoded(store, 3));
-    EXPECT_EQ(cache->frame(id, 0.125), decoded(store, 2));  // 1.5 rounds up
-    EXPECT_EQ(cache->frame(id, 0.125), decoded(store, 2));  // again, from memory
-    EXPECT_EQ(cache->frame(id, -3), decoded(store, 0));
-    EXPECT_EQ(cache->frame(id, 1e300), decoded(store, 120));
-    EXPECT_FALSE(cache->frame(id, std::nan("")));
-    EXPECT_FALSE(cache->frame(Uuid::random(), 1));
+    // The picture a time asks for, decoded as a viewer would.
+    auto frame = [&](const Uuid& which, double time) -> std::optional<QImage> {
+        const auto picture = cache->picture(which, time);
+        if (!picture) return std::nullopt;
+        return picture->decode();
+    };
+    EXPECT_EQ(frame(id, 0.125), decoded(store, 2));  // 1.5 rounds up
+    EXPECT_EQ(frame(id, 0.125), decoded(store, 2));  // again
+    EXPECT_EQ(frame(id, -3), decoded(store, 0));
+    EXPECT_EQ(frame(id, 1e300), decoded(store, 120));
+    EXPECT_FALSE(frame(id, std::nan("")));
+    EXPECT_FALSE(frame(Uuid::random(), 1));
     EXPECT_EQ(decoded(store, 0).size(), QSize(160, 120));
 
     // The file on disk is used again as it is.
