@@ -5,7 +5,6 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <cctype>
 
 namespace lumivane {
 
@@ -104,9 +103,8 @@ std::vector<std::string> lowercasedWords(std::string_view text) {
     if (isAscii(text)) {
         std::string word;
         for (char c : text) {
-            const auto u = static_cast<unsigned char>(c);
-            if (std::isalnum(u) || c == '\'') {
-                word += static_cast<char>(std::tolower(u));
+            if (const char lower = asciiSearchByte(c)) {
+                word += lower;
             } else if (!word.empty()) {
                 words.push_back(std::move(word));
                 word.clear();

@@ -31,4 +31,11 @@ bool endsSentence(std::string_view text);
 // "it’s" (typographic apostrophe) gives "it", "s".
 std::vector<std::string> lowercasedWords(std::string_view text);
 
+// An ASCII byte as it stands in a search word: a letter lower-cased, a digit or "'" as it is; '\0' for any
+// other ASCII byte, which separates words. Bytes from 0x80 up are not ASCII: the answer is '\0' for them too.
+constexpr char asciiSearchByte(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\'' ? c : '\0';
+}
+
 }  // namespace lumivane

@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "analysis/TextUnits.h"
 
@@ -78,11 +80,80 @@ std::vector<Transcript::Span> mergeTimeRanges(const std::vector<Transcript::Word
 }
 
 std::string Transcript::searchText(const std::vector<Word>& words) {
-    std::string text;
-    for (const std::string& word : lowercasedWords(Transcript::text(words))) {
-        text += ' ';
-        text += word;
+    // The same words as lowercasedWords(text(words)), made without joining the texts or a string per word.
+    // A space with an ASCII character on each side always separates (no grapheme spans it), so an ASCII
+    // word whose next word begins with ASCII is read on its own, byte by byte; runs of words that meet
+    // otherwise are joined and read together.
+    //
+    // Per byte: the byte in a search word (low 8 bits; 0 for a separator) and what it is (bit 8 a word byte,
+    // bit 9 a separator, bit 10 not ASCII).
+    static constexpr auto bytes = [] {
+        std::array<std::uint16_t, 256> byte{};
+        for (int c = 0; c < 256; ++c) {
+            const char lower = c < 0x80 ? asciiSearchByte(char(c)) : '\0';
+            byte[std::size_t(c)] = std::uint16_t((c >= 0x80 ? 0x400 : lower ? 0x100 : 0x200) | static_cast<unsigned char>(lower));
+        }
+        return byte;
+    }();
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    std::string text(words.size() * 8, '\0');  // spoken words are short: rarely made larger
+    std::size_t used = 0;
+    const auto room = [&](std::size_t bytes) {
+        if (used + bytes > text.size()) text.resize(std::max(text.size() * 2, used + bytes));
+        return text.data() + used;
+    };
+    for (std::size_t i = 0; i < words.size();) {
+        const std::string& said = words[i].text;
+        const bool nextApart = i + 1 == words.size() || words[i + 1].text.empty() || ascii(words[i + 1].text.front());
+        if (nextApart && !said.empty()) {
+            // Most spoken words are letters only: " " and the bytes lowered, then a look at what was met.
+            char* const start = room(said.size() + said.size() / 2 + 1);
+            char* out = start;
+            *out++ = ' ';
+            unsigned kind = 0;
+            for (const char c : said) {
+                const std::uint16_t byte = bytes[static_cast<unsigned char>(c)];
+                kind |= byte;
+                *out++ = static_cast<char>(byte);
+            }
+            kind >>= 8;
+            if (kind == 1) {
+                used += said.size() + 1;
+                ++i;
+                continue;
+            }
+            if (!(kind & 4)) {
+                // Separators inside: each run of word bytes after one space.
+                out = start;
+                bool inWord = false;
+                for (const char c : said) {
+                    const auto lower = static_cast<char>(bytes[static_cast<unsigned char>(c)]);
+                    if (lower && !inWord) *out++ = ' ';
+                    if (lower) *out++ = lower;
+                    inWord = lower != '\0';
+                }
+                used += static_cast<std::size_t>(out - start);
+                ++i;
+                continue;
+            }
+        } else if (nextApart) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        const auto apart = [&](const std::string& before, const std::string& after) {
+            return (before.empty() || ascii(before.back())) && (after.empty() || ascii(after.front()));
+        };
+        while (end < words.size() && !apart(words[end - 1].text, words[end].text)) ++end;
+        for (const std::string& word : lowercasedWords(joined(words, i, end))) {
+            char* out = room(word.size() + 1);
+            *out = ' ';
+            std::copy(word.begin(), word.end(), out + 1);
+            used += word.size() + 1;
+        }
+        i = end;
     }
+    text.resize(used);
     return text;
 }
 

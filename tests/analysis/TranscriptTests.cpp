@@ -1,6 +1,7 @@
 // Transcript words: plain text, lines, spans of speech and phrase search.
 #include <gtest/gtest.h>
 
+#include "analysis/TextUnits.h"
 #include "analysis/Transcript.h"
 
 namespace lumivane {
@@ -76,6 +77,37 @@ TEST(Transcript, ContainmentComparesTheSearchWordsOfTheWholeText) {
     // A later occurrence is found when an earlier one only begins the last word.
     const std::vector<Word> twice{{0, 1, "rainy"}, {1, 2, "rain"}};
     EXPECT_TRUE(Transcript::containsPhrase("rain", false, twice));
+}
+
+TEST(Transcript, SearchTextHasTheSearchWordsOfTheJoinedTexts) {
+    // Each spoken word's texts, and the search text expected (always lowercasedWords of the joined text).
+    struct Case {
+        std::vector<std::string> said;
+        std::string searched;
+    };
+    const std::vector<Case> cases = {
+        {{"Don't", "STOP\u2014now!", "well-known", "it\u2019s", "?!"}, " don't stop now well known it s"},
+        {{"R2-D2's", "'quoted'", "a.b.c", "x_y", "tab\tand\r\nbreak"}, " r2 d2's 'quoted' a b c x y tab and break"},
+        {{"\u00c9COLE", "\u00e9t\u00e9", "CAFE\u0301", "\u041F\u0420\u0418\u0412\u0415\u0422,", "\u0663\u0664"},
+         " \u00e9cole \u00e9t\u00e9 cafe\u0301 \u043f\u0440\u0438\u0432\u0435\u0442 \u0663\u0664"},
+        {{"", "two  spaces", "", ""}, " two spaces"},
+        // Marks that join the space before them, a letter that joins the one after it, a sign that lower-cases
+        // to ASCII, a bad byte: wherever the texts meet, the joined text decides.
+        {{"go", "\u0301on", "a", "\uFF9Ex", "b\u0D4E", "c", "\u212Aelvin", "bad\xff", "end"}, {}},
+        {{"\u0E33a", "\u200D\U0001F600", "\u0130stanbul", "\U0001F1E9", "\U0001F1EA", "OK"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Word> words;
+        for (const std::string& text : c.said) words.push_back({0, 1, text});
+        std::string reference;
+        for (const std::string& word : lowercasedWords(Transcript::text(words))) reference += " " + word;
+        SCOPED_TRACE(Transcript::text(words));
+        EXPECT_EQ(Transcript::searchText(words), reference);
+        if (!c.searched.empty()) {
+            EXPECT_EQ(Transcript::searchText(words), c.searched);
+        }
+    }
+    EXPECT_EQ(Transcript::searchText({}), "");
 }
 
 TEST(Transcript, FirstMatchWithItsSnippet) {
