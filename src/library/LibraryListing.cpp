@@ -1,6 +1,8 @@
 #include "library/LibraryListing.h"
 
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
 
 namespace lumivane {
 
@@ -13,14 +15,21 @@ LibraryListing LibraryListing::derive(const Project& project, const std::optiona
     const MediaTree& tree = listing.tree();
     if (mediaFolder && tree.hasFolder(*mediaFolder)) listing.openFolder = mediaFolder;
     const bool searching = listing.search.searching();
+    LibrarySearch::Cache ownCache(false);
+    if (!cache) cache = &ownCache;
 
+    // A library has far fewer folders than assets: each folder's title is made once.
+    std::unordered_map<std::string_view, std::string> titles;
     const auto list = [&](const MediaAsset& asset) {
-        if (!listing.search.matches(asset, sources, cache)) return;
+        if (!listing.search.matches(asset, sources, *cache)) return;
         Item item{asset, std::nullopt};
         if (searching) {
             const auto placed = tree.place().find(asset.id);
-            if (placed != tree.place().end() && (!listing.openFolder || placed->second != *listing.openFolder))
-                item.place = tree.folderTitle(placed->second);
+            if (placed != tree.place().end() && (!listing.openFolder || placed->second != *listing.openFolder)) {
+                auto title = titles.find(placed->second);
+                if (title == titles.end()) title = titles.emplace(placed->second, tree.folderTitle(placed->second)).first;
+                item.place = title->second;
+            }
         }
         listing.assets.push_back(std::move(item));
     };

@@ -38,11 +38,24 @@ const std::string& LibrarySearch::Cache::searchText(const std::shared_ptr<const 
     return found->second.text;
 }
 
-const SceneTags* LibrarySearch::Cache::tags(const Uuid& asset, const Sources& sources) {
-    auto found = tags_.find(asset);
-    if (found == tags_.end())
-        found = tags_.emplace(asset, sources.sceneTags ? sources.sceneTags(asset) : std::nullopt).first;
-    return found->second ? &*found->second : nullptr;
+void LibrarySearch::Cache::forgetReplacedWords() {
+    std::erase_if(texts_, [](const auto& entry) { return entry.second.transcript.use_count() == 1; });
+}
+
+const std::vector<std::uint32_t>* LibrarySearch::Cache::tagNames(const Uuid& asset, const Sources& sources) {
+    if (keepsTags_)
+        if (const auto found = tags_.find(asset); found != tags_.end()) return found->second ? &*found->second : nullptr;
+    const auto read = sources.sceneTags ? sources.sceneTags(asset) : std::nullopt;
+    scratch_.clear();
+    if (read)
+        for (const SceneTags::Tag& tag : read->tags) {
+            const auto [known, added] = numbers_.try_emplace(tag.name, std::uint32_t(names_.size()));
+            if (added) names_.push_back(tag.name);
+            scratch_.push_back(known->second);
+        }
+    if (!keepsTags_) return read ? &scratch_ : nullptr;
+    const auto kept = tags_.emplace(asset, read ? std::optional(scratch_) : std::nullopt).first;
+    return kept->second ? &*kept->second : nullptr;
 }
 
 LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), query_(trimSpacesAndTabs(typed_)) {
@@ -73,46 +86,45 @@ LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), quer
 
 bool LibrarySearch::saysSpeech() const { return has(typed_, "\"") || has(typed_, "\u201C"); }
 
-bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, Cache* cache) const {
+bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, Cache& cache) const {
     if (!searching()) return true;
     if (!rest_.empty()) {
         const std::string name = lowered(asset.name);
         if (!has(name, loweredRest_)) {
-            std::optional<SceneTags> uncachedTags;
-            const SceneTags* tags = nullptr;
+            const std::vector<std::uint32_t>* tags = nullptr;
             bool tagsRead = false;
             for (std::size_t word = 0; word < words_.size(); ++word) {
                 if (has(name, words_[word])) continue;
                 if (!tagsRead) {
-                    if (cache) tags = cache->tags(asset.id, sources);
-                    else if ((uncachedTags = sources.sceneTags ? sources.sceneTags(asset.id) : std::nullopt)) tags = &*uncachedTags;
+                    tags = cache.tagNames(asset.id, sources);
                     tagsRead = true;
                 }
-                if (!tags || !tagsMatch(*tags, word)) return false;
+                if (!tags || !tagsMatch(*tags, cache, word)) return false;
             }
         }
     }
     if (phrases_.empty()) return true;
     const auto transcript = sources.transcript ? sources.transcript(asset) : nullptr;
     if (!transcript) return false;
-    std::string uncached;
-    const std::string& text = cache ? cache->searchText(transcript) : (uncached = Transcript::searchText(transcript->words));
+    const std::string& text = cache.searchText(transcript);
     for (const auto& words : phraseWords_)
         if (!Transcript::containsPhrase(words, true, text)) return false;
     return true;
 }
 
-bool LibrarySearch::tagsMatch(const SceneTags& tags, std::size_t index) const {
+bool LibrarySearch::tagsMatch(const std::vector<std::uint32_t>& names, const Cache& cache, std::size_t index) const {
     const std::string& word = words_[index];
     // The tag may merely begin with the word still being typed: the last one.
     const bool prefix = word == words_.back();
     if (tagVerdicts_.size() != words_.size()) tagVerdicts_.resize(words_.size());
     auto& verdicts = tagVerdicts_[index];
-    for (const SceneTags::Tag& tag : tags.tags) {
-        auto verdict = verdicts.find(tag.name);
-        if (verdict == verdicts.end())
-            verdict = verdicts.emplace(tag.name, SceneTags{std::vector<SceneTags::Tag>{tag}}.matches(word, prefix)).first;
-        if (verdict->second) return true;
+    for (const std::uint32_t name : names) {
+        if (name >= verdicts.size()) verdicts.resize(name + 1, Verdict::unknown);
+        if (verdicts[name] == Verdict::unknown) {
+            const SceneTags tag{{SceneTags::Tag{cache.tagName(name), 0, {}}}};
+            verdicts[name] = tag.matches(word, prefix) ? Verdict::yes : Verdict::no;
+        }
+        if (verdicts[name] == Verdict::yes) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,12 +32,23 @@ public:
 
     // What the search read before and may read again at the next keystroke: each transcript's lower-cased
     // words (until the transcript store changes) and each asset's scene tags (until the tag store or the
-    // project's media changes).
+    // project's media changes). Tags are kept as numbers standing for their names, so that a search tests
+    // each name once however many assets carry it.
     class Cache {
     public:
+        // A cache for one search only keeps no asset's tags: each asset is read once anyway.
+        explicit Cache(bool keepsTags = true) : keepsTags_(keepsTags) {}
+
         const std::string& searchText(const std::shared_ptr<const Transcript>& transcript);
-        const SceneTags* tags(const Uuid& asset, const Sources& sources);
+        // The numbers of the asset's tag names (see tagName), or none when the asset has no tags. Valid
+        // until the next call.
+        const std::vector<std::uint32_t>* tagNames(const Uuid& asset, const Sources& sources);
+        const std::string& tagName(std::uint32_t number) const { return names_[number]; }
         void forgetWords() { texts_.clear(); }
+        // The transcript store hands out one object per transcript until it changes, so the words kept
+        // for a transcript it still holds stay right; those of transcripts only this cache holds (replaced
+        // or dropped since) are let go.
+        void forgetReplacedWords();
         void forgetTags() { tags_.clear(); }
 
     private:
@@ -45,7 +57,12 @@ public:
             std::string text;
         };
         std::unordered_map<const Transcript*, Entry> texts_;
-        std::unordered_map<Uuid, std::optional<SceneTags>> tags_;
+        bool keepsTags_;
+        std::unordered_map<Uuid, std::optional<std::vector<std::uint32_t>>> tags_;
+        std::vector<std::uint32_t> scratch_;  // the last asset's numbers, when tags are not kept
+        // Every tag name met, numbered in order (kept when tags are forgotten: numbers never change).
+        std::vector<std::string> names_;
+        std::unordered_map<std::string, std::uint32_t> numbers_;
     };
 
     explicit LibrarySearch(std::string typed);
@@ -61,14 +78,15 @@ public:
 
     // Whether the asset passes: the word test (name, then tags for words not in the name) and, for
     // assets that pass it, the phrase test on the transcript. Everything passes when not searching.
-    bool matches(const MediaAsset& asset, const Sources& sources, Cache* cache) const;
+    // One search is used with one cache.
+    bool matches(const MediaAsset& asset, const Sources& sources, Cache& cache) const;
     // Where the first phrase is said in the asset, or none.
     std::optional<Transcript::Snippet> snippet(const MediaAsset& asset, const Sources& sources) const;
     // The line shown when a search lists nothing.
     std::string noMatchText() const;
 
 private:
-    bool tagsMatch(const SceneTags& tags, std::size_t word) const;
+    bool tagsMatch(const std::vector<std::uint32_t>& names, const Cache& cache, std::size_t word) const;
 
     std::string typed_;
     std::string query_;
@@ -76,9 +94,10 @@ private:
     std::string rest_;
     std::vector<std::string> words_;
     std::string loweredRest_;
-    // Per word, the verdict for each tag name met so far (a tag matches by its name alone; libraries
-    // repeat names, so each is tested once per search).
-    mutable std::vector<std::unordered_map<std::string, bool>> tagVerdicts_;
+    // Per word, the verdict for each tag name by its number in the cache: unknown until first met (a tag
+    // matches by its name alone and libraries repeat names, so each is tested once per search).
+    enum class Verdict : std::uint8_t { unknown, no, yes };
+    mutable std::vector<std::vector<Verdict>> tagVerdicts_;
     std::vector<std::vector<std::string>> phraseWords_;
 };
 

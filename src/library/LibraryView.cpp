@@ -177,7 +177,7 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
         if (const auto& request = editor_.mediaReveal()) reveal(*request);
     });
     connect(&Transcripts::shared(), &Transcripts::statesChanged, this, [this] {
-        cache_.forgetWords();
+        cache_.forgetReplacedWords();
         ++generation_;
         scheduleRefresh();
     });

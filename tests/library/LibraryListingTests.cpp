@@ -181,6 +181,28 @@ TEST_F(LibraryListingTest, PhrasesMatchWhatIsSaidAndGiveTheSnippet) {
     EXPECT_EQ(transcriptReads, 0);
 }
 
+TEST_F(LibraryListingTest, SpokenWordsAreKeptUntilTheStoreReplacesTheirTranscript) {
+    const Uuid interview = library.ids["interview"], beach = library.ids["beach"];
+    const auto kept = std::make_shared<const Transcript>(said("thank you all"));
+    transcripts[interview] = kept;
+    transcripts[beach] = std::make_shared<const Transcript>(said("hello there"));
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : derive(std::nullopt, "\"thank you\"").assets) names.push_back(item.asset.name);
+        return names;
+    };
+    EXPECT_EQ(shown(), std::vector<std::string>{"interview"});
+    const long holders = kept.use_count();  // here, the sources and the cache's words
+
+    // The store hands out a new transcript for beach: the old one's words are let go, interview's stay.
+    const std::weak_ptr<const Transcript> replaced = transcripts[beach];
+    transcripts[beach] = std::make_shared<const Transcript>(said("thank you kindly"));
+    cache.forgetReplacedWords();
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_EQ(kept.use_count(), holders);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"interview", "beach"}));
+}
+
 TEST_F(LibraryListingTest, PlacesNameTheFolderOfAssetsBelowTheOpenOne) {
     struct Case {
         std::optional<std::string> folder;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../media/FakeFrameGrabber.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 #include "library/LibraryCanvas.h"
@@ -312,6 +313,92 @@ TEST_F(LibraryViewTest, HoveringAVideoScrubsAndLeavingDropsLateFrames) {
     QTest::mouseMove(&canvas(), atAsset("voice"));
     settle();
     EXPECT_FALSE(canvas().scrubbing());
+}
+
+TEST_F(LibraryViewTest, AScrubFrameArrivingAfterThePointerLeftIsNotShown) {
+    // beach's file is open, its frames come from a grabber the test answers, and its strip never comes.
+    auto grabber = std::make_shared<testsupport::FakeFrameGrabber>();
+    editor->media().grabberFactory = testsupport::factoryOf(grabber);
+    editor->media().strips->grabberFactory = testsupport::factoryOf(std::make_shared<testsupport::FakeFrameGrabber>());
+    const MediaAsset beach = *editor->project().assets.find([&](const MediaAsset& a) { return a.name == "beach"; });
+    editor->media().attachRuntime(testsupport::madeUpRuntime(beach.path), beach);
+    show(252);
+    grabber->pending.clear();  // the poster's request
+    const auto answerAll = [&](QColor colour) {
+        ASSERT_FALSE(grabber->pending.empty()) << "nothing was asked";
+        while (!grabber->pending.empty()) grabber->answer(testsupport::filled(colour));
+        settle();
+    };
+    QRectF tile;
+    for (const auto& cell : canvas().cells())
+        if (cell.pick == MediaPick::asset(beach.id)) tile = cell.thumb;
+    const int y = int(tile.center().y());
+
+    // While the pointer is on the picture, the frame is shown when it comes.
+    QTest::mouseMove(&canvas(), QPoint(int(tile.center().x()), y));
+    settle();
+    ASSERT_TRUE(canvas().scrubbing());
+    EXPECT_TRUE(canvas().scrubImage().isNull());
+    answerAll(Qt::red);
+    EXPECT_EQ(canvas().scrubImage().pixel(0, 0), QColor(Qt::red).rgb());
+
+    // The frames asked for at the right edge arrive after the pointer left: nothing is shown.
+    QTest::mouseMove(&canvas(), QPoint(int(std::floor(tile.right())), y));
+    settle();
+    testsupport::leave(canvas());
+    settle();
+    answerAll(Qt::blue);
+    EXPECT_FALSE(canvas().scrubbing());
+    EXPECT_TRUE(canvas().scrubImage().isNull());
+    EXPECT_FALSE(editor->sourcePreview().current());
+}
+
+TEST_F(LibraryViewTest, DeleteRemovesThePickedItems) {
+    struct Case {
+        std::string label;
+        std::vector<MediaPick> picks;  // clicked in turn, all but the first with Ctrl
+        int key;
+        std::set<std::string> removed;  // assets no longer in the project
+        bool shootFollowed;
+        std::size_t arriving;          // incoming files left
+        std::set<std::string> pickedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"two clips", {MediaPick::asset(library.ids["beach"]), MediaPick::asset(library.ids["voice"])}, Qt::Key_Delete,
+         {"beach", "voice"}, true, 2, {}},
+        {"a followed folder and a photo", {MediaPick::folder(library.shoot), MediaPick::asset(library.ids["harbour"])},
+         Qt::Key_Backspace, {"interview", "street", "air", "harbour"}, false, 2, {}},
+        // Picked arrivals are cancelled first; the picked clip stays, still picked.
+        {"an arriving file and a clip", {MediaPick::incoming(library.incoming[0]), MediaPick::asset(library.ids["beach"])},
+         Qt::Key_Delete, {}, true, 1, {"beach"}},
+    };
+    show(440, 900);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        editor->setProject(library.project);
+        editor->setIncomingFiles(library.incoming);
+        editor->setMediaSelection({});
+        settle();
+        click(at(c.picks.front()));
+        for (std::size_t i = 1; i < c.picks.size(); ++i) click(at(c.picks[i]), Qt::ControlModifier);
+        ASSERT_TRUE(canvas().hasFocus());
+        QTest::keyClick(&canvas(), Qt::Key(c.key));
+        settle();
+
+        std::set<std::string> removed;
+        for (const auto& [name, id] : library.ids)
+            if (!editor->project().assets.find([&](const MediaAsset& a) { return a.id == id; })) removed.insert(name);
+        EXPECT_EQ(removed, c.removed);
+        const bool followed = editor->project().folders &&
+                              editor->project().folders->find([&](const MediaFolder& f) { return f.path == library.shoot; });
+        EXPECT_EQ(followed, c.shootFollowed);
+        EXPECT_EQ(editor->incomingFiles().size(), c.arriving);
+        EXPECT_EQ(pickedNames(), c.pickedAfter);
+        // The listing shows what is left.
+        for (const std::string& name : c.removed) EXPECT_FALSE(view->listing().asset(library.ids[name])) << name;
+        EXPECT_EQ(view->listing().order.size(), editor->project().assets.size() - (c.shootFollowed ? 4 : 1) +
+                                                    (c.shootFollowed ? 2 : 1) + c.arriving);
+    }
 }
 
 TEST_F(LibraryViewTest, AnEmptyLibraryShowsOnlyTheFieldAndItsText) {
