@@ -19,6 +19,8 @@ using Bytes16 = std::uint8_t __attribute__((vector_size(16)));   // four pixels
 using Words16 = std::uint16_t __attribute__((vector_size(32)));  // four pixels, a channel in 16 bits
 
 constexpr std::uint64_t alphaBits = 0xff000000ff000000ull;
+// A channel at full in a wide pixel (255 levels).
+constexpr std::uint16_t wideOne = 255 * 256;
 
 inline bool allOpaque(Bytes16 s) {
     std::uint64_t w[2];
@@ -191,12 +193,32 @@ LUMIVANE_AVX2_INLINE __m256i scaled(__m256i s, std::uint32_t opacity) {
     return _mm256_mulhi_epu16(s, _mm256_set1_epi16(static_cast<short>(opacity)));
 }
 
+// Eight wide pixels as bytes, rounded: what drawing them over anything gives when all are opaque.
+LUMIVANE_AVX2_INLINE __m256i narrowed(__m256i s0, __m256i s1) {
+    const __m256i half = _mm256_set1_epi16(128);
+    return inOrder(_mm256_packus_epi16(_mm256_srli_epi16(_mm256_adds_epu16(s0, half), 8),
+                                       _mm256_srli_epi16(_mm256_adds_epu16(s1, half), 8)));
+}
+
 LUMIVANE_AVX2 void drawWideVector(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    // Alpha lanes at full (255 levels) in both registers, or not.
+    const __m256i alphaOnly = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i fullAlpha = _mm256_and_si256(_mm256_set1_epi16(static_cast<short>(wideOne)), alphaOnly);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 16));
+        if (opacity >= 65536) {
+            // Opaque pixels hide what is below: no need to read it.
+            const __m256i alphas = _mm256_and_si256(_mm256_and_si256(w0, w1), alphaOnly);
+            if (_mm256_testc_si256(alphas, fullAlpha)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), narrowed(w0, w1));
+                continue;
+            }
+        }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i * 4));
-        const __m256i s0 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4)), opacity);
-        const __m256i s1 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 16)), opacity);
+        const __m256i s0 = scaled(w0, opacity);
+        const __m256i s1 = scaled(w1, opacity);
         const __m256i lo = overWide(s0, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
         const __m256i hi = overWide(s1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), inOrder(_mm256_packus_epi16(lo, hi)));
