@@ -154,25 +154,30 @@ LUMIVANE_AVX2 void blendRowsVector(const std::uint8_t* a, const std::uint8_t* b,
     blendRowsPortable(a + i, b + i, wy, into + i, values - i);
 }
 
-LUMIVANE_AVX2_INLINE __m256i twoPixels(const std::uint16_t* row, std::int32_t first, std::int32_t second) {
-    return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + second * 4)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first * 4)));
-}
-
-LUMIVANE_AVX2_INLINE __m256i twoWeights(const std::uint32_t* weights) {
-    return _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[1])), _mm_set1_epi32(static_cast<int>(weights[0])));
+LUMIVANE_AVX2_INLINE __m256i twoPixels(const std::uint16_t* row, std::uint64_t offsets) {
+    return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (offsets >> 32))),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (offsets & 0xffffffffu))));
 }
 
 LUMIVANE_AVX2 void blendColumnsVector(const std::uint16_t* row, int first, const std::int32_t* columns,
                                       const std::uint32_t* weights, std::uint16_t* into, int n) {
     const __m256i pairs = pairedChannels(), half = _mm256_set1_epi32(1024);
+    // Each of four pixels' weights in the four 32-bit lanes of its half of a register.
+    const __m256i spreadFirst = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i spreadSecond = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const __m128i firstColumn = _mm_set1_epi32(first);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256i a = _mm256_shuffle_epi8(twoPixels(row, columns[i] - first, columns[i + 1] - first), pairs);
-        const __m256i b = _mm256_shuffle_epi8(twoPixels(row, columns[i + 2] - first, columns[i + 3] - first), pairs);
-        const __m256i ma = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(a, twoWeights(weights + i)), half), 11);
-        const __m256i mb =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(b, twoWeights(weights + i + 2)), half), 11);
+        // Where the four pixels' left neighbours start in the row (in 16-bit values), two to a 64-bit word.
+        const __m128i at = _mm_slli_epi32(
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i)), firstColumn), 2);
+        const __m256i a = _mm256_shuffle_epi8(twoPixels(row, static_cast<std::uint64_t>(_mm_cvtsi128_si64(at))), pairs);
+        const __m256i b = _mm256_shuffle_epi8(twoPixels(row, static_cast<std::uint64_t>(_mm_extract_epi64(at, 1))), pairs);
+        const __m256i w = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
+        const __m256i ma = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(a, _mm256_permutevar8x32_epi32(w, spreadFirst)), half), 11);
+        const __m256i mb = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(b, _mm256_permutevar8x32_epi32(w, spreadSecond)), half), 11);
         // Quarters: pixel i, i + 2, i + 1, i + 3.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i * 4), inOrder(_mm256_packus_epi32(ma, mb)));
     }
