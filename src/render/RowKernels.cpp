@@ -139,17 +139,20 @@ LUMIVANE_AVX2 void widenVector(const std::uint8_t* from, std::uint16_t* into, in
 
 LUMIVANE_AVX2 void blendRowsVector(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into,
                                    int values) {
-    const __m256i weights = _mm256_set1_epi32(static_cast<int>(weightPair(wy)));
-    const __m256i half = _mm256_set1_epi32(16);
+    // (a·(4096 − wy) + b·wy + 16) >> 5 is a·128 + ((b − a)·wy + 16) >> 5, and the second term is what the
+    // rounding high multiply gives for (b − a)·128 and wy·8 (wy < 4096: a tap's weight never reaches a whole
+    // pixel).
+    if (wy >= weightOne) {
+        blendRowsPortable(a, b, wy, into, values);
+        return;
+    }
+    const __m256i weight = _mm256_set1_epi16(static_cast<short>(wy << 3));
     int i = 0;
     for (; i + 16 <= values; i += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m256i lo = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(va, vb)), weights);
-        const __m256i hi = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(va, vb)), weights);
-        const __m256i packed = _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 5),
-                                                   _mm256_srai_epi32(_mm256_add_epi32(hi, half), 5));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i), inOrder(packed));
+        const __m256i va = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+        const __m256i vb = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        const __m256i step = _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7), weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i), _mm256_add_epi16(_mm256_slli_epi16(va, 7), step));
     }
     blendRowsPortable(a + i, b + i, wy, into + i, values - i);
 }

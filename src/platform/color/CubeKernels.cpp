@@ -134,15 +134,29 @@ LUMIVANE_AVX2_INLINE __m256i pickAtLeast(__m256i yes, __m256i no, __m256i a, __m
     return _mm256_blendv_epi8(yes, no, _mm256_cmpgt_epi32(b, a));
 }
 
+// What a lookup needs of a cube, in every lane: made once for a run of pixels where it can be.
+struct Lattice {
+    const std::uint64_t* entries;
+    int shift;  // log2 of the side when it is a power of two (indexes by shifting), else 0
+    __m256i lastCell, sg, sb, all;
+};
+
+LUMIVANE_AVX2_INLINE Lattice latticeOf(const PackedCube& cube, bool byShifting) {
+    const int size = cube.size;
+    return {cube.entries.data(), byShifting ? __builtin_ctz(static_cast<unsigned>(size)) : 0,
+            _mm256_set1_epi32(size - 2), _mm256_set1_epi32(size), _mm256_set1_epi32(size * size),
+            _mm256_set1_epi32(1 + size + size * size)};
+}
+
 // Eight colours, given as their places on a cube's grid (pr, pg, pb: 1/256 steps of a node), through
-// the cube of `size` nodes a side (cornersOf and lookUp, eight at a time): the result as wide-pixel lanes,
-// pixels 0...3 in `low`, 4...7 in `high`, 1/65535 steps, alpha lane 0. shift: log2 of the size when the
-// caller knows it to be a power of two (indexes by shifting), else 0.
-LUMIVANE_AVX2_INLINE void throughCube(const std::uint64_t* entries, int size, int shift, __m256i pr, __m256i pg,
-                                      __m256i pb, __m256i& low, __m256i& high) {
-    const __m256i lastCell = _mm256_set1_epi32(size - 2);
-    const __m256i sr = _mm256_set1_epi32(1), sg = _mm256_set1_epi32(size), sb = _mm256_set1_epi32(size * size);
-    const __m256i all = _mm256_set1_epi32(1 + size + size * size), full = _mm256_set1_epi32(256);
+// the cube (cornersOf and lookUp, eight at a time): the result as wide-pixel lanes, pixels 0...3 in `low`,
+// 4...7 in `high`, 1/65535 steps, alpha lane 0.
+LUMIVANE_AVX2_INLINE void throughCube(const Lattice& cube, __m256i pr, __m256i pg, __m256i pb, __m256i& low,
+                                      __m256i& high) {
+    const std::uint64_t* entries = cube.entries;
+    const int shift = cube.shift;
+    const __m256i lastCell = cube.lastCell, sr = _mm256_set1_epi32(1), sg = cube.sg, sb = cube.sb, all = cube.all;
+    const __m256i full = _mm256_set1_epi32(256);
     const __m256i cr = _mm256_min_epi32(_mm256_srli_epi32(pr, 8), lastCell);
     const __m256i cg = _mm256_min_epi32(_mm256_srli_epi32(pg, 8), lastCell);
     const __m256i cb = _mm256_min_epi32(_mm256_srli_epi32(pb, 8), lastCell);
@@ -180,8 +194,7 @@ LUMIVANE_AVX2_INLINE void throughCube(const std::uint64_t* entries, int size, in
 
 // Eight colours (blue, green, red planes) through a packed cube: the result as throughCube gives it.
 LUMIVANE_AVX2_INLINE void cubeEight(const PackedCube& cube, const __m256 bgr[3], __m256i& low, __m256i& high) {
-    throughCube(cube.entries.data(), cube.size, 0, gridOf(cube, bgr[2]), gridOf(cube, bgr[1]), gridOf(cube, bgr[0]), low,
-                high);
+    throughCube(latticeOf(cube, false), gridOf(cube, bgr[2]), gridOf(cube, bgr[1]), gridOf(cube, bgr[0]), low, high);
 }
 
 // Planes of eight pixels (blue | green << 16, red | alpha << 16) from two registers of four wide pixels.
@@ -201,64 +214,73 @@ LUMIVANE_AVX2_INLINE __m256i opaqueGrid(__m256i v, __m256 inverse, __m256 lowSca
 // Eight opaque wide pixels through one cube of an even grid whose side is 2^shift: as applyCubesVector's
 // long way, with what it needs for any cube and any alpha left out (the colour is the pixel itself, and
 // values of 0...65280 need no holding to 0...1). Gives the same pixels.
-LUMIVANE_AVX2_INLINE void opaqueEight(const std::uint64_t* entries, int shift, __m256 lowScale, __m256i& low,
-                                      __m256i& high) {
+LUMIVANE_AVX2_INLINE void opaqueEight(const Lattice& cube, __m256 lowScale, __m256i& low, __m256i& high) {
     const __m256i lowHalf = _mm256_set1_epi32(0xffff);
     const __m256 inverse = _mm256_set1_ps(1.0f / (255 * 256));
     __m256i blueGreen, redAlpha;
     planesOf(low, high, blueGreen, redAlpha);
-    throughCube(entries, 1 << shift, shift, opaqueGrid(_mm256_and_si256(redAlpha, lowHalf), inverse, lowScale),
+    throughCube(cube, opaqueGrid(_mm256_and_si256(redAlpha, lowHalf), inverse, lowScale),
                 opaqueGrid(_mm256_srli_epi32(blueGreen, 16), inverse, lowScale),
                 opaqueGrid(_mm256_and_si256(blueGreen, lowHalf), inverse, lowScale), low, high);
 }
 
-LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+// Premultiplied again (alpha as it was) and stored: the colours from the cubes of the eight wide pixels
+// low and high, which `at` held.
+LUMIVANE_AVX2_INLINE void storePremultiplied(__m256i* at, __m256i low, __m256i high, __m256i outLow, __m256i outHigh) {
+    const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
+    _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
+    _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+}
+
+// Eight wide pixels (at `at`) through the cubes, whatever their alpha and the cubes' grids. Kept out of
+// line, so that the short way's loop keeps its registers.
+__attribute__((target("avx2"), noinline)) void cubesEight(const PackedCube* const* cubes, int count, __m256i* at) {
     const __m256i lowHalf = _mm256_set1_epi32(0xffff);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), step = _mm256_set1_ps(1.0f / 65535);
+    const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
+    __m256i blueGreen, redAlpha;
+    planesOf(low, high, blueGreen, redAlpha);
+    const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(redAlpha, 16));
+    __m256 inverse = _mm256_and_ps(_mm256_div_ps(one, alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
+    __m256i outLow = low, outHigh = high;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) {
+            planesOf(outLow, outHigh, blueGreen, redAlpha);
+            inverse = step;
+        }
+        const __m256 bgr[3] = {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(blueGreen, lowHalf)), inverse),
+                               _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(blueGreen, 16)), inverse),
+                               _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(redAlpha, lowHalf)), inverse)};
+        cubeEight(*cubes[k], bgr, outLow, outHigh);
+    }
+    storePremultiplied(at, low, high, outLow, outHigh);
+}
+
+LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
     // One cube on an even grid with a side of a power of two (a look, a grade): opaque pixels take the
     // short way.
     const PackedCube& only = *cubes[0];
     const bool shortWay = count == 1 && only.split >= 1 && only.size >= 4 && (only.size & (only.size - 1)) == 0 &&
                           only.lowScale == static_cast<float>((only.size - 1) * 256);
-    const int shift = __builtin_ctz(static_cast<unsigned>(only.size));
+    const Lattice lattice = latticeOf(only, true);
     const __m256 lowScale = _mm256_set1_ps(only.lowScale);
     const __m256i opaqueAlpha = _mm256_set1_epi64x(static_cast<long long>(0xff00ull << 48));
     const __m256i alphaMask = _mm256_set1_epi64x(static_cast<long long>(0xffffull << 48));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i* at = reinterpret_cast<__m256i*>(wide + i * 4);
-        const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
         if (shortWay) {
+            const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
             const __m256i opaque = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_and_si256(low, alphaMask), opaqueAlpha),
                                                     _mm256_cmpeq_epi64(_mm256_and_si256(high, alphaMask), opaqueAlpha));
             if (_mm256_movemask_epi8(opaque) == -1) {
                 __m256i outLow = low, outHigh = high;
-                opaqueEight(only.entries.data(), shift, lowScale, outLow, outHigh);
-                const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
-                _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
-                _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+                opaqueEight(lattice, lowScale, outLow, outHigh);
+                storePremultiplied(at, low, high, outLow, outHigh);
                 continue;
             }
         }
-        __m256i blueGreen, redAlpha;
-        planesOf(low, high, blueGreen, redAlpha);
-        const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(redAlpha, 16));
-        __m256 inverse = _mm256_and_ps(_mm256_div_ps(one, alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
-        __m256i outLow = low, outHigh = high;
-        for (int k = 0; k < count; ++k) {
-            if (k > 0) {
-                planesOf(outLow, outHigh, blueGreen, redAlpha);
-                inverse = step;
-            }
-            const __m256 bgr[3] = {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(blueGreen, lowHalf)), inverse),
-                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(blueGreen, 16)), inverse),
-                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(redAlpha, lowHalf)), inverse)};
-            cubeEight(*cubes[k], bgr, outLow, outHigh);
-        }
-        // Premultiplied again; alpha as it was.
-        const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
-        _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
-        _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+        cubesEight(cubes, count, at);
     }
     applyCubesPortable(cubes, count, wide + i * 4, n - i);
 }
