@@ -19,6 +19,8 @@ using Bytes16 = std::uint8_t __attribute__((vector_size(16)));   // four pixels
 using Words16 = std::uint16_t __attribute__((vector_size(32)));  // four pixels, a channel in 16 bits
 
 constexpr std::uint64_t alphaBits = 0xff000000ff000000ull;
+// A channel at full in a wide pixel (255 levels).
+constexpr std::uint16_t wideOne = 255 * 256;
 
 inline bool allOpaque(Bytes16 s) {
     std::uint64_t w[2];
@@ -137,40 +139,48 @@ LUMIVANE_AVX2 void widenVector(const std::uint8_t* from, std::uint16_t* into, in
 
 LUMIVANE_AVX2 void blendRowsVector(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into,
                                    int values) {
-    const __m256i weights = _mm256_set1_epi32(static_cast<int>(weightPair(wy)));
-    const __m256i half = _mm256_set1_epi32(16);
+    // (a·(4096 − wy) + b·wy + 16) >> 5 is a·128 + ((b − a)·wy + 16) >> 5, and the second term is what the
+    // rounding high multiply gives for (b − a)·128 and wy·8 (wy < 4096: a tap's weight never reaches a whole
+    // pixel).
+    if (wy >= weightOne) {
+        blendRowsPortable(a, b, wy, into, values);
+        return;
+    }
+    const __m256i weight = _mm256_set1_epi16(static_cast<short>(wy << 3));
     int i = 0;
     for (; i + 16 <= values; i += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m256i lo = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(va, vb)), weights);
-        const __m256i hi = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(va, vb)), weights);
-        const __m256i packed = _mm256_packus_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 5),
-                                                   _mm256_srai_epi32(_mm256_add_epi32(hi, half), 5));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i), inOrder(packed));
+        const __m256i va = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+        const __m256i vb = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        const __m256i step = _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(vb, va), 7), weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i), _mm256_add_epi16(_mm256_slli_epi16(va, 7), step));
     }
     blendRowsPortable(a + i, b + i, wy, into + i, values - i);
 }
 
-LUMIVANE_AVX2_INLINE __m256i twoPixels(const std::uint16_t* row, std::int32_t first, std::int32_t second) {
-    return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + second * 4)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first * 4)));
-}
-
-LUMIVANE_AVX2_INLINE __m256i twoWeights(const std::uint32_t* weights) {
-    return _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[1])), _mm_set1_epi32(static_cast<int>(weights[0])));
+LUMIVANE_AVX2_INLINE __m256i twoPixels(const std::uint16_t* row, std::uint64_t offsets) {
+    return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (offsets >> 32))),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (offsets & 0xffffffffu))));
 }
 
 LUMIVANE_AVX2 void blendColumnsVector(const std::uint16_t* row, int first, const std::int32_t* columns,
                                       const std::uint32_t* weights, std::uint16_t* into, int n) {
     const __m256i pairs = pairedChannels(), half = _mm256_set1_epi32(1024);
+    // Each of four pixels' weights in the four 32-bit lanes of its half of a register.
+    const __m256i spreadFirst = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i spreadSecond = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const __m128i firstColumn = _mm_set1_epi32(first);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256i a = _mm256_shuffle_epi8(twoPixels(row, columns[i] - first, columns[i + 1] - first), pairs);
-        const __m256i b = _mm256_shuffle_epi8(twoPixels(row, columns[i + 2] - first, columns[i + 3] - first), pairs);
-        const __m256i ma = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(a, twoWeights(weights + i)), half), 11);
-        const __m256i mb =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(b, twoWeights(weights + i + 2)), half), 11);
+        // Where the four pixels' left neighbours start in the row (in 16-bit values), two to a 64-bit word.
+        const __m128i at = _mm_slli_epi32(
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i)), firstColumn), 2);
+        const __m256i a = _mm256_shuffle_epi8(twoPixels(row, static_cast<std::uint64_t>(_mm_cvtsi128_si64(at))), pairs);
+        const __m256i b = _mm256_shuffle_epi8(twoPixels(row, static_cast<std::uint64_t>(_mm_extract_epi64(at, 1))), pairs);
+        const __m256i w = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
+        const __m256i ma = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(a, _mm256_permutevar8x32_epi32(w, spreadFirst)), half), 11);
+        const __m256i mb = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(b, _mm256_permutevar8x32_epi32(w, spreadSecond)), half), 11);
         // Quarters: pixel i, i + 2, i + 1, i + 3.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + i * 4), inOrder(_mm256_packus_epi32(ma, mb)));
     }
@@ -191,12 +201,32 @@ LUMIVANE_AVX2_INLINE __m256i scaled(__m256i s, std::uint32_t opacity) {
     return _mm256_mulhi_epu16(s, _mm256_set1_epi16(static_cast<short>(opacity)));
 }
 
+// Eight wide pixels as bytes, rounded: what drawing them over anything gives when all are opaque.
+LUMIVANE_AVX2_INLINE __m256i narrowed(__m256i s0, __m256i s1) {
+    const __m256i half = _mm256_set1_epi16(128);
+    return inOrder(_mm256_packus_epi16(_mm256_srli_epi16(_mm256_adds_epu16(s0, half), 8),
+                                       _mm256_srli_epi16(_mm256_adds_epu16(s1, half), 8)));
+}
+
 LUMIVANE_AVX2 void drawWideVector(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    // Alpha lanes at full (255 levels) in both registers, or not.
+    const __m256i alphaOnly = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i fullAlpha = _mm256_and_si256(_mm256_set1_epi16(static_cast<short>(wideOne)), alphaOnly);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 16));
+        if (opacity >= 65536) {
+            // Opaque pixels hide what is below: no need to read it.
+            const __m256i alphas = _mm256_and_si256(_mm256_and_si256(w0, w1), alphaOnly);
+            if (_mm256_testc_si256(alphas, fullAlpha)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), narrowed(w0, w1));
+                continue;
+            }
+        }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i * 4));
-        const __m256i s0 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4)), opacity);
-        const __m256i s1 = scaled(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 16)), opacity);
+        const __m256i s0 = scaled(w0, opacity);
+        const __m256i s1 = scaled(w1, opacity);
         const __m256i lo = overWide(s0, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
         const __m256i hi = overWide(s1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), inOrder(_mm256_packus_epi16(lo, hi)));

@@ -112,27 +112,34 @@ TEST(LayerPainter, EveryShortcutMatchesSamplingPixelByPixel) {
 }
 
 TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
-    // Translucent detail, runs longer than the vector kernels' steps and edges that leave remainders, one
-    // and two cubes, every path; the processor running the tests decides which vector kernels exist.
-    const auto picture = texture(45, 31);
+    // Translucent detail and opaque detail (which the vector kernels take a shorter way through), runs
+    // longer than the vector kernels' steps and edges that leave remainders, one and two cubes, every path;
+    // the processor running the tests decides which vector kernels exist.
+    const auto translucent = texture(45, 31);
+    const auto opaque = pictureOf(45, 31, [](int x, int y) {
+        return std::array<int, 4>{(x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, x * 255 / 44, 255};
+    });
     const auto cube = lookCube();
     std::vector<float> inverted(cube.size());
     for (std::size_t i = 0; i < cube.size(); ++i) inverted[i] = i % 4 == 3 ? 1 : 1 - cube[i];
     const PixelMap maps[] = {{1, 0, -2, 0, 1, 1}, {0.8, 0, -1.3, 0, 0.8, 0.4}, {1.4, 0, -3, 0, 1.4, -2},
                              {0, 0.9, 1.5, -0.7, 0, 30}};
-    for (const PixelMap& map : maps)
-        for (int cubes = 0; cubes <= 2; ++cubes)
-            for (float opacity : {1.0f, 0.45f}) {
-                std::vector<CubeView> views;
-                if (cubes >= 1) views.emplace_back(cube.data(), 32);
-                if (cubes >= 2) views.emplace_back(inverted.data(), 32);
-                const LayerPainter painter(viewOf(picture), map, clip, views, opacity);
-                LayerPainter::usePortableKernels(true);
-                const auto portable = paint(painter);
-                LayerPainter::usePortableKernels(false);
-                EXPECT_EQ(paint(painter), portable) << map.ux << ", " << cubes << " cubes, opacity " << opacity;
-                EXPECT_NE(portable, background());
-            }
+    for (const auto* picture : {&translucent, &opaque})
+        for (const PixelMap& map : maps)
+            for (int cubes = 0; cubes <= 2; ++cubes)
+                for (float opacity : {1.0f, 0.45f}) {
+                    std::vector<CubeView> views;
+                    if (cubes >= 1) views.emplace_back(cube.data(), 32);
+                    if (cubes >= 2) views.emplace_back(inverted.data(), 32);
+                    const LayerPainter painter(viewOf(*picture), map, clip, views, opacity);
+                    LayerPainter::usePortableKernels(true);
+                    const auto portable = paint(painter);
+                    LayerPainter::usePortableKernels(false);
+                    EXPECT_EQ(paint(painter), portable)
+                        << (picture == &opaque ? "opaque, " : "") << map.ux << ", " << cubes << " cubes, opacity "
+                        << opacity;
+                    EXPECT_NE(portable, background());
+                }
 }
 
 TEST(LayerPainter, FlatColourMatchesTheSamePictureSampled) {

@@ -95,12 +95,6 @@ LUMIVANE_AVX2_INLINE __m256i alphaLanes() {
                             15, 14, 15, 14, 15);
 }
 
-// Lanes where a ≥ b; yes where `when`, else no.
-LUMIVANE_AVX2_INLINE __m256i atLeast(__m256i a, __m256i b) {
-    return _mm256_xor_si256(_mm256_cmpgt_epi32(b, a), _mm256_set1_epi32(-1));
-}
-LUMIVANE_AVX2_INLINE __m256i pick(__m256i yes, __m256i no, __m256i when) { return _mm256_blendv_epi8(no, yes, when); }
-
 LUMIVANE_AVX2_INLINE __m256i gridOf(const PackedCube& cube, __m256 v) {
     v = _mm256_max_ps(v, _mm256_setzero_ps());  // NaN becomes 0
     v = _mm256_min_ps(v, _mm256_set1_ps(1.0f));
@@ -115,24 +109,54 @@ LUMIVANE_AVX2_INLINE __m256i weight16(__m256i w) {
     return _mm256_sub_epi32(_mm256_slli_epi32(w, 8), _mm256_srli_epi32(w, 8));
 }
 
-// The entries at eight indexes as two registers of four pixels each (lanes as a wide pixel's). Read one
-// by one: a gather costs more than eight loads on many processors.
-LUMIVANE_AVX2_INLINE void entriesAt(const std::uint64_t* entries, __m256i index, __m256i& first, __m256i& second) {
-    alignas(32) std::int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    auto e = [&](int k) { return static_cast<long long>(entries[at[k]]); };
-    first = _mm256_setr_epi64x(e(0), e(1), e(2), e(3));
-    second = _mm256_setr_epi64x(e(4), e(5), e(6), e(7));
+// The entry at the index in the low half of the word.
+LUMIVANE_AVX2_INLINE long long entryAt(const std::uint64_t* entries, std::uint64_t index) {
+    return static_cast<long long>(entries[index & 0xffffffffu]);
 }
 
-// Eight colours (blue, green, red planes) through a packed cube (cornersOf and lookUp, eight at a time):
-// the result as wide-pixel lanes, pixels 0...3 in `low`, 4...7 in `high`, 1/65535 steps, alpha lane 0.
-LUMIVANE_AVX2_INLINE void cubeEight(const PackedCube& cube, const __m256 bgr[3], __m256i& low, __m256i& high) {
+// The entries at eight indexes as two registers of four pixels each (lanes as a wide pixel's). Read one
+// by one (a gather costs more than eight loads on many processors), the indexes moved out two at a time,
+// which spares the shuffle port.
+LUMIVANE_AVX2_INLINE void entriesAt(const std::uint64_t* entries, __m256i index, __m256i& first, __m256i& second) {
+    const __m128i a = _mm256_castsi256_si128(index), b = _mm256_extracti128_si256(index, 1);
+    const std::uint64_t p0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(a));
+    const std::uint64_t p1 = static_cast<std::uint64_t>(_mm_extract_epi64(a, 1));
+    const std::uint64_t p2 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(b));
+    const std::uint64_t p3 = static_cast<std::uint64_t>(_mm_extract_epi64(b, 1));
+    first = _mm256_setr_epi64x(entryAt(entries, p0), entryAt(entries, p0 >> 32), entryAt(entries, p1),
+                               entryAt(entries, p1 >> 32));
+    second = _mm256_setr_epi64x(entryAt(entries, p2), entryAt(entries, p2 >> 32), entryAt(entries, p3),
+                                entryAt(entries, p3 >> 32));
+}
+
+// yes in the lanes where a ≥ b, else no.
+LUMIVANE_AVX2_INLINE __m256i pickAtLeast(__m256i yes, __m256i no, __m256i a, __m256i b) {
+    return _mm256_blendv_epi8(yes, no, _mm256_cmpgt_epi32(b, a));
+}
+
+// What a lookup needs of a cube, in every lane: made once for a run of pixels where it can be.
+struct Lattice {
+    const std::uint64_t* entries;
+    int shift;  // log2 of the side when it is a power of two (indexes by shifting), else 0
+    __m256i lastCell, sg, sb, all;
+};
+
+LUMIVANE_AVX2_INLINE Lattice latticeOf(const PackedCube& cube, bool byShifting) {
     const int size = cube.size;
-    const __m256i lastCell = _mm256_set1_epi32(size - 2);
-    const __m256i sr = _mm256_set1_epi32(1), sg = _mm256_set1_epi32(size), sb = _mm256_set1_epi32(size * size);
-    const __m256i all = _mm256_add_epi32(sr, _mm256_add_epi32(sg, sb)), full = _mm256_set1_epi32(256);
-    const __m256i pr = gridOf(cube, bgr[2]), pg = gridOf(cube, bgr[1]), pb = gridOf(cube, bgr[0]);
+    return {cube.entries.data(), byShifting ? __builtin_ctz(static_cast<unsigned>(size)) : 0,
+            _mm256_set1_epi32(size - 2), _mm256_set1_epi32(size), _mm256_set1_epi32(size * size),
+            _mm256_set1_epi32(1 + size + size * size)};
+}
+
+// Eight colours, given as their places on a cube's grid (pr, pg, pb: 1/256 steps of a node), through
+// the cube (cornersOf and lookUp, eight at a time): the result as wide-pixel lanes, pixels 0...3 in `low`,
+// 4...7 in `high`, 1/65535 steps, alpha lane 0.
+LUMIVANE_AVX2_INLINE void throughCube(const Lattice& cube, __m256i pr, __m256i pg, __m256i pb, __m256i& low,
+                                      __m256i& high) {
+    const std::uint64_t* entries = cube.entries;
+    const int shift = cube.shift;
+    const __m256i lastCell = cube.lastCell, sr = _mm256_set1_epi32(1), sg = cube.sg, sb = cube.sb, all = cube.all;
+    const __m256i full = _mm256_set1_epi32(256);
     const __m256i cr = _mm256_min_epi32(_mm256_srli_epi32(pr, 8), lastCell);
     const __m256i cg = _mm256_min_epi32(_mm256_srli_epi32(pg, 8), lastCell);
     const __m256i cb = _mm256_min_epi32(_mm256_srli_epi32(pb, 8), lastCell);
@@ -142,23 +166,35 @@ LUMIVANE_AVX2_INLINE void cubeEight(const PackedCube& cube, const __m256 bgr[3],
     const __m256i hi = _mm256_max_epi32(fr, _mm256_max_epi32(fg, fb));
     const __m256i lo = _mm256_min_epi32(fr, _mm256_min_epi32(fg, fb));
     const __m256i mid = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(fr, _mm256_add_epi32(fg, fb)), hi), lo);
-    const __m256i first = pick(pick(sr, sb, atLeast(fr, fb)), pick(sg, sb, atLeast(fg, fb)), atLeast(fr, fg));
-    const __m256i last = pick(pick(sr, sb, atLeast(fb, fr)), pick(sg, sb, atLeast(fb, fg)), atLeast(fg, fr));
-    const __m256i base = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, sb), _mm256_mullo_epi32(cg, sg)), cr);
+    // The axis of the largest fraction, and of the smallest (ties broken as cornersOf breaks them).
+    const __m256i first = pickAtLeast(pickAtLeast(sr, sb, fr, fb), pickAtLeast(sg, sb, fg, fb), fr, fg);
+    const __m256i last = pickAtLeast(pickAtLeast(sr, sb, fb, fr), pickAtLeast(sg, sb, fb, fg), fg, fr);
+    const __m256i base =
+        shift > 0 ? _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(cb, 2 * shift), _mm256_slli_epi32(cg, shift)), cr)
+                  : _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(cb, sb), _mm256_mullo_epi32(cg, sg)), cr);
     const __m256i at[4] = {base, _mm256_add_epi32(base, first), _mm256_sub_epi32(_mm256_add_epi32(base, all), last),
                            _mm256_add_epi32(base, all)};
     const __m256i w[4] = {weight16(_mm256_sub_epi32(full, hi)), weight16(_mm256_sub_epi32(hi, mid)),
                           weight16(_mm256_sub_epi32(mid, lo)), weight16(lo)};
-    // Each pixel's weight in the four 16-bit lanes of its entry.
+    // Each pixel's weight in the four 16-bit lanes of its entry: doubled within its 32-bit lane, then spread.
+    const __m256i doubled = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5,
+                                             8, 9, 8, 9, 12, 13, 12, 13);
     const __m256i lowPixels = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), highPixels = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    low = high = _mm256_setzero_si256();
+    __m256i outLow = _mm256_setzero_si256(), outHigh = _mm256_setzero_si256();
     for (int k = 0; k < 4; ++k) {
         __m256i e0, e1;
-        entriesAt(cube.entries.data(), at[k], e0, e1);
-        const __m256i paired = _mm256_or_si256(w[k], _mm256_slli_epi32(w[k], 16));
-        low = _mm256_add_epi16(low, _mm256_mulhi_epu16(e0, _mm256_permutevar8x32_epi32(paired, lowPixels)));
-        high = _mm256_add_epi16(high, _mm256_mulhi_epu16(e1, _mm256_permutevar8x32_epi32(paired, highPixels)));
+        entriesAt(entries, at[k], e0, e1);
+        const __m256i paired = _mm256_shuffle_epi8(w[k], doubled);
+        outLow = _mm256_add_epi16(outLow, _mm256_mulhi_epu16(e0, _mm256_permutevar8x32_epi32(paired, lowPixels)));
+        outHigh = _mm256_add_epi16(outHigh, _mm256_mulhi_epu16(e1, _mm256_permutevar8x32_epi32(paired, highPixels)));
     }
+    low = outLow;
+    high = outHigh;
+}
+
+// Eight colours (blue, green, red planes) through a packed cube: the result as throughCube gives it.
+LUMIVANE_AVX2_INLINE void cubeEight(const PackedCube& cube, const __m256 bgr[3], __m256i& low, __m256i& high) {
+    throughCube(latticeOf(cube, false), gridOf(cube, bgr[2]), gridOf(cube, bgr[1]), gridOf(cube, bgr[0]), low, high);
 }
 
 // Planes of eight pixels (blue | green << 16, red | alpha << 16) from two registers of four wide pixels.
@@ -169,32 +205,82 @@ LUMIVANE_AVX2_INLINE void planesOf(__m256i low, __m256i high, __m256i& blueGreen
     redAlpha = _mm256_permute2x128_si256(a, b, 0x31);
 }
 
-LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+// A wide channel of an opaque pixel (0...65280) on an even grid: as gridOf gives it, the holding to 0...1
+// left out (the quotient exceeds 1 by a rounding at most, which the truncation drops).
+LUMIVANE_AVX2_INLINE __m256i opaqueGrid(__m256i v, __m256 inverse, __m256 lowScale) {
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), inverse), lowScale));
+}
+
+// Eight opaque wide pixels through one cube of an even grid whose side is 2^shift: as applyCubesVector's
+// long way, with what it needs for any cube and any alpha left out (the colour is the pixel itself, and
+// values of 0...65280 need no holding to 0...1). Gives the same pixels.
+LUMIVANE_AVX2_INLINE void opaqueEight(const Lattice& cube, __m256 lowScale, __m256i& low, __m256i& high) {
+    const __m256i lowHalf = _mm256_set1_epi32(0xffff);
+    const __m256 inverse = _mm256_set1_ps(1.0f / (255 * 256));
+    __m256i blueGreen, redAlpha;
+    planesOf(low, high, blueGreen, redAlpha);
+    throughCube(cube, opaqueGrid(_mm256_and_si256(redAlpha, lowHalf), inverse, lowScale),
+                opaqueGrid(_mm256_srli_epi32(blueGreen, 16), inverse, lowScale),
+                opaqueGrid(_mm256_and_si256(blueGreen, lowHalf), inverse, lowScale), low, high);
+}
+
+// Premultiplied again (alpha as it was) and stored: the colours from the cubes of the eight wide pixels
+// low and high, which `at` held.
+LUMIVANE_AVX2_INLINE void storePremultiplied(__m256i* at, __m256i low, __m256i high, __m256i outLow, __m256i outHigh) {
+    const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
+    _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
+    _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+}
+
+// Eight wide pixels (at `at`) through the cubes, whatever their alpha and the cubes' grids. Kept out of
+// line, so that the short way's loop keeps its registers.
+__attribute__((target("avx2"), noinline)) void cubesEight(const PackedCube* const* cubes, int count, __m256i* at) {
     const __m256i lowHalf = _mm256_set1_epi32(0xffff);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), step = _mm256_set1_ps(1.0f / 65535);
+    const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
+    __m256i blueGreen, redAlpha;
+    planesOf(low, high, blueGreen, redAlpha);
+    const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(redAlpha, 16));
+    __m256 inverse = _mm256_and_ps(_mm256_div_ps(one, alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
+    __m256i outLow = low, outHigh = high;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) {
+            planesOf(outLow, outHigh, blueGreen, redAlpha);
+            inverse = step;
+        }
+        const __m256 bgr[3] = {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(blueGreen, lowHalf)), inverse),
+                               _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(blueGreen, 16)), inverse),
+                               _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(redAlpha, lowHalf)), inverse)};
+        cubeEight(*cubes[k], bgr, outLow, outHigh);
+    }
+    storePremultiplied(at, low, high, outLow, outHigh);
+}
+
+LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    // One cube on an even grid with a side of a power of two (a look, a grade): opaque pixels take the
+    // short way.
+    const PackedCube& only = *cubes[0];
+    const bool shortWay = count == 1 && only.split >= 1 && only.size >= 4 && (only.size & (only.size - 1)) == 0 &&
+                          only.lowScale == static_cast<float>((only.size - 1) * 256);
+    const Lattice lattice = latticeOf(only, true);
+    const __m256 lowScale = _mm256_set1_ps(only.lowScale);
+    const __m256i opaqueAlpha = _mm256_set1_epi64x(static_cast<long long>(0xff00ull << 48));
+    const __m256i alphaMask = _mm256_set1_epi64x(static_cast<long long>(0xffffull << 48));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i* at = reinterpret_cast<__m256i*>(wide + i * 4);
-        const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
-        __m256i blueGreen, redAlpha;
-        planesOf(low, high, blueGreen, redAlpha);
-        const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(redAlpha, 16));
-        __m256 inverse = _mm256_and_ps(_mm256_div_ps(one, alpha), _mm256_cmp_ps(alpha, zero, _CMP_GT_OQ));
-        __m256i outLow = low, outHigh = high;
-        for (int k = 0; k < count; ++k) {
-            if (k > 0) {
-                planesOf(outLow, outHigh, blueGreen, redAlpha);
-                inverse = step;
+        if (shortWay) {
+            const __m256i low = _mm256_loadu_si256(at), high = _mm256_loadu_si256(at + 1);
+            const __m256i opaque = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_and_si256(low, alphaMask), opaqueAlpha),
+                                                    _mm256_cmpeq_epi64(_mm256_and_si256(high, alphaMask), opaqueAlpha));
+            if (_mm256_movemask_epi8(opaque) == -1) {
+                __m256i outLow = low, outHigh = high;
+                opaqueEight(lattice, lowScale, outLow, outHigh);
+                storePremultiplied(at, low, high, outLow, outHigh);
+                continue;
             }
-            const __m256 bgr[3] = {_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(blueGreen, lowHalf)), inverse),
-                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(blueGreen, 16)), inverse),
-                                   _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(redAlpha, lowHalf)), inverse)};
-            cubeEight(*cubes[k], bgr, outLow, outHigh);
         }
-        // Premultiplied again; alpha as it was.
-        const __m256i alphaLow = _mm256_shuffle_epi8(low, alphaLanes()), alphaHigh = _mm256_shuffle_epi8(high, alphaLanes());
-        _mm256_storeu_si256(at, _mm256_blend_epi16(_mm256_mulhi_epu16(outLow, alphaLow), low, 0x88));
-        _mm256_storeu_si256(at + 1, _mm256_blend_epi16(_mm256_mulhi_epu16(outHigh, alphaHigh), high, 0x88));
+        cubesEight(cubes, count, at);
     }
     applyCubesPortable(cubes, count, wide + i * 4, n - i);
 }
