@@ -148,7 +148,7 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         p.audio = true;
         p.renderWidth = p.renderHeight = 16;
         p.live = options_.live;
-        sound = BuiltTimeline::build(project, media, p);
+        sound = BuiltTimeline::build(project, media, p, &soundBuild_);
     }
     AudioKey key;
     if (sound) key.signature = sound->signature;
@@ -178,7 +178,7 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         p.renderHeight = h;
         p.live = options_.live;
         p.captionBlocks = captions;
-        picture = BuiltTimeline::build(project, media, p);
+        picture = BuiltTimeline::build(project, media, p, &pictureBuild_);
     }
     if (!picture) {
         handingOff_ = false;
