@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "media/MediaStore.h"
+#include "model/GradeRecipe.h"
 #include "model/ProjectQueries.h"
 #include "model/Transitions.h"
 #include "platform/color/GradeCubeCache.h"
@@ -122,6 +124,14 @@ void hashClip(const Clip& clip, const MediaStore& media, TimelineSignature& sign
 namespace {
 
 using Part = TimelineBuildCache::Part;
+
+// Uuid equality as two word compares (the build groups every clip by track).
+bool sameID(const Uuid& a, const Uuid& b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, a.bytes().data(), sizeof x);
+    std::memcpy(y, b.bytes().data(), sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
+}
 using MediaUse = TimelineBuildCache::MediaUse;
 
 // The media each asset of the clips is placed with, one entry per asset.
@@ -214,7 +224,8 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         auto cube = GradeCubeCache::shared().cubeData(clip.grade);
         auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
             layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
-            if (clip.grade) part.graded.emplace_back(layers.size() - 1, &clip);
+            if (clip.grade && clip.grade->look && !GradeRecipe::forLook(*clip.grade->look))
+                part.lutGraded.emplace_back(layers.size() - 1, &clip);
         };
 
         switch (clip.kind) {
@@ -287,7 +298,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         // Kept in the composition (so hiding keeps the signature), left out of the picture.
         layers.clear();
         laneIDs.clear();
-        part.graded.clear();
+        part.lutGraded.clear();
     }
     part.digest = signature.value();
 }
@@ -327,19 +338,30 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     signature.addFlag(p.video);
     signature.addFlag(p.audio);
 
-    // Every track's clips, in project order.
-    std::map<Uuid, std::vector<const Clip*>> clipsOn;
-    for (const Clip& clip : project.clips) clipsOn[clip.trackID].push_back(&clip);
+    // Every track's clips, in project order (one pass; projects have few tracks, and neighbouring clips
+    // in the list are often on one track).
+    std::vector<std::pair<Uuid, std::vector<const Clip*>>> clipsOn;
+    {
+        std::size_t last = 0;
+        for (const Clip& clip : project.clips) {
+            if (last >= clipsOn.size() || !sameID(clipsOn[last].first, clip.trackID)) {
+                last = 0;
+                while (last < clipsOn.size() && !sameID(clipsOn[last].first, clip.trackID)) ++last;
+                if (last == clipsOn.size()) clipsOn.emplace_back(clip.trackID, std::vector<const Clip*>{});
+            }
+            clipsOn[last].second.push_back(&clip);
+        }
+    }
     auto clipsOf = [&](const Uuid& track) {
-        auto found = clipsOn.find(track);
-        return found == clipsOn.end() ? std::vector<const Clip*>{} : found->second;
+        for (const auto& [id, clips] : clipsOn)
+            if (sameID(id, track)) return clips;
+        return std::vector<const Clip*>{};
     };
 
     std::vector<RenderLayer> layers;
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
     if (p.video) {
-        std::optional<TransitionNeighbours> neighbours;  // made for the first track placed
         for (const Track& track : project.videoTracks) {
             if (track.hidden && !p.live) continue;
             std::vector<const Clip*> clips = clipsOf(track.id);
@@ -350,9 +372,9 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                 addTracks(*part, *composition, av::TrackType::video);
                 ++reused;
             } else {
-                if (!neighbours) neighbours.emplace(project);
+                const TransitionNeighbours neighbours(project, track.id);
                 const std::size_t before = composition->tracks().size();
-                placePictures({project, media, canvas, longSide, *neighbours, *composition}, track, clips, made);
+                placePictures({project, media, canvas, longSide, neighbours, *composition}, track, clips, made);
                 made.track = track;
                 made.firstID = firstID;
                 if (cache) {
@@ -365,7 +387,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             }
             signature.add(static_cast<std::int64_t>(part->digest));
             if (part != &made)
-                for (const auto& [index, clip] : part->graded)
+                for (const auto& [index, clip] : part->lutGraded)
                     part->layers[index].cube = GradeCubeCache::shared().cubeData(clip->grade);
             layers.insert(layers.end(), part->layers.begin(), part->layers.end());
             laneIDs.insert(laneIDs.end(), part->laneIDs.begin(), part->laneIDs.end());

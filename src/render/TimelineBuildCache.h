@@ -57,9 +57,9 @@ public:
         // Pictures:
         std::vector<RenderLayer> layers;
         std::vector<std::int32_t> laneIDs;
-        // The layers of graded clips (by position in layers): their cubes are asked for again, as a
-        // cube baked without its look's LUT file is baked again once the file reads.
-        std::vector<std::pair<std::size_t, const Clip*>> graded;
+        // The layers of clips graded with a LUT file's look (by position in layers): their cubes are
+        // asked for again, as the cube follows the file (baked again once it reads).
+        std::vector<std::pair<std::size_t, const Clip*>> lutGraded;
         // Sound:
         std::vector<SoundSpan> duckSpans;
         std::optional<av::AudioMixInputParameters> input;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -105,6 +107,15 @@ void expectSameTimeline(const std::optional<BuiltTimeline>& a, const std::option
     }
 }
 
+// A 2×2×2 .cube file that turns every colour into its opposite.
+void writeInvertingCube(const std::filesystem::path& path) {
+    std::ofstream out(path);
+    out << "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) out << 1 - r << " " << 1 - g << " " << 1 - b << "\n";
+}
+
 QImage filled(QColor colour) {
     QImage image(16, 9, QImage::Format_RGB32);
     image.fill(colour);
@@ -196,6 +207,8 @@ TEST(TimelineBuildCache, EveryEditBuildsWhatAWholeBuildGives) {
         return [=](const Clip& c) { return c.trackID == track && std::abs(c.start - start) < 1e-9; };
     };
     const Project original = p;
+    const std::filesystem::path lut =
+        std::filesystem::temp_directory_path() / ("lumivane-build-cache-" + Uuid::random().string() + ".cube");
     constexpr std::size_t all = SIZE_MAX;  // every track
 
     struct Edit {
@@ -217,6 +230,8 @@ TEST(TimelineBuildCache, EveryEditBuildsWhatAWholeBuildGives) {
              c.duration = 4.0 / 3;
          }, 1, 0},
         {"grade a V1 clip", [&] { p.clips.edit(indexOf(p, on(f.v1, 0))).grade = ColorGrade{"Warm", 0.8, 0.2, 5, 10, 0, 0, {}, {0.1, 0.1}, {}}; }, 1, 0},
+        {"give it a look from a LUT file not written yet", [&] { p.clips.edit(indexOf(p, on(f.v1, 0))).grade->look = lut.string(); }, 1, 0},
+        {"the LUT file is written", [&] { writeInvertingCube(lut); }, 0, 0},
         {"add a dissolve on V2", [&] { p.clips.edit(indexOf(p, on(f.v2, 3.5))).transitionIn = Transition{TransitionKind::dissolve, 1}; }, 1, 0},
         {"move a clip from V2 to V1", [&] {
              Clip& c = p.clips.edit(indexOf(p, on(f.v2, 0)));
@@ -285,6 +300,7 @@ TEST(TimelineBuildCache, EveryEditBuildsWhatAWholeBuildGives) {
         EXPECT_EQ(pictures.placedTracks() + pictures.reusedTracks(), p.videoTracks.size());
         EXPECT_EQ(sounds.placedTracks() + sounds.reusedTracks(), p.audioTracks.size());
     }
+    std::filesystem::remove(lut);
 }
 
 TEST(TimelineBuildCache, OtherSettingsStartOver) {
