@@ -152,6 +152,8 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     }
     AudioKey key;
     if (sound) key.signature = sound->signature;
+    key.clips.reserve(static_cast<std::size_t>(
+        std::count_if(project.clips.begin(), project.clips.end(), [](const Clip& c) { return c.kind == ClipKind::audio; })));
     for (const Clip& clip : project.clips)
         if (clip.kind == ClipKind::audio) key.clips.push_back(clip);
     key.duration = d;
