@@ -182,13 +182,7 @@ struct Fixture {
 
     // The asset's reversed sound, ready: a file of `seconds`.
     void reverseSound(const Uuid& asset, double seconds) {
-        av::TrackInfo track;
-        track.streamIndex = 0;
-        track.type = av::TrackType::audio;
-        track.range = {0, seconds};
-        auto file = std::make_shared<av::MediaFileInfo>();
-        file->path = "/nowhere/reversed.wav";
-        file->tracks.push_back(track);
+        auto [file, track] = soundFile("/nowhere/reversed.wav", seconds);
         media.runtimes[asset]->reversedAudio = MediaRuntime::ReversedAudio{file, track, track.range};
     }
 };
