@@ -9,15 +9,24 @@
 namespace lumivane {
 
 TransitionNeighbours::TransitionNeighbours(const Project& project) : project_(project), half_(halfFrame(project.fps)) {
-    for (std::size_t i = 0; i < project.clips.size(); ++i) {
-        const Clip& c = project.clips[i];
-        if (c.kind == ClipKind::audio) continue;
+    index(nullptr);
+}
+
+TransitionNeighbours::TransitionNeighbours(const Project& project, const Uuid& track)
+    : project_(project), half_(halfFrame(project.fps)) {
+    index(&track);
+}
+
+void TransitionNeighbours::index(const Uuid* track) {
+    for (std::size_t i = 0; i < project_.clips.size(); ++i) {
+        const Clip& c = project_.clips[i];
+        if (c.kind == ClipKind::audio || (track && c.trackID != *track)) continue;
         ends_[c.trackID].push_back({c.start + c.duration, i});
         starts_[c.trackID].push_back({c.start, i});
     }
     auto byTime = [](const Entry& a, const Entry& b) { return a.time < b.time; };
-    for (auto& [track, entries] : ends_) std::sort(entries.begin(), entries.end(), byTime);
-    for (auto& [track, entries] : starts_) std::sort(entries.begin(), entries.end(), byTime);
+    for (auto& [id, entries] : ends_) std::sort(entries.begin(), entries.end(), byTime);
+    for (auto& [id, entries] : starts_) std::sort(entries.begin(), entries.end(), byTime);
 }
 
 const Clip* TransitionNeighbours::nearest(const std::vector<Entry>& entries, double time, const Clip& clip) const {

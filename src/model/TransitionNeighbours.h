@@ -17,6 +17,8 @@ namespace lumivane {
 class TransitionNeighbours {
 public:
     explicit TransitionNeighbours(const Project& project);
+    // The same for the clips of one track only (a clip of another track has no neighbours here).
+    TransitionNeighbours(const Project& project, const Uuid& track);
 
     // The first other non-audio clip on the clip's track that ends within half a frame of its start.
     const Clip* before(const Clip& clip) const;
@@ -29,6 +31,7 @@ private:
         std::size_t index;  // in project order
     };
     const Clip* nearest(const std::vector<Entry>& entries, double time, const Clip& clip) const;
+    void index(const Uuid* track);
 
     const Project& project_;
     double half_ = 0;

@@ -176,7 +176,7 @@ void AudioScrubber::rebuild(const Project& project, MediaStore& media) {
         sound.audio = true;
         sound.renderWidth = 16;
         sound.renderHeight = 16;
-        if (const auto built = BuiltTimeline::build(project, media, sound); built && built->hasAudio) {
+        if (const auto built = BuiltTimeline::build(project, media, sound, &build_); built && built->hasAudio) {
             startRender(*built, fingerprint);
             return;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "render/TimelineBuildCache.h"
 
 namespace lumivane {
 
@@ -111,6 +112,7 @@ private:
 
     std::vector<std::int16_t> samples_;  // interleaved stereo at sampleRate
     std::optional<std::uint64_t> fingerprint_;
+    TimelineBuildCache build_;  // the last sound build's tracks, taken over where an edit left them
     std::optional<std::stop_source> renderTask_;
     bool ready_ = false;
     bool running_ = false;

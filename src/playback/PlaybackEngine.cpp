@@ -148,10 +148,12 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         p.audio = true;
         p.renderWidth = p.renderHeight = 16;
         p.live = options_.live;
-        sound = BuiltTimeline::build(project, media, p);
+        sound = BuiltTimeline::build(project, media, p, &soundBuild_);
     }
     AudioKey key;
     if (sound) key.signature = sound->signature;
+    key.clips.reserve(static_cast<std::size_t>(
+        std::count_if(project.clips.begin(), project.clips.end(), [](const Clip& c) { return c.kind == ClipKind::audio; })));
     for (const Clip& clip : project.clips)
         if (clip.kind == ClipKind::audio) key.clips.push_back(clip);
     key.duration = d;
@@ -178,7 +180,7 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         p.renderHeight = h;
         p.live = options_.live;
         p.captionBlocks = captions;
-        picture = BuiltTimeline::build(project, media, p);
+        picture = BuiltTimeline::build(project, media, p, &pictureBuild_);
     }
     if (!picture) {
         handingOff_ = false;

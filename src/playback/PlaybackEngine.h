@@ -20,6 +20,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/av/Player.h"
 #include "playback/AudioStream.h"
+#include "render/TimelineBuildCache.h"
 #include "render/TimelineInstruction.h"
 
 namespace lumivane {
@@ -200,6 +201,9 @@ private:
     std::unique_ptr<av::Player> player_;
     std::unique_ptr<AudioStream> audio_;
     std::optional<AudioKey> audioKey_;
+    // The last sound and picture builds' tracks: an edit rebuilds only the tracks it changed.
+    TimelineBuildCache soundBuild_;
+    TimelineBuildCache pictureBuild_;
     double duration_ = 0;
     double fps_ = 30;
     std::shared_ptr<av::PlayerItem> videoOutput_;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "media/MediaStore.h"
+#include "model/GradeRecipe.h"
 #include "model/ProjectQueries.h"
 #include "model/Transitions.h"
 #include "platform/color/GradeCubeCache.h"
@@ -11,6 +13,7 @@
 #include "render/TextRenderer.h"
 #include "render/TimelineCompositor.h"
 #include "render/TimelineAudio.h"
+#include "render/TimelineBuildCache.h"
 
 namespace lumivane {
 
@@ -118,10 +121,213 @@ void hashClip(const Clip& clip, const MediaStore& media, TimelineSignature& sign
             signature.add(v);
 }
 
+namespace {
+
+using Part = TimelineBuildCache::Part;
+
+// Uuid equality as two word compares (the build groups every clip by track).
+bool sameID(const Uuid& a, const Uuid& b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, a.bytes().data(), sizeof x);
+    std::memcpy(y, b.bytes().data(), sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
+}
+using MediaUse = TimelineBuildCache::MediaUse;
+
+// The media each asset of the clips is placed with, one entry per asset.
+std::vector<MediaUse> mediaUses(const std::vector<const Clip*>& clips, MediaStore& media) {
+    std::vector<Uuid> assets;
+    for (const Clip* clip : clips)
+        if (clip->assetID) assets.push_back(*clip->assetID);
+    std::sort(assets.begin(), assets.end());
+    assets.erase(std::unique(assets.begin(), assets.end()), assets.end());
+    std::vector<MediaUse> uses;
+    uses.reserve(assets.size());
+    for (const Uuid& id : assets) {
+        MediaUse use{id, {}, 0, nullptr};
+        if (auto runtime = media.runtimes.find(id); runtime != media.runtimes.end() && runtime->second) {
+            use.runtime = runtime->second;
+            if (runtime->second->reversedAudio) use.reversedSound = runtime->second->reversedAudio->asset.get();
+        }
+        if (auto still = media.stills.find(id); still != media.stills.end()) use.still = still->second.cacheKey();
+        uses.push_back(std::move(use));
+    }
+    return uses;
+}
+
+bool sameMedia(const std::vector<MediaUse>& uses, MediaStore& media) {
+    for (const MediaUse& use : uses) {
+        const MediaRuntime* runtime = nullptr;
+        const void* reversedSound = nullptr;
+        if (auto found = media.runtimes.find(use.asset); found != media.runtimes.end() && found->second) {
+            runtime = found->second.get();
+            if (runtime->reversedAudio) reversedSound = runtime->reversedAudio->asset.get();
+        }
+        std::int64_t still = 0;
+        if (auto found = media.stills.find(use.asset); found != media.stills.end()) still = found->second.cacheKey();
+        if (use.runtime.lock().get() != runtime || use.reversedSound != reversedSound || use.still != still) return false;
+    }
+    return true;
+}
+
+// The part a previous build made for the track, when it can be taken over as it is.
+Part* reusablePart(std::map<Uuid, Part>& parts, const Track& track, const std::vector<const Clip*>& clips,
+                   std::int32_t firstID, MediaStore& media) {
+    auto found = parts.find(track.id);
+    if (found == parts.end()) return nullptr;
+    Part& part = found->second;
+    if (!part.reusable || part.firstID != firstID || !(part.track == track) || part.clips != clips) return nullptr;
+    return sameMedia(part.media, media) ? &part : nullptr;
+}
+
+// Adds copies of the part's composition tracks to the composition (their ids follow on from the
+// composition's last).
+void addTracks(const Part& part, av::Composition& composition, av::TrackType type) {
+    for (const av::CompositionTrack& track : part.tracks) *composition.addTrack(type) = track;
+}
+
+// The composition tracks made since the composition had `before` of them.
+std::vector<av::CompositionTrack> tracksSince(const av::Composition& composition, std::size_t before) {
+    return {composition.tracks().begin() + static_cast<std::ptrdiff_t>(before), composition.tracks().end()};
+}
+
+std::int32_t nextTrackID(const av::Composition& composition) {
+    return static_cast<std::int32_t>(composition.tracks().size()) + 1;
+}
+
+struct PictureContext {
+    const Project& project;
+    MediaStore& media;
+    const Canvas& canvas;
+    std::int64_t longSide;
+    const TransitionNeighbours& neighbours;
+    av::Composition& composition;
+};
+
+// Places one video track's clips (in project order): its render layers and lane ids (none for a
+// hidden track, whose lanes stay in the composition) and its share of the signature.
+void placePictures(const PictureContext& context, const Track& track, std::vector<const Clip*> clips, Part& part) {
+    const Project& project = context.project;
+    MediaStore& media = context.media;
+    const Canvas& canvas = context.canvas;
+    av::Composition& composition = context.composition;
+    TimelineSignature signature;
+    signature.add(track.id);
+    std::vector<RenderLayer>& layers = part.layers;
+    std::vector<std::int32_t>& laneIDs = part.laneIDs;
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+
+    Lanes lanes;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const Clip& clip = *clips[i];
+        const TransitionEdges edges = transitionEdges(project, clip, context.neighbours);
+        auto cube = GradeCubeCache::shared().cubeData(clip.grade);
+        auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
+            layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
+            if (clip.grade && clip.grade->look && !GradeRecipe::forLook(*clip.grade->look))
+                part.lutGraded.emplace_back(layers.size() - 1, &clip);
+        };
+
+        switch (clip.kind) {
+            case ClipKind::video: {
+                if (!clip.assetID) break;
+                auto found = media.runtimes.find(*clip.assetID);
+                if (found == media.runtimes.end()) break;
+                MediaRuntime& runtime = *found->second;
+                if (clip.reversed.value_or(false)) {
+                    auto frames = runtime.reverseFrames();
+                    const MediaAsset* asset = lumivane::asset(project, clip.assetID);
+                    if (!frames || !asset) break;
+                    const Clip e = extended(clip, edges, false);
+                    const SourceClock clock(e);
+                    std::optional<ScrubSource> scrub;
+                    if (runtime.sourceColor == SourceColor::standard)
+                        scrub = ScrubSource{*clip.assetID, clock, asset->duration};
+                    layerOf(RenderLayer::Reversed{frames, runtime.orientation, context.longSide, clock, asset->duration},
+                            runtime.sourceColor, std::move(scrub));
+                    hashClip(e, media, signature);
+                    break;
+                }
+                // Forward video of every encoding plays from the composition: its readers turn HLG
+                // and PQ into BT.709 as they decode, and the compositor applies the log cube.
+                if (!runtime.videoTrack) break;
+                const Clip e = extended(clip, edges, true);
+                Lanes::Lane* lane = lanes.pick(i, mediaTime(e.start), composition, laneIDs);
+                if (!lane) break;
+                const av::CompositionSource source{runtime.asset, *runtime.videoTrack};
+                if (!insertClip(e, source, runtime.videoRange, *lane->track, lane->writePosition)) break;
+                std::optional<ScrubSource> scrub;
+                if (runtime.sourceColor == SourceColor::standard)
+                    scrub = ScrubSource{*clip.assetID, SourceClock(e), std::nullopt};
+                layerOf(RenderLayer::Track{lane->track->trackID(), runtime.orientation}, runtime.sourceColor,
+                        std::move(scrub));
+                hashClip(e, media, signature);
+                break;
+            }
+            case ClipKind::image: {
+                if (!clip.assetID) break;
+                auto still = media.stills.find(*clip.assetID);
+                if (still == media.stills.end() || still->second.isNull()) break;
+                QImage image = still->second.format() == QImage::Format_ARGB32_Premultiplied
+                                   ? still->second
+                                   : still->second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const double sw = image.width(), sh = image.height();
+                const double s = std::min(canvas.width / sw, canvas.height / sh);
+                layerOf(RenderLayer::Image{image, (canvas.width - s * sw) / 2, (canvas.height - s * sh) / 2, s},
+                        SourceColor::standard, std::nullopt);
+                break;
+            }
+            case ClipKind::solid:
+                layerOf(RenderLayer::Color{clip.color}, SourceColor::standard, std::nullopt);
+                break;
+            case ClipKind::text: {
+                auto title = TextRenderer::render(clip.text, canvas.width, canvas.height);
+                if (!title || title->image.isNull()) break;
+                QImage image = title->image.format() == QImage::Format_ARGB32_Premultiplied
+                                   ? title->image
+                                   : title->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                layerOf(RenderLayer::Image{image, double(title->x), double(title->y), 1}, SourceColor::standard,
+                        std::nullopt);
+                break;
+            }
+            case ClipKind::audio:
+                break;
+        }
+    }
+    if (track.hidden) {
+        // Kept in the composition (so hiding keeps the signature), left out of the picture.
+        layers.clear();
+        laneIDs.clear();
+        part.lutGraded.clear();
+    }
+    part.digest = signature.value();
+}
+
+}  // namespace
+
 std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaStore& media, const Parameters& p) {
+    return build(project, media, p, nullptr);
+}
+
+std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaStore& media, const Parameters& p,
+                                                  TimelineBuildCache* cache) {
     const Canvas canvas = canvasFor(project, p);
     const double d = lumivane::duration(project);
     if (d <= 0) return std::nullopt;
+
+    // What a cache may keep across builds: the parts of a build with the same settings.
+    std::map<Uuid, Part> previousVideo, previousAudio;
+    if (cache) {
+        TimelineBuildCache::Key key{p.video,     p.audio,        p.live,         p.upscale,  p.renderWidth, p.renderHeight,
+                                    p.reframe,   project.width,  project.height, project.fps, project.assets};
+        if (cache->key_ == key) {
+            previousVideo = std::move(cache->video_);
+            previousAudio = std::move(cache->audio_);
+        }
+        *cache = TimelineBuildCache();
+        cache->key_ = std::move(key);
+    }
+    std::size_t reused = 0, placed = 0;
 
     auto composition = std::make_shared<av::Composition>();
     TimelineSignature signature;
@@ -132,106 +338,67 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     signature.addFlag(p.video);
     signature.addFlag(p.audio);
 
+    // Every track's clips, in project order (one pass; projects have few tracks, and neighbouring clips
+    // in the list are often on one track).
+    std::vector<std::pair<Uuid, std::vector<const Clip*>>> clipsOn;
+    {
+        std::size_t last = 0;
+        for (const Clip& clip : project.clips) {
+            if (last >= clipsOn.size() || !sameID(clipsOn[last].first, clip.trackID)) {
+                last = 0;
+                while (last < clipsOn.size() && !sameID(clipsOn[last].first, clip.trackID)) ++last;
+                if (last == clipsOn.size()) clipsOn.emplace_back(clip.trackID, std::vector<const Clip*>{});
+            }
+            clipsOn[last].second.push_back(&clip);
+        }
+    }
+    auto clipsOf = [&](const Uuid& track) {
+        for (const auto& [id, clips] : clipsOn)
+            if (sameID(id, track)) return clips;
+        return std::vector<const Clip*>{};
+    };
+
     std::vector<RenderLayer> layers;
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
     if (p.video) {
-        const TransitionNeighbours neighbours(project);
         for (const Track& track : project.videoTracks) {
             if (track.hidden && !p.live) continue;
-            signature.add(track.id);
-            const std::size_t layersBefore = layers.size(), lanesBefore = laneIDs.size();
-
-            std::vector<const Clip*> clips;
-            for (const Clip& clip : project.clips)
-                if (clip.trackID == track.id) clips.push_back(&clip);
-            std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
-
-            Lanes lanes;
-            for (std::size_t i = 0; i < clips.size(); ++i) {
-                const Clip& clip = *clips[i];
-                const TransitionEdges edges = transitionEdges(project, clip, neighbours);
-                auto cube = GradeCubeCache::shared().cubeData(clip.grade);
-                auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
-                    layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
-                };
-
-                switch (clip.kind) {
-                    case ClipKind::video: {
-                        if (!clip.assetID) break;
-                        auto found = media.runtimes.find(*clip.assetID);
-                        if (found == media.runtimes.end()) break;
-                        MediaRuntime& runtime = *found->second;
-                        if (clip.reversed.value_or(false)) {
-                            auto frames = runtime.reverseFrames();
-                            const MediaAsset* asset = lumivane::asset(project, clip.assetID);
-                            if (!frames || !asset) break;
-                            const Clip e = extended(clip, edges, false);
-                            const SourceClock clock(e);
-                            std::optional<ScrubSource> scrub;
-                            if (runtime.sourceColor == SourceColor::standard)
-                                scrub = ScrubSource{*clip.assetID, clock, asset->duration};
-                            layerOf(RenderLayer::Reversed{frames, runtime.orientation, longSide, clock, asset->duration},
-                                    runtime.sourceColor, std::move(scrub));
-                            hashClip(e, media, signature);
-                            break;
-                        }
-                        // Forward video of every encoding plays from the composition: its readers turn HLG
-                        // and PQ into BT.709 as they decode, and the compositor applies the log cube.
-                        if (!runtime.videoTrack) break;
-                        const Clip e = extended(clip, edges, true);
-                        Lanes::Lane* lane = lanes.pick(i, mediaTime(e.start), *composition, laneIDs);
-                        if (!lane) break;
-                        const av::CompositionSource source{runtime.asset, *runtime.videoTrack};
-                        if (!insertClip(e, source, runtime.videoRange, *lane->track, lane->writePosition)) break;
-                        std::optional<ScrubSource> scrub;
-                        if (runtime.sourceColor == SourceColor::standard)
-                            scrub = ScrubSource{*clip.assetID, SourceClock(e), std::nullopt};
-                        layerOf(RenderLayer::Track{lane->track->trackID(), runtime.orientation}, runtime.sourceColor,
-                                std::move(scrub));
-                        hashClip(e, media, signature);
-                        break;
-                    }
-                    case ClipKind::image: {
-                        if (!clip.assetID) break;
-                        auto still = media.stills.find(*clip.assetID);
-                        if (still == media.stills.end() || still->second.isNull()) break;
-                        QImage image = still->second.format() == QImage::Format_ARGB32_Premultiplied
-                                           ? still->second
-                                           : still->second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                        const double sw = image.width(), sh = image.height();
-                        const double s = std::min(canvas.width / sw, canvas.height / sh);
-                        layerOf(RenderLayer::Image{image, (canvas.width - s * sw) / 2, (canvas.height - s * sh) / 2, s},
-                                SourceColor::standard, std::nullopt);
-                        break;
-                    }
-                    case ClipKind::solid:
-                        layerOf(RenderLayer::Color{clip.color}, SourceColor::standard, std::nullopt);
-                        break;
-                    case ClipKind::text: {
-                        auto title = TextRenderer::render(clip.text, canvas.width, canvas.height);
-                        if (!title || title->image.isNull()) break;
-                        QImage image = title->image.format() == QImage::Format_ARGB32_Premultiplied
-                                           ? title->image
-                                           : title->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                        layerOf(RenderLayer::Image{image, double(title->x), double(title->y), 1}, SourceColor::standard,
-                                std::nullopt);
-                        break;
-                    }
-                    case ClipKind::audio:
-                        break;
+            std::vector<const Clip*> clips = clipsOf(track.id);
+            const std::int32_t firstID = nextTrackID(*composition);
+            Part* part = reusablePart(previousVideo, track, clips, firstID, media);
+            Part made;
+            if (part) {
+                addTracks(*part, *composition, av::TrackType::video);
+                ++reused;
+            } else {
+                const TransitionNeighbours neighbours(project, track.id);
+                const std::size_t before = composition->tracks().size();
+                placePictures({project, media, canvas, longSide, neighbours, *composition}, track, clips, made);
+                made.track = track;
+                made.firstID = firstID;
+                if (cache) {
+                    made.tracks = tracksSince(*composition, before);
+                    made.media = mediaUses(clips, media);
+                    made.clips = std::move(clips);
                 }
+                part = &made;
+                ++placed;
             }
-            if (track.hidden) {
-                // Kept in the composition (so hiding keeps the signature), left out of the picture.
-                layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(layersBefore), layers.end());
-                laneIDs.erase(laneIDs.begin() + static_cast<std::ptrdiff_t>(lanesBefore), laneIDs.end());
-            }
+            signature.add(static_cast<std::int64_t>(part->digest));
+            if (part != &made)
+                for (const auto& [index, clip] : part->lutGraded)
+                    part->layers[index].cube = GradeCubeCache::shared().cubeData(clip->grade);
+            layers.insert(layers.end(), part->layers.begin(), part->layers.end());
+            laneIDs.insert(laneIDs.end(), part->laneIDs.begin(), part->laneIDs.end());
+            if (cache) cache->video_[track.id] = std::move(*part);
         }
     }
 
     TimelineAudio sound;
     if (p.audio) {
+        TimelineSignature trackSignature;
+        bool waiting = false;  // a reversed sound that isn't ready yet
         TimelineAudio::Hooks hooks;
         hooks.sound = [&](const Uuid& id) -> std::optional<SoundSource> {
             auto found = media.runtimes.find(id);
@@ -240,7 +407,10 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         };
         hooks.reversedSound = [&](const Uuid& id) -> std::optional<SoundSource> {
             auto reversed = media.reversedAudio(id);
-            if (!reversed) return std::nullopt;
+            if (!reversed) {
+                waiting = true;
+                return std::nullopt;
+            }
             return SoundSource{{reversed->asset, reversed->track}, reversed->range};
         };
         hooks.levels = [&](const Clip& clip) -> std::optional<ClipPeaks> {
@@ -252,10 +422,53 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                               av::MediaTime& writePosition) {
             return insertClip(clip, source.media, source.range, track, writePosition);
         };
-        hooks.hashTrack = [&](const Uuid& id) { signature.add(id); };
-        hooks.hashInteger = [&](std::int64_t v) { signature.add(v); };
-        hooks.hashClip = [&](const Clip& clip) { hashClip(clip, media, signature); };
-        sound = TimelineAudio::build(project, p.live, *composition, hooks);
+        hooks.hashTrack = [&](const Uuid& id) { trackSignature.add(id); };
+        hooks.hashInteger = [&](std::int64_t v) { trackSignature.add(v); };
+        hooks.hashClip = [&](const Clip& clip) { hashClip(clip, media, trackSignature); };
+
+        for (const Track& track : project.audioTracks) {
+            if (!TimelineAudio::placed(project, track, p.live)) continue;
+            std::vector<const Clip*> clips = clipsOf(track.id);
+            std::erase_if(clips, [](const Clip* c) { return c->kind != ClipKind::audio; });
+            std::vector<SoundSpan> spans = TimelineAudio::duckSpans(project, track, hooks.levels);
+            const std::int32_t firstID = nextTrackID(*composition);
+            Part* part = reusablePart(previousAudio, track, clips, firstID, media);
+            if (part && part->duckSpans != spans) part = nullptr;
+            Part made;
+            if (part) {
+                addTracks(*part, *composition, av::TrackType::audio);
+                if (part->input) {
+                    sound.inputs.push_back(*part->input);
+                    sound.audioTracks[track.id] = part->input->trackID();
+                }
+                ++reused;
+            } else {
+                const std::size_t before = composition->tracks().size();
+                trackSignature = TimelineSignature();
+                waiting = false;
+                sound.placeTrack(project, track, clips, spans, *composition, hooks);
+                made.digest = trackSignature.value();
+                if (cache) {
+                    made.track = track;
+                    made.firstID = firstID;
+                    made.tracks = tracksSince(*composition, before);
+                    if (!made.tracks.empty()) made.input = sound.inputs.back();
+                    made.media = mediaUses(clips, media);
+                    made.clips = std::move(clips);
+                    made.duckSpans = std::move(spans);
+                    made.reusable = !waiting;
+                }
+                part = &made;
+                ++placed;
+            }
+            signature.add(static_cast<std::int64_t>(part->digest));
+            if (cache) cache->audio_[track.id] = std::move(*part);
+        }
+    }
+    if (cache) {
+        cache->clips_ = project.clips;
+        cache->reused_ = reused;
+        cache->placed_ = placed;
     }
 
     std::vector<CaptionLayer> captions;

@@ -19,6 +19,7 @@
 namespace lumivane {
 
 class MediaStore;
+class TimelineBuildCache;
 
 // The product of one timeline build: the clips' media laid out on composition tracks, the video
 // composition whose one instruction lists a render layer per visible clip, the audio mix, the length,
@@ -51,6 +52,10 @@ struct BuiltTimeline {
     // Builds the timeline, or none when the project has no clips. A pure function of its inputs, apart
     // from the title cache. Main thread (it reads the media store's tables).
     static std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, const Parameters& parameters);
+    // The same, taking over from the cache every track the cache's last build placed that is unchanged,
+    // and leaving this build's tracks in it. The result is the one a build without the cache gives.
+    static std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, const Parameters& parameters,
+                                              TimelineBuildCache* cache);
 
     const TimelineInstruction& instruction() const {
         return static_cast<const TimelineInstruction&>(*videoComposition.instruction);

@@ -102,73 +102,86 @@ void clipVolumeAutomation(av::AudioMixInputParameters& input, const Clip& clip, 
     if (fadeOut > 0) fadeRamp(input, at(e - fadeOut), at(fadeOut), volume, clip.fadeOutCurve, false);
 }
 
+bool TimelineAudio::placed(const Project& project, const Track& track, bool live) {
+    if (live) return true;
+    if (track.muted) return false;
+    if (track.solo) return true;
+    return std::none_of(project.audioTracks.begin(), project.audioTracks.end(), [](const Track& t) { return t.solo; });
+}
+
+std::vector<SoundSpan> TimelineAudio::duckSpans(const Project& project, const Track& track,
+                                                const ClipPeaksLookup& levels) {
+    if (!track.duckUnder) return {};
+    const Track* under = project.audioTracks.find([&](const Track& t) { return t.id == *track.duckUnder; });
+    if (!under || !isAudible(project, *under)) return {};
+    return LoudnessMeter::soundSpans(under->id, project, levels);
+}
+
 TimelineAudio TimelineAudio::build(const Project& project, bool live, av::Composition& composition,
                                    const Hooks& hooks) {
     TimelineAudio result;
-    const bool anySolo = std::any_of(project.audioTracks.begin(), project.audioTracks.end(),
-                                     [](const Track& t) { return t.solo; });
     for (const Track& track : project.audioTracks) {
-        if (!live && (track.muted || (anySolo && !track.solo))) continue;
-        hooks.hashTrack(track.id);
-
+        if (!placed(project, track, live)) continue;
         std::vector<const Clip*> clips;
         for (const Clip& clip : project.clips)
             if (clip.kind == ClipKind::audio && clip.trackID == track.id) clips.push_back(&clip);
-        std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
-
-        const double trackLevel = linearGain(track.gainDB);
-        std::vector<SoundSpan> duckSpans;
-        if (track.duckUnder) {
-            const auto under = std::find_if(project.audioTracks.begin(), project.audioTracks.end(),
-                                            [&](const Track& t) { return t.id == *track.duckUnder; });
-            if (under != project.audioTracks.end() && isAudible(project, *under))
-                duckSpans = LoudnessMeter::soundSpans(under->id, project, hooks.levels);
-            // The spans come from waveforms that may arrive later: a build with other spans is other sound.
-            hooks.hashInteger(static_cast<std::int64_t>(duckSpans.size()));
-            for (const SoundSpan& span : duckSpans) {
-                hooks.hashInteger(std::llround(span.start * 1e6));
-                hooks.hashInteger(std::llround(span.end * 1e6));
-            }
-        }
-        const double duckLevel = linearGain(track.duckDB);
-
-        std::optional<TrackState> state;
-        for (const Clip* original : clips) {
-            const auto [lowest, highest] = original->speedRange();
-            if (highest > fastest || lowest < slowest) continue;
-            if (!original->assetID) continue;
-            const std::optional<SoundSource> forward = hooks.sound(*original->assetID);
-            if (!forward) continue;
-
-            Clip clip = *original;
-            SoundSource source = *forward;
-            if (original->reversed.value_or(false)) {
-                const std::optional<SoundSource> reversed = hooks.reversedSound(*original->assetID);
-                const MediaAsset* asset = lumivane::asset(project, original->assetID);
-                if (!reversed || !asset) {
-                    hooks.hashInteger(-1);
-                    continue;
-                }
-                clip = shiftedForReversedSound(*original, reversed->range.duration - asset->duration);
-                hooks.hashInteger(-2);
-                source = *reversed;
-            }
-
-            if (!state) {
-                av::CompositionTrack* made = composition.addTrack(av::TrackType::audio);
-                if (!made) continue;
-                state = TrackState{made, result.inputs.size(), {}};
-                result.inputs.emplace_back(made->trackID());
-                result.audioTracks[track.id] = made->trackID();
-            }
-            if (!hooks.insertClip(clip, source, *state->track, state->writePosition)) continue;
-            hooks.hashClip(clip);
-
-            const float volume = float(linearGain(clip.gainDB) * trackLevel);
-            clipVolumeAutomation(result.inputs[state->input], clip, volume, duckSpans, duckLevel);
-        }
+        result.placeTrack(project, track, std::move(clips), duckSpans(project, track, hooks.levels), composition, hooks);
     }
     return result;
+}
+
+void TimelineAudio::placeTrack(const Project& project, const Track& track, std::vector<const Clip*> clips,
+                               const std::vector<SoundSpan>& duckSpans, av::Composition& composition,
+                               const Hooks& hooks) {
+    hooks.hashTrack(track.id);
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+
+    const double trackLevel = linearGain(track.gainDB);
+    if (track.duckUnder) {
+        // The spans come from waveforms that may arrive later: a build with other spans is other sound.
+        hooks.hashInteger(static_cast<std::int64_t>(duckSpans.size()));
+        for (const SoundSpan& span : duckSpans) {
+            hooks.hashInteger(std::llround(span.start * 1e6));
+            hooks.hashInteger(std::llround(span.end * 1e6));
+        }
+    }
+    const double duckLevel = linearGain(track.duckDB);
+
+    std::optional<TrackState> state;
+    for (const Clip* original : clips) {
+        const auto [lowest, highest] = original->speedRange();
+        if (highest > fastest || lowest < slowest) continue;
+        if (!original->assetID) continue;
+        const std::optional<SoundSource> forward = hooks.sound(*original->assetID);
+        if (!forward) continue;
+
+        Clip clip = *original;
+        SoundSource source = *forward;
+        if (original->reversed.value_or(false)) {
+            const std::optional<SoundSource> reversed = hooks.reversedSound(*original->assetID);
+            const MediaAsset* asset = lumivane::asset(project, original->assetID);
+            if (!reversed || !asset) {
+                hooks.hashInteger(-1);
+                continue;
+            }
+            clip = shiftedForReversedSound(*original, reversed->range.duration - asset->duration);
+            hooks.hashInteger(-2);
+            source = *reversed;
+        }
+
+        if (!state) {
+            av::CompositionTrack* made = composition.addTrack(av::TrackType::audio);
+            if (!made) continue;
+            state = TrackState{made, inputs.size(), {}};
+            inputs.emplace_back(made->trackID());
+            audioTracks[track.id] = made->trackID();
+        }
+        if (!hooks.insertClip(clip, source, *state->track, state->writePosition)) continue;
+        hooks.hashClip(clip);
+
+        const float volume = float(linearGain(clip.gainDB) * trackLevel);
+        clipVolumeAutomation(inputs[state->input], clip, volume, duckSpans, duckLevel);
+    }
 }
 
 }  // namespace lumivane

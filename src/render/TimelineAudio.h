@@ -52,11 +52,20 @@ struct TimelineAudio {
     // The mix of those inputs; none without inputs.
     std::optional<av::AudioMix> mix() const;
 
-    // Adds the sound of `project` to the composition. With `live` every track is placed (the sound
-    // stream mutes and solos later); without it muted tracks, and unsoloed ones while a track is solo,
-    // are left out. Clips that can't sound (speeds outside 1/32...32, no opened sound, reversed sound
-    // not ready, no room on the track) stay silent. Main thread (it asks the media store).
+    // Adds the sound of `project` to the composition: placeTrack for every placed track, in order.
+    // Main thread (it asks the media store).
     static TimelineAudio build(const Project& project, bool live, av::Composition& composition, const Hooks& hooks);
+
+    // Whether the track's sound is placed: with `live` every track is (the sound stream mutes and solos
+    // later); without it muted tracks, and unsoloed ones while a track is solo, are left out.
+    static bool placed(const Project& project, const Track& track, bool live);
+    // The spans of sound the track ducks under: none when it ducks under no audible track.
+    static std::vector<SoundSpan> duckSpans(const Project& project, const Track& track, const ClipPeaksLookup& levels);
+    // Places one track's audio clips (given in project order) on a composition track of its own, made
+    // at its first clip that sounds, with its mix input and entry. Clips that can't sound (speeds
+    // outside 1/32...32, no opened sound, reversed sound not ready, no room on the track) stay silent.
+    void placeTrack(const Project& project, const Track& track, std::vector<const Clip*> clips,
+                    const std::vector<SoundSpan>& duckSpans, av::Composition& composition, const Hooks& hooks);
 };
 
 // The volume ramps of one fade of a clip whose volume is v: one ramp for a linear fade, 16 for the

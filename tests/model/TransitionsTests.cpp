@@ -136,6 +136,15 @@ TEST(Transitions, NeighboursFromTheIndexAnswerAsTheScans) {
     }
     EXPECT_EQ(neighbours.before(p.clips[1]), &p.clips[0]);
     EXPECT_TRUE(transitionEdges(p, p.clips[1], neighbours).reveal);
+
+    // An index of one track answers the same for that track's clips.
+    const TransitionNeighbours v1(p, p.videoTracks[0].id);
+    for (const Clip& c : p.clips) {
+        if (c.trackID != p.videoTracks[0].id) continue;
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(v1.before(c), neighbours.before(c));
+        EXPECT_EQ(v1.after(c), neighbours.after(c));
+    }
 }
 
 TEST(FadeLevel, CurvesAndEdges) {

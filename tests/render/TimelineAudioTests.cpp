@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TimelineTestSupport.h"
 #include "render/TimelineAudio.h"
 #include "support/Clips.h"
 
@@ -149,13 +150,7 @@ struct SoundSideTest : ::testing::Test {
     }
 
     SoundSource source(double length) const {
-        av::TrackInfo track;
-        track.streamIndex = 0;
-        track.type = av::TrackType::audio;
-        track.range = {0, length};
-        auto file = std::make_shared<av::MediaFileInfo>();
-        file->path = "/media/sound.wav";
-        file->tracks = {track};
+        auto [file, track] = testsupport::soundFile("/media/sound.wav", length);
         return SoundSource{{file, track}, {0, length}};
     }
 

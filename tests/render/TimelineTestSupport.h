@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "media/MediaStore.h"
 #include "model/ProjectQueries.h"
@@ -8,6 +10,18 @@
 #include "support/Clips.h"
 
 namespace lumivane::testsupport {
+
+// A file of one track of sound, `seconds` long, as opening it finds it.
+inline std::pair<std::shared_ptr<av::MediaFileInfo>, av::TrackInfo> soundFile(const std::string& path, double seconds) {
+    av::TrackInfo track;
+    track.streamIndex = 0;
+    track.type = av::TrackType::audio;
+    track.range = {0, seconds};
+    auto file = std::make_shared<av::MediaFileInfo>();
+    file->path = path;
+    file->tracks = {track};
+    return {file, track};
+}
 
 // An asset listed in the project and "opened" in the store with a runtime of its own, without a real
 // file: the timeline build only lays media out, it never reads it. It has one track of `type`: a

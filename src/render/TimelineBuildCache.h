@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "model/Project.h"
+#include "platform/av/AudioMixInputParameters.h"
+#include "platform/av/Composition.h"
+#include "render/RenderLayer.h"
+#include "render/SoundSpans.h"
+
+namespace lumivane {
+
+class MediaRuntime;
+
+// What one timeline build made for each project track, kept so that the next build with the same
+// parameters takes over every track whose inputs are unchanged instead of placing its clips again: an
+// edit of one clip then places only that clip's track. A build that takes a track over gives exactly
+// what placing it again would (composition tracks, render layers, mix input, signature).
+//
+// A track's part is taken over when the track itself is equal, its clips are the very same clip values
+// (the cache holds the previous project's clip list, so an edited clip is always a new value), the media
+// its clips use is the same (opened files, stills, reversed sound) and its composition tracks get the
+// same ids. Anything else that shapes a track (size, rate, live, the assets) makes the cache start over.
+//
+// Holders keep one per kind of build they repeat (e.g. the playback engine's pictures and its sound).
+// Main thread, like the build.
+class TimelineBuildCache {
+public:
+    // Forgets every track: the next build places everything.
+    void clear() { *this = TimelineBuildCache(); }
+    // How many tracks the last build took over and how many it placed (for tests and benchmarks).
+    std::size_t reusedTracks() const { return reused_; }
+    std::size_t placedTracks() const { return placed_; }
+
+    // The build's own records of one track (only BuiltTimeline::build reads and writes them).
+    // The media one asset of a track's clips was placed with.
+    struct MediaUse {
+        Uuid asset;
+        std::weak_ptr<MediaRuntime> runtime;  // expired or null when the asset wasn't open
+        std::int64_t still = 0;               // the still's cache key; 0 without one
+        const void* reversedSound = nullptr;  // the reversed sound's file, once it is ready
+    };
+
+    struct Part {
+        Track track;
+        std::vector<const Clip*> clips;  // the track's clips in project order
+        std::vector<MediaUse> media;
+        std::int32_t firstID = 0;        // the composition id of its first composition track
+        std::vector<av::CompositionTrack> tracks;
+        std::uint64_t digest = 0;        // its share of the signature
+        bool reusable = true;            // false while it waits for media (reversed sound)
+        // Pictures:
+        std::vector<RenderLayer> layers;
+        std::vector<std::int32_t> laneIDs;
+        // The layers of clips graded with a LUT file's look (by position in layers): their cubes are
+        // asked for again, as the cube follows the file (baked again once it reads).
+        std::vector<std::pair<std::size_t, const Clip*>> lutGraded;
+        // Sound:
+        std::vector<SoundSpan> duckSpans;
+        std::optional<av::AudioMixInputParameters> input;
+    };
+
+private:
+    friend struct BuiltTimeline;
+
+    struct Key {
+        bool video = false, audio = false, live = false, upscale = false;
+        double renderWidth = 0, renderHeight = 0;
+        std::optional<std::pair<double, double>> reframe;
+        std::int64_t width = 0, height = 0;
+        double fps = 0;
+        SharedList<MediaAsset> assets;
+
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    Key key_;
+    SharedList<Clip> clips_;  // holds the clips the parts point at
+    std::map<Uuid, Part> video_;
+    std::map<Uuid, Part> audio_;
+    std::size_t reused_ = 0;
+    std::size_t placed_ = 0;
+};
+
+}  // namespace lumivane
