@@ -137,7 +137,11 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
             return failed("This resolution isn't supported by the encoder.");
         state.frames = timeline.makeFrameSource();
-        state.framesAhead = av::picturesWithinBudget(av::bgraBytes(encoding.width, encoding.height), mostFramesAhead);
+        // A composed picture larger than the whole budget is asked for only once the one before it has
+        // been converted: decoding still runs ahead in the frame source, but no second one waits.
+        const std::size_t composedBytes = av::bgraBytes(encoding.width, encoding.height);
+        state.framesAhead =
+            composedBytes > av::pictureBudgetBytes ? 0 : av::picturesWithinBudget(composedBytes, mostFramesAhead);
     }
 
     if (settings.carriesSound() && timeline.hasAudio && timeline.composition) {

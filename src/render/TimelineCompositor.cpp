@@ -42,6 +42,9 @@ struct PreparedLayer {
     std::optional<av::VideoFrame> frame;
     std::shared_ptr<const std::vector<float>> logCube;
     std::optional<LayerPainter> painter;
+    // The layer is its opaque frame, pixel for pixel over the whole output, untouched (no cube, full
+    // opacity, no crop): on its own it is the output, and no pixels need painting.
+    bool wholeOutput = false;
 };
 
 // One run covering both when they touch or overlap, else the longer one.
@@ -162,6 +165,10 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
     map.vx = toStored.vx * uScale;
     map.vy = toStored.vy * uScale;
     map.v0 = toStored.vx * ux0 + toStored.vy * uy0 + toStored.v0;
+    prepared.wholeOutput = prepared.frame && prepared.frame->opaque && prepared.frame->width == width &&
+                           prepared.frame->height == height && map.ux == 1 && map.uy == 0 && map.u0 == 0 &&
+                           map.vx == 0 && map.vy == 1 && map.v0 == 0 && cubes.empty() && opacity >= 1 &&
+                           clip.x0 <= 0 && clip.y0 <= 0 && clip.x1 >= width && clip.y1 >= height;
     prepared.painter.emplace(picture, map, clip, std::move(cubes), static_cast<float>(opacity));
     return prepared;
 }
@@ -172,8 +179,7 @@ av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, d
                                                 const PictureFor& pictureFor) {
     // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back.
     static av::FramePool outputs(12);
-    av::VideoFrame out = outputs.frame(std::max(width, 0), std::max(height, 0), t);
-    if (out.width == 0 || out.height == 0) return out;
+    if (width <= 0 || height <= 0) return outputs.frame(std::max(width, 0), std::max(height, 0), t);
 
     std::vector<PreparedLayer> layers;
     for (std::size_t i = 0; i < in.layers.size(); ++i)
@@ -195,6 +201,15 @@ av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, d
         captions.back().view = viewOf(captions.back().placed.image);
     }
 
+    // One untouched layer that fills the output is handed on as it is: its pixels are shared, not
+    // copied, which also spares a second full-size picture per frame in flight.
+    if (layers.size() == 1 && layers[0].wholeOutput && captions.empty()) {
+        av::VideoFrame passed = *layers[0].frame;
+        passed.time = t;
+        return passed;
+    }
+
+    av::VideoFrame out = outputs.frame(width, height, t);
     std::uint8_t* pixels = out.pixels->data();
     const int bpl = out.bytesPerLine;
     const int bands = (height + bandRows - 1) / bandRows;

@@ -175,5 +175,71 @@ TEST(TimelineCompositor, CaptionsAreDrawnInOutputPixelsAfterTheOffset) {
     EXPECT_NEAR((top + bottom) / 2.0, 100, 15) << "centred on the output's middle";
 }
 
+// An opaque frame of the output's size, drawn untouched, is handed on sharing its pixels (a copy of a
+// very large frame costs as much memory again); anything that changes a pixel paints a new frame.
+TEST(TimelineCompositor, AnUntouchedFullFrameIsHandedOnAndEverythingElseIsPainted) {
+    auto picture = pictureOf(16, 8, [](int x, int y) { return std::array<int, 4>{x * 16, y * 32, (x + y) * 8, 255}; });
+    picture.opaque = true;
+    const RenderLayer track = plainLayer(RenderLayer::Track{1, ImageOrientation::up});
+    auto composeWith = [&](std::vector<RenderLayer> layers, const av::VideoFrame& frame, int width = 16,
+                           int height = 8, std::vector<CaptionLayer> captions = {}) {
+        std::map<std::size_t, av::VideoFrame> pictures;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].isFrameSource()) pictures[i] = frame;
+        const auto in = instructionOf(std::move(layers), 16, 8, {1}, false, std::move(captions));
+        return compose(in, 0.5, width, height, pictures);
+    };
+    auto sameBytes = [](const av::VideoFrame& a, const av::VideoFrame& b) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (pixelAt(a, x, y) != pixelAt(b, x, y)) return false;
+        return a.width == b.width && a.height == b.height;
+    };
+
+    const auto passed = composeWith({track}, picture);
+    EXPECT_EQ(passed.pixels, picture.pixels) << "shared, not copied";
+    EXPECT_DOUBLE_EQ(passed.time, 0.5);
+    EXPECT_TRUE(passed.opaque);
+    // The same pixels as painting it: under it, a clear colour layer makes the compositor paint.
+    const auto painted = composeWith({plainLayer(RenderLayer::Color{{0, 0, 0, 0}}), track}, picture);
+    EXPECT_NE(painted.pixels, picture.pixels);
+    EXPECT_TRUE(sameBytes(passed, painted)) << "handing on changes no pixel";
+
+    RenderLayer faded = track;
+    faded.fadeIn = 1;
+    RenderLayer moved = track;
+    moved.transform = ClipTransform{1, 0.25, 0, std::nullopt};
+    RenderLayer wiped = track;
+    wiped.reveal = TransitionEdge{0, 1, TransitionKind::wipe};
+    RenderLayer log = track;
+    log.color = SourceColor::appleLog;
+    auto seeThrough = picture;
+    seeThrough.opaque = false;
+    CaptionRenderer::prepareFont();
+    CaptionStyle style;
+    style.size = 40;
+    const struct {
+        const char* what;
+        av::VideoFrame frame;
+    } painting[] = {
+        {"faded in halfway", composeWith({faded}, picture)},
+        {"moved right", composeWith({moved}, picture)},
+        {"halfway through a wipe", composeWith({wiped}, picture)},
+        {"through the log cube", composeWith({log}, picture)},
+        {"a picture that may be see-through", composeWith({track}, seeThrough)},
+        {"an output of another size", composeWith({track}, picture, 8, 4)},
+        {"a caption over it", composeWith({track}, picture, 16, 8, {CaptionLayer{0, 5, {"HI"}, std::nullopt, style}})},
+    };
+    for (const auto& c : painting) {
+        EXPECT_NE(c.frame.pixels, picture.pixels) << c.what;
+        EXPECT_NE(c.frame.pixels, nullptr) << c.what;
+    }
+    EXPECT_FALSE(sameBytes(painting[0].frame, picture)) << "a half-faded frame is darker";
+    expectNear(pixelAt(painting[1].frame, 1, 1), black, 0, "the moved frame uncovers black on the left");
+    expectNear(pixelAt(painting[2].frame, 12, 4), black, 0, "the wipe has not reached the right yet");
+    EXPECT_TRUE(sameBytes(painting[4].frame, picture)) << "an opaque picture not known to be one looks the same";
+    EXPECT_EQ(painting[5].frame.width, 8);
+}
+
 }  // namespace
 }  // namespace lumivane

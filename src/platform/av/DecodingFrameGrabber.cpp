@@ -7,6 +7,7 @@
 #include "platform/av/AvError.h"
 #include "platform/av/AvHandles.h"
 #include "platform/av/FrameGrabber.h"
+#include "platform/av/LargePictureTurn.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -38,6 +39,7 @@ public:
 
     std::atomic<bool> stopped{false};           // the grabber is gone
     std::atomic<std::uint64_t> generation{0};  // moved on by cancelAll()
+    std::atomic<int> waiting{0};               // requests queued and not yet served
 
     void serve(double time, std::uint64_t requestGeneration, const FrameGrabber::Completion& completion);
 
@@ -50,6 +52,14 @@ private:
     void forget() {
         previous_.present = latest_.present = false;
         atEnd_ = false;
+    }
+    // Lets go of the decoder and its pictures; the next request opens the file again.
+    void close() {
+        forget();
+        decoder_.reset();
+        opened_ = false;
+        for (Picture* picture : {&previous_, &latest_, &spare_})
+            if (picture->frame) av_frame_unref(picture->frame.get());
     }
 
     const std::string path_;
@@ -90,9 +100,14 @@ void Worker::serve(double time, std::uint64_t requestGeneration, const FrameGrab
         return completion(std::nullopt, time, abandoned(requestGeneration) ? cancelledError() : picture.error());
     }
     auto image = imageOf(*(*picture)->frame);
+    const double shownTime = (*picture)->time;
+    // A decoder of very large pictures holds several of them (hundreds of megabytes): with no request
+    // waiting, it is let go of until the next one.
+    if (waiting.load() <= 1 && LargePictureTurn::needed((*picture)->frame->width, (*picture)->frame->height))
+        close();
     if (!image)
         return completion(std::nullopt, time, image.error());
-    completion(std::move(*image), (*picture)->time, std::nullopt);
+    completion(std::move(*image), shownTime, std::nullopt);
 }
 
 Result<const Picture*> Worker::pictureAt(double time, std::uint64_t requestGeneration) {
@@ -207,8 +222,10 @@ public:
 
     void requestImage(double time, Completion completion) override {
         const std::uint64_t generation = worker_->generation.load();
+        worker_->waiting.fetch_add(1);
         queue_->async([worker = worker_, time, generation, completion = std::move(completion)] {
             worker->serve(time, generation, completion);
+            worker->waiting.fetch_sub(1);
         });
     }
 

@@ -175,6 +175,9 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
                         0);
         else
             av_dict_set(&options, "rc-lookahead", lookahead.c_str(), 0);
+        // Where even two such pictures don't fit, motion is searched in whole pixels only, so that the
+        // reference pictures carry no half-pel planes (three more full-size luma planes each).
+        if (!hevc && held < 4) av_dict_set(&options, "x264-params", "subme=0", 0);
     }
     if (hevc) {
         if (!av_dict_get(options, "x265-params", nullptr, 0)) av_dict_set(&options, "x265-params", "log-level=error", 0);

@@ -18,8 +18,10 @@ constexpr double forwardReach = 1.0;
 
 }  // namespace
 
+// Pictures handed out stay in use while they are composed, and, when the compositor hands one on
+// whole, while the frame is shown or encoded: as many as the compositor's own frames in flight.
 TrackFrameReader::TrackFrameReader(VideoOutput out)
-    : out_(out), current_(makeFrame()), pending_(makeFrame()), pool_(4) {}
+    : out_(out), current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
 TrackFrameReader::~TrackFrameReader() = default;
 
 Result<void> TrackFrameReader::open(const CompositionSource& source) {

@@ -217,6 +217,32 @@ TEST_F(FrameGrabberTest, EachRequestCompletesOnceOnTheWorkerInOrder) {
     EXPECT_EQ(order, expectedOrder);
 }
 
+// A decoder of very large pictures is let go of between requests when none is waiting, and opened
+// again for the next one: each request, back and forth, still gets its own picture.
+TEST_F(FrameGrabberTest, VeryLargePicturesAreFoundAgainAfterTheDecoderIsLetGo) {
+    const std::string large =
+        fixtures_
+            ->get("large.mp4", joined(videoInput("color=c=blue", 4096, 2080, 4, 1),
+                                      Arguments{"-vf", "drawbox=x=0:y=0:w=2048:h=1040:color=red:t=fill"},
+                                      h264Options(4)))
+            .string();
+    FrameGrabberSettings settings;
+    settings.maxWidth = settings.maxHeight = 256;
+    auto grabber = makeDecodingFrameGrabber(large, videoTrack(large), settings);
+    const double times[] = {0.5, 0.25, 0.75, 0.75, 0.0};
+    Completions completions;
+    for (int i = 0; i < static_cast<int>(std::size(times)); ++i) {
+        SCOPED_TRACE(times[i]);
+        grabber->requestImage(times[i], completions.completion(i));
+        ASSERT_TRUE(completions.waitFor(i + 1));
+        const auto outcome = completions[i];
+        ASSERT_TRUE(outcome.image.has_value()) << (outcome.error ? outcome.error->message : "");
+        EXPECT_NEAR(outcome.time, times[i], 1e-6);
+        EXPECT_EQ(outcome.image->width(), 256);
+        EXPECT_EQ(redCorner(*outcome.image), Corner::topLeft);
+    }
+}
+
 TEST_F(FrameGrabberTest, PicksTheNearestPictureWithinTheTolerance) {
     struct Case {
         double time, before, after, expected;
