@@ -153,8 +153,11 @@ std::optional<SceneTags> SceneTagStore::tagVideo(const std::string& path, double
     if (!track) return std::nullopt;
     const auto frames = grabFrames(path, *track, times, labellingFrames());
     std::vector<LabelledFrame> labelled;
-    for (std::size_t i = 0; i < times.size(); ++i)
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        // At quit the labelling ends between frames: a file half labelled keeps no tags.
+        if (backgroundAnalysesStopped()) return std::nullopt;
         if (frames[i]) labelled.emplace_back(times[i], classifyFrame(*frames[i], *labeller.classifier));
+    }
     if (labelled.empty()) return std::nullopt;
 
     SceneTags tags{tagsFromLabels(labelled)};

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -36,6 +37,17 @@ constexpr std::size_t largestFile = 4u << 20;
 SceneTagStore& SceneTagStore::shared() {
     static SceneTagStore store;
     stopBackgroundAnalysesAtQuit();
+    // Labelling scales pictures with Qt's shared workers, which are gone once the application object is:
+    // at quit the labeller stops and its file is let go before then, so the process never waits at exit
+    // on a thread that waits on them.
+    static bool drainsAtQuit = false;
+    if (auto* app = QCoreApplication::instance(); app && !drainsAtQuit) {
+        drainsAtQuit = true;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            stopBackgroundAnalyses();
+            scenesQueue().sync([] {});
+        });
+    }
     return store;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "analysis/FrameSampling.h"
 #include "analysis/SceneTagStore.h"
 #include "support/EventLoop.h"
 #include "support/MediaFixtures.h"
@@ -183,6 +184,27 @@ TEST_F(SceneLabellingMediaTest, VideoTagsAndSummary) {
 
     EXPECT_FALSE(SceneTagStore::tagVideo((fixtures->folder().path() / "missing.mp4").string(), 5, labeller));
     EXPECT_FALSE(SceneTagStore::tagImage((fixtures->folder().path() / "missing.png").string(), labeller));
+}
+
+// Quitting while a video is labelled ends the labelling at the next frame, with no tags kept for the file.
+// The stop is for the whole process, so it is tried in a child process of its own.
+TEST_F(SceneLabellingMediaTest, QuittingStopsVideoLabellingBetweenFrames) {
+    const auto video = fixtures->get("five.mp4", joined(videoInput("testsrc2", 64, 36, 10, 5), h264Options(10))).string();
+    struct Quitting : FrameClassifier {
+        int calls = 0;
+        std::vector<Label> classify(const QImage&) override {
+            if (++calls == 1) stopBackgroundAnalyses();
+            return {{"beach", 0.9}};
+        }
+    };
+    const auto labelWhileQuitting = [&video] {
+        auto classifier = std::make_shared<Quitting>();
+        const auto tags = SceneTagStore::tagVideo(video, 5, SceneTagStore::Labeller{classifier, std::nullopt, 10});
+        std::exit(!tags && classifier->calls == 1 ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(labelWhileQuitting(),
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
