@@ -164,7 +164,7 @@ void BM_GradeDragToFrame(benchmark::State& state) {
     PlaybackEngine engine({}, nullptr, silentOutput());
     engine.load(project, media, playhead);
     while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> times;
+    std::vector<double> times, loads;
     int k = 0;
     for (auto _ : state) {
         const double exposure = 0.01 * (1 + k++ % 100);
@@ -176,6 +176,7 @@ void BM_GradeDragToFrame(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         engine.load(project, media, playhead);
+        loads.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         times.push_back(seconds);
@@ -185,6 +186,9 @@ void BM_GradeDragToFrame(benchmark::State& state) {
     if (!times.empty()) {
         state.counters["medianMs"] = times[times.size() / 2] * 1000;
         state.counters["p95Ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)] * 1000;
+        // The share of the rebuild itself (on the main thread), the rest being composing the frame.
+        std::sort(loads.begin(), loads.end());
+        state.counters["loadMedianMs"] = loads[loads.size() / 2] * 1000;
     }
 }
 BENCHMARK(BM_GradeDragToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);

@@ -209,7 +209,10 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         resetSpare();
     }
     if (signature_ == newSignature && player_->currentItem()) {
-        player_->currentItem()->setVideoComposition(picture->videoComposition);
+        // Paused with no seek in flight, the seek below asks for the frame: asked for twice, it would be
+        // composed twice.
+        const bool seekFollows = player_->rate() == 0 && !isSeeking_;
+        player_->currentItem()->setVideoComposition(picture->videoComposition, !seekFollows);
         if (spareSignature_ == signature_ && spare_->currentItem())
             spare_->currentItem()->setVideoComposition(picture->videoComposition);
         if (player_->rate() == 0) refresh(time);
