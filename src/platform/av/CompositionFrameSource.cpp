@@ -144,22 +144,33 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
     return reads;
 }
 
-Result<VideoFrame> CompositionFrameSource::frame(double time) {
-    Reading& r = *reading_;
-    std::lock_guard guard(r.lock);
+Result<VideoFrame> CompositionFrameSource::frame(double time) { return compose(time, {}); }
+
+Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bool()> abandoned) {
+    std::lock_guard one(frameLock_);
     const VideoComposition& vc = videoComposition_;
     if (!vc.instruction || !vc.compositor)
         return makeError(ErrorKind::badInput, "The composition has nothing to draw its frames with.");
-    const std::vector<std::int32_t>& tracks = vc.instruction->requiredSourceTrackIDs;
-
     CompositionRequest request;
     request.compositionTime = time;
     request.instruction = vc.instruction.get();
     request.renderWidth = renderWidth();
     request.renderHeight = renderHeight();
+    request.sourceFrames = pictures(time);
+    request.abandoned = std::move(abandoned);
+    // Composed outside the readers' lock: a source made for a new look doesn't wait for this one.
+    return vc.compositor->compose(request);
+}
+
+std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time) {
+    Reading& r = *reading_;
+    std::lock_guard guard(r.lock);
+    const VideoComposition& vc = videoComposition_;
+    const std::vector<std::int32_t>& tracks = vc.instruction->requiredSourceTrackIDs;
+    std::vector<std::pair<std::int32_t, VideoFrame>> result;
     if (const Read* again = r.recall(time, tracks)) {
         // Read a moment ago (the same frame under a new look): the readers stay where they are.
-        request.sourceFrames = again->pictures;
+        result = again->pictures;
     } else {
         // The pictures read ahead for this time, else read now (the readers are free only once reads
         // for another time have finished).
@@ -174,7 +185,7 @@ Result<VideoFrame> CompositionFrameSource::frame(double time) {
         Read read{time, tracks, {}};
         for (auto& [id, picture] : reads.pictures)
             if (auto got = picture.get()) read.pictures.emplace_back(id, std::move(*got));
-        request.sourceFrames = read.pictures;
+        result = read.pictures;
         r.keep(std::move(read));
     }
 
@@ -185,7 +196,7 @@ Result<VideoFrame> CompositionFrameSource::frame(double time) {
         r.finishReads();
         r.ahead = startReads(next);
     }
-    return vc.compositor->compose(request);
+    return result;
 }
 
 void CompositionFrameSource::requestFrame(double time, std::function<void(Result<VideoFrame>)> completion) {
@@ -201,7 +212,12 @@ void CompositionFrameSource::requestFrame(double time, std::function<void(Result
             std::lock_guard guard(generationLock_);
             cancelled = generation != generation_;
         }
-        Result<VideoFrame> result = cancelled ? Result<VideoFrame>(cancelledError()) : frame(time);
+        // A request cancelled while being composed stops early where the compositor can.
+        auto abandoned = [this, generation] {
+            std::lock_guard guard(generationLock_);
+            return generation != generation_;
+        };
+        Result<VideoFrame> result = cancelled ? Result<VideoFrame>(cancelledError()) : compose(time, abandoned);
         if (completion) completion(std::move(result));
     });
 }

@@ -39,8 +39,9 @@ namespace lumivane::av {
 // (under a new look, see withVideoComposition) without moving the readers; fewer when they would take
 // more than a picture budget.
 //
-// Threads: frame() may be called from any thread, one call at a time (calls are serialised by a lock,
-// shared with the sources made by withVideoComposition); it blocks while decoding and composing.
+// Threads: frame() may be called from any thread, one call at a time (calls are serialised by a lock);
+// it blocks while decoding and composing. Reading is serialised with the sources made by
+// withVideoComposition too; composing is not.
 // requestFrame() and cancelAllPending() may be called from any thread and return at once.
 class CompositionFrameSource {
 public:
@@ -78,7 +79,8 @@ public:
 
     // The same, composed later on this source's serial queue "lumivane.compositor"; the completion runs
     // there. Requests still queued when cancelAllPending() is called complete with a cancelled error;
-    // one already being composed finishes normally.
+    // one already being composed stops early where the compositor can (then completing cancelled too)
+    // or finishes normally.
     void requestFrame(double time, std::function<void(Result<VideoFrame>)> completion);
     void cancelAllPending();
 
@@ -116,9 +118,13 @@ private:
     };
     CompositionFrameSource(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
                            Options options, std::shared_ptr<Reading> reading);
+    Result<VideoFrame> compose(double time, std::function<bool()> abandoned);
     Reads startReads(double time);
+    // The pictures of every required track at `time`, from those kept, read ahead or read now.
+    std::vector<std::pair<std::int32_t, VideoFrame>> pictures(double time);
     static DispatchQueue& readQueue();  // "lumivane.frame-read", shared by every frame source
 
+    std::mutex frameLock_;  // one frame at a time
     std::shared_ptr<Reading> reading_;
 
     std::mutex generationLock_;
