@@ -171,8 +171,9 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
 
 av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, double t, int width, int height,
                                                 const PictureFor& pictureFor, const std::function<bool()>& abandoned) {
-    // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back.
-    static av::FramePool outputs(12);
+    // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back. Never
+    // freed: frames may still be composed on worker threads while the process exits.
+    static av::FramePool& outputs = *new av::FramePool(12);
     av::VideoFrame out = outputs.frame(std::max(width, 0), std::max(height, 0), t);
     if (out.width == 0 || out.height == 0) return out;
 
