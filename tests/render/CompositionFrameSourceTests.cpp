@@ -4,6 +4,7 @@
 
 #include "TimelineTestSupport.h"
 #include "platform/av/TrackFrameReader.h"
+#include "render/TimelineCompositor.h"
 #include "render/TimelineInstruction.h"
 #include "support/MediaFixtures.h"
 
@@ -82,6 +83,58 @@ TEST_F(CompositionFrameSourceTest, QueuedRequestsAreCancelledButTheRunningOneFin
     std::promise<bool> later;
     frames->requestFrame(1.5, [&](Result<av::VideoFrame> frame) { later.set_value(frame.ok()); });
     EXPECT_TRUE(later.get_future().get());
+}
+
+// A compositor that holds each frame until let go and then reports whether it was abandoned meanwhile.
+struct HeldCompositor : av::VideoCompositor {
+    std::promise<void> entered;
+    std::shared_future<void> release;
+    Result<av::VideoFrame> compose(const av::CompositionRequest& request) override {
+        entered.set_value();
+        release.wait();
+        if (request.abandoned && request.abandoned()) return makeError(ErrorKind::cancelled, "abandoned");
+        return av::VideoFrame{};
+    }
+};
+
+// A frame cancelled while it is being composed is abandoned: the compositor is told so and stops at its
+// next band, completing cancelled.
+TEST_F(CompositionFrameSourceTest, AFrameCancelledWhileComposedIsAbandoned) {
+    Project project;
+    MediaStore media;
+    const Uuid asset = addOpened(project, media, source().file->path);
+    ASSERT_FALSE(asset.isNil());
+    project.clips.push_back(videoClip(project, asset, 0, 2, 0));
+    auto built = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    ASSERT_TRUE(built);
+
+    auto held = std::make_shared<HeldCompositor>();
+    std::promise<void> release;
+    held->release = release.get_future().share();
+    av::VideoComposition vc = built->videoComposition;
+    vc.compositor = held;
+    av::CompositionFrameSource frames(built->composition, vc, {});
+    std::promise<std::optional<ErrorKind>> done;  // none: composed
+    frames.requestFrame(0.5, [&](Result<av::VideoFrame> frame) {
+        done.set_value(frame ? std::nullopt : std::optional<ErrorKind>(frame.error().kind));
+    });
+    held->entered.get_future().wait();
+    frames.cancelAllPending();
+    release.set_value();
+    EXPECT_EQ(done.get_future().get(), ErrorKind::cancelled);
+
+    // The timeline's compositor stops too, and composes to the end when not abandoned.
+    TimelineCompositor compositor;
+    av::CompositionRequest request;
+    request.instruction = &built->instruction();
+    request.renderWidth = 160;
+    request.renderHeight = 120;
+    request.abandoned = [] { return true; };
+    auto stopped = compositor.compose(request);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind, ErrorKind::cancelled);
+    request.abandoned = [] { return false; };
+    EXPECT_TRUE(compositor.compose(request));
 }
 
 // A new look on the same media, from a source standing mid-GOP (keyframes 3 s apart): the frames it just

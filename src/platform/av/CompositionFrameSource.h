@@ -60,8 +60,8 @@ public:
     // A source of the same composition and options that draws with another video composition: a new look
     // on the same media. It takes over this source's track readers where they stand, its reads ahead and
     // the pictures it kept, so that a frame composed a moment ago comes again under the new look with
-    // exactly the pictures a fresh read would give, and without decoding. The two share these from now on,
-    // one frame at a time between them: let go of this one. Any thread; it doesn't wait for a frame.
+    // exactly the pictures a fresh read would give, and without decoding. The two share these from now on
+    // (reading for one frame at a time between them): let go of this one. Any thread; it waits for nothing.
     std::unique_ptr<CompositionFrameSource> withVideoComposition(VideoComposition videoComposition) const;
 
     const Composition& composition() const { return *composition_; }
@@ -85,7 +85,7 @@ public:
     void cancelAllPending();
 
     // How many times the track readers have opened a file and moved to a time (checks and benchmarks).
-    // Waits for a frame being composed.
+    // Waits for pictures being read.
     int readerSeeks() const;
 
 private:
@@ -107,7 +107,7 @@ private:
     };
     // The track readers and what they have read, shared by a source and the ones made from it.
     struct Reading {
-        std::mutex lock;  // one frame at a time; guards the rest
+        std::mutex lock;  // one frame's reading at a time; guards the rest
         std::map<std::int32_t, std::unique_ptr<TrackFrameReader>> readers;
         std::optional<Reads> ahead;  // the next frame's pictures, read while the last one was composed
         std::deque<Read> kept;       // the last output times' pictures, oldest first
