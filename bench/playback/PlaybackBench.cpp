@@ -21,6 +21,7 @@
 #include "playback/PlaybackEngine.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
+#include "support/ProcessTime.h"
 #include "support/SilentOutput.h"
 #include "support/TwoLayerProject.h"
 
@@ -164,7 +165,9 @@ void BM_GradeDragToFrame(benchmark::State& state) {
     PlaybackEngine engine({}, nullptr, silentOutput());
     engine.load(project, media, playhead);
     while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> times;
+    std::vector<double> times, loads;
+    double loadCpu = 0;
+    const double processStart = benchsupport::processSeconds(), mainStart = benchsupport::threadSeconds();
     int k = 0;
     for (auto _ : state) {
         const double exposure = 0.01 * (1 + k++ % 100);
@@ -175,16 +178,26 @@ void BM_GradeDragToFrame(benchmark::State& state) {
         });
         QElapsedTimer timer;
         timer.start();
+        const double loadStart = benchsupport::threadSeconds();
         engine.load(project, media, playhead);
+        loadCpu += benchsupport::threadSeconds() - loadStart;
+        loads.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
+    // Processor time per step, whatever else the machine is doing: the rebuild on the main thread and
+    // all the other threads' work (baking the cube, composing), not the main thread's waiting loop.
+    const double others = (benchsupport::processSeconds() - processStart) - (benchsupport::threadSeconds() - mainStart);
+    state.counters["cpuMsPerStep"] = (others + loadCpu) * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
         state.counters["medianMs"] = times[times.size() / 2] * 1000;
         state.counters["p95Ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)] * 1000;
+        // The share of the rebuild itself (on the main thread), the rest being composing the frame.
+        std::sort(loads.begin(), loads.end());
+        state.counters["loadMedianMs"] = loads[loads.size() / 2] * 1000;
     }
 }
 BENCHMARK(BM_GradeDragToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);

@@ -135,6 +135,10 @@ std::map<Uuid, AudioStream::TrackSound> PlaybackEngine::laneTable(const Project&
 }
 
 void PlaybackEngine::load(const Project& project, MediaStore& media, double time) {
+    // Paused, whatever this load makes is sought and composed afresh: frames still being composed for
+    // the old timeline are dropped first, so that they don't hold up the build's own work (a new grade's
+    // cube bakes on the same workers).
+    if (player_->rate() == 0 && !isSeeking_ && player_->currentItem()) player_->currentItem()->restart();
     loaded_ = project;
     fps_ = project.fps > 0 ? project.fps : 30;
     const double d = lumivane::duration(project);
@@ -211,7 +215,10 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         resetSpare();
     }
     if (signature_ == newSignature && player_->currentItem()) {
-        player_->currentItem()->setVideoComposition(picture->videoComposition);
+        // Paused with no seek in flight, the seek below asks for the frame: asked for twice, it would be
+        // composed twice.
+        const bool seekFollows = player_->rate() == 0 && !isSeeking_;
+        player_->currentItem()->setVideoComposition(picture->videoComposition, !seekFollows);
         if (spareSignature_ == signature_ && spare_->currentItem())
             spare_->currentItem()->setVideoComposition(picture->videoComposition);
         if (player_->rate() == 0) refresh(time);

@@ -80,8 +80,9 @@ std::array<double, 3> logToBT709(SourceColor color, std::array<double, 3> rgb) {
 
 std::shared_ptr<const std::vector<float>> logCube(SourceColor color) {
     if (!isLog(color)) return nullptr;
-    static std::mutex lock;
-    static std::map<SourceColor, std::shared_ptr<const std::vector<float>>> cubes;
+    // Never freed: frames may still be composed on worker threads while the process exits.
+    static std::mutex& lock = *new std::mutex;
+    static auto& cubes = *new std::map<SourceColor, std::shared_ptr<const std::vector<float>>>;
     std::lock_guard guard(lock);
     if (auto found = cubes.find(color); found != cubes.end()) return found->second;
     constexpr int n = logCubeSize;

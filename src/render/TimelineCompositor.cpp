@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "model/Easing.h"
+#include "platform/av/AvError.h"
 #include "platform/av/FramePool.h"
 #include "platform/av/ReverseFrames.h"
 #include "platform/dispatch/ConcurrentFor.h"
@@ -176,9 +177,10 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
 }  // namespace
 
 av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, double t, int width, int height,
-                                                const PictureFor& pictureFor) {
-    // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back.
-    static av::FramePool outputs(12);
+                                                const PictureFor& pictureFor, const std::function<bool()>& abandoned) {
+    // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back. Never
+    // freed: frames may still be composed on worker threads while the process exits.
+    static av::FramePool& outputs = *new av::FramePool(12);
     if (width <= 0 || height <= 0) return outputs.frame(std::max(width, 0), std::max(height, 0), t);
 
     std::vector<PreparedLayer> layers;
@@ -214,6 +216,7 @@ av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, d
     const int bpl = out.bytesPerLine;
     const int bands = (height + bandRows - 1) / bandRows;
     runConcurrently(bands, [&](int band) {
+        if (abandoned && abandoned()) return;
         const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
         thread_local LayerPainter::Scratch scratch;
         thread_local std::vector<LayerPainter::Span> covered;
@@ -244,7 +247,7 @@ Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest&
         return makeError(ErrorKind::badInput, "The frame can't be composed: it has no timeline instruction or no size.");
     const double t = request.compositionTime + frameLead;
     const double tau = request.compositionTime;
-    return composeFrame(*instruction, t, request.renderWidth, request.renderHeight,
+    auto frame = composeFrame(*instruction, t, request.renderWidth, request.renderHeight,
                         [&](std::size_t, const RenderLayer& layer) -> std::optional<av::VideoFrame> {
                             if (const auto* track = std::get_if<RenderLayer::Track>(&layer.source)) {
                                 const av::VideoFrame* frame = request.sourceFrame(track->trackID);
@@ -256,7 +259,9 @@ Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest&
                                                                reversed->length - reversed->clock.sourceTime(tau));
                             }
                             return std::nullopt;
-                        });
+                        }, request.abandoned);
+    if (request.abandoned && request.abandoned()) return av::cancelledError();
+    return frame;
 }
 
 av::VideoFrame TimelineCompositor::composeScrubFrame(const TimelineInstruction& instruction,

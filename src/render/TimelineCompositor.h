@@ -30,12 +30,14 @@ public:
 
     // A frame for the composition: t = the request's time + 1e-4 s (a layer starting up to 0.1 ms after
     // the frame's time already shows). Track layers take the request's source frames; reversed layers
-    // their reversed frames. Fails only for an instruction of another kind or an output of no size.
+    // their reversed frames. Fails only for an instruction of another kind or an output of no size, or
+    // as cancelled when the request is abandoned meanwhile.
     Result<av::VideoFrame> compose(const av::CompositionRequest& request) override;
 
-    // The picture at time t (used unchanged), W × H, with the frame-source pictures from pictureFor.
+    // The picture at time t (used unchanged), W × H, with the frame-source pictures from pictureFor. Once
+    // `abandoned` says so, the rows not begun yet are left as they are.
     static av::VideoFrame composeFrame(const TimelineInstruction& instruction, double t, int width, int height,
-                                       const PictureFor& pictureFor);
+                                       const PictureFor& pictureFor, const std::function<bool()>& abandoned = {});
     // The same with ready pictures for the frame-source layers (scrub proxies), by layer position.
     static av::VideoFrame composeScrubFrame(const TimelineInstruction& instruction,
                                             const std::map<std::size_t, av::VideoFrame>& pictures, double t, int width,

@@ -165,6 +165,56 @@ TEST_F(PlaybackEngineTest, LookOnlyRebuildWhilePausedKeepsTheItem) {
     EXPECT_EQ((*frame->pixels)[2], 255);  // red in BGRA
 }
 
+// Paused mid-GOP on a real clip (keyframes 3 s apart), each edit shows exactly the frame a fresh engine
+// shows at that time: one that keeps the media layout (grades) on the same item, composed again from
+// the pictures already read, and one that changes it (another source range) on a new item, sought afresh.
+TEST_F(PlaybackEngineTest, PausedEditsShowWhatAFreshLoadShows) {
+    const auto path = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 320, 180, 30, 4), h264Options(90)));
+    Project p;
+    p.width = 320;
+    p.height = 180;
+    const Uuid asset = addOpened(p, media, path.string());
+    ASSERT_FALSE(asset.isNil());
+    p.clips.push_back(videoClip(p, asset, 0, 3, 0));
+    const double t = 1.5;
+    engine->load(p, media, t);
+    settle();
+    std::optional<av::VideoFrame> shown;
+    ASSERT_TRUE(spinUntil([&] { return (shown = engine->frameForDisplay()).has_value(); }));
+
+    struct Case {
+        const char* name;
+        std::function<void(Clip&)> edit;
+        bool sameItem;
+    };
+    const std::vector<Case> cases{
+        {"a grade", [](Clip& c) {
+             c.grade = ColorGrade();
+             c.grade->exposure = 0.8;
+         }, true},
+        {"a stronger grade", [](Clip& c) { c.grade->contrast = 40; }, true},
+        {"another source range", [](Clip& c) { c.sourceStart = 0.4; }, false},
+        {"no grade", [](Clip& c) { c.grade.reset(); }, true},
+    };
+    for (const Case& c : cases) {
+        const av::VideoFrame before = *shown;
+        const auto item = engine->player().currentItem();
+        c.edit(p.clips.edit(0));
+        engine->load(p, media, t);
+        EXPECT_EQ(engine->player().currentItem() == item, c.sameItem) << c.name;
+        settle();
+        ASSERT_TRUE(spinUntil([&] { return (shown = engine->frameForDisplay()).has_value(); })) << c.name;
+
+        PlaybackEngine fresh([clock = time] { return clock.now(); });
+        fresh.load(p, media, t);
+        std::optional<av::VideoFrame> expected;
+        ASSERT_TRUE(spinUntil([&] { return !fresh.isSeeking() && (expected = fresh.frameForDisplay()).has_value(); }));
+        EXPECT_TRUE(samePixels(*shown, *expected)) << c.name;
+        EXPECT_FALSE(samePixels(*shown, before)) << c.name << " shows";
+        EXPECT_DOUBLE_EQ(engine->shownTime(), fresh.shownTime()) << c.name;
+    }
+}
+
 // An edit well before the end while playing goes through the spare player: started at an exact host
 // time and swapped in, with the old player showing frames meanwhile; the sound goes on untouched.
 TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {

@@ -4,6 +4,8 @@
 
 #include "TimelineTestSupport.h"
 #include "platform/av/TrackFrameReader.h"
+#include "render/TimelineCompositor.h"
+#include "render/TimelineInstruction.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -81,6 +83,120 @@ TEST_F(CompositionFrameSourceTest, QueuedRequestsAreCancelledButTheRunningOneFin
     std::promise<bool> later;
     frames->requestFrame(1.5, [&](Result<av::VideoFrame> frame) { later.set_value(frame.ok()); });
     EXPECT_TRUE(later.get_future().get());
+}
+
+// A compositor that holds each frame until let go and then reports whether it was abandoned meanwhile.
+struct HeldCompositor : av::VideoCompositor {
+    std::promise<void> entered;
+    std::shared_future<void> release;
+    Result<av::VideoFrame> compose(const av::CompositionRequest& request) override {
+        entered.set_value();
+        release.wait();
+        if (request.abandoned && request.abandoned()) return makeError(ErrorKind::cancelled, "abandoned");
+        return av::VideoFrame{};
+    }
+};
+
+// A frame cancelled while it is being composed is abandoned: the compositor is told so and stops at its
+// next band, completing cancelled.
+TEST_F(CompositionFrameSourceTest, AFrameCancelledWhileComposedIsAbandoned) {
+    Project project;
+    MediaStore media;
+    const Uuid asset = addOpened(project, media, source().file->path);
+    ASSERT_FALSE(asset.isNil());
+    project.clips.push_back(videoClip(project, asset, 0, 2, 0));
+    auto built = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    ASSERT_TRUE(built);
+
+    auto held = std::make_shared<HeldCompositor>();
+    std::promise<void> release;
+    held->release = release.get_future().share();
+    av::VideoComposition vc = built->videoComposition;
+    vc.compositor = held;
+    av::CompositionFrameSource frames(built->composition, vc, {});
+    std::promise<std::optional<ErrorKind>> done;  // none: composed
+    frames.requestFrame(0.5, [&](Result<av::VideoFrame> frame) {
+        done.set_value(frame ? std::nullopt : std::optional<ErrorKind>(frame.error().kind));
+    });
+    held->entered.get_future().wait();
+    frames.cancelAllPending();
+    release.set_value();
+    EXPECT_EQ(done.get_future().get(), ErrorKind::cancelled);
+
+    // The timeline's compositor stops too, and composes to the end when not abandoned.
+    TimelineCompositor compositor;
+    av::CompositionRequest request;
+    request.instruction = &built->instruction();
+    request.renderWidth = 160;
+    request.renderHeight = 120;
+    request.abandoned = [] { return true; };
+    auto stopped = compositor.compose(request);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind, ErrorKind::cancelled);
+    request.abandoned = [] { return false; };
+    EXPECT_TRUE(compositor.compose(request));
+}
+
+// A new look on the same media, from a source standing mid-GOP (keyframes 3 s apart): the frames it just
+// composed come again under the look from the pictures already read, pixel for pixel what a fresh
+// source composes, without the readers moving; reading on continues forward. A look whose frames need
+// other tracks reads them afresh.
+TEST_F(CompositionFrameSourceTest, ANewLookComposesTheLastFramesAgainFromThePicturesRead) {
+    const auto path = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 160, 120, 30, 4), h264Options(90)));
+    Project project;
+    project.width = 160;
+    project.height = 120;
+    project.videoTracks.push_back(Track::make(TrackKind::video));
+    MediaStore media;
+    const Uuid asset = addOpened(project, media, path.string());
+    ASSERT_FALSE(asset.isNil());
+    project.clips.push_back(videoClip(project, asset, 0, 3, 0));
+    Clip top = videoClip(project, asset, 0, 3, 0.5, 1);
+    top.transform = ClipTransform{0.5, 0.1, 0.1, std::nullopt};
+    project.clips.push_back(top);
+    auto plain = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    ColorGrade grade;
+    grade.exposure = 1;
+    project.clips.editWhere([](const Clip&) { return true; }, [&](Clip& c) { c.grade = grade; });
+    auto graded = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    ASSERT_TRUE(plain && graded);
+    ASSERT_EQ(plain->signature, graded->signature) << "a grade leaves the media layout alone";
+    ASSERT_EQ(graded->instruction().requiredSourceTrackIDs.size(), 2u);
+
+    const double t = 1.5, step = 1.0 / 30;
+    std::shared_ptr<av::CompositionFrameSource> before = plain->makeFrameSource();
+    ASSERT_TRUE(before->frame(t) && before->frame(t + step));  // as a standing player asks
+    const int seeks = before->readerSeeks();
+    const auto plainFrame = plain->makeFrameSource()->frame(t);
+
+    std::shared_ptr<av::CompositionFrameSource> after = before->withVideoComposition(graded->videoComposition);
+    before.reset();
+    auto fresh = graded->makeFrameSource();
+    for (const double time : {t, t + step, t + 2 * step}) {
+        auto again = after->frame(time);
+        auto expected = fresh->frame(time);
+        ASSERT_TRUE(again && expected);
+        EXPECT_TRUE(samePixels(*again, *expected)) << time;
+        if (time == t) {
+            EXPECT_FALSE(samePixels(*again, *plainFrame)) << "the look shows";
+        }
+    }
+    EXPECT_EQ(after->readerSeeks(), seeks) << "nothing decoded from a keyframe again";
+
+    // The last frame under a look that draws only one of the tracks: its picture is read again.
+    const auto& full = graded->instruction();
+    av::VideoComposition bottomOnly = graded->videoComposition;
+    bottomOnly.instruction = std::make_shared<TimelineInstruction>(
+        full.timeRange, full.layers, std::vector<std::int32_t>{full.requiredSourceTrackIDs.front()}, full.captions,
+        full.upscale, full.canvasWidth, full.canvasHeight, full.offsetX, full.offsetY);
+    auto narrowed = after->withVideoComposition(bottomOnly);
+    after.reset();
+    av::CompositionFrameSource freshNarrowed(graded->composition, bottomOnly, {160});
+    auto got = narrowed->frame(t + 2 * step);
+    auto expected = freshNarrowed.frame(t + 2 * step);
+    ASSERT_TRUE(got && expected);
+    EXPECT_TRUE(samePixels(*got, *expected));
+    EXPECT_GT(narrowed->readerSeeks(), seeks);
 }
 
 }  // namespace

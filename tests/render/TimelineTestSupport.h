@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -107,6 +108,17 @@ inline Clip solidClip(const Project& project, double start, double duration, RGB
     Clip c = clipOn(project, ClipKind::solid, start, duration, track);
     c.color = color;
     return c;
+}
+
+// Whether two pictures have the same size and pixels (rows compared without their padding).
+inline bool samePixels(const av::VideoFrame& a, const av::VideoFrame& b) {
+    if (a.width != b.width || a.height != b.height || !a.pixels || !b.pixels) return false;
+    const auto row = static_cast<std::size_t>(a.width) * 4;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp(a.pixels->data() + static_cast<std::size_t>(y) * a.bytesPerLine,
+                        b.pixels->data() + static_cast<std::size_t>(y) * b.bytesPerLine, row) != 0)
+            return false;
+    return true;
 }
 
 inline BuiltTimeline::Parameters pictureParameters(double width, double height) {

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "platform/av/AvError.h"
+#include "platform/av/PictureBudget.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 namespace lumivane::av {
@@ -15,20 +16,75 @@ namespace {
 // compositor's layers do.
 constexpr double frameLead = 1e-4;
 
+// Output times whose pictures are kept: a standing player's frame and the one after it.
+constexpr std::size_t keptTimes = 2;
+
+bool sameTime(double a, double b) { return std::abs(a - b) < 1e-9; }
+
+std::size_t bytesOf(const std::vector<std::pair<std::int32_t, VideoFrame>>& pictures) {
+    std::size_t bytes = 0;
+    for (const auto& [id, picture] : pictures)
+        if (picture.pixels) bytes += picture.pixels->size();
+    return bytes;
+}
+
 }  // namespace
 
 CompositionFrameSource::CompositionFrameSource(std::shared_ptr<const Composition> composition,
                                                VideoComposition videoComposition, Options options)
+    : CompositionFrameSource(std::move(composition), std::move(videoComposition), options, std::make_shared<Reading>()) {}
+
+CompositionFrameSource::CompositionFrameSource(std::shared_ptr<const Composition> composition,
+                                               VideoComposition videoComposition, Options options,
+                                               std::shared_ptr<Reading> reading)
     : composition_(composition ? std::move(composition) : std::make_shared<const Composition>()),
       videoComposition_(std::move(videoComposition)),
-      options_(options) {}
+      options_(options),
+      reading_(std::move(reading)) {}
+
+std::unique_ptr<CompositionFrameSource> CompositionFrameSource::withVideoComposition(VideoComposition videoComposition) const {
+    return std::unique_ptr<CompositionFrameSource>(
+        new CompositionFrameSource(composition_, std::move(videoComposition), options_, reading_));
+}
 
 CompositionFrameSource::~CompositionFrameSource() {
-    // Queued work holds no pointer to this source beyond its life: the queue is drained here first,
-    // and reads ahead, which use the readers, are waited for.
+    // Queued work holds no pointer to this source beyond its life: the queue is drained here first.
+    // The readers go with the last source sharing them (Reading waits for its reads ahead).
     queue_.reset();
-    std::lock_guard guard(frameLock_);
-    finishReads();
+}
+
+CompositionFrameSource::Reading::~Reading() { finishReads(); }
+
+void CompositionFrameSource::Reading::finishReads() {
+    if (!ahead) return;
+    for (auto& [id, picture] : ahead->pictures) picture.wait();
+    ahead.reset();
+}
+
+const CompositionFrameSource::Read* CompositionFrameSource::Reading::recall(double time,
+                                                                           const std::vector<std::int32_t>& tracks) const {
+    for (const Read& read : kept)
+        if (sameTime(read.time, time) && read.tracks == tracks) return &read;
+    return nullptr;
+}
+
+void CompositionFrameSource::Reading::keep(Read read) {
+    std::erase_if(kept, [&](const Read& k) { return sameTime(k.time, read.time); });
+    kept.push_back(std::move(read));
+    // The newest stays; older ones only while all of them fit a picture budget.
+    std::size_t bytes = 0;
+    for (const Read& k : kept) bytes += bytesOf(k.pictures);
+    while (kept.size() > 1 && (kept.size() > keptTimes || bytes > pictureBudgetBytes)) {
+        bytes -= bytesOf(kept.front().pictures);
+        kept.pop_front();
+    }
+}
+
+int CompositionFrameSource::readerSeeks() const {
+    std::lock_guard guard(reading_->lock);
+    int count = 0;
+    for (const auto& [id, reader] : reading_->readers) count += reader->opens() + reader->seeks();
+    return count;
 }
 
 DispatchQueue& CompositionFrameSource::readQueue() {
@@ -62,11 +118,12 @@ std::int64_t CompositionFrameSource::frameCount() const {
 CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
     Reads reads;
     reads.time = time;
-    for (std::int32_t id : videoComposition_.instruction->requiredSourceTrackIDs) {
+    reads.tracks = videoComposition_.instruction->requiredSourceTrackIDs;
+    for (std::int32_t id : reads.tracks) {
         const CompositionTrack* track = composition_->track(id);
         const CompositionSegment* segment = track ? track->segmentAt(time + frameLead) : nullptr;
         if (!segment) continue;
-        auto& reader = readers_[id];
+        auto& reader = reading_->readers[id];
         if (!reader) {
             VideoOutput out;
             out.maxWidth = out.maxHeight = options_.sourceLimit;
@@ -87,40 +144,59 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
     return reads;
 }
 
-void CompositionFrameSource::finishReads() {
-    if (!ahead_) return;
-    for (auto& [id, picture] : ahead_->pictures) picture.wait();
-    ahead_.reset();
-}
+Result<VideoFrame> CompositionFrameSource::frame(double time) { return compose(time, {}); }
 
-Result<VideoFrame> CompositionFrameSource::frame(double time) {
-    std::lock_guard guard(frameLock_);
+Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bool()> abandoned) {
+    std::lock_guard one(frameLock_);
     const VideoComposition& vc = videoComposition_;
     if (!vc.instruction || !vc.compositor)
         return makeError(ErrorKind::badInput, "The composition has nothing to draw its frames with.");
-
-    // The pictures read ahead for this time, else read now (the readers are free only once reads
-    // for another time have finished).
-    Reads reads;
-    if (ahead_ && std::abs(ahead_->time - time) < 1e-9) {
-        reads = std::move(*ahead_);
-        ahead_.reset();
-    } else {
-        finishReads();
-        reads = startReads(time);
-    }
     CompositionRequest request;
     request.compositionTime = time;
     request.instruction = vc.instruction.get();
     request.renderWidth = renderWidth();
     request.renderHeight = renderHeight();
-    for (auto& [id, picture] : reads.pictures)
-        if (auto got = picture.get()) request.sourceFrames.emplace_back(id, std::move(*got));
+    request.sourceFrames = pictures(time);
+    request.abandoned = std::move(abandoned);
+    // Composed outside the readers' lock: a source made for a new look doesn't wait for this one.
+    return vc.compositor->compose(request);
+}
+
+std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time) {
+    Reading& r = *reading_;
+    std::lock_guard guard(r.lock);
+    const VideoComposition& vc = videoComposition_;
+    const std::vector<std::int32_t>& tracks = vc.instruction->requiredSourceTrackIDs;
+    std::vector<std::pair<std::int32_t, VideoFrame>> result;
+    if (const Read* again = r.recall(time, tracks)) {
+        // Read a moment ago (the same frame under a new look): the readers stay where they are.
+        result = again->pictures;
+    } else {
+        // The pictures read ahead for this time, else read now (the readers are free only once reads
+        // for another time have finished).
+        Reads reads;
+        if (r.ahead && sameTime(r.ahead->time, time) && r.ahead->tracks == tracks) {
+            reads = std::move(*r.ahead);
+            r.ahead.reset();
+        } else {
+            r.finishReads();
+            reads = startReads(time);
+        }
+        Read read{time, tracks, {}};
+        for (auto& [id, picture] : reads.pictures)
+            if (auto got = picture.get()) read.pictures.emplace_back(id, std::move(*got));
+        result = read.pictures;
+        r.keep(std::move(read));
+    }
 
     // The next frame's pictures decode while this one is composed.
     const double next = time + videoComposition_.frameDuration.seconds();
-    if (next < vc.instruction->timeRange.end().seconds()) ahead_ = startReads(next);
-    return vc.compositor->compose(request);
+    const bool nextReady = r.recall(next, tracks) || (r.ahead && sameTime(r.ahead->time, next) && r.ahead->tracks == tracks);
+    if (next < vc.instruction->timeRange.end().seconds() && !nextReady) {
+        r.finishReads();
+        r.ahead = startReads(next);
+    }
+    return result;
 }
 
 void CompositionFrameSource::requestFrame(double time, std::function<void(Result<VideoFrame>)> completion) {
@@ -136,7 +212,12 @@ void CompositionFrameSource::requestFrame(double time, std::function<void(Result
             std::lock_guard guard(generationLock_);
             cancelled = generation != generation_;
         }
-        Result<VideoFrame> result = cancelled ? Result<VideoFrame>(cancelledError()) : frame(time);
+        // A request cancelled while being composed stops early where the compositor can.
+        auto abandoned = [this, generation] {
+            std::lock_guard guard(generationLock_);
+            return generation != generation_;
+        };
+        Result<VideoFrame> result = cancelled ? Result<VideoFrame>(cancelledError()) : compose(time, abandoned);
         if (completion) completion(std::move(result));
     });
 }

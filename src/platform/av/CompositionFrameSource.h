@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -34,9 +35,14 @@ namespace lumivane::av {
 // at some time simply has none in the request (the compositor leaves its layer out); the frame is still
 // made.
 //
+// The pictures read for the last two output times are kept, so that those frames can be composed again
+// (under a new look, see withVideoComposition) without moving the readers; fewer when they would take
+// more than a picture budget.
+//
 // Threads: frame() may be called from any thread, one call at a time (calls are serialised by a lock);
-// it blocks while decoding and composing. requestFrame() and cancelAllPending() may be called from any
-// thread and return at once.
+// it blocks while decoding and composing. Reading is serialised with the sources made by
+// withVideoComposition too; composing is not.
+// requestFrame() and cancelAllPending() may be called from any thread and return at once.
 class CompositionFrameSource {
 public:
     struct Options {
@@ -50,6 +56,13 @@ public:
     ~CompositionFrameSource();
     CompositionFrameSource(const CompositionFrameSource&) = delete;
     CompositionFrameSource& operator=(const CompositionFrameSource&) = delete;
+
+    // A source of the same composition and options that draws with another video composition: a new look
+    // on the same media. It takes over this source's track readers where they stand, its reads ahead and
+    // the pictures it kept, so that a frame composed a moment ago comes again under the new look with
+    // exactly the pictures a fresh read would give, and without decoding. The two share these from now on
+    // (reading for one frame at a time between them): let go of this one. Any thread; it waits for nothing.
+    std::unique_ptr<CompositionFrameSource> withVideoComposition(VideoComposition videoComposition) const;
 
     const Composition& composition() const { return *composition_; }
     const VideoComposition& videoComposition() const { return videoComposition_; }
@@ -66,9 +79,14 @@ public:
 
     // The same, composed later on this source's serial queue "lumivane.compositor"; the completion runs
     // there. Requests still queued when cancelAllPending() is called complete with a cancelled error;
-    // one already being composed finishes normally.
+    // one already being composed stops early where the compositor can (then completing cancelled too)
+    // or finishes normally.
     void requestFrame(double time, std::function<void(Result<VideoFrame>)> completion);
     void cancelAllPending();
+
+    // How many times the track readers have opened a file and moved to a time (checks and benchmarks).
+    // Waits for pictures being read.
+    int readerSeeks() const;
 
 private:
     std::shared_ptr<const Composition> composition_;
@@ -78,15 +96,36 @@ private:
     // The pictures of one output time, being read on the reading queue (one read per track).
     struct Reads {
         double time = 0;
+        std::vector<std::int32_t> tracks;  // the tracks the instruction asked for
         std::vector<std::pair<std::int32_t, std::future<std::optional<VideoFrame>>>> pictures;
     };
+    // The pictures read for one output time.
+    struct Read {
+        double time = 0;
+        std::vector<std::int32_t> tracks;
+        std::vector<std::pair<std::int32_t, VideoFrame>> pictures;
+    };
+    // The track readers and what they have read, shared by a source and the ones made from it.
+    struct Reading {
+        std::mutex lock;  // one frame's reading at a time; guards the rest
+        std::map<std::int32_t, std::unique_ptr<TrackFrameReader>> readers;
+        std::optional<Reads> ahead;  // the next frame's pictures, read while the last one was composed
+        std::deque<Read> kept;       // the last output times' pictures, oldest first
+        ~Reading();                  // waits for the reads ahead, which use the readers
+        void finishReads();
+        const Read* recall(double time, const std::vector<std::int32_t>& tracks) const;
+        void keep(Read read);
+    };
+    CompositionFrameSource(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
+                           Options options, std::shared_ptr<Reading> reading);
+    Result<VideoFrame> compose(double time, std::function<bool()> abandoned);
     Reads startReads(double time);
-    void finishReads();
+    // The pictures of every required track at `time`, from those kept, read ahead or read now.
+    std::vector<std::pair<std::int32_t, VideoFrame>> pictures(double time);
     static DispatchQueue& readQueue();  // "lumivane.frame-read", shared by every frame source
 
-    std::mutex frameLock_;  // one frame at a time; guards readers_ and ahead_
-    std::map<std::int32_t, std::unique_ptr<TrackFrameReader>> readers_;
-    std::optional<Reads> ahead_;  // the next frame's pictures, read while the last one was composed
+    std::mutex frameLock_;  // one frame at a time
+    std::shared_ptr<Reading> reading_;
 
     std::mutex generationLock_;
     std::int64_t generation_ = 0;

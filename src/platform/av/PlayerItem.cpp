@@ -43,13 +43,18 @@ void PlayerItem::releaseSource() {
     releaseQueue().async([source = std::move(source_)]() mutable { source.reset(); });
 }
 
-void PlayerItem::setVideoComposition(VideoComposition videoComposition) {
+void PlayerItem::setVideoComposition(VideoComposition videoComposition, bool keepComposing) {
     videoComposition_ = std::move(videoComposition);
+    // The new source reads on from where the old one's readers stand, and composes the frames it
+    // composed last again from the pictures already read.
+    std::shared_ptr<CompositionFrameSource> next =
+        source_ ? source_->withVideoComposition(videoComposition_)
+                : std::make_shared<CompositionFrameSource>(composition_, videoComposition_, options_);
     releaseSource();
-    source_ = std::make_shared<CompositionFrameSource>(composition_, videoComposition_, options_);
+    source_ = std::move(next);
     frameCount_ = source_->frameCount();
     restart();
-    if (lastPrefetch_) prefetch(lastPrefetch_->first, lastPrefetch_->second);
+    if (keepComposing && lastPrefetch_) prefetch(lastPrefetch_->first, lastPrefetch_->second);
 }
 
 double PlayerItem::frameDuration() const {

@@ -37,8 +37,9 @@ public:
 
     const std::shared_ptr<const Composition>& composition() const { return composition_; }
     const VideoComposition& videoComposition() const { return videoComposition_; }
-    // A new look on the same media: frames made from now on use it; the ring starts again.
-    void setVideoComposition(VideoComposition videoComposition);
+    // A new look on the same media: frames made from now on use it; the ring starts again. The frames
+    // last asked for are asked for again, unless !keepComposing (the caller is about to seek).
+    void setVideoComposition(VideoComposition videoComposition, bool keepComposing = true);
 
     // Item seconds at which playing forward stops (the loop end); none: the end of the item.
     void setForwardPlaybackEnd(std::optional<double> end) { forwardEnd_ = end; }

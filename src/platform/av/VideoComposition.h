@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ struct CompositionRequest {
     int renderWidth = 0;
     int renderHeight = 0;
     std::vector<std::pair<std::int32_t, VideoFrame>> sourceFrames;
+    // Asked between parts of the work when set: true means the frame is no longer wanted, and the
+    // compositor may stop and fail with a cancelled error.
+    std::function<bool()> abandoned;
 
     // The picture of a track, or null when the track has none at this time.
     const VideoFrame* sourceFrame(std::int32_t trackID) const {

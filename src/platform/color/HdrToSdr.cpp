@@ -93,8 +93,9 @@ std::array<double, 3> HdrToSdr::toBT709(const std::array<double, 3>& signal) con
 std::shared_ptr<const PackedCube> HdrToSdr::cube() const {
     const double nits = std::round(std::clamp(peak, referenceWhite * 1.01, 10000.0));
     const auto key = std::make_tuple(transfer, wideGamut, nits);
-    static std::mutex lock;
-    static std::map<std::tuple<Transfer, bool, double>, std::shared_ptr<const PackedCube>> cubes;
+    // Never freed: frames may still be composed on worker threads while the process exits.
+    static std::mutex& lock = *new std::mutex;
+    static auto& cubes = *new std::map<std::tuple<Transfer, bool, double>, std::shared_ptr<const PackedCube>>;
     std::lock_guard hold(lock);
     if (auto found = cubes.find(key); found != cubes.end()) return found->second;
     HdrToSdr mapping = *this;

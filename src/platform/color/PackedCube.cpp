@@ -59,8 +59,9 @@ std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube
 }
 
 std::shared_ptr<const PackedCube> PackedCube::of(const std::shared_ptr<const void>& owner, const float* rgba, int size) {
-    static std::mutex lock;
-    static std::vector<Cached> cache;
+    // Never freed: frames may still be composed on worker threads while the process exits.
+    static std::mutex& lock = *new std::mutex;
+    static std::vector<Cached>& cache = *new std::vector<Cached>;
     {
         std::lock_guard hold(lock);
         for (const Cached& c : cache)
