@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include "analysis/FakeRecognizer.h"
@@ -34,14 +36,18 @@ protected:
         };
         setup.guard = std::move(guard);
         auto store = std::make_unique<Transcripts>(std::move(setup));
-        stores.push_back(store.get());
+        stores.emplace_back(store.get());
         return store;
     }
 
     void TearDown() override {
-        // Nothing may stay held on the shared transcription queue for the next test.
+        // Nothing may stay held on the shared transcription queue for the next test. The tests own their
+        // stores and have mostly destroyed them by now; a destroyed store's run may still be on the queue,
+        // holding the recogniser until it ends.
         recognizer->open();
-        for (Transcripts* store : stores) spinUntil([&] { return !store->working(); }, 20000);
+        for (const QPointer<Transcripts>& store : stores)
+            if (store) spinUntil([&] { return !store || !store->working(); }, 20000);
+        spinUntil([&] { return recognizer.use_count() == 1; }, 20000);
     }
 
     // A short sound file of its own (a copy of one tone), so that each name is a file of its own.
@@ -61,7 +67,7 @@ protected:
     }
 
     std::shared_ptr<FakeRecognizer> recognizer = std::make_shared<FakeRecognizer>();
-    std::vector<Transcripts*> stores;
+    std::vector<QPointer<Transcripts>> stores;
     std::vector<Timer> timers;
     TempFolder cache, media;
 };
