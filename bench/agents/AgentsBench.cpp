@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "support/BenchFolder.h"
 #include "support/RunBenchmarks.h"
 #include "support/SampleProject.h"
+#include "agents/ToolServerBench.h"
 
 namespace lumivane {
 namespace {
@@ -199,26 +201,9 @@ BENCHMARK(BM_DraftUndo)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // One tool call through MCPServer.call on an editor, timed from the call to its answer (JSON text
 // included); the tools in question never wait.
-struct ToolBench {
-    Preferences prefs{benchFolder() / "tools.json"};
-    MCPToolRegistry tools;
-    std::unique_ptr<EditorModel> editor;
-    std::unique_ptr<MCPServer> server;
-
-    ToolBench() {
-        MCPTools::registerAll(tools);
-        EditorSetup setup;
-        setup.preferences = &prefs;
-        setup.arguments = std::vector<std::string>{"lumivane"};
-        editor = std::make_unique<EditorModel>(std::move(setup));
+struct ToolBench : benchsupport::ToolServerBench {
+    ToolBench() : ToolServerBench(benchFolder() / "tools.json") {
         editor->load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string()), std::nullopt, false);
-        MCPServer::Options options;
-        options.preferences = &prefs;
-        options.tools = &tools;
-        options.writesPortFile = false;
-        options.arguments = std::vector<std::string>{"lumivane"};
-        server = std::make_unique<MCPServer>(options);
-        server->setModel(editor.get());
     }
 
     // Seconds from the call to its answer; the answer's text length goes to `bytes`.
@@ -269,7 +254,9 @@ int main(int argc, char** argv) {
     if (lumivane::benchFolder().empty()) return 1;
     ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
     ::setenv("LUMIVANE_AUDIO", "silent", 0);
-    QCoreApplication app(argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Contact sheets draw their labels with fonts, which need the GUI application.
+    QGuiApplication app(argc, argv);
     return lumivane::benchsupport::runBenchmarks(argc, argv);
 }
 #include "agents/tools/MCPProjectTools.h"

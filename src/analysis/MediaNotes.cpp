@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,9 @@ namespace {
 
 constexpr double secondsFrom1970To2001 = 978307200.0;
 constexpr std::size_t largestFile = 1u << 20;
+constexpr std::string_view folderName = "Notes";
 
-std::filesystem::path noteFile(const std::string& mediaPath) { return folder() / (cacheFileName(mediaPath) + ".json"); }
+std::filesystem::path noteName(const std::string& mediaPath) { return cacheFileName(mediaPath) + ".json"; }
 
 // The first `count` characters a person would count (letters with their marks, whole emoji).
 QString firstCharacters(const QString& text, int count) {
@@ -32,10 +34,11 @@ QString firstCharacters(const QString& text, int count) {
 
 }  // namespace
 
-std::filesystem::path folder() { return AppPaths::applicationSupportSubfolder("Notes"); }
+std::filesystem::path folder() { return AppPaths::applicationSupportSubfolder(folderName); }
 
 std::optional<Note> note(const std::string& mediaPath) {
-    auto bytes = readWholeFile(noteFile(mediaPath), largestFile);
+    // Read without making the folder: the library lists every item's note on each look.
+    auto bytes = readWholeFile(AppPaths::applicationSupportSubfolderPath(folderName) / noteName(mediaPath), largestFile);
     if (!bytes) return std::nullopt;
     const nlohmann::json file = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
     if (!file.is_object()) return std::nullopt;
@@ -55,7 +58,7 @@ void save(const std::string& text, const std::string& mediaPath, const std::opti
     const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - secondsFrom1970To2001;
     nlohmann::json file{{"text", firstCharacters(trimmed, longestNote).toStdString()}, {"date", now}};
     if (by) file["by"] = *by;
-    (void)writeFileAtomically(noteFile(mediaPath), file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    (void)writeFileAtomically(folder() / noteName(mediaPath), file.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace lumivane::MediaNotes

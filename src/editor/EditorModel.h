@@ -300,7 +300,9 @@ public:
 
     // The picture of the open project at time (the playhead when none), rendered from a copy.
     MainTask<std::optional<QImage>> frameImage(std::optional<double> time = std::nullopt);
-    // The picture of the project at time, at the project's frame size; none when nothing can be drawn.
+    // The picture of the project at time (clamped into the timeline, to its last frame at most), at most
+    // 640 pixels on the long side and never enlarged; none when nothing can be drawn. The timeline built
+    // for it is used again while the project, its media and the transcripts are unchanged.
     MainTask<std::optional<QImage>> renderFrameImage(Project project, double time);
 
     // Files other applications promise (a drop of image data counts as one). Each drop lists one
@@ -835,6 +837,9 @@ private:
 
     bool scriptedRun_ = false;
     std::unique_ptr<LaunchRoutine> launch_;
+
+    struct StillFrames;
+    std::shared_ptr<StillFrames> stillFrames_;  // renderFrameImage's last timeline
 
     // Last, so that it goes first: unfinished tasks end before anything they use.
     MainTaskScope tasks_;

@@ -9,6 +9,7 @@
 #include "model/ClipIndex.h"
 #include "model/PlacementCheck.h"
 #include "model/TimeGrid.h"
+#include "model/UuidMatch.h"
 
 namespace lumivane {
 
@@ -164,12 +165,18 @@ void relinkRightParts(const std::vector<RightPart>& notes, std::vector<std::pair
 
 void overwrite(Project& project, const UuidSet& placed) {
     auto& clips = project.clips;
-    std::unordered_map<Uuid, PlacedOnTrack> placedByTrack;
+    // The tracks with placed clips (a few), and which clips were placed.
+    std::vector<std::pair<Uuid, PlacedOnTrack>> placedByTrack;
+    std::vector<bool> isPlaced(clips.size(), false);
+    const UuidMatch placedID(placed);
     for (std::size_t i = 0; i < clips.size(); ++i)
-        if (placed.count(clips[i].id)) {
-            PlacedOnTrack& onTrack = placedByTrack[clips[i].trackID];
-            onTrack.byStart.push_back(i);
-            onTrack.longest = std::max(onTrack.longest, clips[i].duration);
+        if (placedID(clips[i].id)) {
+            isPlaced[i] = true;
+            auto onTrack = std::find_if(placedByTrack.begin(), placedByTrack.end(),
+                                        [&](const auto& entry) { return sameUuid(entry.first, clips[i].trackID); });
+            if (onTrack == placedByTrack.end()) onTrack = placedByTrack.insert(placedByTrack.end(), {clips[i].trackID, {}});
+            onTrack->second.byStart.push_back(i);
+            onTrack->second.longest = std::max(onTrack->second.longest, clips[i].duration);
         }
     if (placedByTrack.empty()) return;
     for (auto& [track, onTrack] : placedByTrack) sortByStart(onTrack.byStart, clips);
@@ -180,9 +187,10 @@ void overwrite(Project& project, const UuidSet& placed) {
     std::vector<RightPart> notes;
     Positions candidates;
     for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (isPlaced[i]) continue;
         const Clip& c = clips[i];
-        if (placed.count(c.id)) continue;
-        auto onTrack = placedByTrack.find(c.trackID);
+        auto onTrack = std::find_if(placedByTrack.begin(), placedByTrack.end(),
+                                    [&](const auto& entry) { return sameUuid(entry.first, c.trackID); });
         if (onTrack == placedByTrack.end()) continue;
         // Placed clips that can reach the clip's span (a wide margin; the rules decide).
         const Positions& byStart = onTrack->second.byStart;
@@ -225,12 +233,13 @@ void deleteClips(Project& project, const UuidSet& ids, bool ripple) {
     };
     auto& clips = project.clips;
     std::vector<Removed> removed;
+    const UuidMatch removedID(ids);
     for (const Clip& c : clips)
-        if (ids.count(c.id)) removed.push_back({c.trackID, c.start, c.duration});
+        if (removedID(c.id)) removed.push_back({c.trackID, c.start, c.duration});
     if (removed.empty()) return;
     // Latest first, so each shift reaches exactly the clips that followed that removed clip.
     std::stable_sort(removed.begin(), removed.end(), [](const Removed& a, const Removed& b) { return a.start > b.start; });
-    clips.removeIf([&](const Clip& c) { return ids.count(c.id) > 0; });
+    clips.removeIf([&](const Clip& c) { return removedID(c.id); });
     if (!ripple) return;
 
     std::vector<double> start(clips.size());

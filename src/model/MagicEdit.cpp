@@ -7,6 +7,7 @@
 #include "model/ClipPlacement.h"
 #include "model/ProjectQueries.h"
 #include "model/TimeGrid.h"
+#include "model/UuidMatch.h"
 
 namespace lumivane {
 
@@ -23,7 +24,7 @@ UuidSet setOf(const std::vector<Uuid>& ids) { return UuidSet(ids.begin(), ids.en
 
 // The first clip with the id, made writable; null when there is none.
 Clip* firstClip(Project& project, const Uuid& id) {
-    return project.clips.editFirst([&](const Clip& c) { return c.id == id; });
+    return project.clips.editFirst([&](const Clip& c) { return sameUuid(c.id, id); });
 }
 
 // Fade-in within the clip, then the fade-out within what is left.

@@ -42,9 +42,54 @@ void addSpan(Footprint& print, const Clip& clip) {
     print.spans.push_back({clip.trackID, clip.start, clip.start + clip.duration});
 }
 
-// Applies the edit to the project and says what it touched. `current` holds the project's clips by id
-// before the call and is replaced by the lookup of its clips afterwards.
-Footprint replay(Project& project, ClipLookup& current, const MagicEdit& edit) {
+// Adds the spans of the clips that differ between the two lists, matched by id: an old clip that is gone
+// or changed, a new clip that was not there or changed. Unchanged clips are found by their shared
+// elements first, walking the lists side by side; when the lists are not in one order (something moved
+// within the list), every clip is matched through a lookup by id instead.
+void addChangedSpans(Footprint& print, const SharedList<Clip>& before, const SharedList<Clip>& after) {
+    if (before.sharesStorageWith(after)) return;
+    const auto differs = [](const Clip& a, const Clip& b) { return &a != &b && !(a == b); };
+    std::vector<const Clip*> gone, added, changed;  // changed: the old value and the new, one after the other
+    std::size_t i = 0, j = 0;
+    const std::size_t n = before.size(), m = after.size();
+    while (i < n && j < m) {
+        const Clip& old = before[i];
+        const Clip& now = after[j];
+        if (&old == &now) {
+            ++i, ++j;
+        } else if (old.id == now.id) {
+            if (differs(old, now)) changed.insert(changed.end(), {&old, &now});
+            ++i, ++j;
+        } else if (n - i > m - j) {
+            gone.push_back(&old), ++i;
+        } else {
+            added.push_back(&now), ++j;
+        }
+    }
+    for (; i < n; ++i) gone.push_back(&before[i]);
+    for (; j < m; ++j) added.push_back(&after[j]);
+    UuidSet goneIDs;
+    for (const Clip* clip : gone) goneIDs.insert(clip->id);
+    const bool inOrder = std::none_of(added.begin(), added.end(), [&](const Clip* c) { return goneIDs.contains(c->id); });
+    if (inOrder) {
+        for (const Clip* clip : changed) addSpan(print, *clip);
+        for (const Clip* clip : gone) addSpan(print, *clip);
+        for (const Clip* clip : added) addSpan(print, *clip);
+        return;
+    }
+    const ClipLookup old = clipsByID(before), now = clipsByID(after);
+    for (const auto& [id, clip] : old) {
+        const auto it = now.find(id);
+        if (it == now.end() || differs(*it->second, *clip)) addSpan(print, *clip);
+    }
+    for (const auto& [id, clip] : now) {
+        const auto it = old.find(id);
+        if (it == old.end() || differs(*it->second, *clip)) addSpan(print, *clip);
+    }
+}
+
+// Applies the edit to the project and says what it touched.
+Footprint replay(Project& project, const MagicEdit& edit) {
     const auto videoBefore = trackIDs(project.videoTracks);
     const auto audioBefore = trackIDs(project.audioTracks);
     const auto width = project.width, height = project.height;
@@ -65,17 +110,8 @@ Footprint replay(Project& project, ClipLookup& current, const MagicEdit& edit) {
     const auto* change = edit.as<MagicEdit::Change>();
     print.barrier = !sameShape || project.fps != fps || (change && !change->id);
 
-    ClipLookup after = clipsByID(project.clips);
-    for (const auto& [id, old] : current) {
-        const auto it = after.find(id);
-        if (it == after.end() || (it->second != old && !(*it->second == *old))) addSpan(print, *old);
-    }
-    for (const auto& [id, now] : after) {
-        const auto it = current.find(id);
-        if (it == current.end() || (it->second != now && !(*it->second == *now))) addSpan(print, *now);
-    }
+    addChangedSpans(print, clipsBefore, project.clips);
     for (const Uuid& id : edit.clipIDs()) print.ids.insert(id);
-    current = std::move(after);
     return print;
 }
 
@@ -150,8 +186,7 @@ MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>&
     std::vector<Footprint> prints;
     prints.reserve(n);
     Project project = base;
-    ClipLookup current = clipsByID(project.clips);
-    for (const MagicEdit& edit : expanded) prints.push_back(replay(project, current, edit));
+    for (const MagicEdit& edit : expanded) prints.push_back(replay(project, edit));
 
     MagicPlan plan{base, {}};
     plan.tasks.reserve(n);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,6 +88,25 @@ TEST(MagicPlanSchedule, TasksWaitOnlyForTheNearestConflictsTheyDoNotAlreadyImply
              return std::vector{MagicEdit::gain(c[0], 0, -1), MagicEdit::gain(c[0], -1, -2), MagicEdit::gain(c[0], -2, -3)};
          },
          {{}, {0}, {1}}},
+        {"a change that also puts the list in another order touches only the clip it changed", "V1: 0-2 4-6 8-10",
+         [](auto& c, auto&) {
+             MagicEdit::Body reorder = [id = c[0]](Project& p) {
+                 std::vector<Clip> clips = p.clips.values();
+                 std::reverse(clips.begin(), clips.end());
+                 p.clips.assign(std::move(clips));
+                 p.clips.editFirst([&](const Clip& x) { return x.id == id; })->start += 1;
+             };
+             return std::vector{MagicEdit::change(c[0], "Reorder", reorder), MagicEdit::move({c[2]}, 8, 9),
+                                MagicEdit::move({c[1]}, 4, 2)};
+         },
+         {{}, {}, {0}}},
+        {"a split in the middle of the list and a delete touch only their clips", "V1: 0-2 4-6 8-10; V2: 0-10",
+         [](auto& c, auto&) {
+             return std::vector{MagicEdit::blade({c[1]}, 5, {{c[1], Uuid::random()}}, std::nullopt),
+                                MagicEdit::remove({c[0]}, false), MagicEdit::gain(c[2], 0, -3),
+                                MagicEdit::move({c[3]}, 0, 1), MagicEdit::gain(c[2], -3, -6)};
+         },
+         {{}, {}, {}, {}, {2}}},
         {"C after unrelated A and B keeps both", "V1: 0-2; V2: 0-2",
          [](auto& c, auto&) {
              return std::vector{MagicEdit::gain(c[0], 0, -1), MagicEdit::gain(c[1], 0, -1), MagicEdit::move({c[0], c[1]}, 0, 3)};

@@ -47,6 +47,15 @@ TEST_F(CompositionFrameSourceTest, TrackReaderSeeksOnlyOnDiscontinuities) {
     EXPECT_EQ(reader.seeks(), 2) << "far ahead, past a keyframe";
     EXPECT_NEAR(reader.frameAt(media, 9)->time, 4 - 1 / 30.0, 1e-6) << "past the end: the last picture";
     EXPECT_EQ(reader.opens(), 1);
+
+    // A first picture far into the file seeks to the keyframe before it instead of decoding from the start;
+    // one within reach of the start decodes forward.
+    av::TrackFrameReader fresh(av::VideoOutput{});
+    EXPECT_NEAR(fresh.frameAt(media, 3.5)->time, 3.5, 1e-6);
+    EXPECT_EQ(fresh.seeks(), 1);
+    av::TrackFrameReader near(av::VideoOutput{});
+    EXPECT_NEAR(near.frameAt(media, 0.4)->time, 0.4, 1e-6);
+    EXPECT_EQ(near.seeks(), 0);
 }
 
 TEST_F(CompositionFrameSourceTest, QueuedRequestsAreCancelledButTheRunningOneFinishes) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "agents/MCPServer.h"
 #include "analysis/CaptionBlocks.h"
@@ -143,12 +144,14 @@ Task<MCPToolOutcome> MCPCaptionsTool::setCaptions(MCPToolContext context, const 
     } else {
         QPointer<Transcripts> alive(&store);
         const double limit = seams->transcriptWait;
+        // One wait per sound file: clips cut from one file share its transcript.
+        std::set<std::string> waited;
         for (const auto& clip : start.clips) {
             if (!request.targets.contains(clip.id) || !clip.assetID || !model) continue;
             const MediaAsset* media = asset(start, clip.assetID);
             if (!media) continue;
             const auto sound = model->media().audioURL(media->id);
-            if (!sound) continue;
+            if (!sound || !waited.insert(*sound).second) continue;
             std::function<void(std::function<void(Heard)>)> wait = [alive, path = *sound, limit](std::function<void(Heard)> done) {
                 if (!alive) return done(nullptr);
                 alive->ready(path, limit, std::move(done));

@@ -1,7 +1,5 @@
 #include "agents/tools/MCPTools.h"
 
-#include <algorithm>
-#include <array>
 #include <functional>
 #include <map>
 
@@ -12,6 +10,7 @@
 #include "agents/tools/MCPInspectionTools.h"
 #include "agents/tools/MCPLibraryTools.h"
 #include "agents/tools/MCPPlacementTools.h"
+#include "agents/tools/MCPPictureTools.h"
 #include "agents/tools/MCPPlaybackTools.h"
 #include "agents/tools/MCPProjectTools.h"
 #include "agents/tools/MCPSequenceTools.h"
@@ -24,9 +23,6 @@ namespace lumivane {
 namespace {
 
 using Frame = MCPToolFrame;
-
-// The tools that wait for work this build does not have yet.
-constexpr std::array<std::string_view, 2> pendingTools{"look_at_media", "get_frame"};
 
 MCPToolRegistry::Handler pending(std::string name) {
     return Frame::direct([name](MCPToolContext&) -> MCPContent { refuse(name + " isn't available in this build yet."); });
@@ -75,13 +71,15 @@ std::map<std::string, MCPToolRegistry::Handler> handlers(const MCPToolSeams* sea
         {"import_media", Frame::waiting(MCPLibraryTools::importMedia)},
         {"download_media", Frame::waiting([seams](MCPToolContext c) { return MCPLibraryTools::downloadMedia(std::move(c), seams); })},
         {"note_media", Frame::direct(MCPLibraryTools::noteMedia)},
+        {"look_at_media", Frame::waiting(MCPPictureTools::lookAtMedia)},
+        {"get_frame", Frame::waiting(MCPPictureTools::getFrame)},
     };
 }
 
 }  // namespace
 
 bool MCPTools::isPending(std::string_view tool) {
-    return std::find(pendingTools.begin(), pendingTools.end(), tool) != pendingTools.end();
+    return !handlers(&MCPToolSeams::shared()).contains(std::string(tool));
 }
 
 void MCPTools::registerAll(MCPToolRegistry& registry, const MCPToolSeams* seams) {

@@ -56,6 +56,11 @@ Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, do
             const auto keyframe = decoder_->keyframeAtOrBefore(time);
             seek = !keyframe || *keyframe > from + sameTime;
         }
+    } else if (!haveCurrent_ && !havePending_ && time > forwardReach) {
+        // Nothing read yet: the decoder stands at the start of the file. A first picture far in (a still
+        // of the middle of a clip, playback started there) seeks when a keyframe lies between.
+        const auto keyframe = decoder_->keyframeAtOrBefore(time);
+        seek = !keyframe || *keyframe > sameTime;
     }
     if (seek) {
         if (auto moved = decoder_->seek(time); !moved) return moved.error();

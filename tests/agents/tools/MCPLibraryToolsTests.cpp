@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <future>
+
 #include "../HttpsTestServer.h"
 #include "agents/tools/ToolTestSupport.h"
 #include "analysis/MediaNotes.h"
@@ -370,6 +372,72 @@ TEST(MCPCaptionsTool, CaptionsFromSpeechStyledCorrectedAndRemoved) {
     recognizer->present = true;
     const auto title = std::find_if(s.project.clips.begin(), s.project.clips.end(), [](const Clip& c) { return c.kind == ClipKind::text; })->id;
     EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"clip_ids", {title.string()}}})), "Those clips have no sound to caption.");
+}
+
+// A recogniser that hears nothing until it is let go: meanwhile its store never answers a waiter.
+struct StuckRecognizer : SpeechRecognizer {
+    std::shared_future<void> gate;
+    bool available() const override { return true; }
+    std::string language() const override { return "en-US"; }
+    int sampleRate() const override { return 16000; }
+    Result<std::unique_ptr<SpeechRecognition>> begin() override {
+        gate.wait();
+        return makeError(ErrorKind::failed, "let go");
+    }
+};
+
+TEST(MCPCaptionsTool, WaitsOnceForEachSoundFileNotForEachClip) {
+    ToolFixture f;
+    f.editor->media().warmUpDelay = std::chrono::hours(1);
+    TempFolder media;
+    const auto one = makeMediaFile(media, "one.wav", sineInput(8000, 1.0));
+    const auto two = makeMediaFile(media, "two.wav", sineInput(8000, 1.0, 660));
+    const auto imported = jsonOf(f.call("import_media", {{"paths", {one.string(), two.string()}}}));
+    ASSERT_EQ(imported["imported"].size(), 2u) << imported.dump();
+
+    std::promise<void> letGo;
+    auto recognizer = std::make_shared<StuckRecognizer>();
+    recognizer->gate = letGo.get_future().share();
+    TempFolder cache;
+    std::vector<std::chrono::milliseconds> limits;
+    Transcripts::Setup setup;
+    setup.recognizer = recognizer;
+    setup.cacheFolder = [&] { return cache.path(); };
+    // Each limit is counted and then passes at once.
+    setup.schedule = [&](std::chrono::milliseconds limit, std::function<void()> work) {
+        limits.push_back(limit);
+        runOnMainAfter(std::chrono::milliseconds(10), std::move(work));
+    };
+    Transcripts store(setup);
+    f.seams.transcripts = &store;
+    f.seams.transcriptWait = 30;
+
+    const struct {
+        std::vector<std::string> files;  // of the clips, one after another on A1
+        std::size_t waits;
+    } cases[] = {{{"one", "one"}, 1}, {{"one", "two", "one", "two"}, 2}};
+    for (const auto& c : cases) {
+        Sketch s;
+        s.project.assets = f.editor->project().assets;
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const auto asset = std::find_if(s.project.assets.begin(), s.project.assets.end(),
+                                            [&](const MediaAsset& m) { return m.name == c.files[i]; });
+            ids.push_back(s.add(ClipKind::audio, s.a(1), 2.0 * i, 0.5, asset->id).id.string());
+        }
+        f.load(s.project);
+        ASSERT_TRUE(spinUntil([&] {
+            return std::all_of(s.project.assets.begin(), s.project.assets.end(),
+                               [&](const MediaAsset& m) { return f.editor->media().audioURL(m.id).has_value(); });
+        }, 30000));
+        limits.clear();
+        const auto answer = jsonOf(f.call("set_captions", {{"clip_ids", ids}}));
+        EXPECT_EQ(answer["captions"]["clip_ids"].size(), ids.size()) << answer.dump();
+        EXPECT_EQ(limits, std::vector<std::chrono::milliseconds>(c.waits, std::chrono::milliseconds(30000)))
+            << "one wait of the full limit per sound file, " << c.files.size() << " clips";
+    }
+    letGo.set_value();
+    EXPECT_TRUE(spinUntil([&] { return !store.working() && store.queue().empty(); }, 30000));
 }
 
 TEST(MCPCaptionsTool, AnEditMeansTheCaptionShowingOrTheNearestWithinHalfASecond) {

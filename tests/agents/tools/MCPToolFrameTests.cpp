@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "agents/tools/AgentColor.h"
+#include "agents/tools/MCPToolCatalogue.h"
 #include "agents/tools/MCPToolFrame.h"
 #include "agents/tools/ToolTestSupport.h"
 
@@ -34,11 +35,9 @@ TEST(MCPToolFrame, DispatchCountsDraftCallsAndRefusesLiveOnlyToolsFirst) {
     EXPECT_TRUE(draft->steps().empty());
     draft->close();
 
-    // The tools still to come answer from one table, on a draft and live.
-    for (const std::string tool : {"look_at_media", "get_frame"}) {
-        EXPECT_TRUE(MCPTools::isPending(tool));
-        EXPECT_EQ(refusalOf(f.call(tool)), tool + " isn't available in this build yet.");
-    }
+    // Every tool of the catalogue has its handler; a name without one would answer the pending sentence.
+    for (const auto& entry : MCPToolCatalogue::toolList()) EXPECT_FALSE(MCPTools::isPending(entry["name"].get<std::string>())) << entry["name"];
+    EXPECT_TRUE(MCPTools::isPending("nope"));
     EXPECT_EQ(refusalOf(f.call("auto_edit")), "auto_edit isn't available in this build yet.") << "no assistant run";
 }
 
