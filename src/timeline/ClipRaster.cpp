@@ -624,6 +624,64 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
     }
 }
 
+namespace {
+
+// A picture's pixel at `amount` (0 to 255) over what is there, as blit draws it: an opaque picture's
+// pixels count as opaque whatever their alpha byte holds.
+inline QRgb pictureOver(QRgb in, QRgb out, unsigned amount, bool opaque) {
+    if (opaque) return amount >= 255 ? in | 0xff000000u : byteMul(in | 0xff000000u, amount) + byteMul(out, 255 - amount);
+    const QRgb source = amount >= 255 ? in : byteMul(in, amount);
+    return source + byteMul(out, 255 - qAlpha(source));
+}
+
+// The picture in premultiplied ARGB32 or RGB32 (which blit reads as it is).
+QImage readable(const QImage& picture) {
+    return picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
+               ? picture
+               : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+QImage ClipRaster::composite(const QImage& picture, double opacity, QRgb under) {
+    const QImage source = readable(picture);
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const unsigned amount = coverageByte(opacity);
+    QImage made(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(made.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) out[x] = amount > 0 ? pictureOver(in[x], under, amount, opaque) : under;
+    }
+    return made;
+}
+
+void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under, QPoint at, const QRect& clip,
+                          double opacity) {
+    const QImage source = readable(picture);
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const unsigned amount = coverageByte(opacity);
+    if (amount == 0 || (opaque && amount >= 255) || over.size() != source.size() ||
+        over.format() != QImage::Format_ARGB32_Premultiplied)
+        return blit(picture, at, clip, opacity);
+    const QRect area = QRect(at, source.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    if (area.isEmpty()) return;
+    const int n = area.width();
+    const qsizetype inLine = source.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype madeLine = over.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype first = area.left() - at.x();
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constBits()) + (area.top() - at.y()) * inLine + first;
+    const QRgb* made = reinterpret_cast<const QRgb*>(over.constBits()) + (area.top() - at.y()) * madeLine + first;
+    QRgb* out = row(area.top()) + area.left();
+    const qsizetype step = stride();
+    for (int y = area.top(); y <= area.bottom(); ++y, in += inLine, made += madeLine, out += step)
+        for (int i = 0; i < n; ++i)
+            if (out[i] == under)
+                out[i] = made[i];
+            else
+                out[i] = pictureOver(in[i], out[i], amount, opaque);
+}
+
 void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, double opacity) {
     const QRect area = QRect(at, picture.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;

@@ -67,6 +67,14 @@ public:
 
     // A picture drawn 1:1 with its top left at device pixel `at`, only where it meets `clip` (device pixels).
     void blit(const QImage& picture, QPoint at, const QRect& clip, double opacity = 1);
+    // The picture (premultiplied ARGB32 or RGB32) as blit draws it at `opacity` over pixels that all hold
+    // `under`, for blitOver.
+    static QImage composite(const QImage& picture, double opacity, QRgb under);
+    // As blit, with `over` what composite(picture, opacity, under) made: a pixel that holds `under` takes
+    // its result from there (a tile mostly lies over its clip's even fill), others are worked out.
+    void blitOver(const QImage& picture, const QImage& over, QRgb under, QPoint at, const QRect& clip, double opacity);
+    // The device pixel at `at`, which must lie in the image.
+    QRgb pixel(QPoint at) const { return row(at.y())[at.x()]; }
 
     // Clipping to a rounded rectangle. begin keeps the pixels of the shape's edge (where it covers a pixel
     // partly or not at all) and returns the device pixels it spans; draw inside those; end blends the

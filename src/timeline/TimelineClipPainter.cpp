@@ -203,10 +203,16 @@ void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const 
     if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
     const QRectF device = raster.toDevice(tile);
     const QSize size(static_cast<int>(std::lround(device.width())), static_cast<int>(std::lround(device.height())));
-    const QImage& fitted = tilePictures_.fitted(gradedImage(picture, grade), size);
+    const QImage graded = gradedImage(picture, grade);
+    const QImage& fitted = tilePictures_.fitted(graded, size);
     if (fitted.isNull()) return;
-    raster.blit(fitted, QPoint(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top()))),
-                pixels, opacity);
+    const QPoint at(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top())));
+    const QRect area = QRect(at, fitted.size()).intersected(pixels);
+    if (area.isEmpty()) return;
+    if (opacity >= 1 && fitted.format() == QImage::Format_RGB32) return raster.blit(fitted, at, pixels, opacity);
+    // Blended over what is there, mostly the clip's even fill: that part is made once and kept.
+    const QRgb under = raster.pixel(area.topLeft());
+    raster.blitOver(fitted, tilePictures_.fittedOver(graded, size, opacity, under), under, at, pixels, opacity);
 }
 
 double TimelineCanvas::sourceTimeAtX(double x, const Clip& clip, const QRectF& body) const {
