@@ -196,11 +196,21 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
         const bool replace = whole >= 255 && qAlpha(source) == 255;
         QRgb* pixel = row(y0 + 1) + x;
         const qsizetype step = stride();
+        if (replace) {
+            for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) *pixel = paint;
+            continue;
+        }
+        // Down a column the paint mostly lies over one even colour: its result is worked out once.
+        QRgb before = 0;
+        QRgb after = paint;  // sourceOver(0, paint)
         for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) {
-            if (replace)
-                *pixel = paint;
-            else
+            if (*pixel != before) {
+                before = *pixel;
                 sourceOver(*pixel, paint);
+                after = *pixel;
+            } else {
+                *pixel = after;
+            }
         }
     }
 }
