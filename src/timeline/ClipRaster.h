@@ -82,6 +82,9 @@ public:
     // times the rest, so what was drawn is cut to the soft-edged shape. Clips do not nest.
     QRect beginShapeClip(const QRectF& rect, double radius);
     void endShapeClip();
+    // endShapeClip() and then strokeRoundedRect(rect, radius, width, paint), in one walk over the pixels
+    // the clip's edge and the outline share.
+    void endShapeClip(const QRectF& rect, double radius, double width, Paint paint);
 
     // How much of a device pixel a rounded rectangle (device coordinates) covers, 0 to 1.
     struct Shape {
@@ -123,6 +126,9 @@ private:
     // partial offsets from `keptOrigin_`.
     const void* keptOffsets_ = nullptr;
     QRgb* keptOrigin_ = nullptr;
+    std::array<long long, 6> keptKey_{};  // the kept shape's mask
+    int keptOriginX_ = 0;
+    int keptOriginY_ = 0;
     std::vector<QRgb> keptBefore_;
     // Results of the edge blend and of outline paint over a pixel, one slot per coverage: neighbouring
     // edge pixels mostly blend the same two colours. A slot holds its inputs, so it is always right

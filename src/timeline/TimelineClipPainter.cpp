@@ -163,16 +163,16 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
 
     if (zone == ClipZone::left) raster.fillRect(QRectF(body.left(), body.top(), 3.5, body.height()), white(), opacity);
     if (zone == ClipZone::right) raster.fillRect(QRectF(body.right() - 3.5, body.top(), 3.5, body.height()), white(), opacity);
-    raster.endShapeClip();
 
-    // The outline: selection, hover, or the clip's own edge.
+    // The clip's edge ends the clip to the body, with the outline over it: selection, hover, or the clip's
+    // own edge.
     const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
     if (selected)
-        raster.strokeRoundedRect(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
+        raster.endShapeClip(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
     else if (hovered)
-        raster.strokeRoundedRect(edge, radius, 1, white(0.6), opacity);
+        raster.endShapeClip(edge, radius, 1, ClipRaster::paint(white(0.6), opacity));
     else
-        raster.strokeRoundedRect(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
+        raster.endShapeClip(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
 
     // Fade handles, the longer fade on top (the fade out when equal).
     if (body.width() > 36 && opacity == 1 && (clip.fadeIn > 0 || clip.fadeOut > 0)) {
