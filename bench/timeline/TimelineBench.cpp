@@ -136,6 +136,16 @@ struct Bench {
         paint();  // the graded pictures are made once
     }
 
+    // The clip that ends V1.
+    Uuid lastClipOfV1() const {
+        const Project& project = editor->project();
+        const Uuid track = project.videoTracks[0].id;
+        std::optional<std::size_t> last;
+        for (std::size_t i = 0; i < project.clips.size(); ++i)
+            if (project.clips[i].trackID == track && (!last || project.clips[i].start > project.clips[*last].start)) last = i;
+        return project.clips[*last].id;
+    }
+
     Preferences prefs;
     std::unique_ptr<EditorModel> editor;
     std::unique_ptr<TimelineCanvas> canvas;
@@ -191,12 +201,7 @@ void BM_EditToPaint(benchmark::State& state) {
     bench.editor->performRebuild();
     bench.putPictures();
     // The last clip of V1 moves a second later and back, so nothing else is touched.
-    const Project& project = bench.editor->project();
-    const Uuid track = project.videoTracks[0].id;
-    std::optional<std::size_t> last;
-    for (std::size_t i = 0; i < project.clips.size(); ++i)
-        if (project.clips[i].trackID == track && (!last || project.clips[i].start > project.clips[*last].start)) last = i;
-    const Uuid moved = project.clips[*last].id;
+    const Uuid moved = bench.lastClipOfV1();
     double shift = 1;
     double commitTime = 0, rebuildTime = 0, paintTime = 0;
     // Processor time of this thread, in ms: the machine is shared, and the build's own background work
@@ -401,12 +406,7 @@ int writePasses(const fs::path& folder) {
         bench.editor->performRebuild();
         bench.putPictures();
         write(bench, "edit-before", 1);
-        const Project& project = bench.editor->project();
-        const Uuid track = project.videoTracks[0].id;
-        std::optional<std::size_t> last;
-        for (std::size_t i = 0; i < project.clips.size(); ++i)
-            if (project.clips[i].trackID == track && (!last || project.clips[i].start > project.clips[*last].start)) last = i;
-        const Uuid moved = project.clips[*last].id;
+        const Uuid moved = bench.lastClipOfV1();
         bench.editor->commit([&](Project& p) {
             if (Clip* c = p.clips.editFirst([&](const Clip& x) { return x.id == moved; })) c->start += 1;
         });
