@@ -349,7 +349,7 @@ struct Mask {
     struct Offsets {
         std::vector<Run> whole;
         std::vector<Run> part;
-        std::size_t partEntries = 0;
+        std::vector<std::int32_t> partPixels;  // the part runs' pixels one by one, in their order
     };
     const Offsets& offsetsFor(qsizetype stride) const {
         if (stride != offsetStride_) {
@@ -363,7 +363,6 @@ struct Mask {
             std::vector<Open> open(static_cast<std::size_t>(std::max(right - left + 1, 0)));
             for (const MaskEntry& e : entries) {
                 std::vector<Run>& runs = e.coverage >= 255 ? offsets_.whole : offsets_.part;
-                if (e.coverage < 255) ++offsets_.partEntries;
                 Open& column = open[static_cast<std::size_t>(e.x - left)];
                 if (column.y == e.y - 1 && column.runs == &runs && runs[column.index].coverage == e.coverage) {
                     ++runs[column.index].count;
@@ -374,6 +373,9 @@ struct Mask {
                 }
                 column.y = e.y;
             }
+            for (const Run& run : offsets_.part)
+                for (std::int32_t i = 0; i < run.count; ++i)
+                    offsets_.partPixels.push_back(static_cast<std::int32_t>(run.at + i * stride));
             offsetStride_ = stride;
         }
         return offsets_;
@@ -545,13 +547,11 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
             // The mask holds only pixels the shape covers in part or not at all.
             const Mask::Offsets& offsets = mask.offsetsFor(stride());
             QRgb* origin = row(0) + (static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX);
-            keptBefore_.resize(offsets.partEntries);
+            const std::size_t n = offsets.partPixels.size();
+            keptBefore_.resize(n);
             QRgb* before = keptBefore_.data();
-            const qsizetype step = stride();
-            for (const Mask::Run& run : offsets.part) {
-                const QRgb* pixel = origin + run.at;
-                for (std::int32_t i = 0; i < run.count; ++i, pixel += step) *before++ = *pixel;
-            }
+            const std::int32_t* at = offsets.partPixels.data();
+            for (std::size_t i = 0; i < n; ++i) before[i] = origin[at[i]];
             keptOffsets_ = &offsets;
             keptOrigin_ = origin;
             keptKey_ = {placed.key.fx, placed.key.fy, placed.key.width, placed.key.height, placed.key.radius, placed.key.line};
