@@ -650,6 +650,7 @@ void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, P
     // Asked for again: making the outline's mask may have emptied the kept masks (it is then made anew,
     // the same, and nothing more is emptied).
     const Mask& shape = maskFor({keptKey_[0], keptKey_[1], keptKey_[2], keptKey_[3], keptKey_[4], keptKey_[5]});
+    keptOffsets_ = &shape.offsetsFor(stride());  // the same runs, where they now live
     if (!inside(outline, placed.originX, placed.originY, QRect(0, 0, width_, height_))) {
         endShapeClip();
         return strokeRoundedRect(rect, radius, width, paint);

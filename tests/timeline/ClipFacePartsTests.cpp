@@ -413,6 +413,33 @@ TEST(ClipRasterTest, OutlinedEndPaintsAsEndThenOutline) {
     }
 }
 
+// Thousands of shapes of different sizes, each outlined past the image's edge: the kept shapes are
+// emptied on the way (every few thousand), also between a clip's start and its outlined end.
+TEST(ClipRasterTest, OutlinedEndsSurviveTheKeptShapesBeingEmptied) {
+    const ClipRaster::Paint line = ClipRaster::paint(QColor::fromRgbF(1, 1, 1, 0.4f));
+    for (int k = 0; k < 4500; ++k) {
+        const QRectF body(0.25, 2, 3 + k / 16.0, 9);
+        QImage images[2];
+        for (int way = 0; way < 2; ++way) {
+            QImage& image = images[way];
+            image = QImage(static_cast<int>(body.right()) + 4, 14, QImage::Format_ARGB32_Premultiplied);
+            image.fill(qRgba(20, 30, 40, 255));
+            QPainter painter(&image);
+            auto raster = ClipRaster::over(painter);
+            ASSERT_TRUE(raster);
+            raster->fillPixels(raster->beginShapeClip(body, 3), ClipRaster::paint(Qt::darkCyan));
+            const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
+            if (way == 0) {
+                raster->endShapeClip();
+                raster->strokeRoundedRect(edge, 3, 1, line);
+            } else {
+                raster->endShapeClip(edge, 3, 1, line);
+            }
+        }
+        ASSERT_EQ(images[0], images[1]) << k;
+    }
+}
+
 TEST(ClipRasterTest, TileOverItsFillPaintsAsTheTileAlone) {
     QImage opaque(23, 17, QImage::Format_RGB32);
     noise(opaque, opaque.rect(), 11, true);
