@@ -23,6 +23,7 @@
 #include "media/MediaRuntime.h"
 #include "media/MediaStore.h"
 #include "platform/prefs/Preferences.h"
+#include "settings/ThemeStore.h"
 #include "support/BenchFolder.h"
 #include "support/BenchMedia.h"
 #include "support/RunBenchmarks.h"
@@ -135,6 +136,16 @@ struct Bench {
         paint();  // the graded pictures are made once
     }
 
+    // The clip that ends V1.
+    Uuid lastClipOfV1() const {
+        const Project& project = editor->project();
+        const Uuid track = project.videoTracks[0].id;
+        std::optional<std::size_t> last;
+        for (std::size_t i = 0; i < project.clips.size(); ++i)
+            if (project.clips[i].trackID == track && (!last || project.clips[i].start > project.clips[*last].start)) last = i;
+        return project.clips[*last].id;
+    }
+
     Preferences prefs;
     std::unique_ptr<EditorModel> editor;
     std::unique_ptr<TimelineCanvas> canvas;
@@ -190,12 +201,7 @@ void BM_EditToPaint(benchmark::State& state) {
     bench.editor->performRebuild();
     bench.putPictures();
     // The last clip of V1 moves a second later and back, so nothing else is touched.
-    const Project& project = bench.editor->project();
-    const Uuid track = project.videoTracks[0].id;
-    std::optional<std::size_t> last;
-    for (std::size_t i = 0; i < project.clips.size(); ++i)
-        if (project.clips[i].trackID == track && (!last || project.clips[i].start > project.clips[*last].start)) last = i;
-    const Uuid moved = project.clips[*last].id;
+    const Uuid moved = bench.lastClipOfV1();
     double shift = 1;
     double commitTime = 0, rebuildTime = 0, paintTime = 0;
     // Processor time of this thread, in ms: the machine is shared, and the build's own background work
@@ -332,6 +338,115 @@ void BM_TimelinePanelFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelinePanelFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The passes the benchmarks time, written as PNG files into `folder` (from `--write-passes=FOLDER`), so that
+// a change meant only to speed the pass up can be checked to paint the same pixels: write them before and
+// after and compare the files. Zoomed to fit and at 200 pps, at device pixel ratios 1 and 2, with
+// selection, hover, a locked track, dragged clips and a drop preview, thumbnails off, the light theme, and
+// after a clip was moved.
+int writePasses(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    int failures = 0;
+    auto write = [&](Bench& bench, const std::string& name, qreal ratio) {
+        QImage image((QSizeF(canvasWidth, canvasHeight) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            bench.canvas->drawPass(painter);
+        }
+        if (!image.save(QString::fromStdString((folder / (name + ".png")).string()))) ++failures;
+    };
+    {
+        Bench bench(2.5, "passes");
+        bench.editor->zoomToFit();
+        bench.putPictures();
+        write(bench, "fit", 1);
+        write(bench, "fit-x2", 2);
+        bench.editor->setViewport(200, 0.0);
+        bench.putPictures();
+        write(bench, "pps200", 1);
+        write(bench, "pps200-x2", 2);
+
+        // Gesture state over clips in view: some selected, one hovered at its edge, one dragged, a ghost.
+        const Project& project = bench.editor->project();
+        UuidSet selected;
+        for (std::size_t i = 0; i < 24; i += 3) selected.insert(project.clips[i].id);
+        bench.editor->setSelection(selected);
+        bench.canvas->hover = TimelineCanvas::Hover{project.clips[4].id, ClipZone::right};
+        Clip dragged = project.clips[8];
+        dragged.start += 0.7;
+        bench.canvas->overrides.insert_or_assign(dragged.id, dragged);
+        Clip ghost = project.clips[10];
+        ghost.id = Uuid::random();
+        ghost.start += 1.3;
+        bench.canvas->ghosts = {ghost};
+        const Uuid lockedTrack = project.videoTracks[1].id;
+        bench.editor->commit([&](Project& p) {
+            if (Track* t = p.videoTracks.editFirst([&](const Track& x) { return x.id == lockedTrack; })) t->locked = true;
+        });
+        write(bench, "gestures", 1);
+        write(bench, "gestures-x2", 2);
+        bench.canvas->overrides.clear();
+        bench.canvas->ghosts.clear();
+        bench.canvas->hover.reset();
+
+        bench.editor->zoomToFit();
+        bench.editor->setThumbnails(false);
+        write(bench, "fit-plain", 1);
+        bench.editor->setThumbnails(true);
+        ThemeStore::shared().setTheme(AppTheme::light);
+        write(bench, "fit-light", 1);
+        ThemeStore::shared().setTheme(AppTheme::dark);
+    }
+    {
+        // As BM_EditToPaint: two hours, the last clip of V1 moved a second later.
+        Bench bench(2 * 3600.0 / 250, "passes-edit");
+        bench.editor->zoomToFit();
+        bench.editor->performRebuild();
+        bench.putPictures();
+        write(bench, "edit-before", 1);
+        const Uuid moved = bench.lastClipOfV1();
+        bench.editor->commit([&](Project& p) {
+            if (Clip* c = p.clips.editFirst([&](const Clip& x) { return x.id == moved; })) c->start += 1;
+        });
+        bench.editor->performRebuild();
+        write(bench, "edit-after", 1);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// `n` whole passes and nothing else: what an instruction count of this function (callgrind
+// --toggle-collect='*repeatedPasses*') divided by n gives is the cost of one pass, free of the machine's load.
+[[gnu::noinline]] void repeatedPasses(Bench& bench, int n) {
+    for (int i = 0; i < n; ++i) bench.paint();
+}
+
+// The benchmarks' passes repeated (from `--repeat-pass=SCENE:N`, SCENE one of fit, pps200 and edit: the
+// two-hour project of BM_EditToPaint zoomed to fit, after its clip moved).
+int repeatPasses(const std::string& scene, int n) {
+    const bool edit = scene == "edit";
+    Bench bench(edit ? 2 * 3600.0 / 250 : 2.5, "repeat");
+    if (scene == "pps200")
+        bench.editor->setViewport(200, 0.0);
+    else if (scene == "fit" || edit)
+        bench.editor->zoomToFit();
+    else
+        return 1;
+    bench.putPictures();
+    if (edit) {
+        const Project& project = bench.editor->project();
+        const Uuid moved = project.clips[project.clips.size() - 2].id;
+        bench.editor->commit([&](Project& p) {
+            if (Clip* c = p.clips.editFirst([&](const Clip& x) { return x.id == moved; })) c->start += 1;
+        });
+        bench.editor->performRebuild();
+        bench.paint();
+    }
+    repeatedPasses(bench, n);
+    return 0;
+}
+
 }  // namespace
 }  // namespace lumivane
 
@@ -341,5 +456,14 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("LUMIVANE_AUDIO", "silent", 0);
     QApplication app(argc, argv);
+    const std::string passes = "--write-passes=";
+    if (argc > 1 && std::string(argv[1]).rfind(passes, 0) == 0)
+        return lumivane::writePasses(std::string(argv[1]).substr(passes.size()));
+    const std::string repeat = "--repeat-pass=";
+    if (argc > 1 && std::string(argv[1]).rfind(repeat, 0) == 0) {
+        const std::string value = std::string(argv[1]).substr(repeat.size());
+        const auto colon = value.find(':');
+        return lumivane::repeatPasses(value.substr(0, colon), colon == std::string::npos ? 1 : std::atoi(value.c_str() + colon + 1));
+    }
     return lumivane::benchsupport::runBenchmarks(argc, argv);
 }

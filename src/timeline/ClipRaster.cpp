@@ -196,11 +196,21 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
         const bool replace = whole >= 255 && qAlpha(source) == 255;
         QRgb* pixel = row(y0 + 1) + x;
         const qsizetype step = stride();
+        if (replace) {
+            for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) *pixel = paint;
+            continue;
+        }
+        // Down a column the paint mostly lies over one even colour: its result is worked out once.
+        QRgb before = 0;
+        QRgb after = paint;  // sourceOver(0, paint)
         for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) {
-            if (replace)
-                *pixel = paint;
-            else
+            if (*pixel != before) {
+                before = *pixel;
                 sourceOver(*pixel, paint);
+                after = *pixel;
+            } else {
+                *pixel = after;
+            }
         }
     }
 }
@@ -326,35 +336,118 @@ struct Mask {
     std::vector<MaskEntry> entries;
     int left = 0, top = 0, right = -1, bottom = -1;
 
-    // The entries' distances from the origin pixel in an image whose rows are `stride` pixels apart:
-    // those covered whole, and those covered in part with their coverage. A shape that lies wholly inside
-    // the image is drawn from these alone. Made for the stride last asked for (every pass paints into
-    // one image).
+    // The entries as runs down the columns, by their distance from the origin pixel in an image whose rows
+    // are `stride` pixels apart: those covered whole, and those covered in part. A shape that lies wholly
+    // inside the image is drawn from these alone; down a run the same colours mostly meet at the same
+    // coverage. Made for the stride last asked for (every pass paints into one image).
+    struct Run {
+        std::int32_t at = 0;     // the first entry's distance from the origin pixel
+        std::int32_t count = 0;  // entries, one row apart
+        unsigned coverage = 0;
+        int x = 0, y = 0;        // the first entry's place from the origin pixel
+    };
     struct Offsets {
-        std::vector<std::int32_t> whole;
-        std::vector<std::int32_t> part;
-        std::vector<std::uint8_t> partCoverage;
+        std::vector<Run> whole;
+        std::vector<Run> part;
+        std::vector<std::int32_t> partPixels;  // the part runs' pixels one by one, in their order
     };
     const Offsets& offsetsFor(qsizetype stride) const {
         if (stride != offsetStride_) {
             offsets_ = {};
+            // Per column: the run its entry in the row above went into.
+            struct Open {
+                int y = std::numeric_limits<int>::min();
+                std::vector<Run>* runs = nullptr;
+                std::size_t index = 0;
+            };
+            std::vector<Open> open(static_cast<std::size_t>(std::max(right - left + 1, 0)));
             for (const MaskEntry& e : entries) {
-                const auto at = static_cast<std::int32_t>(e.y * stride + e.x);
-                if (e.coverage >= 255) {
-                    offsets_.whole.push_back(at);
+                std::vector<Run>& runs = e.coverage >= 255 ? offsets_.whole : offsets_.part;
+                Open& column = open[static_cast<std::size_t>(e.x - left)];
+                if (column.y == e.y - 1 && column.runs == &runs && runs[column.index].coverage == e.coverage) {
+                    ++runs[column.index].count;
                 } else {
-                    offsets_.part.push_back(at);
-                    offsets_.partCoverage.push_back(static_cast<std::uint8_t>(e.coverage));
+                    runs.push_back({static_cast<std::int32_t>(e.y * stride + e.x), 1, e.coverage, e.x, e.y});
+                    column.runs = &runs;
+                    column.index = runs.size() - 1;
                 }
+                column.y = e.y;
             }
+            for (const Run& run : offsets_.part)
+                for (std::int32_t i = 0; i < run.count; ++i)
+                    offsets_.partPixels.push_back(static_cast<std::int32_t>(run.at + i * stride));
             offsetStride_ = stride;
         }
         return offsets_;
     }
 
+    // This shape's edge pixels (its part runs) and the pixels of an outline drawn over it, as runs that
+    // say for each pixel what to do: blend the edge (`edge` < 255, from the kept pixel `before` + i) and
+    // then paint the outline (`line` > 0, its coverage). The outline's entries are placed `dx`, `dy` from
+    // this shape's origin. Runs down a column; the pixels of both shapes appear once each.
+    struct JoinedRun {
+        std::int32_t at = 0;
+        std::int32_t count = 0;
+        unsigned edge = 255;
+        unsigned line = 0;
+        std::int32_t before = 0;
+    };
+    struct JoinKey {
+        MaskKey outline{};
+        int dx = 0, dy = 0;
+        qsizetype stride = 0;
+        friend bool operator==(const JoinKey&, const JoinKey&) = default;
+    };
+    const std::vector<JoinedRun>& joinedWith(const Mask& outline, const JoinKey& key) const {
+        for (const auto& [k, runs] : joined_)
+            if (k == key) return runs;
+        const Offsets& own = offsetsFor(key.stride);
+        // Where the outline covers, by place from this origin.
+        std::unordered_map<long long, unsigned> line;
+        auto place = [](int x, int y) { return (static_cast<long long>(y) << 32) ^ static_cast<long long>(static_cast<std::uint32_t>(x)); };
+        for (const MaskEntry& e : outline.entries) line.emplace(place(e.x + key.dx, e.y + key.dy), e.coverage);
+        std::vector<JoinedRun> runs;
+        std::int32_t before = 0;
+        for (const Run& run : own.part) {
+            for (std::int32_t i = 0; i < run.count; ++i) {
+                const auto found = line.find(place(run.x, run.y + i));
+                const unsigned c = found == line.end() ? 0 : found->second;
+                if (found != line.end()) line.erase(found);
+                const auto at = static_cast<std::int32_t>(run.at + i * key.stride);
+                if (i > 0 && runs.back().line == c)
+                    ++runs.back().count;
+                else
+                    runs.push_back({at, 1, run.coverage, c, before + i});
+            }
+            before += run.count;
+        }
+        // The outline's other pixels, down their columns.
+        std::vector<MaskEntry> rest;
+        for (const MaskEntry& e : outline.entries)
+            if (line.count(place(e.x + key.dx, e.y + key.dy))) rest.push_back({e.x + key.dx, e.y + key.dy, e.coverage});
+        std::unordered_map<int, std::size_t> open;  // column → its run ending in the row above
+        for (const MaskEntry& e : rest) {
+            const auto at = static_cast<std::int32_t>(e.y * key.stride + e.x);
+            const auto found = open.find(e.x);
+            if (found != open.end()) {
+                JoinedRun& last = runs[found->second];
+                if (last.line == e.coverage && last.at + last.count * key.stride == at) {
+                    ++last.count;
+                    continue;
+                }
+            }
+            runs.push_back({at, 1, 255, e.coverage, 0});
+            open[e.x] = runs.size() - 1;
+        }
+        if (joined_.size() >= 4) joined_.erase(joined_.begin());
+        joined_.emplace_back(key, std::move(runs));
+        return joined_.back().second;
+    }
+
 private:
     mutable qsizetype offsetStride_ = -1;
     mutable Offsets offsets_;
+    mutable std::vector<std::pair<JoinKey, std::vector<JoinedRun>>> joined_;
 };
 
 // The quantised shape: its origin pixel and key.
@@ -454,13 +547,16 @@ QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
             // The mask holds only pixels the shape covers in part or not at all.
             const Mask::Offsets& offsets = mask.offsetsFor(stride());
             QRgb* origin = row(0) + (static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX);
-            const std::size_t n = offsets.part.size();
+            const std::size_t n = offsets.partPixels.size();
             keptBefore_.resize(n);
-            const std::int32_t* at = offsets.part.data();
             QRgb* before = keptBefore_.data();
+            const std::int32_t* at = offsets.partPixels.data();
             for (std::size_t i = 0; i < n; ++i) before[i] = origin[at[i]];
             keptOffsets_ = &offsets;
             keptOrigin_ = origin;
+            keptKey_ = {placed.key.fx, placed.key.fy, placed.key.width, placed.key.height, placed.key.radius, placed.key.line};
+            keptOriginX_ = placed.originX;
+            keptOriginY_ = placed.originY;
             return pixels;
         }
         int lastY = std::numeric_limits<int>::min();
@@ -519,18 +615,86 @@ static inline QRgb edgeBlend(QRgb drawn, QRgb before, unsigned coverage) {
 void ClipRaster::endShapeClip() {
     if (keptOffsets_) {
         const auto& offsets = *static_cast<const Mask::Offsets*>(keptOffsets_);
-        const std::int32_t* at = offsets.part.data();
-        const std::uint8_t* coverage = offsets.partCoverage.data();
         const QRgb* before = keptBefore_.data();
-        for (std::size_t i = 0, n = keptBefore_.size(); i < n; ++i) {
-            QRgb& pixel = keptOrigin_[at[i]];
-            Blended& slot = edgeBlends_[coverage[i]];
-            if (slot.over != pixel || slot.under != before[i]) slot = {pixel, before[i], edgeBlend(pixel, before[i], coverage[i])};
-            pixel = slot.result;
+        const qsizetype step = stride();
+        for (const Mask::Run& run : offsets.part) {
+            // The run starts from its coverage's slot (short runs at corners share it across clips).
+            Blended last = edgeBlends_[run.coverage];
+            QRgb* pixel = keptOrigin_ + run.at;
+            for (std::int32_t i = 0; i < run.count; ++i, pixel += step, ++before) {
+                if (last.over != *pixel || last.under != *before) last = {*pixel, *before, edgeBlend(*pixel, *before, run.coverage)};
+                *pixel = last.result;
+            }
+            edgeBlends_[run.coverage] = last;
         }
         keptOffsets_ = nullptr;
     }
     for (const Kept& k : kept_) *k.pixel = edgeBlend(*k.pixel, k.before, k.coverage);
+    kept_.clear();
+}
+
+void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, Paint paint) {
+    const QRgb source = paint.value;
+    const double half = width / 2;
+    const QRectF outerRect = rect.adjusted(-half, -half, half, half);
+    if (!keptOffsets_ || devicePixels(outerRect).isEmpty() || qAlpha(source) == 0) {
+        endShapeClip();
+        return strokeRoundedRect(rect, radius, width, paint);
+    }
+    const Placed placed = place(deviceShape(rect, radius), width * std::min(sx_, sy_));
+    if (!placed.usable) {
+        endShapeClip();
+        return strokeRoundedRect(rect, radius, width, paint);
+    }
+    const Mask& outline = maskFor(placed.key);
+    // Asked for again: making the outline's mask may have emptied the kept masks (it is then made anew,
+    // the same, and nothing more is emptied).
+    const Mask& shape = maskFor({keptKey_[0], keptKey_[1], keptKey_[2], keptKey_[3], keptKey_[4], keptKey_[5]});
+    keptOffsets_ = &shape.offsetsFor(stride());  // the same runs, where they now live
+    if (!inside(outline, placed.originX, placed.originY, QRect(0, 0, width_, height_))) {
+        endShapeClip();
+        return strokeRoundedRect(rect, radius, width, paint);
+    }
+    const std::vector<Mask::JoinedRun>& runs =
+        shape.joinedWith(outline, {placed.key, placed.originX - keptOriginX_, placed.originY - keptOriginY_, stride()});
+    const QRgb* paints = coveredTable(source);
+    const QRgb* before = keptBefore_.data();
+    const qsizetype step = stride();
+    for (const Mask::JoinedRun& run : runs) {
+        const unsigned edge = run.edge;
+        const QRgb line = run.line > 0 ? paints[run.line] : 0;
+        auto result = [&](QRgb drawn, QRgb under) {
+            QRgb pixel = edge < 255 ? edgeBlend(drawn, under, edge) : drawn;
+            if (run.line > 0) sourceOver(pixel, line);
+            return pixel;
+        };
+        // Down the run, a pixel like the one above it (what was drawn and what was there) takes its result.
+        QRgb* pixel = keptOrigin_ + run.at;
+        QRgb lastDrawn = *pixel;
+        if (edge < 255) {
+            const QRgb* under = before + run.before;
+            QRgb lastUnder = under[0];
+            QRgb lastResult = result(lastDrawn, lastUnder);
+            for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
+                if (*pixel != lastDrawn || under[i] != lastUnder) {
+                    lastDrawn = *pixel;
+                    lastUnder = under[i];
+                    lastResult = result(lastDrawn, lastUnder);
+                }
+                *pixel = lastResult;
+            }
+        } else {
+            QRgb lastResult = result(lastDrawn, 0);
+            for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
+                if (*pixel != lastDrawn) {
+                    lastDrawn = *pixel;
+                    lastResult = result(lastDrawn, 0);
+                }
+                *pixel = lastResult;
+            }
+        }
+    }
+    keptOffsets_ = nullptr;
     kept_.clear();
 }
 
@@ -552,26 +716,34 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
             QRgb* image = row(0);
             const std::ptrdiff_t origin = static_cast<std::ptrdiff_t>(placed.originY) * stride() + placed.originX;
             QRgb* start = image + origin;
-            // The paint over a pixel, as the slot for its coverage last worked it out when it can.
-            auto over = [&](QRgb& pixel, QRgb paint, unsigned coverage) {
-                Blended& slot = outlineBlends_[coverage];
-                if (slot.over != paint || slot.under != pixel) {
-                    slot.over = paint;
-                    slot.under = pixel;
-                    sourceOver(pixel, paint);
-                    slot.result = pixel;
-                } else {
-                    pixel = slot.result;
+            const qsizetype step = stride();
+            // The paint down a run, over each pixel as the last one worked out when the pixel is the same
+            // (the run starts from its coverage's slot).
+            auto over = [&](const Mask::Run& run, QRgb paint) {
+                Blended last = outlineBlends_[run.coverage];
+                QRgb* pixel = start + run.at;
+                for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
+                    if (last.over != paint || last.under != *pixel) {
+                        last.over = paint;
+                        last.under = *pixel;
+                        sourceOver(*pixel, paint);
+                        last.result = *pixel;
+                    } else {
+                        *pixel = last.result;
+                    }
                 }
+                outlineBlends_[run.coverage] = last;
             };
-            if (opaque)
-                for (const std::int32_t at : offsets.whole) start[at] = source;
-            else
-                for (const std::int32_t at : offsets.whole) over(start[at], source, 255);
+            for (const Mask::Run& run : offsets.whole) {
+                if (opaque) {
+                    QRgb* pixel = start + run.at;
+                    for (std::int32_t i = 0; i < run.count; ++i, pixel += step) *pixel = source;
+                } else {
+                    over(run, source);
+                }
+            }
             const QRgb* paints = coveredTable(source);
-            const std::int32_t* at = offsets.part.data();
-            const std::uint8_t* coverage = offsets.partCoverage.data();
-            for (std::size_t i = 0, n = offsets.part.size(); i < n; ++i) over(start[at[i]], paints[coverage[i]], coverage[i]);
+            for (const Mask::Run& run : offsets.part) over(run, paints[run.coverage]);
             return;
         }
         int lastY = std::numeric_limits<int>::min();
@@ -622,6 +794,64 @@ void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double wid
             if (c > 0) coverPixel(line[x], source, coverageByte(c));
         }
     }
+}
+
+namespace {
+
+// A picture's pixel at `amount` (0 to 255) over what is there, as blit draws it: an opaque picture's
+// pixels count as opaque whatever their alpha byte holds.
+inline QRgb pictureOver(QRgb in, QRgb out, unsigned amount, bool opaque) {
+    if (opaque) return amount >= 255 ? in | 0xff000000u : byteMul(in | 0xff000000u, amount) + byteMul(out, 255 - amount);
+    const QRgb source = amount >= 255 ? in : byteMul(in, amount);
+    return source + byteMul(out, 255 - qAlpha(source));
+}
+
+// The picture in premultiplied ARGB32 or RGB32 (which blit reads as it is).
+QImage readable(const QImage& picture) {
+    return picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
+               ? picture
+               : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+QImage ClipRaster::composite(const QImage& picture, double opacity, QRgb under) {
+    const QImage source = readable(picture);
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const unsigned amount = coverageByte(opacity);
+    QImage made(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(made.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) out[x] = amount > 0 ? pictureOver(in[x], under, amount, opaque) : under;
+    }
+    return made;
+}
+
+void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under, QPoint at, const QRect& clip,
+                          double opacity) {
+    const QImage source = readable(picture);
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const unsigned amount = coverageByte(opacity);
+    if (amount == 0 || (opaque && amount >= 255) || over.size() != source.size() ||
+        over.format() != QImage::Format_ARGB32_Premultiplied)
+        return blit(picture, at, clip, opacity);
+    const QRect area = QRect(at, source.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    if (area.isEmpty()) return;
+    const int n = area.width();
+    const qsizetype inLine = source.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype madeLine = over.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype first = area.left() - at.x();
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constBits()) + (area.top() - at.y()) * inLine + first;
+    const QRgb* made = reinterpret_cast<const QRgb*>(over.constBits()) + (area.top() - at.y()) * madeLine + first;
+    QRgb* out = row(area.top()) + area.left();
+    const qsizetype step = stride();
+    for (int y = area.top(); y <= area.bottom(); ++y, in += inLine, made += madeLine, out += step)
+        for (int i = 0; i < n; ++i)
+            if (out[i] == under)
+                out[i] = made[i];
+            else
+                out[i] = pictureOver(in[i], out[i], amount, opaque);
 }
 
 void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, double opacity) {

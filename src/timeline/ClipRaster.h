@@ -67,6 +67,14 @@ public:
 
     // A picture drawn 1:1 with its top left at device pixel `at`, only where it meets `clip` (device pixels).
     void blit(const QImage& picture, QPoint at, const QRect& clip, double opacity = 1);
+    // The picture (premultiplied ARGB32 or RGB32) as blit draws it at `opacity` over pixels that all hold
+    // `under`, for blitOver.
+    static QImage composite(const QImage& picture, double opacity, QRgb under);
+    // As blit, with `over` what composite(picture, opacity, under) made: a pixel that holds `under` takes
+    // its result from there (a tile mostly lies over its clip's even fill), others are worked out.
+    void blitOver(const QImage& picture, const QImage& over, QRgb under, QPoint at, const QRect& clip, double opacity);
+    // The device pixel at `at`, which must lie in the image.
+    QRgb pixel(QPoint at) const { return row(at.y())[at.x()]; }
 
     // Clipping to a rounded rectangle. begin keeps the pixels of the shape's edge (where it covers a pixel
     // partly or not at all) and returns the device pixels it spans; draw inside those; end blends the
@@ -74,6 +82,9 @@ public:
     // times the rest, so what was drawn is cut to the soft-edged shape. Clips do not nest.
     QRect beginShapeClip(const QRectF& rect, double radius);
     void endShapeClip();
+    // endShapeClip() and then strokeRoundedRect(rect, radius, width, paint), in one walk over the pixels
+    // the clip's edge and the outline share.
+    void endShapeClip(const QRectF& rect, double radius, double width, Paint paint);
 
     // How much of a device pixel a rounded rectangle (device coordinates) covers, 0 to 1.
     struct Shape {
@@ -115,6 +126,9 @@ private:
     // partial offsets from `keptOrigin_`.
     const void* keptOffsets_ = nullptr;
     QRgb* keptOrigin_ = nullptr;
+    std::array<long long, 6> keptKey_{};  // the kept shape's mask
+    int keptOriginX_ = 0;
+    int keptOriginY_ = 0;
     std::vector<QRgb> keptBefore_;
     // Results of the edge blend and of outline paint over a pixel, one slot per coverage: neighbouring
     // edge pixels mostly blend the same two colours. A slot holds its inputs, so it is always right

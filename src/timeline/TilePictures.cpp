@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "model/Hashing.h"
+#include "timeline/ClipRaster.h"
 
 namespace lumivane {
 
@@ -15,9 +16,28 @@ std::size_t TilePictures::KeyHash::operator()(const Key& key) const {
 
 const QImage& TilePictures::fitted(const QImage& picture, QSize size) {
     static const QImage none;
-    if (picture.isNull() || size.isEmpty()) return none;
+    const Entry* found = entry(picture, size);
+    return found ? found->fitted : none;
+}
+
+const QImage& TilePictures::fittedOver(const QImage& picture, QSize size, double opacity, QRgb under) {
+    static const QImage none;
+    Entry* found = entry(picture, size);
+    if (!found || found->fitted.isNull()) return none;
+    for (const Over& over : found->overs)
+        if (over.opacity == opacity && over.under == under) return over.image;
+    Over made{opacity, under, ClipRaster::composite(found->fitted, opacity, under)};
+    if (found->overs.size() < oversKept) return found->overs.emplace_back(std::move(made)).image;
+    Over& replaced = found->overs[found->nextOver];
+    found->nextOver = (found->nextOver + 1) % oversKept;
+    replaced = std::move(made);
+    return replaced.image;
+}
+
+TilePictures::Entry* TilePictures::entry(const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty()) return nullptr;
     Key key{picture.cacheKey(), size.width(), size.height()};
-    if (auto found = entries_.find(key); found != entries_.end()) return found->second.fitted;
+    if (auto found = entries_.find(key); found != entries_.end()) return &found->second;
     // The centre of the picture with the tile's shape, scaled to the tile.
     const double w = picture.width();
     const double h = picture.height();
@@ -28,7 +48,7 @@ const QImage& TilePictures::fitted(const QImage& picture, QSize size) {
     if (made.format() != QImage::Format_RGB32 && made.format() != QImage::Format_ARGB32_Premultiplied)
         made = made.convertToFormat(made.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (entries_.size() > limit) entries_.clear();
-    return entries_.insert_or_assign(key, Entry{picture, std::move(made)}).first->second.fitted;
+    return &entries_.insert_or_assign(key, Entry{picture, std::move(made), {}, 0}).first->second;
 }
 
 }  // namespace lumivane

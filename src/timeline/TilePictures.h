@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <unordered_map>
+#include <vector>
 
 namespace lumivane {
 
@@ -21,6 +22,10 @@ public:
     // The picture fitted to `size` device pixels; a null image for an empty picture or size.
     const QImage& fitted(const QImage& picture, QSize size);
 
+    // The fitted picture already drawn at `opacity` over an even `under` (ClipRaster::composite), kept with
+    // it: the last few such per picture and size. A null image where `fitted` gives one.
+    const QImage& fittedOver(const QImage& picture, QSize size, double opacity, QRgb under);
+
     std::size_t size() const { return entries_.size(); }
 
 private:
@@ -33,10 +38,20 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
     };
+    struct Over {
+        double opacity = 0;
+        QRgb under = 0;
+        QImage image;
+    };
     struct Entry {
         QImage source;
         QImage fitted;
+        std::vector<Over> overs;  // at most oversKept, the oldest replaced first
+        std::size_t nextOver = 0;
     };
+    static constexpr std::size_t oversKept = 4;
+
+    Entry* entry(const QImage& picture, QSize size);
 
     std::unordered_map<Key, Entry, KeyHash> entries_;
 };

@@ -163,16 +163,16 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
 
     if (zone == ClipZone::left) raster.fillRect(QRectF(body.left(), body.top(), 3.5, body.height()), white(), opacity);
     if (zone == ClipZone::right) raster.fillRect(QRectF(body.right() - 3.5, body.top(), 3.5, body.height()), white(), opacity);
-    raster.endShapeClip();
 
-    // The outline: selection, hover, or the clip's own edge.
+    // The clip's edge ends the clip to the body, with the outline over it: selection, hover, or the clip's
+    // own edge.
     const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
     if (selected)
-        raster.strokeRoundedRect(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
+        raster.endShapeClip(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
     else if (hovered)
-        raster.strokeRoundedRect(edge, radius, 1, white(0.6), opacity);
+        raster.endShapeClip(edge, radius, 1, ClipRaster::paint(white(0.6), opacity));
     else
-        raster.strokeRoundedRect(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
+        raster.endShapeClip(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
 
     // Fade handles, the longer fade on top (the fade out when equal).
     if (body.width() > 36 && opacity == 1 && (clip.fadeIn > 0 || clip.fadeOut > 0)) {
@@ -203,10 +203,16 @@ void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const 
     if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
     const QRectF device = raster.toDevice(tile);
     const QSize size(static_cast<int>(std::lround(device.width())), static_cast<int>(std::lround(device.height())));
-    const QImage& fitted = tilePictures_.fitted(gradedImage(picture, grade), size);
+    const QImage graded = gradedImage(picture, grade);
+    const QImage& fitted = tilePictures_.fitted(graded, size);
     if (fitted.isNull()) return;
-    raster.blit(fitted, QPoint(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top()))),
-                pixels, opacity);
+    const QPoint at(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top())));
+    const QRect area = QRect(at, fitted.size()).intersected(pixels);
+    if (area.isEmpty()) return;
+    if (opacity >= 1 && fitted.format() == QImage::Format_RGB32) return raster.blit(fitted, at, pixels, opacity);
+    // Blended over what is there, mostly the clip's even fill: that part is made once and kept.
+    const QRgb under = raster.pixel(area.topLeft());
+    raster.blitOver(fitted, tilePictures_.fittedOver(graded, size, opacity, under), under, at, pixels, opacity);
 }
 
 double TimelineCanvas::sourceTimeAtX(double x, const Clip& clip, const QRectF& body) const {

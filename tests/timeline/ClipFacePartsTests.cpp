@@ -1,6 +1,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "model/Enums.h"
@@ -351,6 +353,128 @@ TEST(ClipRasterTest, OutlineLiesOnTheEdgeOnly) {
     EXPECT_EQ(QColor(image.pixel(30, 30)), QColor(Qt::black));  // inside
     EXPECT_EQ(QColor(image.pixel(30, 12)), QColor(Qt::black));
     EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::black));  // cut by the corner
+}
+
+// Pixels of many colours, from a seed: what lies under a shape and what is drawn inside it.
+void noise(QImage& image, const QRect& area, std::uint32_t seed, bool opaque) {
+    std::mt19937 random(seed);
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int a = opaque || random() % 3 ? 255 : static_cast<int>(random() % 256);
+            // Runs of one colour down a column, as a clip's fill and tiles give, broken now and then.
+            const std::uint32_t v = random() % 4 ? (static_cast<std::uint32_t>(x) * 2654435761u) : random();
+            image.setPixel(x, y, qPremultiply(qRgba(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff), a)));
+        }
+}
+
+TEST(ClipRasterTest, OutlinedEndPaintsAsEndThenOutline) {
+    struct Case {
+        QRectF body;
+        double radius;
+        double width;
+        QColor line;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {QRectF(10.3, 6, 4.6, 26), 2.3, 1, QColor::fromRgbF(1, 1, 1, 0.22f), 1},      // a clip zoomed out
+        {QRectF(20.55, 4.25, 30.1, 26), 7, 1, QColor::fromRgbF(0.1f, 0.2f, 0.3f, 0.6f), 1},
+        {QRectF(7.8, 8, 41.3, 20.5), 7, 1.5, Qt::white, 1},                          // selected: opaque
+        {QRectF(5.2, 3.6, 12.7, 17.3), 4, 1, QColor::fromRgbF(1, 1, 1, 0.6f), 2},     // a dense screen
+        {QRectF(0.2, 2, 6, 20), 3, 1, QColor::fromRgbF(1, 1, 1, 0.3f), 1},            // outline past the image
+        {QRectF(12, 6, 0.8, 20), 0.4, 1, QColor::fromRgbF(1, 0.5f, 0, 0.5f), 1},      // thinner than the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.body.x() << "," << c.body.width() << " ×" << c.ratio);
+        QImage images[2];
+        for (int way = 0; way < 2; ++way) {
+            QImage& image = images[way];
+            image = QImage(QSize(64, 40) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            noise(image, image.rect(), 5, false);
+            QPainter painter(&image);
+            auto raster = ClipRaster::over(painter);
+            ASSERT_TRUE(raster);
+            const QRectF edge = c.body.adjusted(0.5, 0.5, -0.5, -0.5);
+            // Painted twice, so that the second clip finds what the first left behind.
+            for (int round = 0; round < 2; ++round) {
+                const QRect pixels = raster->beginShapeClip(c.body, c.radius);
+                noise(image, pixels, 7 + round, true);
+                const ClipRaster::Paint paint = ClipRaster::paint(c.line);
+                if (way == 0) {
+                    raster->endShapeClip();
+                    raster->strokeRoundedRect(edge, c.radius, c.width, paint);
+                } else {
+                    raster->endShapeClip(edge, c.radius, c.width, paint);
+                }
+            }
+        }
+        EXPECT_EQ(images[0], images[1]);
+    }
+}
+
+// Thousands of shapes of different sizes, each outlined past the image's edge: the kept shapes are
+// emptied on the way (every few thousand), also between a clip's start and its outlined end.
+TEST(ClipRasterTest, OutlinedEndsSurviveTheKeptShapesBeingEmptied) {
+    const ClipRaster::Paint line = ClipRaster::paint(QColor::fromRgbF(1, 1, 1, 0.4f));
+    for (int k = 0; k < 4500; ++k) {
+        const QRectF body(0.25, 2, 3 + k / 16.0, 9);
+        QImage images[2];
+        for (int way = 0; way < 2; ++way) {
+            QImage& image = images[way];
+            image = QImage(static_cast<int>(body.right()) + 4, 14, QImage::Format_ARGB32_Premultiplied);
+            image.fill(qRgba(20, 30, 40, 255));
+            QPainter painter(&image);
+            auto raster = ClipRaster::over(painter);
+            ASSERT_TRUE(raster);
+            raster->fillPixels(raster->beginShapeClip(body, 3), ClipRaster::paint(Qt::darkCyan));
+            const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
+            if (way == 0) {
+                raster->endShapeClip();
+                raster->strokeRoundedRect(edge, 3, 1, line);
+            } else {
+                raster->endShapeClip(edge, 3, 1, line);
+            }
+        }
+        ASSERT_EQ(images[0], images[1]) << k;
+    }
+}
+
+TEST(ClipRasterTest, TileOverItsFillPaintsAsTheTileAlone) {
+    QImage opaque(23, 17, QImage::Format_RGB32);
+    noise(opaque, opaque.rect(), 11, true);
+    QImage translucent(23, 17, QImage::Format_ARGB32_Premultiplied);
+    noise(translucent, translucent.rect(), 12, false);
+    const QRgb fill = qRgba(40, 60, 90, 255);
+    for (const QImage& picture : {opaque, translucent})
+        for (const double opacity : {0.88, 0.45, 1.0}) {
+            SCOPED_TRACE(testing::Message() << picture.format() << " at " << opacity);
+            QImage images[2];
+            for (int way = 0; way < 2; ++way) {
+                QImage& image = images[way];
+                image = QImage(40, 30, QImage::Format_ARGB32_Premultiplied);
+                image.fill(fill);
+                noise(image, QRect(0, 0, 9, 30), 13, false);  // a neighbour's edge under the tile's left
+                QPainter painter(&image);
+                auto raster = ClipRaster::over(painter);
+                ASSERT_TRUE(raster);
+                const QPoint at(3, 4);
+                const QRect clip(2, 6, 30, 20);
+                if (way == 0)
+                    raster->blit(picture, at, clip, opacity);
+                else
+                    raster->blitOver(picture, ClipRaster::composite(picture, opacity, fill), fill, at, clip, opacity);
+            }
+            EXPECT_EQ(images[0], images[1]);
+        }
+    // The kept composite is made once per picture, size, opacity and colour under it.
+    TilePictures tiles;
+    const QImage& over = tiles.fittedOver(opaque, QSize(10, 8), 0.88, fill);
+    ASSERT_EQ(over.size(), QSize(10, 8));
+    EXPECT_EQ(tiles.fittedOver(opaque, QSize(10, 8), 0.88, fill).cacheKey(), over.cacheKey());
+    EXPECT_NE(tiles.fittedOver(opaque, QSize(10, 8), 0.88, qRgba(0, 0, 0, 255)).cacheKey(), over.cacheKey());
+    EXPECT_EQ(tiles.size(), 1u);
+    EXPECT_TRUE(tiles.fittedOver(opaque, QSize(0, 8), 0.88, fill).isNull());
 }
 
 TEST(ClipRasterTest, OnlyPlainImagesAreDrawnDirectly) {
