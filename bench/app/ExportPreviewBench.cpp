@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -69,6 +70,12 @@ struct PreviewBench {
     }
 };
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void runEventsUntil(double deadline) {
     while (HostClock::steadyNow() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -96,12 +103,14 @@ BENCHMARK(BM_ExportPreviewLoad)->Name("BM_ExportPreview/load")->UseManualTime()-
 
 // Five seconds of play at a 60 Hz display: frames late or repeated (target at most 1 %), and the main
 // thread's time per shown frame for taking the frame, keeping time and painting it into the sheet's
-// 388 × 218 box (target under 2 ms), reported as the median and the 99th percentile.
+// 388 × 218 box (target under 2 ms), reported as the median and the 99th percentile. Qt's raster engine
+// shares a large smooth scale with its own worker threads, so on a busy machine the wall time mostly
+// waits for them; the main thread's own processor time per shown frame is reported beside it.
 void BM_ExportPreviewPlay(benchmark::State& state) {
     PreviewBench bench;
     if (!bench.ready) return state.SkipWithError("no fixture");
     std::int64_t late = 0, repeated = 0, due = 0;
-    std::vector<double> perShown;
+    std::vector<double> perShown, cpuPerShown;
     for (auto _ : state) {
         PreviewPlayer player({}, silentOutput());
         player.load(bench.editor->project(), *bench.editor);
@@ -120,6 +129,7 @@ void BM_ExportPreviewPlay(benchmark::State& state) {
             const double itemTime = engine.player().itemTime(HostClock::steadyNow());
             if (engine.rate() == 0 || itemTime >= 5.0) break;
             QElapsedTimer timer;
+            const double cpuStart = threadSeconds();
             timer.start();
             std::optional<av::VideoFrame> frame = engine.frameForDisplay();
             if (frame) {
@@ -133,6 +143,7 @@ void BM_ExportPreviewPlay(benchmark::State& state) {
             engine.tick();
             const double spent = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             if (frame) {
+                cpuPerShown.push_back((threadSeconds() - cpuStart) * 1e3);
                 lastShown = static_cast<std::int64_t>(std::llround(engine.shownTime() * 30));
                 perShown.push_back(spent);
             }
@@ -148,15 +159,17 @@ void BM_ExportPreviewPlay(benchmark::State& state) {
         player.stop();
     }
     std::sort(perShown.begin(), perShown.end());
-    const auto at = [&perShown](double q) {
-        return perShown.empty() ? 0.0 : perShown[static_cast<std::size_t>(q * static_cast<double>(perShown.size() - 1))];
+    std::sort(cpuPerShown.begin(), cpuPerShown.end());
+    const auto at = [](const std::vector<double>& sorted, double q) {
+        return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
     };
     state.counters["due"] = static_cast<double>(due);
     state.counters["late"] = static_cast<double>(late);
     state.counters["repeated"] = static_cast<double>(repeated);
     state.counters["lateOrRepeatedPct"] = due > 0 ? 100.0 * static_cast<double>(late + repeated) / static_cast<double>(due) : 0;
-    state.counters["mainMsPerShownMedian"] = at(0.5);
-    state.counters["mainMsPerShownP99"] = at(0.99);
+    state.counters["mainMsPerShownMedian"] = at(perShown, 0.5);
+    state.counters["mainMsPerShownP99"] = at(perShown, 0.99);
+    state.counters["mainCpuMsPerShownMedian"] = at(cpuPerShown, 0.5);
 }
 BENCHMARK(BM_ExportPreviewPlay)->Name("BM_ExportPreview/play")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
