@@ -29,6 +29,15 @@ AVMediaType mediaTypeOf(TrackType type) {
 // we compare them with come through doubles).
 constexpr double sameTime = 1e-6;
 
+// How many of the last packets' times are remembered to tell whether a picture is followed by a later one
+// (more than any reordering window).
+constexpr std::size_t rememberedTimes = 32;
+
+// Codecs whose decoders leave out, under AVDISCARD_NONREF, only pictures that no other picture is
+// predicted from. (HEVC's "non-reference" kinds may still be referred to by pictures of a higher
+// temporal layer, so it is not among them.)
+bool leavesOutExactly(AVCodecID id) { return id == AV_CODEC_ID_H264; }
+
 }  // namespace
 
 Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& path, int streamIndex, TrackType type,
@@ -73,6 +82,7 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     if (int rc = avcodec_parameters_to_context(decoder->codec_.get(), stream->codecpar); rc < 0)
         return avError(rc, context);
     decoder->codec_->pkt_timebase = stream->time_base;
+    decoder->canLeaveOut_ = leavesOutExactly(stream->codecpar->codec_id);
     // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
     // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -148,6 +158,9 @@ Result<bool> StreamDecoder::decode(AVFrame& into, double& time) {
             av_packet_unref(packet_.get());
             continue;
         }
+        // Set for each packet; a frame-threaded decoder takes the setting with the packet.
+        const AVDiscard discard = mayLeaveOut(*packet_) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        if (codec_->skip_frame != discard) codec_->skip_frame = discard;
         rc = avcodec_send_packet(codec_.get(), packet_.get());
         av_packet_unref(packet_.get());
         if (rc == AVERROR_INVALIDDATA)
@@ -155,6 +168,21 @@ Result<bool> StreamDecoder::decode(AVFrame& into, double& time) {
         if (rc < 0 && rc != AVERROR(EAGAIN))
             return avError(rc, context);
     }
+}
+
+// A picture may be left out (when nothing refers to it) only if a packet already read presents later
+// than it and still at or before the target: that later picture, or one after it, is then the one kept,
+// and the last picture at or before the target is never itself left out.
+bool StreamDecoder::mayLeaveOut(const AVPacket& packet) {
+    if (!canLeaveOut_ || packet.pts == AV_NOPTS_VALUE) return false;
+    const double time = static_cast<double>(packet.pts) * av_q2d(stream_->time_base);
+    bool followed = false;
+    if (catchUpTarget_)
+        for (double seen : recentTimes_)
+            if (seen > time + sameTime && seen <= *catchUpTarget_ + sameTime) followed = true;
+    if (recentTimes_.size() == rememberedTimes) recentTimes_.erase(recentTimes_.begin());
+    recentTimes_.push_back(time);
+    return followed;
 }
 
 Result<bool> StreamDecoder::nextFrame(AVFrame& into, double& time) {
@@ -178,6 +206,7 @@ Result<void> StreamDecoder::seekTo(double target, bool toStart) {
     draining_ = false;
     ended_ = false;
     haveLastTime_ = false;
+    recentTimes_.clear();
 
     const AVRational base = stream_->time_base;
     int rc;

@@ -42,6 +42,13 @@ public:
     // False at the end of the stream. Damaged packets are skipped.
     Result<bool> nextFrame(AVFrame& into, double& time);
 
+    // The time the caller is decoding up to, whose picture (the last one at or before it) it keeps while
+    // dropping the ones before. Until then the decoder may leave out pictures no other picture refers to,
+    // but only one that a later picture still at or before `time` is known to follow: the picture at
+    // `time`, the ones after it, and every picture another one is predicted from are decoded as ever.
+    // No time (the default) gives every picture. Holds across seeks; set it before one.
+    void setCatchUpTarget(std::optional<double> time) { catchUpTarget_ = time; }
+
     // The time of the keyframe at or before `time` that a seek would land on, when the index knows it.
     std::optional<double> keyframeAtOrBefore(double time) const;
     // The times of every keyframe the index knows, in order (none when it knows none).
@@ -51,6 +58,7 @@ private:
     StreamDecoder() = default;
     Result<bool> decode(AVFrame& into, double& time);
     Result<void> seekTo(double target, bool toStart);
+    bool mayLeaveOut(const AVPacket& packet);
     double timeOf(const AVFrame& frame);
     bool interrupted() const { return input_->interrupted(); }
 
@@ -66,6 +74,10 @@ private:
     double streamStart_ = 0;
     double lastTime_ = 0;
     bool haveLastTime_ = false;
+    // Leaving out pictures nothing refers to, while catching up (codecs where that is exact only).
+    bool canLeaveOut_ = false;
+    std::optional<double> catchUpTarget_;
+    std::vector<double> recentTimes_;  // the times of the last packets sent, in the order they came
 };
 
 }  // namespace lumivane::av

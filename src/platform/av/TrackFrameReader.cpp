@@ -62,6 +62,9 @@ Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, do
         const auto keyframe = decoder_->keyframeAtOrBefore(time);
         seek = !keyframe || *keyframe > sameTime;
     }
+    // Pictures before the one showing at `time` are thrown away unconverted; the decoder may leave out the
+    // ones among them nothing refers to.
+    decoder_->setCatchUpTarget(time);
     if (seek) {
         if (auto moved = decoder_->seek(time); !moved) return moved.error();
         haveCurrent_ = havePending_ = ended_ = false;
