@@ -148,15 +148,25 @@ std::string Transcript::searchText(const std::vector<Word>& words) {
     }();
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     std::string text(words.size() * 8, '\0');  // spoken words are short: rarely made larger
+    // The buffer's place and size, and the words', kept in locals: the bytes written through char pointers
+    // could otherwise be any of them, to be read again after every word.
+    char* buffer = text.data();
+    std::size_t size = text.size();
     std::size_t used = 0;
     const auto room = [&](std::size_t bytes) {
-        if (used + bytes > text.size()) text.resize(std::max(text.size() * 2, used + bytes));
-        return text.data() + used;
+        if (used + bytes > size) {
+            text.resize(std::max(size * 2, used + bytes));
+            buffer = text.data();
+            size = text.size();
+        }
+        return buffer + used;
     };
-    for (std::size_t i = 0; i < words.size();) {
-        const std::string& said = words[i].text;
+    const Word* const spoken = words.data();
+    const std::size_t count = words.size();
+    for (std::size_t i = 0; i < count;) {
+        const std::string& said = spoken[i].text;
         // An empty text's first byte is its terminating '\0': ASCII.
-        const bool nextApart = i + 1 == words.size() || ascii(*words[i + 1].text.c_str());
+        const bool nextApart = i + 1 == count || ascii(*spoken[i + 1].text.c_str());
         if (nextApart && !said.empty()) {
             // Most spoken words are ASCII letters only: " " and the bytes lowered eight at a time. Others are
             // lowered byte by byte, then a look at what was met.
