@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "analysis/TextUnits.h"
 
@@ -49,6 +51,55 @@ bool matchesAt(const std::vector<std::string>& phrase, bool prefix, const std::v
     return prefix ? startsWith(spoken, phrase[last]) : spoken == phrase[last];
 }
 
+// Eight bytes at a time for the common spoken word: ASCII letters only. On bytes below 0x80, adding a byte
+// constant never carries into the next byte.
+constexpr std::uint64_t eachByte = 0x0101010101010101ull;
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+// Lowers the eight bytes in `chunk` to `lowered` and says whether each byte that `counted` marks (0x80 in
+// it) is an ASCII letter. A byte from 0x80 up anywhere fails. Below 0x80, a byte with the case bit (0x20)
+// set lies in "a".."z" exactly when the byte is a letter, and is then that letter in lower case.
+constexpr bool lowerLetters(std::uint64_t chunk, std::uint64_t counted, std::uint64_t& lowered) {
+    if (chunk & highBits) return false;
+    lowered = chunk | 0x20 * eachByte;
+    const std::uint64_t letters = (lowered + (0x80 - 'a') * eachByte) & ~(lowered + (0x7F - 'z') * eachByte);
+    return (letters & counted) == counted;
+}
+
+// Writes the search bytes of a word of `size` bytes (1 or more) to `out` when every byte is an ASCII letter,
+// and says whether it was so. May write up to 8 bytes past the word's end; on false, `out` holds nothing
+// useful.
+bool lowerAsciiLetters(const char* said, std::size_t size, char* out) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    std::uint64_t lowered = 0;
+    if (size < 8) {
+        // The bytes in the low end of one chunk, zeros above: two overlapping loads, or three single bytes.
+        std::uint64_t chunk;
+        if (size >= 4) {
+            std::uint32_t first;
+            std::uint32_t last;
+            std::memcpy(&first, said, 4);
+            std::memcpy(&last, said + size - 4, 4);
+            chunk = first | std::uint64_t(last) << (8 * (size - 4));
+        } else {
+            const auto at = [said](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(said[i])) << (8 * i); };
+            chunk = at(0) | at(size / 2) | at(size - 1);
+        }
+        if (!lowerLetters(chunk, highBits >> (8 * (8 - size)), lowered)) return false;
+        std::memcpy(out, &lowered, 8);
+        return true;
+    }
+    // Whole chunks, the last one overlapping the one before when the size is not a multiple of 8.
+    for (std::size_t at = 0;; at += 8) {
+        if (at + 8 > size) at = size - 8;
+        std::uint64_t chunk;
+        std::memcpy(&chunk, said + at, 8);
+        if (!lowerLetters(chunk, highBits, lowered)) return false;
+        std::memcpy(out + at, &lowered, 8);
+        if (at + 8 == size) return true;
+    }
+}
+
 }  // namespace
 
 std::string Transcript::text(const std::vector<Word>& words) { return joined(words, 0, words.size()); }
@@ -82,7 +133,7 @@ std::vector<Transcript::Span> mergeTimeRanges(const std::vector<Transcript::Word
 std::string Transcript::searchText(const std::vector<Word>& words) {
     // The same words as lowercasedWords(text(words)), made without joining the texts or a string per word.
     // A space with an ASCII character on each side always separates (no grapheme spans it), so an ASCII
-    // word whose next word begins with ASCII is read on its own, byte by byte; runs of words that meet
+    // word whose next word begins with ASCII is read on its own; runs of words that meet
     // otherwise are joined and read together.
     //
     // Per byte: the byte in a search word (low 8 bits; 0 for a separator) and what it is (bit 8 a word byte,
@@ -97,19 +148,36 @@ std::string Transcript::searchText(const std::vector<Word>& words) {
     }();
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     std::string text(words.size() * 8, '\0');  // spoken words are short: rarely made larger
+    // The buffer's place and size, and the words', kept in locals: the bytes written through char pointers
+    // could otherwise be any of them, to be read again after every word.
+    char* buffer = text.data();
+    std::size_t size = text.size();
     std::size_t used = 0;
     const auto room = [&](std::size_t bytes) {
-        if (used + bytes > text.size()) text.resize(std::max(text.size() * 2, used + bytes));
-        return text.data() + used;
+        if (used + bytes > size) {
+            text.resize(std::max(size * 2, used + bytes));
+            buffer = text.data();
+            size = text.size();
+        }
+        return buffer + used;
     };
-    for (std::size_t i = 0; i < words.size();) {
-        const std::string& said = words[i].text;
-        const bool nextApart = i + 1 == words.size() || words[i + 1].text.empty() || ascii(words[i + 1].text.front());
+    const Word* const spoken = words.data();
+    const std::size_t count = words.size();
+    for (std::size_t i = 0; i < count;) {
+        const std::string& said = spoken[i].text;
+        // An empty text's first byte is its terminating '\0': ASCII.
+        const bool nextApart = i + 1 == count || ascii(*spoken[i + 1].text.c_str());
         if (nextApart && !said.empty()) {
-            // Most spoken words are letters only: " " and the bytes lowered, then a look at what was met.
-            char* const start = room(said.size() + said.size() / 2 + 1);
-            char* out = start;
-            *out++ = ' ';
+            // Most spoken words are ASCII letters only: " " and the bytes lowered eight at a time. Others are
+            // lowered byte by byte, then a look at what was met.
+            char* const start = room(said.size() + said.size() / 2 + 9);
+            *start = ' ';
+            if (lowerAsciiLetters(said.data(), said.size(), start + 1)) {
+                used += said.size() + 1;
+                ++i;
+                continue;
+            }
+            char* out = start + 1;
             unsigned kind = 0;
             for (const char c : said) {
                 const std::uint16_t byte = bytes[static_cast<unsigned char>(c)];

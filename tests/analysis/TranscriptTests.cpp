@@ -95,6 +95,12 @@ TEST(Transcript, SearchTextHasTheSearchWordsOfTheJoinedTexts) {
         // to ASCII, a bad byte: wherever the texts meet, the joined text decides.
         {{"go", "\u0301on", "a", "\uFF9Ex", "b\u0D4E", "c", "\u212Aelvin", "bad\xff", "end"}, {}},
         {{"\u0E33a", "\u200D\U0001F600", "\u0130stanbul", "\U0001F1E9", "\U0001F1EA", "OK"}, {}},
+        // Letters only, read eight bytes at a time: shorter than, exactly and just over one and two chunks.
+        {{"a", "Be", "CAT", "thAnK", "YOU", "MouNTaiN", "mountains", "ABCDEFGHIJKLMNOP", "abcdefghijklmnopQ"},
+         " a be cat thank you mountain mountains abcdefghijklmnop abcdefghijklmnopq"},
+        // A byte the letter reading refuses, in the last place of the first chunk or the first of the next.
+        {{"abcdefg\u00e9", "ABCDEFGH\u00c9", "Abcdef9", "ABCDEFGH'", "abcdefg-H", "ABCDEFGH.", "ABCDEFG@", "abcdefgh["},
+         " abcdefg\u00e9 abcdefgh\u00e9 abcdef9 abcdefgh' abcdefg h abcdefgh abcdefg abcdefgh"},
     };
     for (const Case& c : cases) {
         std::vector<Word> words;
@@ -108,6 +114,24 @@ TEST(Transcript, SearchTextHasTheSearchWordsOfTheJoinedTexts) {
         }
     }
     EXPECT_EQ(Transcript::searchText({}), "");
+}
+
+TEST(Transcript, SearchTextOfAnyByteAnywhereInAWord) {
+    // Words of 1 to 18 letters with one byte put in at each place, between ASCII words: the bytes next to the
+    // letters' ranges, those whose case bit makes them look like letters or "'", digits, "'" and non-ASCII.
+    const std::string bytes[] = {"@", "[", "`", "{", "\x01", "\x07", "\x1a", "\x7f", "0", "9", "'", "-",
+                                 " ", "\u00c9", "\u00e9", "\xff"};
+    const std::string letters = "aBcDeFgHiJkLmNoPqR";
+    for (std::size_t size = 1; size <= letters.size(); ++size)
+        for (std::size_t at = 0; at <= size; ++at)
+            for (const std::string& byte : bytes) {
+                std::string word = letters.substr(0, size);
+                word.insert(at, byte);
+                const std::vector<Word> words{{0, 1, "Go"}, {1, 2, word}, {2, 3, "ON"}};
+                std::string reference;
+                for (const std::string& found : lowercasedWords(Transcript::text(words))) reference += " " + found;
+                EXPECT_EQ(Transcript::searchText(words), reference) << "\"" << word << "\"";
+            }
 }
 
 TEST(Transcript, FirstMatchWithItsSnippet) {
