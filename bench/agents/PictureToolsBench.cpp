@@ -37,11 +37,7 @@ const fs::path& pictureBenchFolder() {
     return folder.path();
 }
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using benchsupport::threadSeconds;
 
 // What one call cost: from the call to its answer, the processor time of the whole process, and the
 // longest the main thread worked at a stretch (one pass of its event loop, or the call's own start).

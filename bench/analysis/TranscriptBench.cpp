@@ -24,6 +24,7 @@
 #include "support/BenchFolder.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedia.h"
+#include "support/ProcessTime.h"
 
 namespace lumivane {
 namespace {
@@ -67,11 +68,7 @@ const std::string& minuteOfSpeech() {
     return path;
 }
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using benchsupport::threadSeconds;
 
 // The whole run on the calling thread: reading, resampling and recognising 60 s of speech. The model is
 // loaded before the clock starts (the store keeps its recogniser, so only the first file pays for it).

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "support/BenchMedia.h"
 #include "support/SilentOutput.h"
 #include "support/TwoLayerProject.h"
+#include "support/ProcessTime.h"
 
 namespace lumivane {
 namespace {
@@ -70,11 +70,7 @@ struct PreviewBench {
     }
 };
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using benchsupport::threadSeconds;
 
 void runEventsUntil(double deadline) {
     while (HostClock::steadyNow() < deadline) {

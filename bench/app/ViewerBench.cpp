@@ -30,6 +30,7 @@
 #include "settings/ShortcutStore.h"
 #include "support/BenchFolder.h"
 #include "support/BenchHome.h"
+#include "support/ProcessTime.h"
 #include "support/TwoLayerProject.h"
 
 namespace lumivane {
@@ -73,11 +74,7 @@ void BM_ViewerPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewerPaint)->Name("BM_ViewerPaint/1080")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using benchsupport::threadSeconds;
 
 void runEventsUntil(double deadline) {
     while (HostClock::steadyNow() < deadline) {
