@@ -24,9 +24,9 @@
 #include "support/AddVideo.h"
 #include "support/BenchFolder.h"
 #include "support/BenchMedia.h"
+#include "support/ProcessTime.h"
 #include "support/SilentOutput.h"
 #include "support/TwoLayerProject.h"
-#include "support/ProcessTime.h"
 
 namespace lumivane {
 namespace {
