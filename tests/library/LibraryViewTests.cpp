@@ -316,10 +316,14 @@ TEST_F(LibraryViewTest, HoveringAVideoScrubsAndLeavingDropsLateFrames) {
 }
 
 TEST_F(LibraryViewTest, AScrubFrameArrivingAfterThePointerLeftIsNotShown) {
-    // beach's file is open, its frames come from a grabber the test answers, and its strip never comes.
+    // beach's file is open, its frames come from a grabber the test answers, and it has no strip: the
+    // strip's grabber finds no picture (a grabber that never answered would keep the strip's worker
+    // waiting at exit).
     auto grabber = std::make_shared<testsupport::FakeFrameGrabber>();
     editor->media().grabberFactory = testsupport::factoryOf(grabber);
-    editor->media().strips->grabberFactory = testsupport::factoryOf(std::make_shared<testsupport::FakeFrameGrabber>());
+    auto stripGrabber = std::make_shared<testsupport::FakeFrameGrabber>();
+    stripGrabber->answerAtOnce = [](int, double) { return std::optional<QImage>(); };
+    editor->media().strips->grabberFactory = testsupport::factoryOf(stripGrabber);
     const MediaAsset beach = *editor->project().assets.find([&](const MediaAsset& a) { return a.name == "beach"; });
     editor->media().attachRuntime(testsupport::madeUpRuntime(beach.path), beach);
     show(252);
