@@ -104,7 +104,13 @@ ExportProgressPill::ExportProgressPill(ExportQueue& queue, QWidget* parent)
     queueChanged();
 }
 
-ExportProgressPill::~ExportProgressPill() { delete popup_.data(); }
+ExportProgressPill::~ExportProgressPill() {
+    // The popup is a child: it must not report its end to a pill that is itself going.
+    if (popup_) {
+        popup_->disconnect(this);
+        delete popup_.data();
+    }
+}
 
 QSize ExportProgressPill::sizeHint() const {
     if (queue_.items().empty()) return {0, 0};
@@ -133,8 +139,12 @@ void ExportProgressPill::setOpen(bool open) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ExportList(queue_, frame));
         popup_ = frame;
-        // Closing the popup (a click outside, Escape) closes the list.
-        connect(frame, &QObject::destroyed, this, [this] { setOpen(false); });
+        // Closing the popup (a click outside, Escape) closes the list. By the time it says it is destroyed
+        // it is no longer a frame, so the pointer to it is let go first, never read.
+        connect(frame, &QObject::destroyed, this, [this] {
+            popup_.clear();
+            setOpen(false);
+        });
         frame->adjustSize();
         frame->move(mapToGlobal(QPoint((width() - static_cast<int>(trailingPad) - frame->width()) / 2, height() + 4)));
         frame->show();
@@ -142,6 +152,7 @@ void ExportProgressPill::setOpen(bool open) {
         if (popup_) {
             QFrame* frame = popup_;
             popup_.clear();
+            frame->disconnect(this);  // it is deleted later, perhaps after the pill
             frame->close();
         }
         if (!queue_.isBusy()) queue_.armClearTimer();
