@@ -23,6 +23,15 @@ protected:
         auto file = std::make_shared<av::MediaFileInfo>(*info);
         return {file, file->tracks.at(0)};
     }
+
+    // The first two seconds of the source alone on a timeline, built at 160 × 120.
+    std::optional<BuiltTimeline> twoSecondsOfTheSource(MediaStore& media) {
+        Project project;
+        const Uuid asset = addOpened(project, media, source().file->path);
+        if (asset.isNil()) return std::nullopt;
+        project.clips.push_back(videoClip(project, asset, 0, 2, 0));
+        return BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    }
 };
 
 TEST_F(CompositionFrameSourceTest, TrackReaderSeeksOnlyOnDiscontinuities) {
@@ -59,12 +68,8 @@ TEST_F(CompositionFrameSourceTest, TrackReaderSeeksOnlyOnDiscontinuities) {
 }
 
 TEST_F(CompositionFrameSourceTest, QueuedRequestsAreCancelledButTheRunningOneFinishes) {
-    Project project;
     MediaStore media;
-    const Uuid asset = addOpened(project, media, source().file->path);
-    ASSERT_FALSE(asset.isNil());
-    project.clips.push_back(videoClip(project, asset, 0, 2, 0));
-    auto built = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    auto built = twoSecondsOfTheSource(media);
     ASSERT_TRUE(built);
     auto frames = built->makeFrameSource();
     EXPECT_EQ(frames->frameCount(), 60);
@@ -109,12 +114,8 @@ struct HeldCompositor : av::VideoCompositor {
 // A frame cancelled while it is being composed is abandoned: the compositor is told so and stops at its
 // next band, completing cancelled.
 TEST_F(CompositionFrameSourceTest, AFrameCancelledWhileComposedIsAbandoned) {
-    Project project;
     MediaStore media;
-    const Uuid asset = addOpened(project, media, source().file->path);
-    ASSERT_FALSE(asset.isNil());
-    project.clips.push_back(videoClip(project, asset, 0, 2, 0));
-    auto built = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    auto built = twoSecondsOfTheSource(media);
     ASSERT_TRUE(built);
 
     auto held = std::make_shared<HeldCompositor>();
