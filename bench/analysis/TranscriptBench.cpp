@@ -1,5 +1,5 @@
 // Transcripts: recognising a minute of synthesised speech, searching a hundred hour-long transcripts for a
-// typed phrase, and looking up files that have no transcript.
+// typed phrase, looking up files that have no transcript and loading one from its cache file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 
 #include "analysis/SyntheticTranscript.h"
 #include "analysis/TextUnits.h"
+#include "analysis/TranscriptFile.h"
 #include "analysis/Transcripts.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
 #include "support/BenchFolder.h"
@@ -169,6 +170,30 @@ void BM_TranscriptLookupSystemCalls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TranscriptLookupSystemCalls)->Unit(benchmark::kMillisecond);
+
+// A transcript of 2,000 words (some thirteen minutes of speech) read from its cache file into the store, as
+// the first look at it after the program starts does: the file read and decoded, and what the store makes
+// of it for searching.
+void BM_TranscriptLoad(benchmark::State& state) {
+    static benchsupport::BenchFolder media("lumivane-bench-load");
+    const std::string path = (media.path() / "clip.wav").string();
+    std::ofstream(path) << "x";
+    Transcripts store;
+    (void)store.cacheFolder();
+    if (!TranscriptFile::write(benchsupport::syntheticTranscript(2000), store.cacheFile(path))) {
+        state.SkipWithError("the cache file couldn't be written");
+        return;
+    }
+    std::size_t words = 0;
+    for (auto _ : state) {
+        store.forget(path);
+        const auto loaded = store.transcript(path);
+        words = loaded ? loaded->words.size() : 0;
+        benchmark::DoNotOptimize(loaded.get());
+    }
+    state.counters["words"] = static_cast<double>(words);
+}
+BENCHMARK(BM_TranscriptLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumivane
