@@ -65,6 +65,9 @@ struct Library {
     Project project = libraryProject();
     std::map<Uuid, SceneTags> tags;
     std::map<Uuid, std::shared_ptr<const Transcript>> transcripts;
+    // Each transcript's search text, made when the transcript was loaded, as the transcript store does.
+    std::map<Uuid, std::shared_ptr<const std::string>> searchTexts;
+    // Tags and transcripts as the panel reads them: the search texts kept with the transcripts.
     LibrarySearch::Sources sources{
         [this](const Uuid& id) -> std::optional<SceneTags> {
             const auto found = tags.find(id);
@@ -73,7 +76,13 @@ struct Library {
         [this](const MediaAsset& asset) -> std::shared_ptr<const Transcript> {
             const auto found = transcripts.find(asset.id);
             return found == transcripts.end() ? nullptr : found->second;
+        },
+        [this](const MediaAsset& asset) -> std::shared_ptr<const std::string> {
+            const auto found = searchTexts.find(asset.id);
+            return found == searchTexts.end() ? nullptr : found->second;
         }};
+    // The same without kept search texts: the search makes them from the words.
+    LibrarySearch::Sources wordsOnly{sources.sceneTags, sources.transcript};
 
     Library() {
         std::mt19937 random(7);
@@ -89,6 +98,7 @@ struct Library {
                     transcript->words.push_back({w * 0.4, w * 0.4 + 0.3, vocabulary[random() % vocabulary.size()]});
                 if (n % 20 == 1) transcript->words[1990].text = "thank", transcript->words[1991].text = "you";
                 transcripts[a.id] = transcript;
+                searchTexts[a.id] = std::make_shared<const std::string>(Transcript::searchText(transcript->words));
             }
         }
     }
@@ -120,25 +130,28 @@ void BM_LibraryFilter5000(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryFilter5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Argument 1: the transcripts' lower-cased words are cached from an earlier keystroke; 0: made afresh.
-// The tree is kept, as the panel keeps it while only the search changes.
+// Argument 0: the first phrase search after the transcripts were loaded (a new cache, the search texts
+// as the store made them at loading); 1: a keystroke after an earlier one (cache kept); 2, for scale: a
+// source without kept search texts, each one made afresh from the words at every search. The tree is kept,
+// as the panel keeps it while only the search changes.
 void BM_LibraryPhraseSearch(benchmark::State& state) {
     Library& lib = library();
-    LibrarySearch::Cache cache;
-    const bool cached = state.range(0) == 1;
+    const int variant = int(state.range(0));
+    const LibrarySearch::Sources& sources = variant == 2 ? lib.wordsOnly : lib.sources;
+    LibrarySearch::Cache kept;
     auto tree = std::make_shared<const MediaTree>(lib.project);
-    if (cached) LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank yo\"", lib.sources, &cache, tree);
+    if (variant == 1) LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank yo\"", sources, &kept, tree);
     std::size_t shown = 0;
     for (auto _ : state) {
-        if (!cached) cache.forgetWords();
-        const LibraryListing listing =
-            LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank you\"", lib.sources, &cache, tree);
+        LibrarySearch::Cache fresh;
+        const LibraryListing listing = LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank you\"",
+                                                              sources, variant == 1 ? &kept : &fresh, tree);
         shown = listing.assets.size();
         benchmark::DoNotOptimize(listing.order.data());
     }
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_LibraryPhraseSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryPhraseSearch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the project to the first painted grid: the panel made, laid out 252 × 800 and drawn; no poster
 // exists and no frame is ever asked for (nothing is open in the store).

@@ -77,7 +77,7 @@ Transcripts::~Transcripts() {
 bool Transcripts::available() const { return setup_.recognizer->available(); }
 
 std::shared_ptr<const Transcript> Transcripts::transcript(const std::string& path) {
-    if (auto known = made_.find(path); known != made_.end()) return known->second;
+    if (auto known = made_.find(path); known != made_.end()) return known->second.transcript;
     auto cached = TranscriptFile::read(cacheFile(path));
     if (!cached) return nullptr;
     auto transcript = std::make_shared<const Transcript>(std::move(*cached));
@@ -92,12 +92,12 @@ std::optional<Transcripts::State> Transcripts::state(const std::string& path) co
 }
 
 std::shared_ptr<const std::string> Transcripts::searchText(const std::string& path) {
-    if (auto known = searchTexts_.find(path); known != searchTexts_.end()) return known->second;
-    auto made = transcript(path);
-    if (!made) return nullptr;
-    auto text = std::make_shared<const std::string>(Transcript::searchText(made->words));
-    searchTexts_[path] = text;
-    return text;
+    auto known = made_.find(path);
+    if (known == made_.end()) {
+        if (!transcript(path)) return nullptr;
+        known = made_.find(path);
+    }
+    return known->second.searchText;
 }
 
 void Transcripts::enqueue(const std::string& path, bool front) {
@@ -156,7 +156,6 @@ void Transcripts::timeOut(const std::string& path) {
 
 void Transcripts::forget(const std::string& path) {
     made_.erase(path);
-    searchTexts_.erase(path);
     setState(path, std::nullopt);
     if (working_ == path) stale_.insert(path);
 }
@@ -275,8 +274,8 @@ void Transcripts::resumeWaiters(const std::string& path, const std::shared_ptr<c
 }
 
 void Transcripts::remember(const std::string& path, std::shared_ptr<const Transcript> transcript) {
-    made_[path] = std::move(transcript);
-    searchTexts_.erase(path);
+    auto searchText = std::make_shared<const std::string>(Transcript::searchText(transcript->words));
+    made_[path] = {std::move(transcript), std::move(searchText)};
 }
 
 Result<Transcript> Transcripts::transcribe(const std::string& path, SpeechRecognizer& recognizer,

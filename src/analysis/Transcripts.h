@@ -85,8 +85,9 @@ public:
     std::shared_ptr<const Transcript> transcript(const std::string& path);
     // ready when the transcript is in memory, else the published state, else none.
     std::optional<State> state(const std::string& path) const;
-    // The search text of the file's transcript (Transcript::searchText), made once per transcript, for
-    // searching it by phrase; null without a transcript.
+    // The search text of the file's transcript (Transcript::searchText), for searching it by phrase: made
+    // with the transcript when it is read or transcribed and let go with it, so no search makes it and none
+    // finds the words of a transcript since replaced. Null without a transcript (looked up as transcript()).
     std::shared_ptr<const std::string> searchText(const std::string& path);
 
     // Asks for a transcript and returns at once: nothing when known or running; from the cache file when
@@ -142,8 +143,12 @@ private:
 
     Setup setup_;
     std::map<std::string, State> states_;
-    std::map<std::string, std::shared_ptr<const Transcript>> made_;
-    std::map<std::string, std::shared_ptr<const std::string>> searchTexts_;
+    // A transcript in memory and its search text, made together.
+    struct Known {
+        std::shared_ptr<const Transcript> transcript;
+        std::shared_ptr<const std::string> searchText;
+    };
+    std::map<std::string, Known> made_;
     std::deque<std::string> queue_;
     std::optional<std::string> working_;
     std::map<std::string, std::vector<Waiter>> waiters_;

@@ -104,11 +104,17 @@ bool LibrarySearch::matches(const MediaAsset& asset, const Sources& sources, Cac
         }
     }
     if (phrases_.empty()) return true;
+    if (sources.searchText) {
+        const auto text = sources.searchText(asset);
+        return text && saysEveryPhrase(*text);
+    }
     const auto transcript = sources.transcript ? sources.transcript(asset) : nullptr;
-    if (!transcript) return false;
-    const std::string& text = cache.searchText(transcript);
+    return transcript && saysEveryPhrase(cache.searchText(transcript));
+}
+
+bool LibrarySearch::saysEveryPhrase(std::string_view searchText) const {
     for (const auto& words : phraseWords_)
-        if (!Transcript::containsPhrase(words, true, text)) return false;
+        if (!Transcript::containsPhrase(words, true, searchText)) return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     struct Sources {
         std::function<std::optional<SceneTags>(const Uuid&)> sceneTags;
         std::function<std::shared_ptr<const Transcript>(const MediaAsset&)> transcript;
+        // The search text (Transcript::searchText) of the asset's transcript, from a source that keeps it
+        // made with the transcript, as the transcript store does; null without a transcript. Without it,
+        // the cache makes each transcript's search text from its words.
+        std::function<std::shared_ptr<const std::string>(const MediaAsset&)> searchText = {};
     };
 
     // What the search read before and may read again at the next keystroke: each transcript's lower-cased
@@ -86,6 +91,7 @@ public:
     std::string noMatchText() const;
 
 private:
+    bool saysEveryPhrase(std::string_view searchText) const;
     bool tagsMatch(const std::vector<std::uint32_t>& names, const Cache& cache, std::size_t word) const;
 
     std::string typed_;

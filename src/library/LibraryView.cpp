@@ -228,7 +228,8 @@ void LibraryView::refreshNow() {
         MediaStore& media = editor_.media();
         const LibrarySearch::Sources sources{
             [&media](const Uuid& id) { return media.sceneTags(id); },
-            [&media](const MediaAsset& asset) { return media.transcript(asset); }};
+            [&media](const MediaAsset& asset) { return media.transcript(asset); },
+            [&media](const MediaAsset& asset) { return media.transcriptSearchText(asset); }};
         listing_ = std::make_shared<const LibraryListing>(
             LibraryListing::derive(project, editor_.mediaFolder(), editor_.incomingFiles(), search_, sources, &cache_,
                                    onlyTyped && listing_ ? listing_->sharedTree : nullptr));

@@ -118,6 +118,11 @@ std::shared_ptr<const Transcript> MediaStore::transcript(const MediaAsset& asset
     return nullptr;
 }
 
+std::shared_ptr<const std::string> MediaStore::transcriptSearchText(const MediaAsset& asset) const {
+    if (auto url = audioURL(asset.id)) return Transcripts::shared().searchText(*url);
+    return nullptr;
+}
+
 std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {
     return changedFiles(stampedFiles(assets));
 }

@@ -106,6 +106,8 @@ public:
     // The transcript of the asset's opened sound from the transcript store's memory or cache (never
     // started here); null when the asset is not open, has no sound or has no transcript yet.
     std::shared_ptr<const Transcript> transcript(const MediaAsset& asset) const;
+    // The same transcript's search text, kept by the transcript store (Transcripts::searchText).
+    std::shared_ptr<const std::string> transcriptSearchText(const MediaAsset& asset) const;
     // The files whose stamp on disk differs from the one taken when they were opened.
     std::map<Uuid, FileStamp> changedFiles(const std::vector<MediaAsset>& assets) const;
     // The same test in two halves, so that the disk is read off the main thread: the assets' files whose

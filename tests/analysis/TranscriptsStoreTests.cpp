@@ -103,6 +103,31 @@ TEST_F(TranscriptStoreTest, ACacheFileServesWithoutWorkAndWithoutAState) {
     EXPECT_EQ(recognizer->begun(), 0);
 }
 
+TEST_F(TranscriptStoreTest, TheSearchTextArrivesWithItsTranscriptAndIsReplacedWithIt) {
+    const auto a = sound("a.wav"), b = sound("b.wav");
+    auto store = makeStore();
+    ASSERT_TRUE(TranscriptFile::write(cached, store->cacheFile(a)));
+    const auto first = store->searchText(a);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, " cached");
+    EXPECT_EQ(store->searchText(a), first);  // made once, with the transcript
+    EXPECT_EQ(*store->transcript(a), cached);
+    EXPECT_FALSE(store->searchText(b));
+
+    // A run's result replaces the transcript and its search text together; a holder's copy stays whole.
+    const Transcript redone{{{1, 2, "Thank"}, {2, 3, "YOU-all!"}}, "en-US"};
+    store->finish(a, std::make_shared<const Transcript>(redone));
+    EXPECT_EQ(*store->searchText(a), " thank you all");
+    EXPECT_EQ(*first, " cached");
+
+    // Forgotten, both go; the next look reads the file the run wrote.
+    const std::weak_ptr<const std::string> dropped = store->searchText(a);
+    store->forget(a);
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(*store->searchText(a), " thank you all");
+    EXPECT_EQ(*store->transcript(a), redone);
+}
+
 TEST_F(TranscriptStoreTest, TheQueueRunsFirstInFirstOutWithFrontRequestsFirst) {
     const auto a = sound("a.wav"), b = sound("b.wav"), c = sound("c.wav");
     recognizer->setHold(true);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "analysis/Transcripts.h"
 #include "library/LibraryListing.h"
 #include "library/LibraryTestProject.h"
 
@@ -201,6 +202,88 @@ TEST_F(LibraryListingTest, SpokenWordsAreKeptUntilTheStoreReplacesTheirTranscrip
     EXPECT_TRUE(replaced.expired());
     EXPECT_EQ(kept.use_count(), holders);
     EXPECT_EQ(shown(), (std::vector<std::string>{"interview", "beach"}));
+}
+
+// The panel reads each transcript's search text from the transcript store, which makes it when the
+// transcript arrives. That lists exactly what a search making it from the words lists, with the same
+// snippets, and never goes by the words of a transcript since replaced.
+TEST_F(LibraryListingTest, SearchTextsKeptByTheStoreListWhatTheWordsSay) {
+    testsupport::TempFolder cacheFolder;
+    Transcripts::Setup setup;
+    setup.cacheFolder = [&] { return cacheFolder.path(); };
+    Transcripts store(std::move(setup));
+    std::map<std::string, std::string> paths;
+    for (const MediaAsset& asset : library.project.assets) paths[asset.name] = asset.path;
+    const auto says = [&](const std::string& name, const std::string& text) {
+        store.finish(paths[name], std::make_shared<const Transcript>(said(text)));
+    };
+    says("interview", "Thank you, EVERYONE.");
+    says("street", "The CAFÉ was closed");
+    says("air", "thank thank you you");
+    says("lost", "thank-you e.g. Straße");  // a spoken word of two search words
+    says("beach", "");                       // a transcript without words
+    says("voice", "thank — you");            // a word of punctuation only between; harbour has none
+    const auto transcriptOf = [&](const MediaAsset& asset) { return store.transcript(asset.path); };
+    const LibrarySearch::Sources kept{sources.sceneTags, transcriptOf,
+                                      [&](const MediaAsset& asset) { return store.searchText(asset.path); }};
+    const LibrarySearch::Sources plain{sources.sceneTags, transcriptOf};
+    const auto names = [](const LibraryListing& listing) {
+        std::vector<std::string> shown;
+        for (const auto& item : listing.assets) shown.push_back(item.asset.name);
+        return shown;
+    };
+
+    struct Case {
+        std::string typed;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"\"thank you\"", {"interview", "air", "lost", "voice"}},
+        {"\"THANK YOU\"", {"interview", "air", "lost", "voice"}},
+        {"\"thank yo", {"interview", "air", "lost", "voice"}},
+        {"\"hank you\"", {}},  // a phrase starts at a word
+        {"\"you you\"", {"air"}},
+        {"\"you, everyone\"", {"interview"}},
+        {"\"thank\" \"everyone\"", {"interview"}},
+        {"\"thank you\" view", {"interview"}},
+        {"\"café\"", {"street"}},
+        {"\"CAFÉ WAS clo", {"street"}},
+        {"\"cafe\"", {}},
+        {"\"straße\"", {"lost"}},
+        {"\"e.g\"", {"lost"}},
+        {"\"?!\"", {}},
+        {"\"\"", {"interview", "street", "air", "lost", "beach", "voice", "harbour"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LibrarySearch::Cache keptCache;
+        const LibraryListing fromStore =
+            LibraryListing::derive(library.project, std::nullopt, library.incoming, c.typed, kept, &keptCache);
+        const LibraryListing fromWords =
+            LibraryListing::derive(library.project, std::nullopt, library.incoming, c.typed, plain);
+        EXPECT_EQ(names(fromStore), c.shown);
+        EXPECT_EQ(names(fromWords), c.shown);
+        for (std::size_t i = 0; i < fromStore.assets.size() && !fromStore.search.phrases().empty(); ++i) {
+            const auto words = store.transcript(fromStore.assets[i].asset.path);
+            ASSERT_TRUE(words);
+            for (const std::string& phrase : fromStore.search.phrases())
+                EXPECT_TRUE(Transcript::containsPhrase(phrase, true, words->words)) << phrase;
+            const auto snippet = Transcript::findPhrase(fromStore.search.phrases().front(), true, words->words);
+            EXPECT_EQ(fromStore.snippet(i), snippet);
+            EXPECT_EQ(fromWords.snippet(i), snippet);
+        }
+    }
+
+    // Transcripts replaced after a search: the next one goes by their new words only.
+    LibrarySearch::Cache cache;
+    const auto search = [&] {
+        return names(LibraryListing::derive(library.project, std::nullopt, {}, "\"thank you\"", kept, &cache));
+    };
+    EXPECT_EQ(search(), (std::vector<std::string>{"interview", "air", "lost", "voice"}));
+    says("interview", "goodbye for now");
+    says("beach", "thank you kindly");
+    store.forget(paths["voice"]);  // read again from the cache file, as it was
+    EXPECT_EQ(search(), (std::vector<std::string>{"air", "lost", "beach", "voice"}));
 }
 
 TEST_F(LibraryListingTest, PlacesNameTheFolderOfAssetsBelowTheOpenOne) {
