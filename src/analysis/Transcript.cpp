@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -98,6 +102,34 @@ bool lowerAsciiLetters(const char* said, std::size_t size, char* out) {
         std::memcpy(out + at, &lowered, 8);
         if (at + 8 == size) return true;
     }
+}
+
+// The first place in [at, end) where `wanted` (one byte or more) stands, or null. Sixteen places are tried
+// at once: only those where wanted's first, second and last bytes all stand are compared in full (in a
+// search text, a space with the phrase's first letter after it, and its last letter further on). The last
+// places, fewer than wanted's size plus 15, are left to memmem.
+const char* findBytes(const char* at, const char* end, std::string_view wanted) {
+    const std::size_t size = wanted.size();
+#if defined(__SSE2__)
+    if (size >= 2) {
+        const auto bytesAt = [](const char* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
+        const __m128i firstByte = _mm_set1_epi8(wanted[0]);
+        const __m128i secondByte = _mm_set1_epi8(wanted[1]);
+        const __m128i lastByte = _mm_set1_epi8(wanted.back());
+        for (; end - at >= static_cast<std::ptrdiff_t>(size + 15); at += 16) {
+            const __m128i firsts = _mm_cmpeq_epi8(bytesAt(at), firstByte);
+            const __m128i seconds = _mm_cmpeq_epi8(bytesAt(at + 1), secondByte);
+            const __m128i lasts = _mm_cmpeq_epi8(bytesAt(at + size - 1), lastByte);
+            auto places = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(firsts, seconds), lasts)));
+            for (; places; places &= places - 1) {
+                const char* place = at + std::countr_zero(places);
+                if (std::memcmp(place, wanted.data(), size) == 0) return place;
+            }
+        }
+    }
+#endif
+    if (at >= end) return nullptr;
+    return static_cast<const char*>(::memmem(at, static_cast<std::size_t>(end - at), wanted.data(), size));
 }
 
 }  // namespace
@@ -238,15 +270,14 @@ bool Transcript::containsPhrase(const std::vector<std::string>& phraseWords, boo
         wanted += ' ';
         wanted += word;
     }
-    // memmem skips ahead by the pattern's bytes: far quicker here than a search that stops at every space.
     const char* begin = searchText.data();
     const char* end = begin + searchText.size();
     for (const char* at = begin; at < end;) {
-        const void* found = ::memmem(at, static_cast<std::size_t>(end - at), wanted.data(), wanted.size());
+        const char* found = findBytes(at, end, wanted);
         if (!found) return false;
-        const char* after = static_cast<const char*>(found) + wanted.size();
+        const char* after = found + wanted.size();
         if (prefix || after == end || *after == ' ') return true;
-        at = static_cast<const char*>(found) + 1;
+        at = found + 1;
     }
     return false;
 }

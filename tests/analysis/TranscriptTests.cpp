@@ -79,6 +79,42 @@ TEST(Transcript, ContainmentComparesTheSearchWordsOfTheWholeText) {
     EXPECT_TRUE(Transcript::containsPhrase("rain", false, twice));
 }
 
+TEST(Transcript, ContainmentInALongSearchTextAgreesWithAPlainScan) {
+    // Filler words of every length put the spoken words at every place in a block of sixteen bytes, with
+    // near misses (a longer word, a word begun) and a second, whole occurrence after a begun one.
+    const auto plainly = [](const std::vector<std::string>& phrase, bool prefix, const std::string& text) {
+        std::string wanted;
+        for (const std::string& word : phrase) wanted += " " + word;
+        for (std::size_t at = 0; at + wanted.size() <= text.size(); ++at)
+            if (text.compare(at, wanted.size(), wanted) == 0 &&
+                (prefix || at + wanted.size() == text.size() || text[at + wanted.size()] == ' '))
+                return true;
+        return false;
+    };
+    const std::vector<std::vector<std::string>> phrases = {
+        {"a"}, {"you"}, {"ou"}, {"thank", "you"}, {"thank", "yo"}, {"thank", "you", "all"}, {"ank", "you"}};
+    const std::string filler = "tuoyutauoyatuu";  // the phrases' bytes, never after a space
+    int found = 0, missed = 0;
+    for (std::size_t before = 0; before <= 40; ++before)
+        for (const std::size_t after : {0, 1, 2, 15, 16, 17, 40})
+            for (const std::string said : {"thank you", "thank your", "thank yo", "thanks you", "a", "thank you all",
+                                           "thank your thank you"}) {
+                std::string text;
+                if (before > 0) text += " " + (filler + filler + filler).substr(0, before);
+                text += " " + said;
+                if (after > 0) text += " " + (filler + filler + filler).substr(0, after);
+                for (const auto& phrase : phrases)
+                    for (const bool prefix : {false, true}) {
+                        const bool expected = plainly(phrase, prefix, text);
+                        EXPECT_EQ(Transcript::containsPhrase(phrase, prefix, text), expected)
+                            << "\"" << text << "\" " << phrase.front() << " " << prefix;
+                        ++(expected ? found : missed);
+                    }
+            }
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(missed, 1000);
+}
+
 TEST(Transcript, SearchTextHasTheSearchWordsOfTheJoinedTexts) {
     // Each spoken word's texts, and the search text expected (always lowercasedWords of the joined text).
     struct Case {
