@@ -36,7 +36,8 @@ public:
     };
 
     // What the search read before and may read again at the next keystroke: each transcript's lower-cased
-    // words (kept with the transcript they were made from, see forgetReplacedWords) and each asset's scene
+    // words, for sources that keep no search texts (kept with the transcript they were made from, see
+    // forgetReplacedWords), and each asset's scene
     // tags (until the tag store or the project's media changes). Tags are kept as numbers standing for their names, so that a search tests
     // each name once however many assets carry it.
     class Cache {
