@@ -5,6 +5,7 @@
 #include <random>
 
 #include "CompositorTestSupport.h"
+#include "platform/color/KernelChoice.h"
 #include "render/LayerPainter.h"
 #include "render/PictureOrientation.h"
 
@@ -114,7 +115,7 @@ TEST(LayerPainter, EveryShortcutMatchesSamplingPixelByPixel) {
 TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
     // Translucent detail and opaque detail (which the vector kernels take a shorter way through), runs
     // longer than the vector kernels' steps and edges that leave remainders, one and two cubes, every path;
-    // the processor running the tests decides which vector kernels exist.
+    // each vector form the processor running the tests has is set against the portable one.
     const auto translucent = texture(45, 31);
     const auto opaque = pictureOf(45, 31, [](int x, int y) {
         return std::array<int, 4>{(x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, x * 255 / 44, 255};
@@ -132,12 +133,17 @@ TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
                     if (cubes >= 1) views.emplace_back(cube.data(), 32);
                     if (cubes >= 2) views.emplace_back(inverted.data(), 32);
                     const LayerPainter painter(viewOf(*picture), map, clip, views, opacity);
-                    LayerPainter::usePortableKernels(true);
+                    KernelChoice::limitTo(KernelChoice::Form::portable);
                     const auto portable = paint(painter);
-                    LayerPainter::usePortableKernels(false);
-                    EXPECT_EQ(paint(painter), portable)
-                        << (picture == &opaque ? "opaque, " : "") << map.ux << ", " << cubes << " cubes, opacity "
-                        << opacity;
+                    for (const auto form : {KernelChoice::Form::avx2, KernelChoice::Form::avx512}) {
+                        if (form > KernelChoice::best()) continue;
+                        KernelChoice::limitTo(form);
+                        EXPECT_EQ(paint(painter), portable)
+                            << (form == KernelChoice::Form::avx512 ? "AVX-512, " : "AVX2, ")
+                            << (picture == &opaque ? "opaque, " : "") << map.ux << ", " << cubes << " cubes, opacity "
+                            << opacity;
+                    }
+                    KernelChoice::limitTo(KernelChoice::Form::avx512);
                     EXPECT_NE(portable, background());
                 }
 }
