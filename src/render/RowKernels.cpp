@@ -324,6 +324,43 @@ LUMIVANE_AVX512_INLINE __m512i scaledWide(__m512i s, std::uint32_t opacity) {
     return _mm512_mulhi_epu16(s, _mm512_set1_epi16(static_cast<short>(opacity)));
 }
 
+LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const std::int32_t* columns,
+                                      const std::uint32_t* weights, std::uint16_t* into, int n) {
+    // Eight output pixels whose neighbours lie within sixteen source pixels from the leftmost are picked
+    // out of two registers of those, channel by channel, each left neighbour's value beside the right one's.
+    const __m512i fourEach = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512i fourEachHigh = _mm512_add_epi32(fourEach, _mm512_set1_epi32(4));
+    // Word 2c + s of a pixel's lane: channel c of its left (s = 0) or right (s = 1) neighbour.
+    const __m512i lowWords = _mm512_set4_epi64(0x0007000300060002ll, 0x0005000100040000ll, 0x0007000300060002ll,
+                                               0x0005000100040000ll);
+    const __m512i half = _mm512_set1_epi32(1024);
+    const __m256i reach = _mm256_set1_epi32(14);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int leftmost = std::min(columns[i], columns[i + 7]);
+        const __m256i offsets = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                                 _mm256_set1_epi32(leftmost));
+        if (_mm256_cmpgt_epu32_mask(offsets, reach)) {
+            blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, 8);
+            continue;
+        }
+        const std::uint16_t* from = row + (leftmost - first) * 4;
+        const __m512i a = _mm512_loadu_si512(from), b = _mm512_loadu_si512(from + 32);
+        const __m512i words = _mm512_castsi256_si512(_mm256_slli_epi32(offsets, 2));
+        const __m512i w = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
+        const __m512i at0 = _mm512_permutexvar_epi32(fourEach, words), at1 = _mm512_permutexvar_epi32(fourEachHigh, words);
+        const __m512i pick0 = _mm512_add_epi16(_mm512_or_si512(at0, _mm512_slli_epi32(at0, 16)), lowWords);
+        const __m512i pick1 = _mm512_add_epi16(_mm512_or_si512(at1, _mm512_slli_epi32(at1, 16)), lowWords);
+        const __m512i m0 = _mm512_srai_epi32(
+            _mm512_add_epi32(_mm512_madd_epi16(_mm512_permutex2var_epi16(a, pick0, b), _mm512_permutexvar_epi32(fourEach, w)), half), 11);
+        const __m512i m1 = _mm512_srai_epi32(
+            _mm512_add_epi32(_mm512_madd_epi16(_mm512_permutex2var_epi16(a, pick1, b), _mm512_permutexvar_epi32(fourEachHigh, w)), half), 11);
+        // Lanes: pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+        _mm512_storeu_si512(into + i * 4, inOrderWide(_mm512_packus_epi32(m0, m1)));
+    }
+    blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, n - i);
+}
+
 LUMIVANE_AVX512 void drawWideWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
     constexpr __mmask32 alphaWords = 0x88888888u;
     const __m512i fullAlpha = _mm512_set1_epi16(static_cast<short>(wideOne));
@@ -376,7 +413,10 @@ void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16
 
 void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
                   std::uint16_t* into, int n) {
-    vector() ? blendColumnsVector(row, first, columns, weights, into, n)
+    if (KernelChoice::wide())
+        blendColumnsWide(row, first, columns, weights, into, n);
+    else
+        vector() ? blendColumnsVector(row, first, columns, weights, into, n)
              : blendColumnsPortable(row, first, columns, weights, into, n);
 }
 

@@ -123,8 +123,8 @@ TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
     const auto cube = lookCube();
     std::vector<float> inverted(cube.size());
     for (std::size_t i = 0; i < cube.size(); ++i) inverted[i] = i % 4 == 3 ? 1 : 1 - cube[i];
-    const PixelMap maps[] = {{1, 0, -2, 0, 1, 1}, {0.8, 0, -1.3, 0, 0.8, 0.4}, {1.4, 0, -3, 0, 1.4, -2},
-                             {0, 0.9, 1.5, -0.7, 0, 30}};
+    const PixelMap maps[] = {{1, 0, -2, 0, 1, 1},        {0.8, 0, -1.3, 0, 0.8, 0.4}, {1.4, 0, -3, 0, 1.4, -2},
+                             {2.1, 0, -6, 0, 2.1, -3.5}, {0, 0.9, 1.5, -0.7, 0, 30}};
     for (const auto* picture : {&translucent, &opaque})
         for (const PixelMap& map : maps)
             for (int cubes = 0; cubes <= 2; ++cubes)

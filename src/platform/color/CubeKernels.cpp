@@ -333,7 +333,8 @@ LUMIVANE_AVX512_INLINE void eightWeights(int eight, const __m512i w[4], __m512i&
     w23 = _mm512_permutex2var_epi32(w[2], take, w[3]);
 }
 
-// The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7).
+// The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7); base: where
+// each pixel's cell lies, in bytes.
 LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, const std::int32_t* base, int pair,
                                             __m512i first, __m512i last, __m512i w01, __m512i w23) {
     // Qwords 0 and 3 (4 and 7) are the cell's first and last corner; 1 and 2 (5 and 6) the pixel's own.
@@ -342,8 +343,8 @@ LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, const
     // (picked & own) | fixed
     const __m512i pick = _mm512_ternarylogic_epi32(
         _mm512_permutex2var_epi32(first, _mm512_loadu_si512(tables.corners[pair]), last), own, fixed, 0xea);
-    const __m512i a = _mm512_load_si512(cells + base[pairA(pair)]);
-    const __m512i b = _mm512_load_si512(cells + base[pairB(pair)]);
+    const __m512i a = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[pairA(pair)]);
+    const __m512i b = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[pairB(pair)]);
     const __m512i weights = _mm512_permutex2var_epi32(w01, _mm512_loadu_si512(tables.weights[pair]), w23);
     return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(a, pick, b), weights);
 }
@@ -397,7 +398,9 @@ LUMIVANE_AVX512_INLINE void opaqueSixteen(const PackedCube& cube, int shift, __m
         _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fb, fr), blue, red));
     const __m512i lastCorner = _mm512_xor_si512(last, _mm512_set1_epi32(7));
     alignas(64) std::int32_t base[16];
-    _mm512_store_si512(base, _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(cb, 2 * shift), _mm512_slli_epi32(cg, shift)), cr));
+    // Where each pixel's cell lies, in bytes.
+    _mm512_store_si512(base, _mm512_slli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(cb, 2 * shift),
+                                                                                  _mm512_slli_epi32(cg, shift)), cr), 6));
     // Read back from memory (the load ports are idle), not moved out of the register lane by lane (which
     // takes the shuffle port the rest needs).
     asm volatile("" ::: "memory");
