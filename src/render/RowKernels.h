@@ -7,8 +7,8 @@ namespace lumivane {
 // The compositor's per-pixel work on runs of one output row, in integer arithmetic: pixels are 8-bit
 // BGRA premultiplied; intermediates hold a channel in 16 bits ("wide": 0...255 levels as 0...65280, 256
 // steps a level). Each kernel has a vector form for processors with AVX2 and a portable form for the
-// rest (plain loops the compiler vectorises for the baseline processor); both give the same pixels, and
-// KernelChoice.h picks one.
+// rest (plain loops the compiler vectorises for the baseline processor); blending and drawing also have
+// an AVX-512 form, sixteen pixels at a time. All give the same pixels, and KernelChoice.h picks one.
 // Any thread; nothing is kept between calls.
 namespace RowKernels {
 
