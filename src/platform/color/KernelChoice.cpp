@@ -6,25 +6,33 @@
 namespace lumivane::KernelChoice {
 
 namespace {
-std::atomic<Form> limit{Form::avx512};
-}  // namespace
 
-Form best() {
-    static const Form form = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                     __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")
-                                 ? Form::avx512
-                             : __builtin_cpu_supports("avx2") ? Form::avx2
-                                                              : Form::portable;
+Form widest() {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512vl"))
+        return Form::avx512;
+    return __builtin_cpu_supports("avx2") ? Form::avx2 : Form::portable;
+}
+
+std::atomic<Form>& chosen() {
+    static std::atomic<Form> form{best()};
     return form;
 }
 
-Form current() { return std::min(best(), limit.load(std::memory_order_relaxed)); }
+}  // namespace
+
+Form best() {
+    static const Form form = widest();
+    return form;
+}
+
+Form current() { return chosen().load(std::memory_order_relaxed); }
 
 bool vector() { return current() >= Form::avx2; }
 
 bool wide() { return current() == Form::avx512; }
 
-void limitTo(Form form) { limit.store(form); }
+void limitTo(Form form) { chosen().store(std::min(best(), form)); }
 
 void usePortable(bool on) { limitTo(on ? Form::portable : Form::avx512); }
 
