@@ -43,10 +43,6 @@ PackedCube PackedCube::grid(int size, float split) {
     return cube;
 }
 
-bool PackedCube::evenPowerOfTwo() const {
-    return split >= 1 && size >= 4 && (size & (size - 1)) == 0 && lowScale == static_cast<float>((size - 1) * 256);
-}
-
 double PackedCube::nodeValue(int j) const {
     if (j <= splitNode) return splitNode > 0 ? static_cast<double>(split) * j / splitNode : 0;
     return split + (1.0 - split) * (j - splitNode) / (size - 1 - splitNode);

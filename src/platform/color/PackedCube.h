@@ -33,7 +33,9 @@ struct PackedCube {
     std::vector<Cell> cells;
 
     // The grid is not split and its side is a power of two of 4 or more: a node's index is found by shifting.
-    bool evenPowerOfTwo() const;
+    bool evenPowerOfTwo() const {
+        return split >= 1 && size >= 4 && (size & (size - 1)) == 0 && lowScale == static_cast<float>((size - 1) * 256);
+    }
 
     // The value node j stands for, on each axis.
     double nodeValue(int j) const;
