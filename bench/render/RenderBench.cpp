@@ -9,6 +9,7 @@
 
 #include "media/MediaStore.h"
 #include "platform/color/GradeCubeCache.h"
+#include "platform/color/KernelChoice.h"
 #include "render/BuiltTimeline.h"
 #include "render/TimelineCompositor.h"
 #include "support/AddVideo.h"
@@ -49,7 +50,7 @@ RenderLayer layerOn(RenderLayer::Source source) {
 
 // One 1920×1080 frame: a layer scaled 1.2 and moved, graded with a look; a second layer half way
 // through a dissolve over it; a title on top. Targets: at most 4 ms wall and 10 ms of processor time.
-void BM_ComposeFrame1080(benchmark::State& state) {
+void composeFrame1080(benchmark::State& state) {
     RenderLayer moved = layerOn(RenderLayer::Track{1, ImageOrientation::up});
     moved.transform = ClipTransform{1.2, 0.05, -0.03, std::nullopt};
     ColorGrade look;
@@ -72,7 +73,17 @@ void BM_ComposeFrame1080(benchmark::State& state) {
     state.counters["cpuMsPerFrame"] =
         (processSeconds() - cpuStart) * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
+void BM_ComposeFrame1080(benchmark::State& state) { composeFrame1080(state); }
 BENCHMARK(BM_ComposeFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with the kernels held to one form (0 portable, 1 AVX2, 2 AVX-512; a form the processor
+// lacks runs as the best it has), to set the forms against each other in one run.
+void BM_ComposeFrame1080Form(benchmark::State& state) {
+    KernelChoice::limitTo(static_cast<KernelChoice::Form>(state.range(0)));
+    composeFrame1080(state);
+    KernelChoice::limitTo(KernelChoice::Form::avx512);
+}
+BENCHMARK(BM_ComposeFrame1080Form)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Seconds the ffmpeg program takes to decode both files and overlay one on the other.
 double ffmpegOverlaySeconds(const std::string& a, const std::string& b) {

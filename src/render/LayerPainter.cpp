@@ -314,7 +314,7 @@ void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, Scratch& s
             edge(innerFrom, innerTo);
             return;
         }
-        scratch.rows.resize(static_cast<std::size_t>(last - first + 1) * 4);
+        scratch.rows.resize(static_cast<std::size_t>(last - first + 1 + RowKernels::columnSlack) * 4);
         RowKernels::blendRows(a + first * 4, b + first * 4, wy, scratch.rows.data(), last - first + 1);
         RowKernels::blendColumns(scratch.rows.data(), first, columns + innerFrom, weights + innerFrom,
                                  into + (innerFrom - x0) * 4, innerTo - innerFrom);

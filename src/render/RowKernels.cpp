@@ -1,5 +1,8 @@
 #include "render/RowKernels.h"
 
+// GCC 12's AVX-512 headers start some intrinsics from an undefined register and then warn that it may be
+// used uninitialised when they are inlined (a fault of the headers, mended in GCC 13).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <algorithm>
@@ -279,6 +282,122 @@ LUMIVANE_AVX2 void drawScaledBytesVector(const std::uint8_t* from, std::uint8_t*
     drawScaledBytesPortable(from + i * 4, out + i * 4, n - i, opacity);
 }
 
+// ---- AVX-512 forms: the same arithmetic as the AVX2 ones, twice as many pixels at a time. ----
+
+#define LUMIVANE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
+#define LUMIVANE_AVX512_INLINE __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) inline
+
+LUMIVANE_AVX512_INLINE __m512i alphaLanesWide() { return _mm512_broadcast_i32x4(_mm256_castsi256_si128(alphaLanes())); }
+// Two 512-bit results of _mm512_packus_* hold their pairs of pixels as 0 2 4 6 1 3 5 7: put them in order.
+LUMIVANE_AVX512_INLINE __m512i inOrderWide(__m512i packed) {
+    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), packed);
+}
+
+LUMIVANE_AVX512 void blendRowsWide(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into,
+                                   int values) {
+    if (wy >= weightOne) {
+        blendRowsPortable(a, b, wy, into, values);
+        return;
+    }
+    const __m512i weight = _mm512_set1_epi16(static_cast<short>(wy << 3));
+    int i = 0;
+    for (; i + 32 <= values; i += 32) {
+        const __m512i va = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)));
+        const __m512i vb = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)));
+        const __m512i step = _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(vb, va), 7), weight);
+        _mm512_storeu_si512(into + i, _mm512_add_epi16(_mm512_slli_epi16(va, 7), step));
+    }
+    blendRowsVector(a + i, b + i, wy, into + i, values - i);
+}
+
+// As overWide, eight pixels.
+LUMIVANE_AVX512_INLINE __m512i overWideWide(__m512i s, __m512i d) {
+    const __m512i alpha = _mm512_shuffle_epi8(s, alphaLanesWide());
+    const __m512i keep = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_set1_epi16(-1), alpha), _mm512_srli_epi16(alpha, 8));
+    const __m512i kept = _mm512_mulhi_epu16(_mm512_slli_epi16(d, 8), keep);
+    const __m512i sum = _mm512_adds_epu16(_mm512_adds_epu16(s, kept), _mm512_set1_epi16(128));
+    return _mm512_srli_epi16(sum, 8);
+}
+
+LUMIVANE_AVX512_INLINE __m512i scaledWide(__m512i s, std::uint32_t opacity) {
+    if (opacity >= 65536) return s;
+    return _mm512_mulhi_epu16(s, _mm512_set1_epi16(static_cast<short>(opacity)));
+}
+
+LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const std::int32_t* columns,
+                                      const std::uint32_t* weights, std::uint16_t* into, int n) {
+    // Eight output pixels whose neighbours lie within sixteen source pixels from the leftmost are picked
+    // out of two registers of those, channel by channel, each left neighbour's value beside the right one's.
+    const __m512i fourEach = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512i fourEachHigh = _mm512_add_epi32(fourEach, _mm512_set1_epi32(4));
+    // Word 2c + s of a pixel's lane: channel c of its left (s = 0) or right (s = 1) neighbour.
+    const __m512i lowWords = _mm512_set4_epi64(0x0007000300060002ll, 0x0005000100040000ll, 0x0007000300060002ll,
+                                               0x0005000100040000ll);
+    const __m512i half = _mm512_set1_epi32(1024);
+    const __m256i reach = _mm256_set1_epi32(14);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int leftmost = std::min(columns[i], columns[i + 7]);
+        const __m256i offsets = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                                 _mm256_set1_epi32(leftmost));
+        if (_mm256_cmpgt_epu32_mask(offsets, reach)) {
+            blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, 8);
+            continue;
+        }
+        const std::uint16_t* from = row + (leftmost - first) * 4;
+        const __m512i a = _mm512_loadu_si512(from), b = _mm512_loadu_si512(from + 32);
+        const __m512i words = _mm512_castsi256_si512(_mm256_slli_epi32(offsets, 2));
+        const __m512i w = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
+        const __m512i at0 = _mm512_permutexvar_epi32(fourEach, words), at1 = _mm512_permutexvar_epi32(fourEachHigh, words);
+        const __m512i pick0 = _mm512_add_epi16(_mm512_or_si512(at0, _mm512_slli_epi32(at0, 16)), lowWords);
+        const __m512i pick1 = _mm512_add_epi16(_mm512_or_si512(at1, _mm512_slli_epi32(at1, 16)), lowWords);
+        const __m512i m0 = _mm512_srai_epi32(
+            _mm512_add_epi32(_mm512_madd_epi16(_mm512_permutex2var_epi16(a, pick0, b), _mm512_permutexvar_epi32(fourEach, w)), half), 11);
+        const __m512i m1 = _mm512_srai_epi32(
+            _mm512_add_epi32(_mm512_madd_epi16(_mm512_permutex2var_epi16(a, pick1, b), _mm512_permutexvar_epi32(fourEachHigh, w)), half), 11);
+        // Lanes: pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+        _mm512_storeu_si512(into + i * 4, inOrderWide(_mm512_packus_epi32(m0, m1)));
+    }
+    blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, n - i);
+}
+
+LUMIVANE_AVX512 void drawWideWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    constexpr __mmask32 alphaWords = 0x88888888u;
+    const __m512i fullAlpha = _mm512_set1_epi16(static_cast<short>(wideOne));
+    const __m512i half = _mm512_set1_epi16(128);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i w0 = _mm512_loadu_si512(from + i * 4);
+        const __m512i w1 = _mm512_loadu_si512(from + i * 4 + 32);
+        const __m512i both = _mm512_and_si512(_mm512_and_si512(w0, w1), fullAlpha);
+        if (opacity >= 65536 && !_mm512_mask_cmpneq_epu16_mask(alphaWords, both, fullAlpha)) {
+            // Opaque pixels hide what is below: no need to read it.
+            _mm512_storeu_si512(out + i * 4, inOrderWide(_mm512_packus_epi16(_mm512_srli_epi16(_mm512_adds_epu16(w0, half), 8),
+                                                                              _mm512_srli_epi16(_mm512_adds_epu16(w1, half), 8))));
+            continue;
+        }
+        const __m512i d = _mm512_loadu_si512(out + i * 4);
+        const __m512i lo = overWideWide(scaledWide(w0, opacity), _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d)));
+        const __m512i hi = overWideWide(scaledWide(w1, opacity), _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1)));
+        _mm512_storeu_si512(out + i * 4, inOrderWide(_mm512_packus_epi16(lo, hi)));
+    }
+    drawWideVector(from + i * 4, out + i * 4, n - i, opacity);
+}
+
+LUMIVANE_AVX512 void drawScaledBytesWide(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i s = _mm512_loadu_si512(from + i * 4);
+        const __m512i d = _mm512_loadu_si512(out + i * 4);
+        const __m512i s0 = scaledWide(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(s)), 8), opacity);
+        const __m512i s1 = scaledWide(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(s, 1)), 8), opacity);
+        const __m512i lo = overWideWide(s0, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d)));
+        const __m512i hi = overWideWide(s1, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1)));
+        _mm512_storeu_si512(out + i * 4, inOrderWide(_mm512_packus_epi16(lo, hi)));
+    }
+    drawScaledBytesVector(from + i * 4, out + i * 4, n - i, opacity);
+}
+
 }  // namespace
 
 void widen(const std::uint8_t* from, std::uint16_t* into, int pixels) {
@@ -286,17 +405,26 @@ void widen(const std::uint8_t* from, std::uint16_t* into, int pixels) {
 }
 
 void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into, int pixels) {
-    vector() ? blendRowsVector(a, b, wy, into, pixels * 4) : blendRowsPortable(a, b, wy, into, pixels * 4);
+    if (KernelChoice::wide())
+        blendRowsWide(a, b, wy, into, pixels * 4);
+    else
+        vector() ? blendRowsVector(a, b, wy, into, pixels * 4) : blendRowsPortable(a, b, wy, into, pixels * 4);
 }
 
 void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
                   std::uint16_t* into, int n) {
-    vector() ? blendColumnsVector(row, first, columns, weights, into, n)
+    if (KernelChoice::wide())
+        blendColumnsWide(row, first, columns, weights, into, n);
+    else
+        vector() ? blendColumnsVector(row, first, columns, weights, into, n)
              : blendColumnsPortable(row, first, columns, weights, into, n);
 }
 
 void drawWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
-    vector() ? drawWideVector(from, out, n, opacity) : drawWidePortable(from, out, n, opacity);
+    if (KernelChoice::wide())
+        drawWideWide(from, out, n, opacity);
+    else
+        vector() ? drawWideVector(from, out, n, opacity) : drawWidePortable(from, out, n, opacity);
 }
 
 void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n) {
@@ -304,7 +432,10 @@ void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n) {
 }
 
 void drawScaledBytes(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
-    vector() ? drawScaledBytesVector(from, out, n, opacity) : drawScaledBytesPortable(from, out, n, opacity);
+    if (KernelChoice::wide())
+        drawScaledBytesWide(from, out, n, opacity);
+    else
+        vector() ? drawScaledBytesVector(from, out, n, opacity) : drawScaledBytesPortable(from, out, n, opacity);
 }
 
 void fill(std::uint8_t* __restrict out, int n, std::uint32_t pixel) {

@@ -7,8 +7,8 @@ namespace lumivane {
 // The compositor's per-pixel work on runs of one output row, in integer arithmetic: pixels are 8-bit
 // BGRA premultiplied; intermediates hold a channel in 16 bits ("wide": 0...255 levels as 0...65280, 256
 // steps a level). Each kernel has a vector form for processors with AVX2 and a portable form for the
-// rest (plain loops the compiler vectorises for the baseline processor); both give the same pixels, and
-// KernelChoice.h picks one.
+// rest (plain loops the compiler vectorises for the baseline processor); blending and drawing also have
+// an AVX-512 form, sixteen pixels at a time. All give the same pixels, and KernelChoice.h picks one.
 // Any thread; nothing is kept between calls.
 namespace RowKernels {
 
@@ -19,6 +19,8 @@ inline constexpr int weightOne = 1 << weightBits;
 inline constexpr std::uint32_t weightPair(int far) {
     return static_cast<std::uint32_t>(weightOne - far) | static_cast<std::uint32_t>(far) << 16;
 }
+// Pixels past the end of a blended row that blendColumns may read.
+inline constexpr int columnSlack = 16;
 
 // Pixels of bytes as wide pixels.
 void widen(const std::uint8_t* from, std::uint16_t* into, int pixels);
@@ -26,7 +28,8 @@ void widen(const std::uint8_t* from, std::uint16_t* into, int pixels);
 // 0...32640, 128 steps a level), ready for blendColumns.
 void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into, int pixels);
 // Output pixel i between half-wide pixels columns[i] and columns[i] + 1 of a blended row whose first
-// pixel is column `first`, weighted by weights[i] (a weightPair), into wide pixels.
+// pixel is column `first`, weighted by weights[i] (a weightPair), into wide pixels. The row must be
+// readable for columnSlack pixels past the last it holds (what is there is not used).
 void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
                   std::uint16_t* into, int n);
 // Pixels of bytes over the output, each channel s + d × (255 − s alpha) ÷ 255 rounded to the nearest;

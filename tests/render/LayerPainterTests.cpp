@@ -5,6 +5,7 @@
 #include <random>
 
 #include "CompositorTestSupport.h"
+#include "platform/color/KernelChoice.h"
 #include "render/LayerPainter.h"
 #include "render/PictureOrientation.h"
 
@@ -114,7 +115,7 @@ TEST(LayerPainter, EveryShortcutMatchesSamplingPixelByPixel) {
 TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
     // Translucent detail and opaque detail (which the vector kernels take a shorter way through), runs
     // longer than the vector kernels' steps and edges that leave remainders, one and two cubes, every path;
-    // the processor running the tests decides which vector kernels exist.
+    // each vector form the processor running the tests has is set against the portable one.
     const auto translucent = texture(45, 31);
     const auto opaque = pictureOf(45, 31, [](int x, int y) {
         return std::array<int, 4>{(x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, x * 255 / 44, 255};
@@ -122,8 +123,8 @@ TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
     const auto cube = lookCube();
     std::vector<float> inverted(cube.size());
     for (std::size_t i = 0; i < cube.size(); ++i) inverted[i] = i % 4 == 3 ? 1 : 1 - cube[i];
-    const PixelMap maps[] = {{1, 0, -2, 0, 1, 1}, {0.8, 0, -1.3, 0, 0.8, 0.4}, {1.4, 0, -3, 0, 1.4, -2},
-                             {0, 0.9, 1.5, -0.7, 0, 30}};
+    const PixelMap maps[] = {{1, 0, -2, 0, 1, 1},        {0.8, 0, -1.3, 0, 0.8, 0.4}, {1.4, 0, -3, 0, 1.4, -2},
+                             {2.1, 0, -6, 0, 2.1, -3.5}, {0, 0.9, 1.5, -0.7, 0, 30}};
     for (const auto* picture : {&translucent, &opaque})
         for (const PixelMap& map : maps)
             for (int cubes = 0; cubes <= 2; ++cubes)
@@ -132,12 +133,17 @@ TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
                     if (cubes >= 1) views.emplace_back(cube.data(), 32);
                     if (cubes >= 2) views.emplace_back(inverted.data(), 32);
                     const LayerPainter painter(viewOf(*picture), map, clip, views, opacity);
-                    LayerPainter::usePortableKernels(true);
+                    KernelChoice::limitTo(KernelChoice::Form::portable);
                     const auto portable = paint(painter);
-                    LayerPainter::usePortableKernels(false);
-                    EXPECT_EQ(paint(painter), portable)
-                        << (picture == &opaque ? "opaque, " : "") << map.ux << ", " << cubes << " cubes, opacity "
-                        << opacity;
+                    for (const auto form : {KernelChoice::Form::avx2, KernelChoice::Form::avx512}) {
+                        if (form > KernelChoice::best()) continue;
+                        KernelChoice::limitTo(form);
+                        EXPECT_EQ(paint(painter), portable)
+                            << (form == KernelChoice::Form::avx512 ? "AVX-512, " : "AVX2, ")
+                            << (picture == &opaque ? "opaque, " : "") << map.ux << ", " << cubes << " cubes, opacity "
+                            << opacity;
+                    }
+                    KernelChoice::limitTo(KernelChoice::Form::avx512);
                     EXPECT_NE(portable, background());
                 }
 }

@@ -1,5 +1,8 @@
 #include "platform/color/CubeKernels.h"
 
+// GCC 12's AVX-512 headers start some intrinsics from an undefined register and then warn that it may be
+// used uninitialised when they are inlined (a fault of the headers, mended in GCC 13).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <algorithm>
@@ -260,8 +263,7 @@ LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, s
     // One cube on an even grid with a side of a power of two (a look, a grade): opaque pixels take the
     // short way.
     const PackedCube& only = *cubes[0];
-    const bool shortWay = count == 1 && only.split >= 1 && only.size >= 4 && (only.size & (only.size - 1)) == 0 &&
-                          only.lowScale == static_cast<float>((only.size - 1) * 256);
+    const bool shortWay = count == 1 && only.evenPowerOfTwo();
     const Lattice lattice = latticeOf(only, true);
     const __m256 lowScale = _mm256_set1_ps(only.lowScale);
     const __m256i opaqueAlpha = _mm256_set1_epi64x(static_cast<long long>(0xff00ull << 48));
@@ -283,6 +285,171 @@ LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, s
         cubesEight(cubes, count, at);
     }
     applyCubesPortable(cubes, count, wide + i * 4, n - i);
+}
+
+// ---- AVX-512 forms: sixteen opaque pixels at a time through a cube's cells (PackedCube::cells). ----
+
+#define LUMIVANE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
+#define LUMIVANE_AVX512_INLINE __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) inline
+
+// Pixels are taken in pairs (a, b): both cells' eight entries are read whole, each pixel's four corners
+// picked out of them into one register (a's in its lower half, b's in its upper one) and weighted. The
+// pairs of eight pixels are (0, 2), (1, 3), (4, 6), (5, 7), so that adding up the corners of four pairs
+// leaves the eight pixels in order (see sumOfCorners).
+constexpr int pairA(int pair) { return (pair >> 2) * 8 + (pair & 1) + (pair & 2) * 2; }
+constexpr int pairB(int pair) { return pairA(pair) + 2; }
+
+struct PairTables {
+    // Per pair, dwords to take (vpermt2d): the corners' numbers into the low dwords of qwords 1, 2, 5 and 6
+    // (from registers of the first and of the last corner per pixel); each corner's weight into both dwords
+    // of its qword (from the weights of the pair's eight pixels, see eightWeights).
+    std::int32_t corners[8][16];
+    std::int32_t weights[8][16];
+};
+
+constexpr PairTables pairTables() {
+    PairTables t{};
+    for (int p = 0; p < 8; ++p) {
+        const int pixel[2] = {pairA(p), pairB(p)};
+        for (int side = 0; side < 2; ++side) {
+            t.corners[p][side * 8 + 2] = pixel[side];
+            t.corners[p][side * 8 + 4] = 16 + pixel[side];
+            for (int k = 0; k < 4; ++k)
+                t.weights[p][(side * 4 + k) * 2] = t.weights[p][(side * 4 + k) * 2 + 1] =
+                    (k & 1) * 8 + (k & 2) * 8 + (pixel[side] & 7);
+        }
+    }
+    return t;
+}
+
+constexpr PairTables tables = pairTables();
+
+// Of the weights of sixteen pixels, each in both halves of its dword, those of eight (0...7 or 8...15):
+// corners 0 and 1 (w01), or 2 and 3 (w23), each the eight pixels' in turn.
+LUMIVANE_AVX512_INLINE void eightWeights(int eight, const __m512i w[4], __m512i& w01, __m512i& w23) {
+    const __m512i take = _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23),
+                                          _mm512_set1_epi32(8 * eight));
+    w01 = _mm512_permutex2var_epi32(w[0], take, w[1]);
+    w23 = _mm512_permutex2var_epi32(w[2], take, w[3]);
+}
+
+// The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7); base: where
+// each pixel's cell lies, in bytes.
+LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, const std::int32_t* base, int pair,
+                                            __m512i first, __m512i last, __m512i w01, __m512i w23) {
+    // Qwords 0 and 3 (4 and 7) are the cell's first and last corner; 1 and 2 (5 and 6) the pixel's own.
+    const __m512i fixed = _mm512_setr_epi64(0, 0, 0, 7, 8, 8, 8, 15);
+    const __m512i own = _mm512_setr_epi32(0, 0, 7, 0, 7, 0, 0, 0, 0, 0, 7, 0, 7, 0, 0, 0);
+    // (picked & own) | fixed
+    const __m512i pick = _mm512_ternarylogic_epi32(
+        _mm512_permutex2var_epi32(first, _mm512_loadu_si512(tables.corners[pair]), last), own, fixed, 0xea);
+    const __m512i a = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[pairA(pair)]);
+    const __m512i b = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[pairB(pair)]);
+    const __m512i weights = _mm512_permutex2var_epi32(w01, _mm512_loadu_si512(tables.weights[pair]), w23);
+    return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(a, pick, b), weights);
+}
+
+// Eight pixels from the weighted corners of their four pairs (p0...p3 as pairA/pairB order them).
+LUMIVANE_AVX512_INLINE __m512i sumOfCorners(__m512i p0, __m512i p1, __m512i p2, __m512i p3) {
+    const __m512i u01 = _mm512_add_epi16(_mm512_unpacklo_epi64(p0, p1), _mm512_unpackhi_epi64(p0, p1));
+    const __m512i u23 = _mm512_add_epi16(_mm512_unpacklo_epi64(p2, p3), _mm512_unpackhi_epi64(p2, p3));
+    return _mm512_add_epi16(_mm512_shuffle_i64x2(u01, u23, _MM_SHUFFLE(2, 0, 2, 0)),
+                            _mm512_shuffle_i64x2(u01, u23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+LUMIVANE_AVX512_INLINE __m512i opaqueGridWide(__m512i v, __m512 inverse, __m512 lowScale) {
+    return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(v), inverse), lowScale));
+}
+
+LUMIVANE_AVX512_INLINE __m512i weight16Wide(__m512i w) {
+    return _mm512_sub_epi32(_mm512_slli_epi32(w, 8), _mm512_srli_epi32(w, 8));
+}
+
+// Sixteen opaque wide pixels (0...7 in low, 8...15 in high) through a cube with cells whose side is
+// 2^shift: what opaqueEight gives for each eight.
+LUMIVANE_AVX512_INLINE void opaqueSixteen(const PackedCube& cube, int shift, __m512 lowScale, __m512i& low,
+                                          __m512i& high) {
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i blueGreen = _mm512_permutex2var_epi32(low, evens, high);
+    const __m512i redAlpha = _mm512_permutex2var_epi32(low, _mm512_add_epi32(evens, _mm512_set1_epi32(1)), high);
+    const __m512i lowHalf = _mm512_set1_epi32(0xffff);
+    const __m512 inverse = _mm512_set1_ps(1.0f / (255 * 256));
+    const __m512i pr = opaqueGridWide(_mm512_and_si512(redAlpha, lowHalf), inverse, lowScale);
+    const __m512i pg = opaqueGridWide(_mm512_srli_epi32(blueGreen, 16), inverse, lowScale);
+    const __m512i pb = opaqueGridWide(_mm512_and_si512(blueGreen, lowHalf), inverse, lowScale);
+    const __m512i lastCell = _mm512_set1_epi32(cube.size - 2);
+    const __m512i cr = _mm512_min_epi32(_mm512_srli_epi32(pr, 8), lastCell);
+    const __m512i cg = _mm512_min_epi32(_mm512_srli_epi32(pg, 8), lastCell);
+    const __m512i cb = _mm512_min_epi32(_mm512_srli_epi32(pb, 8), lastCell);
+    const __m512i fr = _mm512_sub_epi32(pr, _mm512_slli_epi32(cr, 8));
+    const __m512i fg = _mm512_sub_epi32(pg, _mm512_slli_epi32(cg, 8));
+    const __m512i fb = _mm512_sub_epi32(pb, _mm512_slli_epi32(cb, 8));
+    const __m512i hi = _mm512_max_epi32(fr, _mm512_max_epi32(fg, fb));
+    const __m512i lo = _mm512_min_epi32(fr, _mm512_min_epi32(fg, fb));
+    const __m512i mid = _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(fr, _mm512_add_epi32(fg, fb)), hi), lo);
+    // The corner past the largest fraction and the one short of the smallest, numbered as in a cell (ties
+    // broken as cornersOf breaks them).
+    const __m512i red = _mm512_set1_epi32(1), green = _mm512_set1_epi32(2), blue = _mm512_set1_epi32(4);
+    const __m512i first = _mm512_mask_blend_epi32(
+        _mm512_cmpge_epi32_mask(fr, fg), _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fg, fb), blue, green),
+        _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fr, fb), blue, red));
+    const __m512i last = _mm512_mask_blend_epi32(
+        _mm512_cmpge_epi32_mask(fg, fr), _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fb, fg), blue, green),
+        _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fb, fr), blue, red));
+    const __m512i lastCorner = _mm512_xor_si512(last, _mm512_set1_epi32(7));
+    alignas(64) std::int32_t base[16];
+    // Where each pixel's cell lies, in bytes.
+    _mm512_store_si512(base, _mm512_slli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(cb, 2 * shift),
+                                                                                  _mm512_slli_epi32(cg, shift)), cr), 6));
+    // Read back from memory (the load ports are idle), not moved out of the register lane by lane (which
+    // takes the shuffle port the rest needs).
+    asm volatile("" ::: "memory");
+    const __m512i full = _mm512_set1_epi32(256);
+    __m512i w[4] = {weight16Wide(_mm512_sub_epi32(full, hi)), weight16Wide(_mm512_sub_epi32(hi, mid)),
+                    weight16Wide(_mm512_sub_epi32(mid, lo)), weight16Wide(lo)};
+    for (__m512i& v : w) v = _mm512_or_si512(v, _mm512_slli_epi32(v, 16));
+    const PackedCube::Cell* cells = cube.cells.data();
+    __m512i w01, w23;
+    eightWeights(0, w, w01, w23);
+    const __m512i outLow = sumOfCorners(weightedPair(cells, base, 0, first, lastCorner, w01, w23),
+                                        weightedPair(cells, base, 1, first, lastCorner, w01, w23),
+                                        weightedPair(cells, base, 2, first, lastCorner, w01, w23),
+                                        weightedPair(cells, base, 3, first, lastCorner, w01, w23));
+    eightWeights(1, w, w01, w23);
+    const __m512i outHigh = sumOfCorners(weightedPair(cells, base, 4, first, lastCorner, w01, w23),
+                                         weightedPair(cells, base, 5, first, lastCorner, w01, w23),
+                                         weightedPair(cells, base, 6, first, lastCorner, w01, w23),
+                                         weightedPair(cells, base, 7, first, lastCorner, w01, w23));
+    // Premultiplied again by the alpha of 255 levels, alpha kept.
+    const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
+    constexpr __mmask32 alphaWords = 0x88888888u;
+    low = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outLow, opaque), low);
+    high = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outHigh, opaque), high);
+}
+
+LUMIVANE_AVX512 void applyCubesWide(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    const PackedCube& only = *cubes[0];
+    if (count != 1 || only.cells.empty()) {
+        applyCubesVector(cubes, count, wide, n);
+        return;
+    }
+    const int shift = __builtin_ctz(static_cast<unsigned>(only.size));
+    const __m512 lowScale = _mm512_set1_ps(only.lowScale);
+    const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
+    constexpr __mmask32 alphaWords = 0x88888888u;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m512i* at = reinterpret_cast<__m512i*>(wide + i * 4);
+        __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 1);
+        if (_mm512_mask_cmpneq_epu16_mask(alphaWords, low, opaque) | _mm512_mask_cmpneq_epu16_mask(alphaWords, high, opaque)) {
+            applyCubesVector(cubes, count, wide + i * 4, 16);
+            continue;
+        }
+        opaqueSixteen(only, shift, lowScale, low, high);
+        _mm512_storeu_si512(at, low);
+        _mm512_storeu_si512(at + 1, high);
+    }
+    applyCubesVector(cubes, count, wide + i * 4, n - i);
 }
 
 LUMIVANE_AVX2_INLINE __m256i bytesOf(__m256i v) {
@@ -309,9 +476,14 @@ LUMIVANE_AVX2 void toBGRAVector(const PackedCube& cube, const float* r, const fl
 
 }  // namespace
 
-void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* pixels, int n) {
     if (count <= 0) return;
-    vector() ? applyCubesVector(cubes, count, wide, n) : applyCubesPortable(cubes, count, wide, n);
+    if (KernelChoice::wide())
+        applyCubesWide(cubes, count, pixels, n);
+    else if (vector())
+        applyCubesVector(cubes, count, pixels, n);
+    else
+        applyCubesPortable(cubes, count, pixels, n);
 }
 
 void toBGRA(const PackedCube& cube, const float* r, const float* g, const float* b, std::uint8_t* bgra, int n) {

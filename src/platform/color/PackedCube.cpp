@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/color/KernelChoice.h"
+
 namespace lumivane {
 
 namespace {
@@ -54,6 +56,20 @@ std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube
     for (std::size_t i = 0; i < count; ++i) {
         const float* e = rgba + i * 4;
         cube->entries[i] = level(e[2]) | level(e[1]) << 16 | level(e[0]) << 32;
+    }
+    if (KernelChoice::best() == KernelChoice::Form::avx512 && cube->evenPowerOfTwo()) {
+        cube->cells.resize(count);
+        const int last = size - 1;
+        std::size_t i = 0;
+        for (int b = 0; b < size; ++b)
+            for (int g = 0; g < size; ++g)
+                for (int r = 0; r < size; ++r, ++i)
+                    for (int k = 0; k < 8; ++k) {
+                        // Nodes on the far faces have no neighbour there and are never a cell's origin.
+                        const int cr = std::min(r + (k & 1), last), cg = std::min(g + (k >> 1 & 1), last),
+                                  cb = std::min(b + (k >> 2 & 1), last);
+                        cube->cells[i].corner[k] = cube->entries[(static_cast<std::size_t>(cb) * size + cg) * size + cr];
+                    }
     }
     return cube;
 }

@@ -23,6 +23,20 @@ struct PackedCube {
     // highBase + (v − split) × highScale.
     float lowScale = 0, highScale = 0, highBase = 0;
 
+    // The eight entries around each node, side by side in one cache line, at the node's index: the node
+    // itself, then +red, +green, +red+green, +blue, +red+blue, +green+blue and +red+green+blue (red 1,
+    // green 2, blue 4 in the corner's number). Made only where the kernels that read it run (AVX-512) and
+    // for cubes they take the short way through (evenPowerOfTwo); empty otherwise.
+    struct alignas(64) Cell {
+        std::uint64_t corner[8];
+    };
+    std::vector<Cell> cells;
+
+    // The grid is not split and its side is a power of two of 4 or more: a node's index is found by shifting.
+    bool evenPowerOfTwo() const {
+        return split >= 1 && size >= 4 && (size & (size - 1)) == 0 && lowScale == static_cast<float>((size - 1) * 256);
+    }
+
     // The value node j stands for, on each axis.
     double nodeValue(int j) const;
 
