@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
 
 #include "media/MediaStore.h"
 #include "model/GradeRecipe.h"
+#include "model/Hashing.h"
 #include "model/ProjectQueries.h"
 #include "model/Transitions.h"
 #include "platform/color/GradeCubeCache.h"
@@ -206,6 +208,23 @@ std::int32_t nextTrackID(const av::Composition& composition) {
     return static_cast<std::int32_t>(composition.tracks().size()) + 1;
 }
 
+// The cubes of the grades one build meets, each asked for once: clips often share a grade, and asking
+// for a grade with a LUT file's look checks the file.
+class BuildCubes {
+public:
+    std::shared_ptr<const GradeCube> operator()(const std::optional<ColorGrade>& grade) {
+        if (!grade) return GradeCubeCache::shared().cubeData(grade);
+        auto found = known_.find(*grade);
+        if (found != known_.end()) return found->second;
+        auto cube = GradeCubeCache::shared().cubeData(grade);
+        known_.emplace(*grade, cube);
+        return cube;
+    }
+
+private:
+    std::unordered_map<ColorGrade, std::shared_ptr<const GradeCube>, ValueHash<ColorGrade>> known_;
+};
+
 struct PictureContext {
     const Project& project;
     MediaStore& media;
@@ -213,6 +232,7 @@ struct PictureContext {
     std::int64_t longSide;
     const TransitionNeighbours& neighbours;
     av::Composition& composition;
+    BuildCubes& cubes;
 };
 
 using Step = TimelineBuildCache::Step;
@@ -285,7 +305,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         layers.assign(previous->layers.begin(), previous->layers.begin() + static_cast<std::ptrdiff_t>(at.layers));
         laneIDs.assign(previous->laneIDs.begin(), previous->laneIDs.begin() + static_cast<std::ptrdiff_t>(at.laneIDs));
         part.lutGraded.assign(previous->lutGraded.begin(), previous->lutGraded.begin() + static_cast<std::ptrdiff_t>(at.lutGraded));
-        for (const auto& [index, clip] : part.lutGraded) layers[index].cube = GradeCubeCache::shared().cubeData(clip->grade);
+        for (const auto& [index, clip] : part.lutGraded) layers[index].cube = context.cubes(clip->grade);
         part.steps.assign(previous->steps.begin(), previous->steps.begin() + static_cast<std::ptrdiff_t>(from));
         part.laneMarks.assign(previous->laneMarks.begin(), previous->laneMarks.begin() + static_cast<std::ptrdiff_t>(at.lanesFrom));
         signature = at.signature;
@@ -314,7 +334,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         }
         mark(&clip, before, after);
         const TransitionEdges edges = transitionEdges(project, clip, before, after);
-        auto cube = GradeCubeCache::shared().cubeData(clip.grade);
+        auto cube = context.cubes(clip.grade);
         auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
             layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
             if (clip.grade && clip.grade->look && !GradeRecipe::forLook(*clip.grade->look))
@@ -455,6 +475,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     std::vector<RenderLayer> layers;
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
+    BuildCubes cubes;
     if (p.video) {
         for (const Track& track : project.videoTracks) {
             if (track.hidden && !p.live) continue;
@@ -469,7 +490,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                 const TransitionNeighbours neighbours(project, track.id);
                 const std::size_t before = composition->tracks().size();
                 const Part* previous = resumablePart(previousVideo, track, firstID, media);
-                placePictures({project, media, canvas, longSide, neighbours, *composition}, track, clips, made, previous,
+                placePictures({project, media, canvas, longSide, neighbours, *composition, cubes}, track, clips, made, previous,
                               reusedClips, placedClips);
                 made.track = track;
                 made.firstID = firstID;
@@ -484,7 +505,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             signature.add(static_cast<std::int64_t>(part->digest));
             if (part != &made)
                 for (const auto& [index, clip] : part->lutGraded)
-                    part->layers[index].cube = GradeCubeCache::shared().cubeData(clip->grade);
+                    part->layers[index].cube = cubes(clip->grade);
             layers.insert(layers.end(), part->layers.begin(), part->layers.end());
             laneIDs.insert(laneIDs.end(), part->laneIDs.begin(), part->laneIDs.end());
             if (cache) cache->video_[track.id] = std::move(*part);
