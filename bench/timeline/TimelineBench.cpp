@@ -203,15 +203,17 @@ void BM_EditToPaint(benchmark::State& state) {
     // The last clip of V1 moves a second later and back, so nothing else is touched.
     const Uuid moved = bench.lastClipOfV1();
     double shift = 1;
-    double commitTime = 0, rebuildTime = 0, paintTime = 0;
+    double commitTime = 0, rebuildTime = 0, paintTime = 0, otherThreads = 0;
     // Processor time of this thread, in ms: the machine is shared, and the build's own background work
     // (the viewer's new frame) runs meanwhile.
-    auto now = [] {
+    auto clock = [](clockid_t id) {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(id, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
+    auto now = [&] { return clock(CLOCK_THREAD_CPUTIME_ID); };
     for (auto _ : state) {
+        const double p0 = clock(CLOCK_PROCESS_CPUTIME_ID);
         const double t0 = now();
         bench.editor->commit([&](Project& p) {
             if (Clip* c = p.clips.editFirst([&](const Clip& x) { return x.id == moved; })) c->start += shift;
@@ -221,6 +223,7 @@ void BM_EditToPaint(benchmark::State& state) {
         const double t2 = now();
         bench.paint();
         const double t3 = now();
+        otherThreads += clock(CLOCK_PROCESS_CPUTIME_ID) - p0 - (t3 - t0);
         commitTime += t1 - t0;
         rebuildTime += t2 - t1;
         paintTime += t3 - t2;
@@ -229,6 +232,9 @@ void BM_EditToPaint(benchmark::State& state) {
     state.counters["commit_ms"] = benchmark::Counter(commitTime, benchmark::Counter::kAvgIterations);
     state.counters["rebuild_ms"] = benchmark::Counter(rebuildTime, benchmark::Counter::kAvgIterations);
     state.counters["paint_ms"] = benchmark::Counter(paintTime, benchmark::Counter::kAvgIterations);
+    // What the other threads used meanwhile (mostly the viewer's frame at the playhead, composed afresh
+    // for the edited timeline): it competes with this thread for the processors.
+    state.counters["others_ms"] = benchmark::Counter(otherThreads, benchmark::Counter::kAvgIterations);
     state.counters["seconds"] = duration(bench.editor->project());
     state.counters["undo"] = static_cast<double>(bench.editor->history().undoStack().size());
 }

@@ -72,6 +72,11 @@ TransitionEdges transitionEdges(const Project& project, const Clip& clip, const 
     return edgesBetween(project, clip, neighbours.before(clip), neighbours.after(clip));
 }
 
+TransitionEdges transitionEdges(const Project& project, const Clip& clip, const Clip* before, const Clip* after) {
+    if (clip.kind == ClipKind::audio) return {};
+    return edgesBetween(project, clip, before, after);
+}
+
 const Clip* clipAfter(const Project& project, const Clip& clip) {
     const double half = halfFrame(project.fps);
     const double end = clip.start + clip.duration;

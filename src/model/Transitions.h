@@ -38,6 +38,8 @@ std::optional<TransitionSpan> transitionSpan(const Project& project, const Clip&
 TransitionEdges transitionEdges(const Project& project, const Clip& clip);
 // The same with the neighbours found from an index of the project (see TransitionNeighbours).
 TransitionEdges transitionEdges(const Project& project, const Clip& clip, const TransitionNeighbours& neighbours);
+// The same with the neighbours already found (before as clipBefore, after as clipAfter give them).
+TransitionEdges transitionEdges(const Project& project, const Clip& clip, const Clip* before, const Clip* after);
 
 // The first other non-audio clip on the clip's track that starts within half a frame of its end.
 const Clip* clipAfter(const Project& project, const Clip& clip);

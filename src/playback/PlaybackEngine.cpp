@@ -156,10 +156,8 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     }
     AudioKey key;
     if (sound) key.signature = sound->signature;
-    key.clips.reserve(static_cast<std::size_t>(
-        std::count_if(project.clips.begin(), project.clips.end(), [](const Clip& c) { return c.kind == ClipKind::audio; })));
-    for (const Clip& clip : project.clips)
-        if (clip.kind == ClipKind::audio) key.clips.push_back(clip);
+    key.clips = project.clips;  // shares the clips: comparing unchanged ones is one pointer each
+    key.clips.removeIf([](const Clip& c) { return c.kind != ClipKind::audio; });
     key.duration = d;
     const bool ducking = project.audioTracks.find([](const Track& t) { return t.duckUnder.has_value(); }) != nullptr;
     for (Track track : project.audioTracks) {
@@ -168,10 +166,20 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     }
     if (key != audioKey_) {
         audioKey_ = key;
-        const std::map<Uuid, std::int32_t> numbers = sound ? sound->audioTracks : std::map<Uuid, std::int32_t>{};
-        auto table = laneTable(project, media, numbers);
+        std::map<Uuid, std::int32_t> numbers = sound ? sound->audioTracks : std::map<Uuid, std::int32_t>{};
+        std::vector<Uuid> tracks;
+        tracks.reserve(project.audioTracks.size());
+        for (const Track& track : project.audioTracks) tracks.push_back(track.id);
+        // A sound build that took every track over placed the same clips from the same media: the
+        // lanes' rates stand (a change of length alone, say).
+        const bool sameLanes = sound && soundBuild_.placedTracks() == 0 && numbers == laneNumbers_ && tracks == laneTracks_;
+        if (!sameLanes) {
+            laneTable_ = laneTable(project, media, numbers);
+            laneNumbers_ = std::move(numbers);
+            laneTracks_ = std::move(tracks);
+        }
         audio_->update(sound && sound->hasAudio ? sound->composition : nullptr, sound ? sound->audioMix : nullptr,
-                       std::move(table), d);
+                       laneTable_, d);
     }
     setAudible(audibleTracks(project));
 

@@ -57,7 +57,7 @@ public:
     struct AudioKey {
         std::optional<std::uint64_t> signature;  // of the sound build; none without one
         std::vector<Track> tracks;                // audio tracks (mute and solo cleared unless a track ducks)
-        std::vector<Clip> clips;                  // clips of kind audio, in project order
+        SharedList<Clip> clips;                   // clips of kind audio, in project order
         double duration = 0;
         friend bool operator==(const AudioKey&, const AudioKey&) = default;
     };
@@ -201,6 +201,11 @@ private:
     std::unique_ptr<av::Player> player_;
     std::unique_ptr<AudioStream> audio_;
     std::optional<AudioKey> audioKey_;
+    // The lane table the sound stream was last given, with the composition tracks and the project's
+    // audio tracks it was made for.
+    std::map<Uuid, AudioStream::TrackSound> laneTable_;
+    std::map<Uuid, std::int32_t> laneNumbers_;
+    std::vector<Uuid> laneTracks_;
     // The last sound and picture builds' tracks: an edit rebuilds only the tracks it changed.
     TimelineBuildCache soundBuild_;
     TimelineBuildCache pictureBuild_;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 #include "media/MediaStore.h"
 #include "model/GradeRecipe.h"
+#include "model/Hashing.h"
 #include "model/ProjectQueries.h"
 #include "model/Transitions.h"
 #include "platform/color/GradeCubeCache.h"
@@ -180,6 +183,16 @@ Part* reusablePart(std::map<Uuid, Part>& parts, const Track& track, const std::v
     return sameMedia(part.media, media) ? &part : nullptr;
 }
 
+// The part a previous build made for the video track, when the placement of its unchanged clips can be
+// taken over (the same track with the same ids, placed with the same media).
+const Part* resumablePart(const std::map<Uuid, Part>& parts, const Track& track, std::int32_t firstID, MediaStore& media) {
+    auto found = parts.find(track.id);
+    if (found == parts.end()) return nullptr;
+    const Part& part = found->second;
+    if (!part.reusable || part.firstID != firstID || !(part.track == track)) return nullptr;
+    return sameMedia(part.media, media) ? &part : nullptr;
+}
+
 // Adds copies of the part's composition tracks to the composition (their ids follow on from the
 // composition's last).
 void addTracks(const Part& part, av::Composition& composition, av::TrackType type) {
@@ -195,6 +208,23 @@ std::int32_t nextTrackID(const av::Composition& composition) {
     return static_cast<std::int32_t>(composition.tracks().size()) + 1;
 }
 
+// The cubes of the grades one build meets, each asked for once: clips often share a grade, and asking
+// for a grade with a LUT file's look checks the file.
+class BuildCubes {
+public:
+    std::shared_ptr<const GradeCube> operator()(const std::optional<ColorGrade>& grade) {
+        if (!grade) return GradeCubeCache::shared().cubeData(grade);
+        auto found = known_.find(*grade);
+        if (found != known_.end()) return found->second;
+        auto cube = GradeCubeCache::shared().cubeData(grade);
+        known_.emplace(*grade, cube);
+        return cube;
+    }
+
+private:
+    std::unordered_map<ColorGrade, std::shared_ptr<const GradeCube>, ValueHash<ColorGrade>> known_;
+};
+
 struct PictureContext {
     const Project& project;
     MediaStore& media;
@@ -202,11 +232,36 @@ struct PictureContext {
     std::int64_t longSide;
     const TransitionNeighbours& neighbours;
     av::Composition& composition;
+    BuildCubes& cubes;
 };
 
+using Step = TimelineBuildCache::Step;
+using LaneMark = TimelineBuildCache::LaneMark;
+
+// How far the previous placement of the track (clips in start order) holds for these clips: the count
+// of leading clips that are the very same values with the very same transition neighbours. `before` and
+// `after` get the neighbours of each clip looked at.
+std::size_t unchangedLead(const Part& previous, const std::vector<const Clip*>& clips, const TransitionNeighbours& neighbours,
+                          std::vector<std::pair<const Clip*, const Clip*>>& found) {
+    std::size_t k = 0;
+    while (k < clips.size() && k + 1 < previous.steps.size()) {
+        const Clip* clip = clips[k];
+        const Step& step = previous.steps[k];
+        if (step.clip != clip) break;
+        const Clip* before = clip->kind == ClipKind::audio ? nullptr : neighbours.before(*clip);
+        const Clip* after = clip->kind == ClipKind::audio ? nullptr : neighbours.after(*clip);
+        found.emplace_back(before, after);
+        if (before != step.before || after != step.after) break;
+        ++k;
+    }
+    return k;
+}
+
 // Places one video track's clips (in project order): its render layers and lane ids (none for a
-// hidden track, whose lanes stay in the composition) and its share of the signature.
-void placePictures(const PictureContext& context, const Track& track, std::vector<const Clip*> clips, Part& part) {
+// hidden track, whose lanes stay in the composition) and its share of the signature. With the track's
+// previous part, the clips its placement still holds for are taken over from it as they stood.
+void placePictures(const PictureContext& context, const Track& track, std::vector<const Clip*> clips, Part& part,
+                   const Part* previous, std::size_t& reusedClips, std::size_t& placedClips) {
     const Project& project = context.project;
     MediaStore& media = context.media;
     const Canvas& canvas = context.canvas;
@@ -216,12 +271,70 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
     std::vector<RenderLayer>& layers = part.layers;
     std::vector<std::int32_t>& laneIDs = part.laneIDs;
     std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    const std::int32_t firstID = nextTrackID(composition);
+    const bool stepped = !track.hidden;  // a hidden track's layers are dropped at the end
 
     Lanes lanes;
-    for (std::size_t i = 0; i < clips.size(); ++i) {
+    std::size_t from = 0;
+    std::vector<std::pair<const Clip*, const Clip*>> neighboursOf;  // of clips[i], where known
+    neighboursOf.reserve(clips.size());
+    if (previous && stepped && !previous->steps.empty()) from = unchangedLead(*previous, clips, context.neighbours, neighboursOf);
+    if (from > 0) {
+        const Step& at = previous->steps[from];
+        // The composition tracks as they stood, in the order they were made.
+        std::vector<const LaneMark*> made;
+        for (std::size_t l = 0; l < at.lanes; ++l) {
+            const LaneMark& mark = previous->laneMarks[at.lanesFrom + l];
+            if (mark.track < 0) continue;
+            const auto index = static_cast<std::size_t>(mark.track);
+            if (made.size() <= index) made.resize(index + 1);
+            made[index] = &mark;
+        }
+        std::vector<av::CompositionTrack*> tracks;
+        for (std::size_t t = 0; t < made.size(); ++t) {
+            av::CompositionTrack* added = composition.addTrack(av::TrackType::video);
+            *added = previous->tracks[t].leading(made[t]->segments);
+            tracks.push_back(added);
+        }
+        lanes.lanes.resize(at.lanes);
+        for (std::size_t l = 0; l < at.lanes; ++l) {
+            const LaneMark& mark = previous->laneMarks[at.lanesFrom + l];
+            lanes.lanes[l].track = mark.track < 0 ? nullptr : tracks[static_cast<std::size_t>(mark.track)];
+            lanes.lanes[l].writePosition = mark.writePosition;
+        }
+        layers.assign(previous->layers.begin(), previous->layers.begin() + static_cast<std::ptrdiff_t>(at.layers));
+        laneIDs.assign(previous->laneIDs.begin(), previous->laneIDs.begin() + static_cast<std::ptrdiff_t>(at.laneIDs));
+        part.lutGraded.assign(previous->lutGraded.begin(), previous->lutGraded.begin() + static_cast<std::ptrdiff_t>(at.lutGraded));
+        for (const auto& [index, clip] : part.lutGraded) layers[index].cube = context.cubes(clip->grade);
+        part.steps.assign(previous->steps.begin(), previous->steps.begin() + static_cast<std::ptrdiff_t>(from));
+        part.laneMarks.assign(previous->laneMarks.begin(), previous->laneMarks.begin() + static_cast<std::ptrdiff_t>(at.lanesFrom));
+        signature = at.signature;
+    }
+    if (stepped) part.steps.reserve(clips.size() + 1);
+    auto mark = [&](const Clip* clip, const Clip* before, const Clip* after) {
+        if (!stepped) return;
+        Step step{clip, before, after, signature, layers.size(), part.lutGraded.size(), laneIDs.size(), part.laneMarks.size(), lanes.lanes.size()};
+        for (const Lanes::Lane& lane : lanes.lanes)
+            part.laneMarks.push_back({lane.track ? lane.track->trackID() - firstID : -1, lane.writePosition,
+                                      lane.track ? lane.track->segments().size() : 0});
+        part.steps.push_back(std::move(step));
+    };
+    reusedClips += from;
+    placedClips += clips.size() - from;
+
+    for (std::size_t i = from; i < clips.size(); ++i) {
         const Clip& clip = *clips[i];
-        const TransitionEdges edges = transitionEdges(project, clip, context.neighbours);
-        auto cube = GradeCubeCache::shared().cubeData(clip.grade);
+        const Clip* before = nullptr;
+        const Clip* after = nullptr;
+        if (i < neighboursOf.size()) {
+            std::tie(before, after) = neighboursOf[i];
+        } else if (clip.kind != ClipKind::audio) {
+            before = context.neighbours.before(clip);
+            after = context.neighbours.after(clip);
+        }
+        mark(&clip, before, after);
+        const TransitionEdges edges = transitionEdges(project, clip, before, after);
+        auto cube = context.cubes(clip.grade);
         auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
             layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
             if (clip.grade && clip.grade->look && !GradeRecipe::forLook(*clip.grade->look))
@@ -294,6 +407,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
                 break;
         }
     }
+    mark(nullptr, nullptr, nullptr);
     if (track.hidden) {
         // Kept in the composition (so hiding keeps the signature), left out of the picture.
         layers.clear();
@@ -327,7 +441,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         *cache = TimelineBuildCache();
         cache->key_ = std::move(key);
     }
-    std::size_t reused = 0, placed = 0;
+    std::size_t reused = 0, placed = 0, reusedClips = 0, placedClips = 0;
 
     auto composition = std::make_shared<av::Composition>();
     TimelineSignature signature;
@@ -361,6 +475,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     std::vector<RenderLayer> layers;
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
+    BuildCubes cubes;
     if (p.video) {
         for (const Track& track : project.videoTracks) {
             if (track.hidden && !p.live) continue;
@@ -374,7 +489,9 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             } else {
                 const TransitionNeighbours neighbours(project, track.id);
                 const std::size_t before = composition->tracks().size();
-                placePictures({project, media, canvas, longSide, neighbours, *composition}, track, clips, made);
+                const Part* previous = resumablePart(previousVideo, track, firstID, media);
+                placePictures({project, media, canvas, longSide, neighbours, *composition, cubes}, track, clips, made, previous,
+                              reusedClips, placedClips);
                 made.track = track;
                 made.firstID = firstID;
                 if (cache) {
@@ -388,7 +505,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             signature.add(static_cast<std::int64_t>(part->digest));
             if (part != &made)
                 for (const auto& [index, clip] : part->lutGraded)
-                    part->layers[index].cube = GradeCubeCache::shared().cubeData(clip->grade);
+                    part->layers[index].cube = cubes(clip->grade);
             layers.insert(layers.end(), part->layers.begin(), part->layers.end());
             laneIDs.insert(laneIDs.end(), part->laneIDs.begin(), part->laneIDs.end());
             if (cache) cache->video_[track.id] = std::move(*part);
@@ -469,6 +586,8 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         cache->clips_ = project.clips;
         cache->reused_ = reused;
         cache->placed_ = placed;
+        cache->reusedClips_ = reusedClips;
+        cache->placedClips_ = placedClips;
     }
 
     std::vector<CaptionLayer> captions;

@@ -293,8 +293,66 @@ TEST(TimelineBuildCache, EveryEditBuildsWhatAWholeBuildGives) {
         EXPECT_EQ(sounds.placedTracks(), edit.soundPlaced == all ? p.audioTracks.size() : edit.soundPlaced);
         EXPECT_EQ(pictures.placedTracks() + pictures.reusedTracks(), p.videoTracks.size());
         EXPECT_EQ(sounds.placedTracks() + sounds.reusedTracks(), p.audioTracks.size());
+        EXPECT_LE(pictures.reusedClips() + pictures.placedClips(), p.clips.size());
     }
     std::filesystem::remove(lut);
+}
+
+// A track placed again takes over its clips up to the first one that changed or whose transition
+// neighbours changed, and places the rest: the build is still the whole build's, segment by segment.
+TEST(TimelineBuildCache, AnEditPlacesATrackFromItsFirstChangedClip) {
+    Project p;
+    MediaStore m;
+    const Uuid video = addFakeVideo(p, m, 60);
+    const Uuid v1 = p.videoTracks[0].id;
+    // Ten clips of a second that follow each other; the sixth dissolves in, the eighth is graded.
+    for (int i = 0; i < 10; ++i) {
+        Clip clip = videoClip(p, video, i, 1, 2 * i + 1);
+        if (i == 5) clip.transitionIn = Transition{TransitionKind::dissolve, 0.5};
+        if (i == 7) clip.grade = ColorGrade{"Warm", 0.8, 0.2, 5, 10, 0, 0, {}, {0.1, 0.1}, {}};
+        p.clips.push_back(std::move(clip));
+    }
+    auto at = [&](double start) {
+        const std::ptrdiff_t i = p.clips.indexWhere([&](const Clip& c) { return c.trackID == v1 && std::abs(c.start - start) < 1e-9; });
+        EXPECT_GE(i, 0);
+        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(i, 0));
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        std::size_t reused, placed;  // clips of V1
+    };
+    const Edit edits[] = {
+        // The clip before it loses its neighbour after.
+        {"move the last clip a second later", [&] { p.clips.edit(at(9)).start = 10; }, 8, 2},
+        {"and back", [&] { p.clips.edit(at(10)).start = 9; }, 8, 2},
+        {"append a clip", [&] { p.clips.push_back(videoClip(p, video, 10, 1, 30)); }, 9, 2},
+        {"fade the eighth clip in", [&] { p.clips.edit(at(7)).fadeIn = 0.3; }, 6, 5},
+        // The sixth clip's dissolve reaches back into the fifth.
+        {"lengthen the dissolve", [&] { p.clips.edit(at(5)).transitionIn->duration = 0.8; }, 4, 7},
+        // A dip to black conceals the end of the fifth clip.
+        {"make it a dip to black", [&] { p.clips.edit(at(5)).transitionIn->kind = TransitionKind::dipToBlack; }, 4, 7},
+        {"trim the first clip", [&] { p.clips.edit(at(0)).duration = 0.5; }, 0, 11},
+        // The first clip gains a neighbour after it.
+        {"put a solid in the gap", [&] { p.clips.push_back(solidClip(p, 0.5, 0.5, {1, 0, 0, 1})); }, 0, 12},
+        // Start order and neighbours stay: every clip is taken over.
+        {"turn the clip list round", [&] { p.clips.sort([](const Clip& a, const Clip& b) { return a.start > b.start; }); }, 12, 0},
+        {"remove the fourth clip", [&] { p.clips.erase(at(3)); }, 3, 8},
+    };
+
+    const BuiltTimeline::Parameters params = pictureParameters(320, 180);
+    TimelineBuildCache cache;
+    ASSERT_TRUE(BuiltTimeline::build(p, m, params, &cache));
+    EXPECT_EQ(cache.placedClips(), 10u);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        const auto kept = BuiltTimeline::build(p, m, params, &cache);
+        expectSameTimeline(kept, BuiltTimeline::build(p, m, params));
+        EXPECT_EQ(cache.placedTracks(), 1u);
+        EXPECT_EQ(cache.reusedClips(), edit.reused);
+        EXPECT_EQ(cache.placedClips(), edit.placed);
+    }
 }
 
 TEST(TimelineBuildCache, OtherSettingsStartOver) {

@@ -97,6 +97,13 @@ void CompositionTrack::scaleTimeRange(MediaTimeRange range, MediaTime duration) 
     std::erase_if(segments_, [](const CompositionSegment& s) { return ticks(s.target.duration) <= 0; });
 }
 
+CompositionTrack CompositionTrack::leading(std::size_t count) const {
+    CompositionTrack copy(trackID_, mediaType_);
+    const auto end = segments_.begin() + static_cast<std::ptrdiff_t>(std::min(count, segments_.size()));
+    copy.segments_.assign(segments_.begin(), end);
+    return copy;
+}
+
 CompositionTrack* Composition::addTrack(TrackType mediaType) {
     if (mediaType == TrackType::other) return nullptr;
     tracks_.emplace_back(nextID_++, mediaType);

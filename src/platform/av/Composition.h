@@ -53,6 +53,8 @@ public:
     // and everything after the range moves by the change of length. Nothing for an empty range or a
     // duration that is not positive.
     void scaleTimeRange(MediaTimeRange range, MediaTime duration);
+    // A copy (same id and type) holding only the first `count` segments (all of them when it has fewer).
+    CompositionTrack leading(std::size_t count) const;
 
 private:
     void splitAt(std::int64_t tick);
