@@ -130,6 +130,11 @@ void BM_GetFrame(benchmark::State& state) {
         state.SetIterationTime(costs.back().seconds);
     }
     report(state, costs);
+    // The first call built afresh also opens the media; later ones take the readers over.
+    if (!repeat && !costs.empty()) {
+        state.counters["first_ms"] = 1000 * costs.front().seconds;
+        state.counters["first_cpu_ms"] = 1000 * costs.front().processSeconds;
+    }
 }
 BENCHMARK(BM_GetFrame)->Args({0, 25})->Args({1, 25})->Args({0, 55})->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
