@@ -41,6 +41,17 @@ std::vector<double> requestedTimes(const nlohmann::json& arguments) {
     return times;
 }
 
+// A frame whose every pixel is opaque (as composed frames are) goes into the PNG as plain RGB: the same
+// pixels, a quarter fewer bytes to filter and compress.
+QImage withoutAlphaWhenOpaque(const QImage& picture) {
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return picture;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        if (!std::all_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; })) return picture;
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
 std::string sentence(const MediaAsset& asset, const std::vector<double>& times) {
     std::string text;
     if (asset.kind == MediaKind::image) {
@@ -104,7 +115,7 @@ Task<MCPToolOutcome> MCPPictureTools::getFrame(MCPToolContext context) {
                 QByteArray bytes;
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);
-                done(picture.save(&buffer, "PNG") ? bytes : QByteArray());
+                done(withoutAlphaWhenOpaque(picture).save(&buffer, "PNG") ? bytes : QByteArray());
             });
         };
         png = co_await awaitCompletion<QByteArray>(encode);
