@@ -1,6 +1,5 @@
 #include "agents/tools/MCPPictureTools.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPointer>
 
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "agents/ContactSheet.h"
+#include "agents/FramePng.h"
 #include "agents/MCPToolPieces.h"
 #include "analysis/MediaNotes.h"
 #include "editor/EditorModel.h"
@@ -39,17 +39,6 @@ std::vector<double> requestedTimes(const nlohmann::json& arguments) {
     for (const auto& value : *list)
         if (const auto number = Frame::numberValue(&value)) times.push_back(*number);
     return times;
-}
-
-// A frame whose every pixel is opaque (as composed frames are) goes into the PNG as plain RGB: the same
-// pixels, a quarter fewer bytes to filter and compress.
-QImage withoutAlphaWhenOpaque(const QImage& picture) {
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return picture;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        if (!std::all_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; })) return picture;
-    }
-    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 std::string sentence(const MediaAsset& asset, const std::vector<double>& times) {
@@ -111,12 +100,7 @@ Task<MCPToolOutcome> MCPPictureTools::getFrame(MCPToolContext context) {
     if (image) {
         // Encoded off the main thread.
         std::function<void(std::function<void(QByteArray)>)> encode = [picture = *image](std::function<void(QByteArray)> done) {
-            pictureQueue()->async([picture, done = std::move(done)] {
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                done(withoutAlphaWhenOpaque(picture).save(&buffer, "PNG") ? bytes : QByteArray());
-            });
+            pictureQueue()->async([picture, done = std::move(done)] { done(FramePng::encode(picture)); });
         };
         png = co_await awaitCompletion<QByteArray>(encode);
     }
