@@ -108,7 +108,8 @@ BENCHMARK(BM_LookAtMedia)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 
 // A 640 × 360 PNG of the two-layer timeline at a time (tenths of a second: 2.5 s shows A under C, 5.5 s
 // the dissolve from A to B under C): built afresh each time (first argument 0; the project changes a
-// little between calls), or asked again on the project as it was (1).
+// little between calls, and the first call also opens the media: "first_ms" and "first_cpu_ms"), or asked
+// again on the project as it was (1).
 void BM_GetFrame(benchmark::State& state) {
     PictureBench bench;
     auto made = benchsupport::twoLayerProject(bench.editor->media());
@@ -130,6 +131,11 @@ void BM_GetFrame(benchmark::State& state) {
         state.SetIterationTime(costs.back().seconds);
     }
     report(state, costs);
+    // The first call opens the media; later ones take the last timeline's readers over.
+    if (!repeat && !costs.empty()) {
+        state.counters["first_ms"] = 1000 * costs.front().seconds;
+        state.counters["first_cpu_ms"] = 1000 * costs.front().processSeconds;
+    }
 }
 BENCHMARK(BM_GetFrame)->Args({0, 25})->Args({1, 25})->Args({0, 55})->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -64,6 +64,9 @@ MainTask<std::optional<QImage>> EditorModel::renderFrameImage(Project project, d
     auto runtimes = runtimesOf(project, *media_);
     if (!stillFrames_ || stillFrames_->transcriptVersion != transcriptVersion ||
         !sameRuntimes(stillFrames_->runtimes, runtimes) || !(stillFrames_->project == project)) {
+        // The track readers of the last timeline go on to the new one where its files are unchanged: no
+        // file is opened, probed and sought again for an edit of the project.
+        const std::shared_ptr<StillFrames> previous = std::move(stillFrames_);
         stillFrames_.reset();
         const auto [width, height] = stillSize(project.width, project.height);
         BuiltTimeline::Parameters parameters;
@@ -75,8 +78,9 @@ MainTask<std::optional<QImage>> EditorModel::renderFrameImage(Project project, d
         const auto built = BuiltTimeline::build(project, *media_, parameters);
         if (!built || !built->composition) co_return std::nullopt;
         auto frames = std::make_shared<StillFrames>();
-        frames->source = built->makeFrameSource();
+        frames->source = built->makeFrameSource(true);
         if (!frames->source) co_return std::nullopt;
+        if (previous) frames->source->takeReadersFrom(*previous->source);
         frames->duration = built->duration;
         frames->project = std::move(project);
         frames->transcriptVersion = transcriptVersion;

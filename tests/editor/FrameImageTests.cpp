@@ -81,5 +81,42 @@ TEST_F(FrameImageTest, AtMost640OnTheLongSideAtATimeClampedIntoTheTimeline) {
     EXPECT_FALSE(run(*editor, editor->renderFrameImage(Project{}, 0)));
 }
 
+// Frames after an edit are drawn by a timeline built anew, which takes over the last one's file readers:
+// the edit shows, undoing it gives back the very first picture, and a file replaced on disk under the same
+// name shows its new picture.
+TEST_F(FrameImageTest, AfterAnEditTheFrameShowsTheEditAndAReplacedFileItsNewPicture) {
+    auto editor = makeLibraryEditor();
+    const auto path = home / "two.mp4";
+    const auto assets = import(*editor, {place("two.mp4", path)}, false);
+    ASSERT_EQ(assets.size(), 1u);
+    ASSERT_TRUE(editor->commitFrameSize(320, 240));
+    addClipOf(*editor, assets[0], 2);
+    const Clip original = editor->project().clips[0];
+    const auto first = run(*editor, editor->frameImage(1.6));
+    ASSERT_TRUE(first);
+
+    const auto edit = [&](auto change) {
+        editor->commit([&](Project& p) {
+            p.clips.edit(0) = original;
+            change(p.clips.edit(0));
+        });
+        return run(*editor, editor->frameImage(1.6));
+    };
+    ColorGrade grade;
+    grade.exposure = 1;
+    const auto graded = edit([&](Clip& c) { c.grade = grade; });
+    const auto quieter = edit([](Clip& c) { c.gainDB = -6; });
+    ASSERT_TRUE(graded && quieter);
+    EXPECT_NE(*graded, *first);
+    EXPECT_EQ(*quieter, *first);
+
+    const auto bars = fixtures->get("bars.mp4", joined(videoInput("smptebars", 160, 120, 25, 2), h264Options()));
+    std::filesystem::copy_file(bars, home / "incoming.mp4");
+    std::filesystem::rename(home / "incoming.mp4", path);
+    const auto replaced = edit([](Clip& c) { c.gainDB = -3; });
+    ASSERT_TRUE(replaced);
+    EXPECT_NE(*replaced, *first) << "the new file's picture";
+}
+
 }  // namespace
 }  // namespace lumivane::testsupport

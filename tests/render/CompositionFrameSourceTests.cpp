@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 
 #include "TimelineTestSupport.h"
@@ -207,6 +208,67 @@ TEST_F(CompositionFrameSourceTest, ANewLookComposesTheLastFramesAgainFromThePict
     ASSERT_TRUE(got && expected);
     EXPECT_TRUE(samePixels(*got, *expected));
     EXPECT_GT(narrowed->readerSeeks(), seeks);
+}
+
+// A still source made anew for a changed project takes over the last one's readers where they stand: the
+// frame it composes is pixel for pixel a fresh source's, without opening or seeking. A file replaced on
+// disk meanwhile (the same name, another picture) is opened again and shows its new picture.
+TEST_F(CompositionFrameSourceTest, AStillSourceForAnEditTakesOverTheReadersUnlessTheFileWasReplaced) {
+    namespace fs = std::filesystem;
+    const auto counting = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 160, 120, 30, 4), h264Options(90)));
+    const auto bars = fixtures->get("bars-long-gop.mp4", joined(videoInput("smptebars", 160, 120, 30, 4), h264Options(90)));
+    const fs::path path = fixtures->folder().path() / "replaced.mp4";
+    fs::copy_file(counting, path, fs::copy_options::overwrite_existing);
+    Project project;
+    project.width = 160;
+    project.height = 120;
+    MediaStore media;
+    const Uuid asset = addOpened(project, media, path.string());
+    ASSERT_FALSE(asset.isNil());
+    project.clips.push_back(videoClip(project, asset, 0, 3, 0));
+    const auto plain = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    ColorGrade grade;
+    grade.exposure = 1;
+    project.clips.edit(0).grade = grade;
+    const auto graded = BuiltTimeline::build(project, media, pictureParameters(160, 120));
+    ASSERT_TRUE(plain && graded);
+
+    const double t = 1.5;
+    std::shared_ptr<av::CompositionFrameSource> before = plain->makeFrameSource(true);
+    const auto plainFrame = before->frame(t);
+    ASSERT_TRUE(plainFrame);
+    const int seeks = before->readerSeeks();
+    EXPECT_EQ(seeks, 1) << "opened, and decoded forward from the start";
+
+    auto after = graded->makeFrameSource(true);
+    after->takeReadersFrom(*before);
+    before.reset();
+    const auto edited = after->frame(t);
+    const auto expected = graded->makeFrameSource(true)->frame(t);
+    ASSERT_TRUE(edited && expected);
+    EXPECT_TRUE(samePixels(*edited, *expected));
+    EXPECT_FALSE(samePixels(*edited, *plainFrame)) << "the edit shows";
+    EXPECT_EQ(after->readerSeeks(), seeks) << "nothing opened or decoded again";
+
+    // The file replaced under the same name; the store still holds what it read of the old one.
+    const fs::path incoming = fixtures->folder().path() / "incoming.mp4";
+    fs::copy_file(bars, incoming, fs::copy_options::overwrite_existing);
+    fs::rename(incoming, path);
+    auto replaced = plain->makeFrameSource(true);
+    replaced->takeReadersFrom(*after);
+    const auto now = replaced->frame(t);
+    const auto fresh = plain->makeFrameSource(true)->frame(t);
+    ASSERT_TRUE(now && fresh);
+    EXPECT_TRUE(samePixels(*now, *fresh));
+    EXPECT_FALSE(samePixels(*now, *plainFrame)) << "the new file's picture, not the old one's";
+    EXPECT_EQ(replaced->readerSeeks(), 1) << "the file opened afresh";
+
+    // Readers of a source of other options stay where they are.
+    auto playing = plain->makeFrameSource();
+    playing->takeReadersFrom(*replaced);
+    ASSERT_TRUE(playing->frame(t));
+    EXPECT_EQ(playing->readerSeeks(), 1);
+    EXPECT_EQ(replaced->readerSeeks(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "agents/tools/MCPPictureTools.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPointer>
 
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "agents/ContactSheet.h"
+#include "agents/FramePng.h"
 #include "agents/MCPToolPieces.h"
 #include "analysis/MediaNotes.h"
 #include "editor/EditorModel.h"
@@ -100,12 +100,7 @@ Task<MCPToolOutcome> MCPPictureTools::getFrame(MCPToolContext context) {
     if (image) {
         // Encoded off the main thread.
         std::function<void(std::function<void(QByteArray)>)> encode = [picture = *image](std::function<void(QByteArray)> done) {
-            pictureQueue()->async([picture, done = std::move(done)] {
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                done(picture.save(&buffer, "PNG") ? bytes : QByteArray());
-            });
+            pictureQueue()->async([picture, done = std::move(done)] { done(FramePng::encode(picture)); });
         };
         png = co_await awaitCompletion<QByteArray>(encode);
     }

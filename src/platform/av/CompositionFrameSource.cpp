@@ -80,6 +80,31 @@ void CompositionFrameSource::Reading::keep(Read read) {
     }
 }
 
+void CompositionFrameSource::takeReadersFrom(const CompositionFrameSource& previous) {
+    if (previous.reading_ == reading_ || !(previous.options_ == options_)) return;
+    std::lock_guard guard(reading_->lock);
+    reading_->previous = previous.reading_;
+}
+
+void CompositionFrameSource::Reading::takeOverPrevious() {
+    if (!previous) return;
+    const std::shared_ptr<Reading> from = std::move(previous);
+    previous.reset();
+    std::lock_guard guard(from->lock);
+    from->takeOverPrevious();  // one that never read a frame still has its own predecessor's readers there
+    from->finishReads();
+    for (auto it = from->readers.begin(); it != from->readers.end();) {
+        auto& reader = it->second;
+        const auto mine = readers.find(it->first);
+        if (reader && (mine == readers.end() || !mine->second) && !reader->fileChanged()) {
+            readers[it->first] = std::move(reader);
+            it = from->readers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int CompositionFrameSource::readerSeeks() const {
     std::lock_guard guard(reading_->lock);
     int count = 0;
@@ -128,7 +153,7 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
             VideoOutput out;
             out.maxWidth = out.maxHeight = options_.sourceLimit;
             out.convertHDR = true;
-            reader = std::make_unique<TrackFrameReader>(out);
+            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads);
         }
         // Inside the segment's source range, whatever the rounding of its ends.
         const double first = segment->source.start.seconds();
@@ -165,6 +190,7 @@ Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bo
 std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time) {
     Reading& r = *reading_;
     std::lock_guard guard(r.lock);
+    r.takeOverPrevious();
     const VideoComposition& vc = videoComposition_;
     const std::vector<std::int32_t>& tracks = vc.instruction->requiredSourceTrackIDs;
     std::vector<std::pair<std::int32_t, VideoFrame>> result;
@@ -192,7 +218,7 @@ std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::picture
     // The next frame's pictures decode while this one is composed.
     const double next = time + videoComposition_.frameDuration.seconds();
     const bool nextReady = r.recall(next, tracks) || (r.ahead && sameTime(r.ahead->time, next) && r.ahead->tracks == tracks);
-    if (next < vc.instruction->timeRange.end().seconds() && !nextReady) {
+    if (options_.readAhead && next < vc.instruction->timeRange.end().seconds() && !nextReady) {
         r.finishReads();
         r.ahead = startReads(next);
     }

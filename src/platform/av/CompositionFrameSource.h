@@ -49,6 +49,14 @@ public:
         // The largest width or height of decoded source pictures (larger ones are scaled down, keeping
         // their shape); 0 = no limit.
         int sourceLimit = 0;
+        // Whether the next frame's pictures are read while a frame is composed (for playing and
+        // exporting; a source asked for single stills has no use for them).
+        bool readAhead = true;
+        // Decoding threads per track reader, as StreamDecoder::open takes them (0: as many as suit the
+        // machine, for playing; a few pictures from a keyframe are read for less processor time on one).
+        int decoderThreads = 0;
+
+        friend bool operator==(const Options&, const Options&) = default;
     };
 
     CompositionFrameSource(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
@@ -63,6 +71,13 @@ public:
     // exactly the pictures a fresh read would give, and without decoding. The two share these from now on
     // (reading for one frame at a time between them): let go of this one. Any thread; it waits for nothing.
     std::unique_ptr<CompositionFrameSource> withVideoComposition(VideoComposition videoComposition) const;
+
+    // Before its first frame, this source takes over `previous`'s track readers (with their decoders,
+    // standing where they are) instead of opening the files again: for a source made anew for a changed
+    // project over the same media. A reader whose file changed on disk since it opened it is left behind;
+    // nothing is taken from a source of other options. `previous` keeps working but opens readers afresh
+    // (let go of it). Any thread; it waits for nothing.
+    void takeReadersFrom(const CompositionFrameSource& previous);
 
     const Composition& composition() const { return *composition_; }
     const VideoComposition& videoComposition() const { return videoComposition_; }
@@ -111,10 +126,12 @@ private:
         std::map<std::int32_t, std::unique_ptr<TrackFrameReader>> readers;
         std::optional<Reads> ahead;  // the next frame's pictures, read while the last one was composed
         std::deque<Read> kept;       // the last output times' pictures, oldest first
+        std::shared_ptr<Reading> previous;  // another source's, whose readers this one takes over
         ~Reading();                  // waits for the reads ahead, which use the readers
         void finishReads();
         const Read* recall(double time, const std::vector<std::int32_t>& tracks) const;
         void keep(Read read);
+        void takeOverPrevious();
     };
     CompositionFrameSource(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
                            Options options, std::shared_ptr<Reading> reading);

@@ -41,7 +41,7 @@ bool leavesOutExactly(AVCodecID id) { return id == AV_CODEC_ID_H264; }
 }  // namespace
 
 Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& path, int streamIndex, TrackType type,
-                                                           const std::atomic<bool>* interrupt) {
+                                                           const std::atomic<bool>* interrupt, int threads) {
     auto input = InputFile::open(path, interrupt);
     if (!input)
         return input.error();
@@ -85,10 +85,14 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     decoder->canLeaveOut_ = leavesOutExactly(stream->codecpar->codec_id);
     // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
     // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::size_t pictureBytes = yuv420Bytes(stream->codecpar->width, stream->codecpar->height);
-    const int threads = picturesWithinBudget(pictureBytes, cores + 2) - 1;
-    decoder->codec_->thread_count = threads > cores ? 0 : std::max(1, threads);
+    if (threads > 0) {
+        decoder->codec_->thread_count = threads;
+    } else {
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const std::size_t pictureBytes = yuv420Bytes(stream->codecpar->width, stream->codecpar->height);
+        const int budgeted = picturesWithinBudget(pictureBytes, cores + 2) - 1;
+        decoder->codec_->thread_count = budgeted > cores ? 0 : std::max(1, budgeted);
+    }
     // No picture the file announces mid-stream may be larger than the editor reads.
     decoder->codec_->max_pixels = static_cast<int64_t>(maximumPictureSide) * maximumPictureSide;
     if (int rc = avcodec_open2(decoder->codec_.get(), codec, nullptr); rc < 0)

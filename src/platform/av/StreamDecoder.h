@@ -19,11 +19,12 @@ namespace lumivane::av {
 //
 // Only streams in the readable policy (container and codec) are opened; others give unsupported.
 // The interrupt flag (may be null, must outlive the decoder) stops blocking reads once it is true; the
-// calls then return ErrorKind::cancelled.
+// calls then return ErrorKind::cancelled. Video decodes on as many threads as suit the machine unless
+// `threads` (above 0) says how many.
 class StreamDecoder {
 public:
     static Result<std::unique_ptr<StreamDecoder>> open(const std::string& path, int streamIndex, TrackType type,
-                                                       const std::atomic<bool>* interrupt);
+                                                       const std::atomic<bool>* interrupt, int threads = 0);
 
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/av/TrackFrameReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/av/AvError.h"
@@ -20,21 +22,39 @@ constexpr double forwardReach = 1.0;
 
 // Pictures handed out stay in use while they are composed, and, when the compositor hands one on
 // whole, while the frame is shown or encoded: as many as the compositor's own frames in flight.
-TrackFrameReader::TrackFrameReader(VideoOutput out)
-    : out_(out), current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
+TrackFrameReader::TrackFrameReader(VideoOutput out, int decoderThreads)
+    : out_(out), decoderThreads_(decoderThreads), current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
 TrackFrameReader::~TrackFrameReader() = default;
+
+std::optional<TrackFrameReader::FileIdentity> TrackFrameReader::identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool TrackFrameReader::fileChanged() const {
+    if (!decoder_ || !file_) return false;
+    const auto now = identityOf(file_->path);
+    return !now || !identity_ || *now != *identity_;
+}
 
 Result<void> TrackFrameReader::open(const CompositionSource& source) {
     decoder_.reset();
     file_.reset();
+    identity_.reset();
     haveCurrent_ = havePending_ = ended_ = false;
     convertedCurrent_.reset();
-    auto decoder = StreamDecoder::open(source.file->path, source.track.streamIndex, TrackType::video, nullptr);
+    // Taken before opening: a file replaced meanwhile shows as changed later, never the other way round.
+    auto identity = identityOf(source.file->path);
+    auto decoder = StreamDecoder::open(source.file->path, source.track.streamIndex, TrackType::video, nullptr, decoderThreads_);
     if (!decoder) return decoder.error();
     decoder_ = std::move(*decoder);
     scaler_ = std::make_unique<VideoScaler>();
     scaler_->setConvertHDR(out_.convertHDR);
     file_ = source.file;
+    identity_ = identity;
     streamIndex_ = source.track.streamIndex;
     ++opens_;
     return {};

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
@@ -22,7 +24,8 @@ class VideoScaler;
 // One thread at a time; every call may block.
 class TrackFrameReader {
 public:
-    explicit TrackFrameReader(VideoOutput out);
+    // `decoderThreads` as StreamDecoder::open takes them (0: as many as suit the machine).
+    explicit TrackFrameReader(VideoOutput out, int decoderThreads = 0);
     ~TrackFrameReader();
     TrackFrameReader(const TrackFrameReader&) = delete;
     TrackFrameReader& operator=(const TrackFrameReader&) = delete;
@@ -30,6 +33,10 @@ public:
     // The picture showing at source second `time` of the source's track: the last one at or before it
     // (the first one when the time lies before every picture, the last one past the end).
     Result<VideoFrame> frameAt(const CompositionSource& source, double time);
+
+    // Whether the file the reader has open is no longer the one at its path (replaced, edited, gone) since
+    // it opened it; false while it has none open.
+    bool fileChanged() const;
 
     // How many times the reader has opened a file and moved to a time, for checks.
     int opens() const { return opens_; }
@@ -40,7 +47,16 @@ private:
     Result<VideoFrame> converted();
 
     VideoOutput out_;
+    int decoderThreads_ = 0;
     std::shared_ptr<const MediaFileInfo> file_;
+    // The opened file's identity on disk when it was opened: device, file number, size, modification time.
+    struct FileIdentity {
+        std::uint64_t device = 0, number = 0;
+        std::int64_t size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    std::optional<FileIdentity> identity_;
     int streamIndex_ = -1;
     std::unique_ptr<StreamDecoder> decoder_;
     std::unique_ptr<VideoScaler> scaler_;

@@ -180,6 +180,14 @@ TEST(MCPPictureTools, GetFrameRendersTheWorkingProjectAtMost640Wide) {
     }
 
     f.load(twoColours(1920, 1080));
+    // The PNG holds the rendered frame's pixels exactly (an opaque frame goes in without its alpha).
+    std::optional<std::optional<QImage>> rendered;
+    f.editor->tasks().start(f.editor->renderFrameImage(f.editor->project(), 1.5),
+                            [&](std::optional<QImage> image) { rendered = std::move(image); });
+    ASSERT_TRUE(spinUntil([&] { return rendered.has_value(); }, 120000, 5));
+    ASSERT_TRUE(*rendered);
+    EXPECT_EQ(pictureOf(f.call("get_frame", {{"time", 1.5}}), "image/png").convertToFormat(QImage::Format_ARGB32),
+              (*rendered)->convertToFormat(QImage::Format_ARGB32));
     f.editor->playhead = 0.2;
     const auto late = f.call("get_frame", {{"time", 99}});
     EXPECT_EQ(sentenceOf(late), "Frame at 99s.") << "the requested time, not the clamped one";

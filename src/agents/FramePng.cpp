@@ -1,0 +1,111 @@
+#include "agents/FramePng.h"
+
+#include <QBuffer>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace lumivane {
+
+namespace {
+
+bool opaque(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) return true;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        if (!std::all_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; })) return false;
+    }
+    return true;
+}
+
+void appendBigEndian(QByteArray& out, std::uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                           static_cast<char>(value)};
+    out.append(bytes, 4);
+}
+
+// A chunk: its length, type, data and the CRC of type and data.
+void appendChunk(QByteArray& out, const char (&type)[5], const unsigned char* data, std::size_t size) {
+    appendBigEndian(out, static_cast<std::uint32_t>(size));
+    out.append(type, 4);
+    if (size) out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+// The predictor of the Paeth filter: whichever of left, above and upper left is nearest to
+// left + above − upper left, in that order on ties.
+inline int paeth(int left, int above, int upperLeft) {
+    const int toLeft = std::abs(above - upperLeft);
+    const int toAbove = std::abs(left - upperLeft);
+    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
+    if (toLeft <= toAbove && toLeft <= toUpperLeft) return left;
+    return toAbove <= toUpperLeft ? above : upperLeft;
+}
+
+QByteArray qtPng(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return picture.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
+}  // namespace
+
+QByteArray FramePng::encode(const QImage& picture) {
+    if (picture.isNull()) return {};
+    if (!opaque(picture)) return qtPng(picture);
+    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width(), height = rgb.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+
+    // Each row: its filter type (4, Paeth), then R G B per pixel less the prediction.
+    std::vector<unsigned char> filtered((rowBytes + 1) * static_cast<std::size_t>(height));
+    std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
+            row[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+            row[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+        }
+        unsigned char* out = filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1);
+        out[0] = 4;
+        for (std::size_t i = 0; i < 3; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - paeth(0, above[i], 0));
+        for (std::size_t i = 3; i < rowBytes; ++i)
+            out[1 + i] = static_cast<unsigned char>(row[i] - paeth(row[i - 3], above[i], above[i - 3]));
+        std::swap(above, row);
+    }
+
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
+    std::vector<unsigned char> compressed(deflateBound(&stream, static_cast<uLong>(filtered.size())));
+    stream.next_in = filtered.data();
+    stream.avail_in = static_cast<uInt>(filtered.size());
+    stream.next_out = compressed.data();
+    stream.avail_out = static_cast<uInt>(compressed.size());
+    const int finished = deflate(&stream, Z_FINISH);
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    if (finished != Z_STREAM_END) return {};
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    unsigned char header[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB; compression, filter method and interlacing all 0
+    appendChunk(png, "IHDR", header, sizeof header);
+    appendChunk(png, "IDAT", compressed.data(), size);
+    appendChunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
+}  // namespace lumivane
