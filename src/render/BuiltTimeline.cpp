@@ -495,9 +495,10 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     return built;
 }
 
-std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource() const {
+std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(std::int64_t planesPast) const {
     const TimelineInstruction& in = instruction();
     av::CompositionFrameSource::Options options;
+    options.planesPast = planesPast;
     options.sourceLimit = static_cast<int>(std::llround(std::max(in.canvasWidth, in.canvasHeight)));
     return std::make_unique<av::CompositionFrameSource>(composition, videoComposition, options);
 }

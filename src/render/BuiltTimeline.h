@@ -62,8 +62,9 @@ struct BuiltTimeline {
     }
 
     // A new frame source for the pictures of this timeline (source pictures read at most the canvas's
-    // long side wide or high). Any thread.
-    std::unique_ptr<av::CompositionFrameSource> makeFrameSource() const;
+    // long side wide or high; past `planesPast` pixels as decoded planes where they can, see
+    // CompositionFrameSource::Options). Any thread.
+    std::unique_ptr<av::CompositionFrameSource> makeFrameSource(std::int64_t planesPast = 0) const;
 };
 
 // Render size for playback: the project's size scaled down to a long side of at most `longSide` (the

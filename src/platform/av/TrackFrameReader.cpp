@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/av/AvError.h"
+#include "platform/av/DecodedPlanes.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
 
@@ -20,8 +21,8 @@ constexpr double forwardReach = 1.0;
 
 // Pictures handed out stay in use while they are composed, and, when the compositor hands one on
 // whole, while the frame is shown or encoded: as many as the compositor's own frames in flight.
-TrackFrameReader::TrackFrameReader(VideoOutput out)
-    : out_(out), current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
+TrackFrameReader::TrackFrameReader(VideoOutput out, std::int64_t planesPast)
+    : out_(out), planesPast_(planesPast), current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
 TrackFrameReader::~TrackFrameReader() = default;
 
 Result<void> TrackFrameReader::open(const CompositionSource& source) {
@@ -98,6 +99,18 @@ Result<VideoFrame> TrackFrameReader::converted() {
     if (convertedCurrent_) return *convertedCurrent_;
     const AVFrame& frame = *current_;
     const PixelSize size = VideoScaler::outputSize(frame, out_);
+    if (planesPast_ > 0 && size.width == frame.width && size.height == frame.height &&
+        std::int64_t{size.width} * size.height > planesPast_)
+        if (auto planes = DecodedPlanes::of(frame)) {
+            VideoFrame out;
+            out.time = currentTime_;
+            out.width = size.width;
+            out.height = size.height;
+            out.opaque = true;
+            out.planes = std::move(planes);
+            convertedCurrent_ = out;
+            return out;
+        }
     VideoFrame out = pool_.frame(size.width, size.height, currentTime_);
     out.opaque = !VideoScaler::hasAlpha(frame);
     if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine); !done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -19,10 +20,14 @@ class VideoScaler;
 // the picture it holds, a time past the next keyframe, another file). A picture is converted to BGRA
 // only when it is handed out, and handed out again without work while it stays the one showing.
 //
+// With `planesPast` above 0, a picture of more pixels than that which needs no conversion but to BGRA
+// (DecodedPlanes.h) is handed out as its decoded planes, without pixels: whoever needs them converts it
+// (withPixels), and a frame that reaches an encoder untouched is never converted at all.
+//
 // One thread at a time; every call may block.
 class TrackFrameReader {
 public:
-    explicit TrackFrameReader(VideoOutput out);
+    explicit TrackFrameReader(VideoOutput out, std::int64_t planesPast = 0);
     ~TrackFrameReader();
     TrackFrameReader(const TrackFrameReader&) = delete;
     TrackFrameReader& operator=(const TrackFrameReader&) = delete;
@@ -40,6 +45,7 @@ private:
     Result<VideoFrame> converted();
 
     VideoOutput out_;
+    std::int64_t planesPast_ = 0;
     std::shared_ptr<const MediaFileInfo> file_;
     int streamIndex_ = -1;
     std::unique_ptr<StreamDecoder> decoder_;
