@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/av/LargePictureTurn.h"
 #include "platform/av/MediaWriter.h"
 #include "platform/av/PictureBudget.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -68,6 +69,9 @@ struct ExportJob::State {
     std::unique_ptr<CompositionAudioReader> sound;       // null without sound
     std::shared_ptr<FrameSlots> composed = std::make_shared<FrameSlots>();
     std::int64_t framesAhead = mostFramesAhead;
+
+    // From run() until the file is finished or given up: background work on very large pictures waits.
+    std::optional<av::LargePictureTurn::Export> running;
 
     Progress progress;
     Completion completion;
@@ -136,7 +140,9 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         encoding.keyFrameInterval = static_cast<int>(2 * std::llround(fps));
         if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
             return failed("This resolution isn't supported by the encoder.");
-        state.frames = timeline.makeFrameSource();
+        // Very large source pictures that reach the encoder untouched go to it as decoded, never
+        // turned into BGRA and back.
+        state.frames = timeline.makeFrameSource(false, av::largestOrdinaryPicture);
         // A composed picture larger than the whole budget is asked for only once the one before it has
         // been converted: decoding still runs ahead in the frame source, but no second one waits.
         const std::size_t composedBytes = av::bgraBytes(encoding.width, encoding.height);
@@ -179,6 +185,7 @@ void ExportJob::run(Progress progress, Completion completion) {
     state.progress = std::move(progress);
     state.completion = std::move(completion);
     state.pairsLeft = (state.frames ? 1 : 0) + (state.sound ? 1 : 0);
+    state.running.emplace();
     auto self = shared_from_this();
     const double duration = std::max(duration_, 0.001);
 
@@ -216,6 +223,7 @@ void ExportJob::run(Progress progress, Completion completion) {
             std::error_code ignored;
             std::filesystem::remove(s.partial, ignored);
         }
+        s.running.reset();
         runOnMain([self, outcome] {
             State& main = *self->state_;
             main.delivered = true;

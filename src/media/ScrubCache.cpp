@@ -163,13 +163,25 @@ std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, doubl
     auto track = std::find_if(info->tracks.begin(), info->tracks.end(),
                               [](const av::TrackInfo& t) { return t.type == av::TrackType::video; });
     if (track == info->tracks.end()) return std::nullopt;
-    const av::LargePictureTurn turn(static_cast<int>(track->naturalWidth), static_cast<int>(track->naturalHeight));
+    const int width = static_cast<int>(track->naturalWidth), height = static_cast<int>(track->naturalHeight);
+    const av::LargePictureTurn turn(width, height);
     // The whole track, whatever its stated length; only the pictures that fill a slot are converted.
     av::VideoOutput output;
     output.maxWidth = output.maxHeight = longestSide;
     output.convertHDR = true;  // HLG and PQ pictures in BT.709, as everywhere else
     auto reader = av::ForwardVideoReader::open(url, track->streamIndex, output);
     if (!reader) return std::nullopt;
+    // While an export runs, a reader of very large pictures is let go of; afterwards the track is read
+    // again from its start, and the pictures before those already stored fill no slot, so they cost only
+    // their decoding.
+    auto giveWayToExports = [&] {
+        if (!av::LargePictureTurn::needed(width, height) || !av::LargePictureTurn::exportRunning()) return true;
+        reader->reset();
+        av::LargePictureTurn::waitForExports(cancelled);
+        if (cancelled()) return false;
+        reader = av::ForwardVideoReader::open(url, track->streamIndex, output);
+        return reader.ok();
+    };
 
     auto writer = AtomicFileWriter::open(target);
     if (!writer) return std::nullopt;
@@ -204,7 +216,7 @@ std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, doubl
 
     std::uint64_t assigned = 0;  // pictures given a frame so far
     while (assigned < n) {
-        if (cancelled()) return std::nullopt;
+        if (cancelled() || !giveWayToExports()) return std::nullopt;
         auto time = (*reader)->next();
         if (!time || !*time) break;  // decoding that stops early repeats the last picture below
         std::uint64_t covered = 0;

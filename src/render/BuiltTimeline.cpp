@@ -614,11 +614,12 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     return built;
 }
 
-std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool forStills) const {
+std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool forStills, std::int64_t planesPast) const {
     const TimelineInstruction& in = instruction();
     av::CompositionFrameSource::Options options;
     options.readAhead = !forStills;
     options.decoderThreads = forStills ? 1 : 0;
+    options.planesPast = planesPast;
     options.sourceLimit = static_cast<int>(std::llround(std::max(in.canvasWidth, in.canvasHeight)));
     return std::make_unique<av::CompositionFrameSource>(composition, videoComposition, options);
 }

@@ -7,6 +7,7 @@
 
 #include "model/Easing.h"
 #include "platform/av/AvError.h"
+#include "platform/av/DecodedPlanes.h"
 #include "platform/av/FramePool.h"
 #include "platform/av/ReverseFrames.h"
 #include "platform/dispatch/ConcurrentFor.h"
@@ -46,7 +47,20 @@ struct PreparedLayer {
     // The layer is its opaque frame, pixel for pixel over the whole output, untouched (no cube, full
     // opacity, no crop): on its own it is the output, and no pixels need painting.
     bool wholeOutput = false;
+    // Such a layer whose frame came as decoded planes only gets its painter (and its frame its pixels)
+    // once the frame is drawn after all: this is what the painter is then made with.
+    std::optional<std::pair<PixelMap, LayerPainter::Clip>> unpainted;
+    float opacity = 1;
 };
+
+// The frame with its BGRA pixels (see withPixels); none when they can't be made.
+bool givePixels(std::optional<av::VideoFrame>& frame) {
+    if (frame->pixels) return true;
+    auto converted = av::withPixels(*frame);
+    if (!converted) return false;
+    frame = std::move(*converted);
+    return true;
+}
 
 // One run covering both when they touch or overlap, else the longer one.
 LayerPainter::Span widest(LayerPainter::Span a, LayerPainter::Span b) {
@@ -103,7 +117,7 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
     } else {
         if (!pictureFor) return std::nullopt;
         prepared.frame = pictureFor(index, layer);
-        if (!prepared.frame || !prepared.frame->pixels) return std::nullopt;
+        if (!prepared.frame || (!prepared.frame->pixels && !prepared.frame->planes)) return std::nullopt;
         ImageOrientation orientation = ImageOrientation::up;
         if (const auto* track = std::get_if<RenderLayer::Track>(&layer.source)) orientation = track->orientation;
         if (const auto* reversed = std::get_if<RenderLayer::Reversed>(&layer.source)) orientation = reversed->orientation;
@@ -111,6 +125,7 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
         if (ew <= 0 || eh <= 0) return std::nullopt;
         const double fit = std::min(cw / ew, ch / eh);
         std::optional<av::VideoFrame> enlarged;
+        if (in.upscale && fit > 1.01 && !givePixels(prepared.frame)) return std::nullopt;
         if (in.upscale && fit > 1.01)
             enlarged = Upscaler::shared().upscale(*prepared.frame, orientation, static_cast<int>(index), ew * fit, eh * fit);
         if (enlarged) {
@@ -120,7 +135,6 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
         } else {
             placement = {fit, (cw - ew * fit) / 2, (ch - eh * fit) / 2};
         }
-        picture = viewOf(*prepared.frame);
         toStored = uprightToStored(prepared.frame->width, prepared.frame->height, orientation);
         prepared.logCube = SourceColors::logCube(layer.color);
         if (prepared.logCube)
@@ -170,6 +184,15 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
                            prepared.frame->height == height && map.ux == 1 && map.uy == 0 && map.u0 == 0 &&
                            map.vx == 0 && map.vy == 1 && map.v0 == 0 && cubes.empty() && opacity >= 1 &&
                            clip.x0 <= 0 && clip.y0 <= 0 && clip.x1 >= width && clip.y1 >= height;
+    if (prepared.frame) {
+        if (!prepared.frame->pixels && prepared.wholeOutput) {
+            prepared.unpainted.emplace(map, clip);
+            prepared.opacity = static_cast<float>(opacity);
+            return prepared;
+        }
+        if (!givePixels(prepared.frame)) return std::nullopt;
+        picture = viewOf(*prepared.frame);
+    }
     prepared.painter.emplace(picture, map, clip, std::move(cubes), static_cast<float>(opacity));
     return prepared;
 }
@@ -210,6 +233,15 @@ av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, d
         passed.time = t;
         return passed;
     }
+
+    // Layers that were to be handed on are drawn after all: their frames get their pixels now.
+    std::erase_if(layers, [](PreparedLayer& layer) {
+        if (!layer.unpainted) return false;
+        if (!givePixels(layer.frame)) return true;
+        layer.painter.emplace(viewOf(*layer.frame), layer.unpainted->first, layer.unpainted->second,
+                              std::vector<CubeView>{}, layer.opacity);
+        return false;
+    });
 
     av::VideoFrame out = outputs.frame(width, height, t);
     std::uint8_t* pixels = out.pixels->data();

@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "CompositorTestSupport.h"
+#include "platform/av/DecodedPlanes.h"
+#include "platform/av/MediaFile.h"
+#include "platform/av/TrackFrameReader.h"
 #include "render/SourceColor.h"
 #include "render/TimelineCompositor.h"
 #include "render/Upscaler.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane {
 namespace {
@@ -239,6 +243,60 @@ TEST(TimelineCompositor, AnUntouchedFullFrameIsHandedOnAndEverythingElseIsPainte
     expectNear(pixelAt(painting[2].frame, 12, 4), black, 0, "the wipe has not reached the right yet");
     EXPECT_TRUE(sameBytes(painting[4].frame, picture)) << "an opaque picture not known to be one looks the same";
     EXPECT_EQ(painting[5].frame.width, 8);
+}
+
+// A source picture that comes as its decoded planes only is handed on so when it is the untouched
+// output, converted by no one; drawn in any other way, it gives exactly the pixels of its conversion.
+TEST(TimelineCompositor, DecodedPlanesAreHandedOnAsTheyAreOrDrawnAsTheirPixels) {
+    MediaFixtures fixtures;
+    const auto path = fixtures.get("bt709.mp4", joined(videoInput("testsrc2", 64, 32, 30, 1), h264Options(30),
+                                                       Arguments{"-colorspace", "bt709", "-color_range", "tv"}));
+    auto info = av::probeMediaFile(path.string());
+    ASSERT_TRUE(info && !info->tracks.empty());
+    auto file = std::make_shared<av::MediaFileInfo>(*info);
+    av::TrackFrameReader reader(av::VideoOutput{}, 0, 1);
+    const auto planes = reader.frameAt({file, file->tracks.at(0)}, 0.5);
+    ASSERT_TRUE(planes && planes->planes && !planes->pixels);
+    const auto pixels = av::withPixels(*planes);
+    ASSERT_TRUE(pixels);
+
+    const RenderLayer track = plainLayer(RenderLayer::Track{1, ImageOrientation::up});
+    auto composeWith = [&](std::vector<RenderLayer> layers, const av::VideoFrame& frame, int width = 64,
+                           int height = 32) {
+        std::map<std::size_t, av::VideoFrame> pictures;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].isFrameSource()) pictures[i] = frame;
+        return compose(instructionOf(std::move(layers), 64, 32, {1}), 0.5, width, height, pictures);
+    };
+    const auto passed = composeWith({track}, *planes);
+    EXPECT_EQ(passed.planes, planes->planes);
+    EXPECT_EQ(passed.pixels, nullptr) << "converted although nothing is drawn over it";
+    EXPECT_DOUBLE_EQ(passed.time, 0.5);
+
+    RenderLayer faded = track;
+    faded.fadeIn = 1;
+    RenderLayer moved = track;
+    moved.transform = ClipTransform{1, 0.25, 0, std::nullopt};
+    const struct {
+        const char* what;
+        std::vector<RenderLayer> layers;
+        int width, height;
+    } drawn[] = {
+        {"over a clear colour", {plainLayer(RenderLayer::Color{{0, 0, 0, 0}}), track}, 64, 32},
+        {"faded in halfway", {faded}, 64, 32},
+        {"moved right", {moved}, 64, 32},
+        {"at another size", {track}, 32, 16},
+    };
+    for (const auto& c : drawn) {
+        SCOPED_TRACE(c.what);
+        const auto fromPlanes = composeWith(c.layers, *planes, c.width, c.height);
+        const auto fromPixels = composeWith(c.layers, *pixels, c.width, c.height);
+        ASSERT_NE(fromPlanes.pixels, nullptr);
+        ASSERT_EQ(fromPlanes.width, fromPixels.width);
+        for (int y = 0; y < fromPlanes.height; ++y)
+            for (int x = 0; x < fromPlanes.width; ++x)
+                ASSERT_EQ(pixelAt(fromPlanes, x, y), pixelAt(fromPixels, x, y)) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "platform/av/AvError.h"
+#include "platform/av/DecodedPlanes.h"
 #include "platform/av/PictureBudget.h"
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -25,6 +26,7 @@ std::size_t bytesOf(const std::vector<std::pair<std::int32_t, VideoFrame>>& pict
     std::size_t bytes = 0;
     for (const auto& [id, picture] : pictures)
         if (picture.pixels) bytes += picture.pixels->size();
+        else if (picture.planes) bytes += picture.planes->bytes();
     return bytes;
 }
 
@@ -153,7 +155,7 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
             VideoOutput out;
             out.maxWidth = out.maxHeight = options_.sourceLimit;
             out.convertHDR = true;
-            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads);
+            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast);
         }
         // Inside the segment's source range, whatever the rounding of its ends.
         const double first = segment->source.start.seconds();

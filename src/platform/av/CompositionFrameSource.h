@@ -56,6 +56,11 @@ public:
         // machine, for playing; a few pictures from a keyframe are read for less processor time on one).
         int decoderThreads = 0;
 
+        // Source pictures of more pixels than this come as their decoded planes where they can
+        // (TrackFrameReader.h): frames composed from them may carry no pixels, only planes, for an
+        // encoder to take as they are. 0 = always as pixels.
+        std::int64_t planesPast = 0;
+
         friend bool operator==(const Options&, const Options&) = default;
     };
 
@@ -88,8 +93,9 @@ public:
     double frameTime(std::int64_t n) const;
     std::int64_t frameCount() const;
 
-    // The composed picture (BGRA, premultiplied, renderWidth × renderHeight) at composition second
-    // `time`. Fails only when the compositor can't draw at all (no instruction, no output size).
+    // The composed picture (BGRA, premultiplied, renderWidth × renderHeight; or only planes, see
+    // Options::planesPast) at composition second `time`. Fails only when the compositor can't draw at
+    // all (no instruction, no output size).
     Result<VideoFrame> frame(double time);
 
     // The same, composed later on this source's serial queue "lumivane.compositor"; the completion runs

@@ -42,6 +42,13 @@ public:
     std::atomic<int> waiting{0};               // requests queued and not yet served
 
     void serve(double time, std::uint64_t requestGeneration, const FrameGrabber::Completion& completion);
+    // A request of background work that holds a large-picture turn waits while an export runs, with the
+    // decoder let go of meanwhile.
+    void giveWayToExports(std::uint64_t requestGeneration) {
+        if (!LargePictureTurn::exportRunning()) return;
+        close();
+        LargePictureTurn::waitForExports([&] { return abandoned(requestGeneration); });
+    }
 
 private:
     bool abandoned(std::uint64_t requestGeneration) const {
@@ -222,8 +229,10 @@ public:
 
     void requestImage(double time, Completion completion) override {
         const std::uint64_t generation = worker_->generation.load();
+        const bool givesWay = LargePictureTurn::heldHere();
         worker_->waiting.fetch_add(1);
-        queue_->async([worker = worker_, time, generation, completion = std::move(completion)] {
+        queue_->async([worker = worker_, time, generation, givesWay, completion = std::move(completion)] {
+            if (givesWay) worker->giveWayToExports(generation);
             worker->serve(time, generation, completion);
             worker->waiting.fetch_sub(1);
         });

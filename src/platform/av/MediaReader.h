@@ -15,6 +15,7 @@ namespace lumivane::av {
 class StreamDecoder;
 class VideoScaler;
 class AudioResampler;
+class DecodedPlanes;
 
 // One decoded picture. Pixels are 8-bit BGRA (bytes B, G, R, A), premultiplied; pictures without alpha
 // are opaque. Rows are bytesPerLine apart (at least width * 4). The pixels are shared, never changed.
@@ -25,6 +26,9 @@ struct VideoFrame {
     std::shared_ptr<std::vector<std::uint8_t>> pixels;
     // Every pixel's alpha is 255 (a picture without an alpha plane); false when not known.
     bool opaque = false;
+    // The picture as decoded, when a reader hands it on so (DecodedPlanes.h); then `pixels` may be null
+    // until they are asked for (withPixels).
+    std::shared_ptr<const DecodedPlanes> planes;
 
     // Bytes per row for a width, each row starting on a 64-byte boundary (a cache line).
     static int alignedBytesPerLine(int width) { return (width * 4 + 63) / 64 * 64; }

@@ -8,6 +8,7 @@
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvHandles.h"
+#include "platform/av/DecodedPlanes.h"
 #include "platform/av/PictureBudget.h"
 
 extern "C" {
@@ -87,6 +88,7 @@ struct Encoder {
 
 struct MediaWriter::Picture {
     FramePtr frame;
+    bool decoded = false;  // the decoder's own planes, not a buffer of ours
 };
 
 struct MediaWriter::Video {
@@ -251,10 +253,22 @@ Result<void> MediaWriter::start() {
     return {};
 }
 
-Result<std::shared_ptr<MediaWriter::Picture>> MediaWriter::convertVideo(const VideoFrame& source) {
+Result<std::shared_ptr<MediaWriter::Picture>> MediaWriter::convertVideo(const VideoFrame& input) {
     Video& video = *video_;
-    Video::Converter converter;
     auto picture = std::make_shared<Picture>();
+    // Decoded planes of the encoder's own size and kind are taken as they are (the encoder copies them).
+    if (input.planes && input.planes->width() == video.width && input.planes->height() == video.height) {
+        picture->frame = makeFrame();
+        picture->decoded = true;
+        if (!picture->frame || av_frame_ref(picture->frame.get(), &input.planes->frame()) < 0)
+            return makeError(ErrorKind::failed, "Out of memory.");
+        tagBt709(*picture->frame);
+        return picture;
+    }
+    auto converted = withPixels(input);
+    if (!converted) return converted.error();
+    const VideoFrame& source = *converted;
+    Video::Converter converter;
     {
         std::lock_guard guard(video.spareLock);
         if (!video.converters.empty()) {
@@ -306,6 +320,10 @@ Result<void> MediaWriter::appendVideo(std::shared_ptr<Picture> picture, std::int
     AVFrame* frame = picture->frame.get();
     frame->pts = index;
     Result<void> encoded = video.encoder.encode(frame, *output_, "video");
+    if (picture->decoded) {  // the encoder has its copy: the decoder gets its buffers back
+        picture->frame.reset();
+        return encoded;
+    }
     std::lock_guard guard(video.spareLock);
     if (video.spare.size() < 8) video.spare.push_back(std::move(picture->frame));
     return encoded;

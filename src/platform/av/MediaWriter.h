@@ -68,7 +68,8 @@ public:
 
     // A picture converted for the video encoder.
     struct Picture;
-    // Converts a BGRA picture for the video encoder, at the encoder's size. Any thread; several calls may
+    // Converts a BGRA picture for the video encoder, at the encoder's size; decoded planes of that size
+    // (VideoFrame::planes) are taken as they are, without a copy. Any thread; several calls may
     // run at once, also beside the encoding of earlier pictures; still safe after finish() or close().
     Result<std::shared_ptr<Picture>> convertVideo(const VideoFrame& frame);
     // Encodes converted picture number `index` (shown at index × frame duration). Indexes rise by one.

@@ -14,6 +14,10 @@ inline constexpr std::size_t pictureBudgetBytes = std::size_t{256} << 20;
 // presets' own numbers untouched up to 4K (x264 itself keeps several pictures' worth of tables besides).
 inline constexpr std::size_t encoderBudgetBytes = 4 * pictureBudgetBytes;
 
+// Pictures of more pixels than a 4K frame are very large: they get the frugal paths (turns for background
+// decoding, decoded planes handed on to an export's encoder).
+inline constexpr std::int64_t largestOrdinaryPicture = std::int64_t{3840} * 2160;
+
 // How many pictures of `bytesPerPicture` fit the budget: at least 1, at most `most`. Any thread.
 inline int picturesWithinBudget(std::size_t bytesPerPicture, int most, std::size_t budget = pictureBudgetBytes) {
     if (most < 1) return 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/av/AvError.h"
+#include "platform/av/DecodedPlanes.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
 
@@ -22,8 +23,9 @@ constexpr double forwardReach = 1.0;
 
 // Pictures handed out stay in use while they are composed, and, when the compositor hands one on
 // whole, while the frame is shown or encoded: as many as the compositor's own frames in flight.
-TrackFrameReader::TrackFrameReader(VideoOutput out, int decoderThreads)
-    : out_(out), decoderThreads_(decoderThreads), current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
+TrackFrameReader::TrackFrameReader(VideoOutput out, int decoderThreads, std::int64_t planesPast)
+    : out_(out), decoderThreads_(decoderThreads), planesPast_(planesPast), current_(makeFrame()), pending_(makeFrame()),
+      pool_(12) {}
 TrackFrameReader::~TrackFrameReader() = default;
 
 std::optional<TrackFrameReader::FileIdentity> TrackFrameReader::identityOf(const std::string& path) {
@@ -118,6 +120,18 @@ Result<VideoFrame> TrackFrameReader::converted() {
     if (convertedCurrent_) return *convertedCurrent_;
     const AVFrame& frame = *current_;
     const PixelSize size = VideoScaler::outputSize(frame, out_);
+    if (planesPast_ > 0 && size.width == frame.width && size.height == frame.height &&
+        std::int64_t{size.width} * size.height > planesPast_)
+        if (auto planes = DecodedPlanes::of(frame)) {
+            VideoFrame out;
+            out.time = currentTime_;
+            out.width = size.width;
+            out.height = size.height;
+            out.opaque = true;
+            out.planes = std::move(planes);
+            convertedCurrent_ = out;
+            return out;
+        }
     VideoFrame out = pool_.frame(size.width, size.height, currentTime_);
     out.opaque = !VideoScaler::hasAlpha(frame);
     if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine); !done)

@@ -21,11 +21,16 @@ class VideoScaler;
 // the picture it holds, a time past the next keyframe, another file). A picture is converted to BGRA
 // only when it is handed out, and handed out again without work while it stays the one showing.
 //
+// With `planesPast` above 0, a picture of more pixels than that which needs no conversion but to BGRA
+// (DecodedPlanes.h) is handed out as its decoded planes, without pixels: whoever needs them converts it
+// (withPixels), and a frame that reaches an encoder untouched is never converted at all.
+//
 // One thread at a time; every call may block.
 class TrackFrameReader {
 public:
-    // `decoderThreads` as StreamDecoder::open takes them (0: as many as suit the machine).
-    explicit TrackFrameReader(VideoOutput out, int decoderThreads = 0);
+    // `decoderThreads` as StreamDecoder::open takes them (0: as many as suit the machine); pictures of
+    // more than `planesPast` pixels come as decoded planes where they can (0: always as pixels).
+    explicit TrackFrameReader(VideoOutput out, int decoderThreads = 0, std::int64_t planesPast = 0);
     ~TrackFrameReader();
     TrackFrameReader(const TrackFrameReader&) = delete;
     TrackFrameReader& operator=(const TrackFrameReader&) = delete;
@@ -48,6 +53,7 @@ private:
 
     VideoOutput out_;
     int decoderThreads_ = 0;
+    std::int64_t planesPast_ = 0;
     std::shared_ptr<const MediaFileInfo> file_;
     // The opened file's identity on disk when it was opened: device, file number, size, modification time.
     struct FileIdentity {

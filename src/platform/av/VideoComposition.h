@@ -51,7 +51,8 @@ class VideoCompositor {
 public:
     virtual ~VideoCompositor() = default;
     // A renderWidth × renderHeight picture (BGRA, premultiplied). Fails only for a request it can't
-    // draw at all (an instruction of another kind, no output size).
+    // draw at all (an instruction of another kind, no output size). A source picture may come as its
+    // decoded planes only (VideoFrame::planes): one handed on untouched stays so, one drawn is converted.
     virtual Result<VideoFrame> compose(const CompositionRequest& request) = 0;
 };
 

@@ -143,6 +143,10 @@ PixelSize VideoScaler::outputSize(const AVFrame& frame, const VideoOutput& out) 
     return fitWithin(naturalSize(frame), out.maxWidth, out.maxHeight);
 }
 
+bool VideoScaler::isLimitedBt709(const AVFrame& frame) {
+    return !isFullRange(frame) && swsColorSpaceOf(frame) == SWS_CS_ITU709 && !HdrConverter::isHDR(frame);
+}
+
 Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, std::uint8_t* pixels,
                                   int bytesPerLine) {
     if (convertHDR_ && HdrConverter::isHDR(input)) {

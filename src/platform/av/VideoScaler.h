@@ -45,6 +45,9 @@ public:
     static PixelSize outputSize(const AVFrame& frame, const VideoOutput& out);
     // True when the frame's pixel format carries alpha.
     static bool hasAlpha(const AVFrame& frame);
+    // True when the frame is converted from limited-range Y'CbCr with the BT.709 matrix and isn't an HDR
+    // picture (PQ or HLG).
+    static bool isLimitedBt709(const AVFrame& frame);
 
 private:
     struct Shape {

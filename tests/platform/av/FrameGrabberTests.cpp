@@ -7,9 +7,11 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/av/LargePictureTurn.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane::av {
@@ -241,6 +243,36 @@ TEST_F(FrameGrabberTest, VeryLargePicturesAreFoundAgainAfterTheDecoderIsLetGo) {
         EXPECT_EQ(outcome.image->width(), 256);
         EXPECT_EQ(redCorner(*outcome.image), Corner::topLeft);
     }
+}
+
+// Background work holding a large-picture turn waits while an export runs and carries on after it;
+// the viewer's requests, made without a turn, are served meanwhile.
+TEST_F(FrameGrabberTest, RequestsOfWorkHoldingATurnWaitForExports) {
+    Completions completions;
+    auto background = makeDecodingFrameGrabber(clip(), videoTrack(clip()), FrameGrabberSettings{});
+    auto viewer = makeDecodingFrameGrabber(clip(), videoTrack(clip()), FrameGrabberSettings{});
+    // A first picture before the export: the job's decoder is open when the export starts.
+    {
+        const LargePictureTurn turn(8192, 8192);
+        background->requestImage(0.2, completions.completion(0));
+        ASSERT_TRUE(completions.waitFor(1));
+    }
+    auto running = std::make_unique<LargePictureTurn::Export>();
+    {
+        const LargePictureTurn turn(8192, 8192);
+        background->requestImage(1.0, completions.completion(1));
+    }
+    viewer->requestImage(1.0, completions.completion(2));
+    ASSERT_TRUE(completions.waitFor(2));
+    EXPECT_TRUE(completions[2].image.has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(completions[1].calls, 0) << "served during the export";
+    running.reset();
+    ASSERT_TRUE(completions.waitFor(3));
+    const auto resumed = completions[1];
+    ASSERT_TRUE(resumed.image.has_value()) << (resumed.error ? resumed.error->message : "");
+    EXPECT_NEAR(resumed.time, 1.0, 1e-6);
+    EXPECT_EQ(redCorner(*resumed.image), Corner::topLeft);
 }
 
 TEST_F(FrameGrabberTest, PicksTheNearestPictureWithinTheTolerance) {

@@ -36,5 +36,43 @@ TEST(LargePictureTurn, OnlyVeryLargePicturesTakeTurns) {
     EXPECT_TRUE(second.get());
 }
 
+// While an export runs, background work waits for its end (or until told to stop); only threads that
+// took a turn for very large pictures count as holding one.
+TEST(LargePictureTurn, BackgroundWorkWaitsWhileAnExportRuns) {
+    EXPECT_FALSE(LargePictureTurn::heldHere());
+    {
+        const LargePictureTurn small(1920, 1080);
+        EXPECT_FALSE(LargePictureTurn::heldHere());
+        const LargePictureTurn large(8192, 8192);
+        EXPECT_TRUE(LargePictureTurn::heldHere());
+        EXPECT_FALSE(std::async(std::launch::async, [] { return LargePictureTurn::heldHere(); }).get());
+    }
+    EXPECT_FALSE(LargePictureTurn::heldHere());
+
+    EXPECT_FALSE(LargePictureTurn::exportRunning());
+    EXPECT_FALSE(LargePictureTurn::waitForExports());
+    auto first = std::make_unique<LargePictureTurn::Export>();
+    auto second = std::make_unique<LargePictureTurn::Export>();
+    EXPECT_TRUE(LargePictureTurn::exportRunning());
+    std::atomic<bool> exportsDone = false;
+    auto waiting = std::async(std::launch::async, [&] {
+        const bool waited = LargePictureTurn::waitForExports();
+        return waited && exportsDone.load();
+    });
+    std::atomic<bool> stop = false;
+    auto stopped = std::async(std::launch::async, [&] { return LargePictureTurn::waitForExports([&] { return stop.load(); }); });
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+    stop = true;
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(stopped.get());
+    first.reset();
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout) << "one export still runs";
+    exportsDone = true;
+    second.reset();
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(LargePictureTurn::exportRunning());
+}
+
 }  // namespace
 }  // namespace lumivane::av
