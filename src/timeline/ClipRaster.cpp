@@ -42,6 +42,19 @@ inline void coverPixel(QRgb& destination, QRgb source, unsigned c) {
     }
 }
 
+// std::round (halves away from zero) without the library call, exactly: the difference of a value and its
+// truncation is exact, as is the truncation below 2^52.
+inline double roundHalfAway(double v) {
+    if (!(std::abs(v) < 4.0e15)) return std::round(v);
+    double t = static_cast<double>(static_cast<long long>(v));
+    const double rest = v - t;
+    if (rest >= 0.5)
+        t += 1;
+    else if (rest <= -0.5)
+        t -= 1;
+    return t;
+}
+
 int floorInt(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9))); }
 int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9))); }
 
@@ -159,13 +172,17 @@ void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
 void ClipRaster::fillPixels(const QRect& pixels, Paint paint) {
     const QRect area = pixels.intersected(QRect(0, 0, width_, height_));
     if (area.isEmpty() || qAlpha(paint.value) == 0) return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* line = row(y);
-        if (qAlpha(paint.value) == 255)
-            std::fill_n(line + area.left(), area.width(), paint.value);
-        else
-            for (int x = area.left(); x <= area.right(); ++x) sourceOver(line[x], paint.value);
+    const QRgb value = paint.value;
+    const int n = area.width();
+    QRgb* line = row(area.top()) + area.left();
+    const qsizetype step = stride();
+    if (qAlpha(value) == 255) {
+        for (int y = area.top(); y <= area.bottom(); ++y, line += step)
+            for (int i = 0; i < n; ++i) line[i] = value;
+        return;
     }
+    for (int y = area.top(); y <= area.bottom(); ++y, line += step)
+        for (int i = 0; i < n; ++i) sourceOver(line[i], value);
 }
 
 void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
@@ -458,12 +475,18 @@ struct Placed {
     bool usable = false;  // small enough to keep
 };
 
+// std::llround for the small values of a radius or line width in sixteenths.
+long long wholeRound(double v) {
+    const double r = roundHalfAway(v);
+    return std::abs(r) < 9.0e18 ? static_cast<long long>(r) : std::llround(v);
+}
+
 Placed place(const ClipRaster::Shape& s, double line) {
     Placed p;
-    const double x0 = std::round(s.x0 * steps);
-    const double y0 = std::round(s.y0 * steps);
-    const double w = std::round((s.x1 - s.x0) * steps);
-    const double h = std::round((s.y1 - s.y0) * steps);
+    const double x0 = roundHalfAway(s.x0 * steps);
+    const double y0 = roundHalfAway(s.y0 * steps);
+    const double w = roundHalfAway((s.x1 - s.x0) * steps);
+    const double h = roundHalfAway((s.y1 - s.y0) * steps);
     if (!(std::abs(x0) < 1e9 && std::abs(y0) < 1e9 && w >= 0 && h >= 0 && w < largestMaskSide * steps &&
           h < largestMaskSide * steps))
         return p;
@@ -472,7 +495,7 @@ Placed place(const ClipRaster::Shape& s, double line) {
     p.originX = static_cast<int>(ox);
     p.originY = static_cast<int>(oy);
     p.key = {static_cast<long long>(x0 - ox * steps), static_cast<long long>(y0 - oy * steps), static_cast<long long>(w),
-             static_cast<long long>(h), std::llround(s.r * steps), std::llround(line * steps)};
+             static_cast<long long>(h), wholeRound(s.r * steps), wholeRound(line * steps)};
     p.usable = true;
     return p;
 }
@@ -509,8 +532,21 @@ std::vector<MaskEntry> maskEntries(const MaskKey& k) {
 
 const Mask& maskFor(const MaskKey& key) {
     static std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
-    if (auto found = masks.find(key); found != masks.end()) return found->second;
-    if (masks.size() > maskLimit) masks.clear();
+    // The masks asked for last (a clip asks for its shape and outline, its neighbours mostly for the same).
+    static std::array<std::pair<MaskKey, const Mask*>, 4> recent{};
+    static std::size_t nextRecent = 0;
+    for (const auto& [k, m] : recent)
+        if (m && k == key) return *m;
+    auto remember = [&](const Mask& m) -> const Mask& {
+        recent[nextRecent] = {key, &m};
+        nextRecent = (nextRecent + 1) % recent.size();
+        return m;
+    };
+    if (auto found = masks.find(key); found != masks.end()) return remember(found->second);
+    if (masks.size() > maskLimit) {
+        masks.clear();
+        recent.fill({});
+    }
     Mask mask;
     mask.entries = maskEntries(key);
     if (!mask.entries.empty()) {
@@ -522,7 +558,7 @@ const Mask& maskFor(const MaskKey& key) {
             mask.right = std::max(mask.right, e.x);
         }
     }
-    return masks.emplace(key, std::move(mask)).first->second;
+    return remember(masks.emplace(key, std::move(mask)).first->second);
 }
 
 // Whether every pixel of the mask placed at the origin lies in the rectangle.
