@@ -648,6 +648,15 @@ static inline QRgb edgeBlend(QRgb drawn, QRgb before, unsigned coverage) {
     return byteMul(drawn, coverage) + byteMul(before, 255 - coverage);
 }
 
+inline QRgb ClipRaster::joinedResult(QRgb drawn, QRgb before, unsigned edge, QRgb line) {
+    Joined& slot = joined_[((drawn ^ (before << 1) ^ (line << 2) ^ edge) * 0x9e3779b1u) >> (32 - joinedBits)];
+    if (slot.drawn == drawn && slot.before == before && slot.line == line && slot.edge == edge) return slot.result;
+    QRgb pixel = edge < 255 ? edgeBlend(drawn, before, edge) : drawn;
+    if (line != 0) sourceOver(pixel, line);  // (a line of no paint would leave the pixel as it is)
+    slot = {drawn, before, line, edge, pixel};
+    return pixel;
+}
+
 void ClipRaster::endShapeClip() {
     if (keptOffsets_) {
         const auto& offsets = *static_cast<const Mask::Offsets*>(keptOffsets_);
@@ -699,34 +708,30 @@ void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, P
     for (const Mask::JoinedRun& run : runs) {
         const unsigned edge = run.edge;
         const QRgb line = run.line > 0 ? paints[run.line] : 0;
-        auto result = [&](QRgb drawn, QRgb under) {
-            QRgb pixel = edge < 255 ? edgeBlend(drawn, under, edge) : drawn;
-            if (run.line > 0) sourceOver(pixel, line);
-            return pixel;
-        };
-        // Down the run, a pixel like the one above it (what was drawn and what was there) takes its result.
+        // Down the run, a pixel like the one above it (what was drawn and what was there) takes its result;
+        // others are looked up among the results kept from earlier runs and clips.
         QRgb* pixel = keptOrigin_ + run.at;
-        QRgb lastDrawn = *pixel;
+        QRgb* const end = pixel + run.count * step;
         if (edge < 255) {
             const QRgb* under = before + run.before;
-            QRgb lastUnder = under[0];
-            QRgb lastResult = result(lastDrawn, lastUnder);
-            for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
-                if (*pixel != lastDrawn || under[i] != lastUnder) {
-                    lastDrawn = *pixel;
-                    lastUnder = under[i];
-                    lastResult = result(lastDrawn, lastUnder);
-                }
-                *pixel = lastResult;
+            while (pixel != end) {
+                const QRgb drawn = *pixel;
+                const QRgb was = *under;
+                const QRgb result = joinedResult(drawn, was, edge, line);
+                do {
+                    *pixel = result;
+                    pixel += step;
+                    ++under;
+                } while (pixel != end && *pixel == drawn && *under == was);
             }
         } else {
-            QRgb lastResult = result(lastDrawn, 0);
-            for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
-                if (*pixel != lastDrawn) {
-                    lastDrawn = *pixel;
-                    lastResult = result(lastDrawn, 0);
-                }
-                *pixel = lastResult;
+            while (pixel != end) {
+                const QRgb drawn = *pixel;
+                const QRgb result = joinedResult(drawn, 0, 255, line);
+                do {
+                    *pixel = result;
+                    pixel += step;
+                } while (pixel != end && *pixel == drawn);
             }
         }
     }

@@ -140,6 +140,19 @@ private:
     };
     std::array<Blended, 256> edgeBlends_{};
     std::array<Blended, 256> outlineBlends_{};
+    // Results of an edge blend with an outline over it (`line` the outline's paint at its coverage, 0 for
+    // none), kept by their inputs: the clips of a pass repeat a few colours at a few coverages. All zero is
+    // a true entry.
+    struct Joined {
+        QRgb drawn = 0;
+        QRgb before = 0;
+        QRgb line = 0;
+        unsigned edge = 0;
+        QRgb result = 0;
+    };
+    static constexpr int joinedBits = 11;
+    std::array<Joined, std::size_t{1} << joinedBits> joined_{};
+    QRgb joinedResult(QRgb drawn, QRgb before, unsigned edge, QRgb line);
     std::vector<Column> columns_;
     QRgb coveredPaint_ = 0;
     unsigned coveredGeneration_ = 1;
