@@ -84,6 +84,22 @@ ClipRaster::Paint ClipRaster::faded(Paint paint, double opacity) {
     return a >= 255 ? paint : Paint{byteMul(paint.value, a)};
 }
 
+inline void ClipRaster::coverKept(QRgb& destination, QRgb source, unsigned c) {
+    if (c >= 255 && qAlpha(source) == 255) {
+        destination = source;
+        return;
+    }
+    if (c == 0) return;
+    Joined& slot = overs_[((destination ^ (source << 1) ^ c) * 0x9e3779b1u) >> (32 - oversBits)];
+    if (slot.drawn == destination && slot.before == source && slot.edge == c) {
+        destination = slot.result;
+        return;
+    }
+    const QRgb before = destination;
+    coverPixel(destination, source, c);
+    slot = {before, source, 0, c, destination};
+}
+
 inline QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
     if (coverage >= 255) return paint;
     if (paint != coveredPaint_) {
@@ -193,6 +209,7 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
     std::size_t from = 0;
     const int x0 = std::max(floorInt(left), 0);
     const int x1 = std::min(ceilInt(right), width_);
+    QRgb columnPaint = 0, before = 0, after = 0;  // sourceOver(0, 0)
     for (int x = x0; x < x1; ++x) {
         const double hx = overlap(x, left, right);
         if (hx <= 0) continue;
@@ -205,8 +222,8 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
         if (y0 >= y1) continue;
         // Rows wholly inside [top, bottom) are covered as much as the column; only the first and last can
         // be cut.
-        coverPixel(row(y0)[x], source, coverageByte(hx * overlap(y0, top, bottom)));
-        if (y1 - 1 > y0) coverPixel(row(y1 - 1)[x], source, coverageByte(hx * overlap(y1 - 1, top, bottom)));
+        coverKept(row(y0)[x], source, coverageByte(hx * overlap(y0, top, bottom)));
+        if (y1 - 1 > y0) coverKept(row(y1 - 1)[x], source, coverageByte(hx * overlap(y1 - 1, top, bottom)));
         const unsigned whole = coverageByte(hx);
         if (whole == 0) continue;
         const QRgb paint = whole >= 255 ? source : byteMul(source, whole);
@@ -217,9 +234,13 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
             for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) *pixel = paint;
             continue;
         }
-        // Down a column the paint mostly lies over one even colour: its result is worked out once.
-        QRgb before = 0;
-        QRgb after = paint;  // sourceOver(0, paint)
+        // Down a column (and from one column to the next) the paint mostly lies over one even colour: its
+        // result is worked out once.
+        if (paint != columnPaint) {
+            columnPaint = paint;
+            before = 0;
+            after = paint;  // sourceOver(0, paint)
+        }
         for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) {
             if (*pixel != before) {
                 before = *pixel;
@@ -274,7 +295,7 @@ void ClipRaster::strokeCurve(const std::vector<QPointF>& points, double width, P
         high = std::max(high, yb) * sy_ + dy_ + halfY;
         const int y0 = std::max(floorInt(low), 0);
         const int y1 = std::min(ceilInt(high), height_);
-        for (int py = y0; py < y1; ++py) coverPixel(row(py)[x], source, coverageByte(hx * overlap(py, low, high)));
+        for (int py = y0; py < y1; ++py) coverKept(row(py)[x], source, coverageByte(hx * overlap(py, low, high)));
     }
 }
 

@@ -153,6 +153,11 @@ private:
     static constexpr int joinedBits = 11;
     std::array<Joined, std::size_t{1} << joinedBits> joined_{};
     QRgb joinedResult(QRgb drawn, QRgb before, unsigned edge, QRgb line);
+    // A paint over a pixel at a coverage, kept the same way (`drawn` the pixel, `before` the paint, `edge`
+    // the coverage).
+    static constexpr int oversBits = 9;
+    std::array<Joined, std::size_t{1} << oversBits> overs_{};
+    void coverKept(QRgb& destination, QRgb source, unsigned c);
     std::vector<Column> columns_;
     QRgb coveredPaint_ = 0;
     unsigned coveredGeneration_ = 1;
