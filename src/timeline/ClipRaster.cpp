@@ -728,7 +728,7 @@ void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, P
     const qsizetype step = stride();
     for (const Mask::JoinedRun& run : runs) {
         const unsigned edge = run.edge;
-        const QRgb line = run.line > 0 ? paints[run.line] : 0;
+        const QRgb line = paints[run.line];  // 0 at coverage 0
         // Down the run, a pixel like the one above it (what was drawn and what was there) takes its result;
         // others are looked up among the results kept from earlier runs and clips.
         QRgb* pixel = keptOrigin_ + run.at;
