@@ -152,6 +152,7 @@ QRect ClipRaster::devicePixels(const QRectF& rect) const {
 }
 
 void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     const QRect pixels = devicePixels(rect);
     if (pixels.isEmpty()) return;
@@ -185,10 +186,29 @@ void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
     }
 }
 
-void ClipRaster::fillPixels(const QRect& pixels, Paint paint) {
+void ClipRaster::fillPixels(const QRect& pixels, Paint paint, bool held) {
+    settle();
     const QRect area = pixels.intersected(QRect(0, 0, width_, height_));
     if (area.isEmpty() || qAlpha(paint.value) == 0) return;
-    const QRgb value = paint.value;
+    if (held && qAlpha(paint.value) == 255) {
+        heldFill_ = {area, paint.value, true};
+        return;
+    }
+    fillNow(area, paint.value);
+}
+
+void ClipRaster::settle() {
+    if (!heldFill_.on) return;
+    heldFill_.on = false;
+    fillNow(heldFill_.area, heldFill_.value);
+}
+
+QRgb ClipRaster::under(QPoint at) {
+    if (heldFill_.on && heldFill_.area.contains(at)) return heldFill_.value;
+    return pixel(at);
+}
+
+void ClipRaster::fillNow(const QRect& area, QRgb value) {
     const int n = area.width();
     QRgb* line = row(area.top()) + area.left();
     const qsizetype step = stride();
@@ -202,6 +222,7 @@ void ClipRaster::fillPixels(const QRect& pixels, Paint paint) {
 }
 
 void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
+    settle();
     if (curve.size() < 2) return;
     const double left = curve.front().x() * sx_ + dx_;
     const double right = curve.back().x() * sx_ + dx_;
@@ -262,6 +283,7 @@ void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, Paint 
 }
 
 void ClipRaster::strokeCurve(const std::vector<QPointF>& points, double width, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     if (points.size() < 2) return;
     thread_local std::vector<QPointF> curve;
@@ -591,6 +613,7 @@ bool inside(const Mask& mask, int originX, int originY, const QRect& rect) {
 }  // namespace
 
 QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
+    settle();
     kept_.clear();
     keptOffsets_ = nullptr;
     const QRect pixels = devicePixels(rect);
@@ -679,6 +702,7 @@ inline QRgb ClipRaster::joinedResult(QRgb drawn, QRgb before, unsigned edge, QRg
 }
 
 void ClipRaster::endShapeClip() {
+    settle();
     if (keptOffsets_) {
         const auto& offsets = *static_cast<const Mask::Offsets*>(keptOffsets_);
         const QRgb* before = keptBefore_.data();
@@ -700,6 +724,7 @@ void ClipRaster::endShapeClip() {
 }
 
 void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     const double half = width / 2;
     const QRectF outerRect = rect.adjusted(-half, -half, half, half);
@@ -761,6 +786,7 @@ void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, P
 }
 
 void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double width, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     const double half = width / 2;
     const QRectF outerRect = rect.adjusted(-half, -half, half, half);
@@ -901,6 +927,31 @@ void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under,
     const QRect area = QRect(at, source.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;
     const int n = area.width();
+    if (heldFill_.on && under == heldFill_.value && heldFill_.area.contains(area)) {
+        // Over the held fill every pixel of the area holds `under`: the made pixels are copied, and the fill
+        // goes where the picture doesn't.
+        heldFill_.on = false;
+        const qsizetype madeLine = over.bytesPerLine() / qsizetype(sizeof(QRgb));
+        const QRgb* made = reinterpret_cast<const QRgb*>(over.constBits()) + (area.top() - at.y()) * madeLine + (area.left() - at.x());
+        const QRect& fill = heldFill_.area;
+        const QRgb value = heldFill_.value;
+        const qsizetype step = stride();
+        QRgb* line = row(fill.top()) + fill.left();
+        for (int y = fill.top(); y <= fill.bottom(); ++y, line += step) {
+            if (y < area.top() || y > area.bottom()) {
+                for (int i = 0; i < fill.width(); ++i) line[i] = value;
+                continue;
+            }
+            const int before = area.left() - fill.left();
+            for (int i = 0; i < before; ++i) line[i] = value;
+            QRgb* out = line + before;
+            for (int i = 0; i < n; ++i) out[i] = made[i];
+            made += madeLine;
+            for (int i = before + n; i < fill.width(); ++i) line[i] = value;
+        }
+        return;
+    }
+    settle();
     const qsizetype inLine = source.bytesPerLine() / qsizetype(sizeof(QRgb));
     const qsizetype madeLine = over.bytesPerLine() / qsizetype(sizeof(QRgb));
     const qsizetype first = area.left() - at.x();
@@ -917,6 +968,7 @@ void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under,
 }
 
 void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, double opacity) {
+    settle();
     const QRect area = QRect(at, picture.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32

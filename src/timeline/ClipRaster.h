@@ -49,7 +49,9 @@ public:
 
     void fillRect(const QRectF& rect, Paint paint);
     // Whole device pixels, without soft edges: the fill of a shape clip, whose edge the clip softens.
-    void fillPixels(const QRect& pixels, Paint paint);
+    // `held`: the fill may wait for what is drawn next (a picture over it then copies its pixels in place of
+    // blending them); only where nothing but the raster draws before the next raster call.
+    void fillPixels(const QRect& pixels, Paint paint, bool held = false);
     void fillRect(const QRectF& rect, const QColor& colour, double opacity = 1) { fillRect(rect, paint(colour, opacity)); }
 
     // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between
@@ -74,7 +76,12 @@ public:
     // its result from there (a tile mostly lies over its clip's even fill), others are worked out.
     void blitOver(const QImage& picture, const QImage& over, QRgb under, QPoint at, const QRect& clip, double opacity);
     // The device pixel at `at`, which must lie in the image.
-    QRgb pixel(QPoint at) const { return row(at.y())[at.x()]; }
+    QRgb pixel(QPoint at) {
+        settle();
+        return row(at.y())[at.x()];
+    }
+    // What a picture drawn at `at` would find there: pixel(at), known without drawing a held fill.
+    QRgb under(QPoint at);
 
     // Clipping to a rounded rectangle. begin keeps the pixels of the shape's edge (where it covers a pixel
     // partly or not at all) and returns the device pixels it spans; draw inside those; end blends the
@@ -104,6 +111,15 @@ private:
     // The x range of pixels in row py that a shape surely covers whole: [from, to).
     static void wholeColumns(const Shape& shape, int py, int& from, int& to);
     void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source);
+    void fillNow(const QRect& area, QRgb value);
+    // Draws a held fill.
+    void settle();
+    struct HeldFill {
+        QRect area;
+        QRgb value = 0;
+        bool on = false;
+    };
+    HeldFill heldFill_;
     // The paint at a partial coverage, kept for the paint most recently asked for (outlines of many clips
     // share one).
     QRgb covered(QRgb paint, unsigned coverage);

@@ -92,7 +92,10 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     // Everything up to the edge highlight is cut to the rounded body.
     const QRect pixels = raster.beginShapeClip(body, radius);
     if (pixels.isEmpty()) return;
-    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity));
+    // Held for a filmstrip's first picture where no label is drawn before it.
+    const bool labelled = body.width() > 26 && body.height() > 20;
+    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity),
+                      !labelled);
 
     // What the clip holds.
     switch (clip.kind) {
@@ -116,7 +119,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     }
 
     // The label, with the grade's wheel and look after it.
-    if (body.width() > 26 && body.height() > 20) {
+    if (labelled) {
         if (pass.thumbnails && (clip.kind == ClipKind::video || clip.kind == ClipKind::image))
             raster.fillRect(QRectF(body.left(), body.top(), body.width(), 17), black(0.45), opacity);
         const QString text = QString::fromStdString(ClipLabel::name(pass.project, clip, ghost, fileGhostLabel) +
@@ -211,7 +214,7 @@ void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const 
     if (area.isEmpty()) return;
     if (opacity >= 1 && fitted.format() == QImage::Format_RGB32) return raster.blit(fitted, at, pixels, opacity);
     // Blended over what is there, mostly the clip's even fill: that part is made once and kept.
-    const QRgb under = raster.pixel(area.topLeft());
+    const QRgb under = raster.under(area.topLeft());
     raster.blitOver(fitted, tilePictures_.fittedOver(graded, size, opacity, under), under, at, pixels, opacity);
 }
 
