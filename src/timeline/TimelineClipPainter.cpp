@@ -25,6 +25,9 @@ namespace styles = TimelineTextStyles;
 
 namespace {
 
+// Whether the set holds the id; an empty set (as most are while nothing is marked) is not hashed into.
+bool holds(const UuidSet& set, const Uuid& id) { return !set.empty() && set.count(id); }
+
 QColor white(double alpha = 1) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
 QColor black(double alpha = 1) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
 
@@ -37,11 +40,11 @@ void drawLabelText(QPainter& painter, const QString& text, QPointF topLeft) {
 }  // namespace
 
 std::optional<ClipZone> TimelineCanvas::magicZone(const Clip& clip) const {
-    if (magicMarks_.left.count(clip.id)) return ClipZone::left;
-    if (magicMarks_.right.count(clip.id)) return ClipZone::right;
-    if (magicMarks_.gain.count(clip.id)) return ClipZone::gain;
-    if (magicMarks_.fadeIn.count(clip.id)) return ClipZone::fadeIn;
-    if (magicMarks_.fadeOut.count(clip.id)) return ClipZone::fadeOut;
+    if (holds(magicMarks_.left, clip.id)) return ClipZone::left;
+    if (holds(magicMarks_.right, clip.id)) return ClipZone::right;
+    if (holds(magicMarks_.gain, clip.id)) return ClipZone::gain;
+    if (holds(magicMarks_.fadeIn, clip.id)) return ClipZone::fadeIn;
+    if (holds(magicMarks_.fadeOut, clip.id)) return ClipZone::fadeOut;
     return std::nullopt;
 }
 
@@ -60,7 +63,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
 
     // What decides the look.
     const auto kind = static_cast<std::size_t>(clip.kind);
-    const bool selected = model_.selection().count(clip.id) || magicMarks_.selected.count(clip.id);
+    const bool selected = holds(model_.selection(), clip.id) || holds(magicMarks_.selected, clip.id);
     std::optional<ClipZone> zone;
     bool hovered = false;
     if (hover && hover->id == clip.id) {
@@ -77,7 +80,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
         if (std::any_of(trim->originals.begin(), trim->originals.end(), [&](const Clip& c) { return c.id == clip.id; }))
             zone = trim->left ? ClipZone::left : ClipZone::right;
     const MediaAsset* asset = pass.asset(clip.assetID);
-    const bool ghost = pass.ghostIDs.count(clip.id) > 0;
+    const bool ghost = holds(pass.ghostIDs, clip.id);
     const bool timed = clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image;
     bool offline = timed && !asset;
     if (timed && asset) {
