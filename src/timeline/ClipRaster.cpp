@@ -42,19 +42,6 @@ inline void coverPixel(QRgb& destination, QRgb source, unsigned c) {
     }
 }
 
-// std::round (halves away from zero) without the library call, exactly: the difference of a value and its
-// truncation is exact, as is the truncation below 2^52.
-inline double roundHalfAway(double v) {
-    if (!(std::abs(v) < 4.0e15)) return std::round(v);
-    double t = static_cast<double>(static_cast<long long>(v));
-    const double rest = v - t;
-    if (rest >= 0.5)
-        t += 1;
-    else if (rest <= -0.5)
-        t -= 1;
-    return t;
-}
-
 int floorInt(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9))); }
 int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9))); }
 
@@ -74,9 +61,8 @@ double curveY(const std::vector<QPointF>& curve, double x, std::size_t& from) {
 
 ClipRaster::Paint ClipRaster::paint(const QColor& colour, double opacity) {
     const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
-    auto channel = [&](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-    return {qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()),
-                  static_cast<int>(std::lround(a * 255)))};
+    auto channel = [&](double v) { return static_cast<int>(nearest(std::clamp(v, 0.0, 1.0) * a * 255)); };
+    return {qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()), static_cast<int>(nearest(a * 255)))};
 }
 
 ClipRaster::Paint ClipRaster::faded(Paint paint, double opacity) {
@@ -518,18 +504,12 @@ struct Placed {
     bool usable = false;  // small enough to keep
 };
 
-// std::llround for the small values of a radius or line width in sixteenths.
-long long wholeRound(double v) {
-    const double r = roundHalfAway(v);
-    return std::abs(r) < 9.0e18 ? static_cast<long long>(r) : std::llround(v);
-}
-
 Placed place(const ClipRaster::Shape& s, double line) {
     Placed p;
-    const double x0 = roundHalfAway(s.x0 * steps);
-    const double y0 = roundHalfAway(s.y0 * steps);
-    const double w = roundHalfAway((s.x1 - s.x0) * steps);
-    const double h = roundHalfAway((s.y1 - s.y0) * steps);
+    const double x0 = ClipRaster::roundHalfAway(s.x0 * steps);
+    const double y0 = ClipRaster::roundHalfAway(s.y0 * steps);
+    const double w = ClipRaster::roundHalfAway((s.x1 - s.x0) * steps);
+    const double h = ClipRaster::roundHalfAway((s.y1 - s.y0) * steps);
     if (!(std::abs(x0) < 1e9 && std::abs(y0) < 1e9 && w >= 0 && h >= 0 && w < largestMaskSide * steps &&
           h < largestMaskSide * steps))
         return p;
@@ -538,7 +518,7 @@ Placed place(const ClipRaster::Shape& s, double line) {
     p.originX = static_cast<int>(ox);
     p.originY = static_cast<int>(oy);
     p.key = {static_cast<long long>(x0 - ox * steps), static_cast<long long>(y0 - oy * steps), static_cast<long long>(w),
-             static_cast<long long>(h), wholeRound(s.r * steps), wholeRound(line * steps)};
+             static_cast<long long>(h), ClipRaster::nearest(s.r * steps), ClipRaster::nearest(line * steps)};
     p.usable = true;
     return p;
 }

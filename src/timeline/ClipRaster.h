@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,22 @@ public:
     // The whole device pixels a logical rectangle touches, within the image.
     QRect devicePixels(const QRectF& rect) const;
     double scale() const { return sx_; }
+    // std::round and std::lround (halves away from zero), worked out in place: the difference of a value
+    // and its truncation is exact, as is the truncation below 2^52.
+    static double roundHalfAway(double v) {
+        if (!(std::abs(v) < 4.0e15)) return std::round(v);
+        double t = static_cast<double>(static_cast<long long>(v));
+        const double rest = v - t;
+        if (rest >= 0.5)
+            t += 1;
+        else if (rest <= -0.5)
+            t -= 1;
+        return t;
+    }
+    static long nearest(double v) {
+        const double r = roundHalfAway(v);
+        return std::abs(r) < 9.0e18 ? static_cast<long>(r) : std::lround(v);
+    }
 
     // A colour at an opacity as the functions below take it: premultiplied ARGB32.
     struct Paint {

@@ -208,11 +208,11 @@ void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const 
                                  const std::optional<ColorGrade>& grade, double opacity) {
     if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
     const QRectF device = raster.toDevice(tile);
-    const QSize size(static_cast<int>(std::lround(device.width())), static_cast<int>(std::lround(device.height())));
+    const QSize size(static_cast<int>(ClipRaster::nearest(device.width())), static_cast<int>(ClipRaster::nearest(device.height())));
     const QImage graded = gradedImage(picture, grade);
     const QImage& fitted = tilePictures_.fitted(graded, size);
     if (fitted.isNull()) return;
-    const QPoint at(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top())));
+    const QPoint at(static_cast<int>(ClipRaster::nearest(device.left())), static_cast<int>(ClipRaster::nearest(device.top())));
     const QRect area = QRect(at, fitted.size()).intersected(pixels);
     if (area.isEmpty()) return;
     if (opacity >= 1 && fitted.format() == QImage::Format_RGB32) return raster.blit(fitted, at, pixels, opacity);
