@@ -42,8 +42,29 @@ inline void coverPixel(QRgb& destination, QRgb source, unsigned c) {
     }
 }
 
-int floorInt(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9))); }
-int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9))); }
+// std::floor and std::ceil of a value clamped to ±1e9, as ints: the truncation, moved by one where it lies
+// on the wrong side.
+int floorInt(double v) {
+    v = std::clamp(v, -1e9, 1e9);
+    const int t = static_cast<int>(v);
+    return t > v ? t - 1 : t;
+}
+int ceilInt(double v) {
+    v = std::clamp(v, -1e9, 1e9);
+    const int t = static_cast<int>(v);
+    return t < v ? t + 1 : t;
+}
+
+// Where two rectangles meet (empty when either is), without the library call.
+QRect meet(const QRect& a, const QRect& b) {
+    if (a.isEmpty() || b.isEmpty()) return {};
+    const int left = std::max(a.left(), b.left());
+    const int top = std::max(a.top(), b.top());
+    const int right = std::min(a.right(), b.right());
+    const int bottom = std::min(a.bottom(), b.bottom());
+    if (right < left || bottom < top) return {};
+    return {QPoint(left, top), QPoint(right, bottom)};
+}
 
 // The curve's y at x along its straight pieces (x beyond the ends takes the end's y); `from` is where the
 // search starts and moves on, for x that only grow.
@@ -174,7 +195,7 @@ void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
 
 void ClipRaster::fillPixels(const QRect& pixels, Paint paint, bool held) {
     settle();
-    const QRect area = pixels.intersected(QRect(0, 0, width_, height_));
+    const QRect area = meet(pixels, QRect(0, 0, width_, height_));
     if (area.isEmpty() || qAlpha(paint.value) == 0) return;
     if (held && qAlpha(paint.value) == 255) {
         heldFill_ = {area, paint.value, true};
@@ -904,7 +925,7 @@ void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under,
     if (amount == 0 || (opaque && amount >= 255) || over.size() != source.size() ||
         over.format() != QImage::Format_ARGB32_Premultiplied)
         return blit(picture, at, clip, opacity);
-    const QRect area = QRect(at, source.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    const QRect area = meet(meet(QRect(at, source.size()), clip), QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;
     const int n = area.width();
     if (heldFill_.on && under == heldFill_.value && heldFill_.area.contains(area)) {
@@ -949,7 +970,7 @@ void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under,
 
 void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, double opacity) {
     settle();
-    const QRect area = QRect(at, picture.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    const QRect area = meet(meet(QRect(at, picture.size()), clip), QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
                               ? picture
