@@ -42,8 +42,29 @@ inline void coverPixel(QRgb& destination, QRgb source, unsigned c) {
     }
 }
 
-int floorInt(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9))); }
-int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9))); }
+// std::floor and std::ceil of a value clamped to ±1e9, as ints: the truncation, moved by one where it lies
+// on the wrong side.
+int floorInt(double v) {
+    v = std::clamp(v, -1e9, 1e9);
+    const int t = static_cast<int>(v);
+    return t > v ? t - 1 : t;
+}
+int ceilInt(double v) {
+    v = std::clamp(v, -1e9, 1e9);
+    const int t = static_cast<int>(v);
+    return t < v ? t + 1 : t;
+}
+
+// Where two rectangles meet (empty when either is), without the library call.
+QRect meet(const QRect& a, const QRect& b) {
+    if (a.isEmpty() || b.isEmpty()) return {};
+    const int left = std::max(a.left(), b.left());
+    const int top = std::max(a.top(), b.top());
+    const int right = std::min(a.right(), b.right());
+    const int bottom = std::min(a.bottom(), b.bottom());
+    if (right < left || bottom < top) return {};
+    return {QPoint(left, top), QPoint(right, bottom)};
+}
 
 // The curve's y at x along its straight pieces (x beyond the ends takes the end's y); `from` is where the
 // search starts and moves on, for x that only grow.
@@ -61,14 +82,29 @@ double curveY(const std::vector<QPointF>& curve, double x, std::size_t& from) {
 
 ClipRaster::Paint ClipRaster::paint(const QColor& colour, double opacity) {
     const double a = std::clamp(colour.alphaF() * opacity, 0.0, 1.0);
-    auto channel = [&](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-    return {qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()),
-                  static_cast<int>(std::lround(a * 255)))};
+    auto channel = [&](double v) { return static_cast<int>(nearest(std::clamp(v, 0.0, 1.0) * a * 255)); };
+    return {qRgba(channel(colour.redF()), channel(colour.greenF()), channel(colour.blueF()), static_cast<int>(nearest(a * 255)))};
 }
 
 ClipRaster::Paint ClipRaster::faded(Paint paint, double opacity) {
     const unsigned a = coverageByte(opacity);
     return a >= 255 ? paint : Paint{byteMul(paint.value, a)};
+}
+
+inline void ClipRaster::coverKept(QRgb& destination, QRgb source, unsigned c) {
+    if (c >= 255 && qAlpha(source) == 255) {
+        destination = source;
+        return;
+    }
+    if (c == 0) return;
+    Joined& slot = overs_[((destination ^ (source << 1) ^ c) * 0x9e3779b1u) >> (32 - oversBits)];
+    if (slot.drawn == destination && slot.before == source && slot.edge == c) {
+        destination = slot.result;
+        return;
+    }
+    const QRgb before = destination;
+    coverPixel(destination, source, c);
+    slot = {before, source, 0, c, destination};
 }
 
 inline QRgb ClipRaster::covered(QRgb paint, unsigned coverage) {
@@ -123,6 +159,7 @@ QRect ClipRaster::devicePixels(const QRectF& rect) const {
 }
 
 void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     const QRect pixels = devicePixels(rect);
     if (pixels.isEmpty()) return;
@@ -156,19 +193,43 @@ void ClipRaster::fillRect(const QRectF& rect, Paint paint) {
     }
 }
 
-void ClipRaster::fillPixels(const QRect& pixels, Paint paint) {
-    const QRect area = pixels.intersected(QRect(0, 0, width_, height_));
+void ClipRaster::fillPixels(const QRect& pixels, Paint paint, bool held) {
+    settle();
+    const QRect area = meet(pixels, QRect(0, 0, width_, height_));
     if (area.isEmpty() || qAlpha(paint.value) == 0) return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* line = row(y);
-        if (qAlpha(paint.value) == 255)
-            std::fill_n(line + area.left(), area.width(), paint.value);
-        else
-            for (int x = area.left(); x <= area.right(); ++x) sourceOver(line[x], paint.value);
+    if (held && qAlpha(paint.value) == 255) {
+        heldFill_ = {area, paint.value, true};
+        return;
     }
+    fillNow(area, paint.value);
+}
+
+void ClipRaster::settle() {
+    if (!heldFill_.on) return;
+    heldFill_.on = false;
+    fillNow(heldFill_.area, heldFill_.value);
+}
+
+QRgb ClipRaster::under(QPoint at) {
+    if (heldFill_.on && heldFill_.area.contains(at)) return heldFill_.value;
+    return pixel(at);
+}
+
+void ClipRaster::fillNow(const QRect& area, QRgb value) {
+    const int n = area.width();
+    QRgb* line = row(area.top()) + area.left();
+    const qsizetype step = stride();
+    if (qAlpha(value) == 255) {
+        for (int y = area.top(); y <= area.bottom(); ++y, line += step)
+            for (int i = 0; i < n; ++i) line[i] = value;
+        return;
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y, line += step)
+        for (int i = 0; i < n; ++i) sourceOver(line[i], value);
 }
 
 void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
+    settle();
     if (curve.size() < 2) return;
     const double left = curve.front().x() * sx_ + dx_;
     const double right = curve.back().x() * sx_ + dx_;
@@ -176,6 +237,7 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
     std::size_t from = 0;
     const int x0 = std::max(floorInt(left), 0);
     const int x1 = std::min(ceilInt(right), width_);
+    QRgb columnPaint = 0, before = 0, after = 0;  // sourceOver(0, 0)
     for (int x = x0; x < x1; ++x) {
         const double hx = overlap(x, left, right);
         if (hx <= 0) continue;
@@ -188,8 +250,8 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
         if (y0 >= y1) continue;
         // Rows wholly inside [top, bottom) are covered as much as the column; only the first and last can
         // be cut.
-        coverPixel(row(y0)[x], source, coverageByte(hx * overlap(y0, top, bottom)));
-        if (y1 - 1 > y0) coverPixel(row(y1 - 1)[x], source, coverageByte(hx * overlap(y1 - 1, top, bottom)));
+        coverKept(row(y0)[x], source, coverageByte(hx * overlap(y0, top, bottom)));
+        if (y1 - 1 > y0) coverKept(row(y1 - 1)[x], source, coverageByte(hx * overlap(y1 - 1, top, bottom)));
         const unsigned whole = coverageByte(hx);
         if (whole == 0) continue;
         const QRgb paint = whole >= 255 ? source : byteMul(source, whole);
@@ -200,9 +262,13 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
             for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) *pixel = paint;
             continue;
         }
-        // Down a column the paint mostly lies over one even colour: its result is worked out once.
-        QRgb before = 0;
-        QRgb after = paint;  // sourceOver(0, paint)
+        // Down a column (and from one column to the next) the paint mostly lies over one even colour: its
+        // result is worked out once.
+        if (paint != columnPaint) {
+            columnPaint = paint;
+            before = 0;
+            after = paint;  // sourceOver(0, paint)
+        }
         for (int py = y0 + 1; py < y1 - 1; ++py, pixel += step) {
             if (*pixel != before) {
                 before = *pixel;
@@ -224,6 +290,7 @@ void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, Paint 
 }
 
 void ClipRaster::strokeCurve(const std::vector<QPointF>& points, double width, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     if (points.size() < 2) return;
     thread_local std::vector<QPointF> curve;
@@ -257,7 +324,7 @@ void ClipRaster::strokeCurve(const std::vector<QPointF>& points, double width, P
         high = std::max(high, yb) * sy_ + dy_ + halfY;
         const int y0 = std::max(floorInt(low), 0);
         const int y1 = std::min(ceilInt(high), height_);
-        for (int py = y0; py < y1; ++py) coverPixel(row(py)[x], source, coverageByte(hx * overlap(py, low, high)));
+        for (int py = y0; py < y1; ++py) coverKept(row(py)[x], source, coverageByte(hx * overlap(py, low, high)));
     }
 }
 
@@ -460,10 +527,10 @@ struct Placed {
 
 Placed place(const ClipRaster::Shape& s, double line) {
     Placed p;
-    const double x0 = std::round(s.x0 * steps);
-    const double y0 = std::round(s.y0 * steps);
-    const double w = std::round((s.x1 - s.x0) * steps);
-    const double h = std::round((s.y1 - s.y0) * steps);
+    const double x0 = ClipRaster::roundHalfAway(s.x0 * steps);
+    const double y0 = ClipRaster::roundHalfAway(s.y0 * steps);
+    const double w = ClipRaster::roundHalfAway((s.x1 - s.x0) * steps);
+    const double h = ClipRaster::roundHalfAway((s.y1 - s.y0) * steps);
     if (!(std::abs(x0) < 1e9 && std::abs(y0) < 1e9 && w >= 0 && h >= 0 && w < largestMaskSide * steps &&
           h < largestMaskSide * steps))
         return p;
@@ -472,7 +539,7 @@ Placed place(const ClipRaster::Shape& s, double line) {
     p.originX = static_cast<int>(ox);
     p.originY = static_cast<int>(oy);
     p.key = {static_cast<long long>(x0 - ox * steps), static_cast<long long>(y0 - oy * steps), static_cast<long long>(w),
-             static_cast<long long>(h), std::llround(s.r * steps), std::llround(line * steps)};
+             static_cast<long long>(h), ClipRaster::nearest(s.r * steps), ClipRaster::nearest(line * steps)};
     p.usable = true;
     return p;
 }
@@ -509,8 +576,21 @@ std::vector<MaskEntry> maskEntries(const MaskKey& k) {
 
 const Mask& maskFor(const MaskKey& key) {
     static std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
-    if (auto found = masks.find(key); found != masks.end()) return found->second;
-    if (masks.size() > maskLimit) masks.clear();
+    // The masks asked for last (a clip asks for its shape and outline, its neighbours mostly for the same).
+    static std::array<std::pair<MaskKey, const Mask*>, 4> recent{};
+    static std::size_t nextRecent = 0;
+    for (const auto& [k, m] : recent)
+        if (m && k == key) return *m;
+    auto remember = [&](const Mask& m) -> const Mask& {
+        recent[nextRecent] = {key, &m};
+        nextRecent = (nextRecent + 1) % recent.size();
+        return m;
+    };
+    if (auto found = masks.find(key); found != masks.end()) return remember(found->second);
+    if (masks.size() > maskLimit) {
+        masks.clear();
+        recent.fill({});
+    }
     Mask mask;
     mask.entries = maskEntries(key);
     if (!mask.entries.empty()) {
@@ -522,7 +602,7 @@ const Mask& maskFor(const MaskKey& key) {
             mask.right = std::max(mask.right, e.x);
         }
     }
-    return masks.emplace(key, std::move(mask)).first->second;
+    return remember(masks.emplace(key, std::move(mask)).first->second);
 }
 
 // Whether every pixel of the mask placed at the origin lies in the rectangle.
@@ -534,6 +614,7 @@ bool inside(const Mask& mask, int originX, int originY, const QRect& rect) {
 }  // namespace
 
 QRect ClipRaster::beginShapeClip(const QRectF& rect, double radius) {
+    settle();
     kept_.clear();
     keptOffsets_ = nullptr;
     const QRect pixels = devicePixels(rect);
@@ -612,7 +693,17 @@ static inline QRgb edgeBlend(QRgb drawn, QRgb before, unsigned coverage) {
     return byteMul(drawn, coverage) + byteMul(before, 255 - coverage);
 }
 
+inline QRgb ClipRaster::joinedResult(QRgb drawn, QRgb before, unsigned edge, QRgb line) {
+    Joined& slot = joined_[((drawn ^ (before << 1) ^ (line << 2) ^ edge) * 0x9e3779b1u) >> (32 - joinedBits)];
+    if (slot.drawn == drawn && slot.before == before && slot.line == line && slot.edge == edge) return slot.result;
+    QRgb pixel = edge < 255 ? edgeBlend(drawn, before, edge) : drawn;
+    if (line != 0) sourceOver(pixel, line);  // (a line of no paint would leave the pixel as it is)
+    slot = {drawn, before, line, edge, pixel};
+    return pixel;
+}
+
 void ClipRaster::endShapeClip() {
+    settle();
     if (keptOffsets_) {
         const auto& offsets = *static_cast<const Mask::Offsets*>(keptOffsets_);
         const QRgb* before = keptBefore_.data();
@@ -634,6 +725,7 @@ void ClipRaster::endShapeClip() {
 }
 
 void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     const double half = width / 2;
     const QRectF outerRect = rect.adjusted(-half, -half, half, half);
@@ -662,35 +754,31 @@ void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, P
     const qsizetype step = stride();
     for (const Mask::JoinedRun& run : runs) {
         const unsigned edge = run.edge;
-        const QRgb line = run.line > 0 ? paints[run.line] : 0;
-        auto result = [&](QRgb drawn, QRgb under) {
-            QRgb pixel = edge < 255 ? edgeBlend(drawn, under, edge) : drawn;
-            if (run.line > 0) sourceOver(pixel, line);
-            return pixel;
-        };
-        // Down the run, a pixel like the one above it (what was drawn and what was there) takes its result.
+        const QRgb line = paints[run.line];  // 0 at coverage 0
+        // Down the run, a pixel like the one above it (what was drawn and what was there) takes its result;
+        // others are looked up among the results kept from earlier runs and clips.
         QRgb* pixel = keptOrigin_ + run.at;
-        QRgb lastDrawn = *pixel;
+        QRgb* const end = pixel + run.count * step;
         if (edge < 255) {
             const QRgb* under = before + run.before;
-            QRgb lastUnder = under[0];
-            QRgb lastResult = result(lastDrawn, lastUnder);
-            for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
-                if (*pixel != lastDrawn || under[i] != lastUnder) {
-                    lastDrawn = *pixel;
-                    lastUnder = under[i];
-                    lastResult = result(lastDrawn, lastUnder);
-                }
-                *pixel = lastResult;
+            while (pixel != end) {
+                const QRgb drawn = *pixel;
+                const QRgb was = *under;
+                const QRgb result = joinedResult(drawn, was, edge, line);
+                do {
+                    *pixel = result;
+                    pixel += step;
+                    ++under;
+                } while (pixel != end && *pixel == drawn && *under == was);
             }
         } else {
-            QRgb lastResult = result(lastDrawn, 0);
-            for (std::int32_t i = 0; i < run.count; ++i, pixel += step) {
-                if (*pixel != lastDrawn) {
-                    lastDrawn = *pixel;
-                    lastResult = result(lastDrawn, 0);
-                }
-                *pixel = lastResult;
+            while (pixel != end) {
+                const QRgb drawn = *pixel;
+                const QRgb result = joinedResult(drawn, 0, 255, line);
+                do {
+                    *pixel = result;
+                    pixel += step;
+                } while (pixel != end && *pixel == drawn);
             }
         }
     }
@@ -699,6 +787,7 @@ void ClipRaster::endShapeClip(const QRectF& rect, double radius, double width, P
 }
 
 void ClipRaster::strokeRoundedRect(const QRectF& rect, double radius, double width, Paint paint) {
+    settle();
     const QRgb source = paint.value;
     const double half = width / 2;
     const QRectF outerRect = rect.adjusted(-half, -half, half, half);
@@ -836,9 +925,34 @@ void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under,
     if (amount == 0 || (opaque && amount >= 255) || over.size() != source.size() ||
         over.format() != QImage::Format_ARGB32_Premultiplied)
         return blit(picture, at, clip, opacity);
-    const QRect area = QRect(at, source.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    const QRect area = meet(meet(QRect(at, source.size()), clip), QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;
     const int n = area.width();
+    if (heldFill_.on && under == heldFill_.value && heldFill_.area.contains(area)) {
+        // Over the held fill every pixel of the area holds `under`: the made pixels are copied, and the fill
+        // goes where the picture doesn't.
+        heldFill_.on = false;
+        const qsizetype madeLine = over.bytesPerLine() / qsizetype(sizeof(QRgb));
+        const QRgb* made = reinterpret_cast<const QRgb*>(over.constBits()) + (area.top() - at.y()) * madeLine + (area.left() - at.x());
+        const QRect& fill = heldFill_.area;
+        const QRgb value = heldFill_.value;
+        const qsizetype step = stride();
+        QRgb* line = row(fill.top()) + fill.left();
+        for (int y = fill.top(); y <= fill.bottom(); ++y, line += step) {
+            if (y < area.top() || y > area.bottom()) {
+                for (int i = 0; i < fill.width(); ++i) line[i] = value;
+                continue;
+            }
+            const int before = area.left() - fill.left();
+            for (int i = 0; i < before; ++i) line[i] = value;
+            QRgb* out = line + before;
+            for (int i = 0; i < n; ++i) out[i] = made[i];
+            made += madeLine;
+            for (int i = before + n; i < fill.width(); ++i) line[i] = value;
+        }
+        return;
+    }
+    settle();
     const qsizetype inLine = source.bytesPerLine() / qsizetype(sizeof(QRgb));
     const qsizetype madeLine = over.bytesPerLine() / qsizetype(sizeof(QRgb));
     const qsizetype first = area.left() - at.x();
@@ -855,7 +969,8 @@ void ClipRaster::blitOver(const QImage& picture, const QImage& over, QRgb under,
 }
 
 void ClipRaster::blit(const QImage& picture, QPoint at, const QRect& clip, double opacity) {
-    const QRect area = QRect(at, picture.size()).intersected(clip).intersected(QRect(0, 0, width_, height_));
+    settle();
+    const QRect area = meet(meet(QRect(at, picture.size()), clip), QRect(0, 0, width_, height_));
     if (area.isEmpty()) return;
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
                               ? picture

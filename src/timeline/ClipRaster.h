@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,22 @@ public:
     // The whole device pixels a logical rectangle touches, within the image.
     QRect devicePixels(const QRectF& rect) const;
     double scale() const { return sx_; }
+    // std::round and std::lround (halves away from zero), worked out in place: the difference of a value
+    // and its truncation is exact, as is the truncation below 2^52.
+    static double roundHalfAway(double v) {
+        if (!(std::abs(v) < 4.0e15)) return std::round(v);
+        double t = static_cast<double>(static_cast<long long>(v));
+        const double rest = v - t;
+        if (rest >= 0.5)
+            t += 1;
+        else if (rest <= -0.5)
+            t -= 1;
+        return t;
+    }
+    static long nearest(double v) {
+        const double r = roundHalfAway(v);
+        return std::abs(r) < 9.0e18 ? static_cast<long>(r) : std::lround(v);
+    }
 
     // A colour at an opacity as the functions below take it: premultiplied ARGB32.
     struct Paint {
@@ -49,7 +66,9 @@ public:
 
     void fillRect(const QRectF& rect, Paint paint);
     // Whole device pixels, without soft edges: the fill of a shape clip, whose edge the clip softens.
-    void fillPixels(const QRect& pixels, Paint paint);
+    // `held`: the fill may wait for what is drawn next (a picture over it then copies its pixels in place of
+    // blending them); only where nothing but the raster draws before the next raster call.
+    void fillPixels(const QRect& pixels, Paint paint, bool held = false);
     void fillRect(const QRectF& rect, const QColor& colour, double opacity = 1) { fillRect(rect, paint(colour, opacity)); }
 
     // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between
@@ -74,7 +93,12 @@ public:
     // its result from there (a tile mostly lies over its clip's even fill), others are worked out.
     void blitOver(const QImage& picture, const QImage& over, QRgb under, QPoint at, const QRect& clip, double opacity);
     // The device pixel at `at`, which must lie in the image.
-    QRgb pixel(QPoint at) const { return row(at.y())[at.x()]; }
+    QRgb pixel(QPoint at) {
+        settle();
+        return row(at.y())[at.x()];
+    }
+    // What a picture drawn at `at` would find there: pixel(at), known without drawing a held fill.
+    QRgb under(QPoint at);
 
     // Clipping to a rounded rectangle. begin keeps the pixels of the shape's edge (where it covers a pixel
     // partly or not at all) and returns the device pixels it spans; draw inside those; end blends the
@@ -104,6 +128,15 @@ private:
     // The x range of pixels in row py that a shape surely covers whole: [from, to).
     static void wholeColumns(const Shape& shape, int py, int& from, int& to);
     void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source);
+    void fillNow(const QRect& area, QRgb value);
+    // Draws a held fill.
+    void settle();
+    struct HeldFill {
+        QRect area;
+        QRgb value = 0;
+        bool on = false;
+    };
+    HeldFill heldFill_;
     // The paint at a partial coverage, kept for the paint most recently asked for (outlines of many clips
     // share one).
     QRgb covered(QRgb paint, unsigned coverage);
@@ -140,6 +173,24 @@ private:
     };
     std::array<Blended, 256> edgeBlends_{};
     std::array<Blended, 256> outlineBlends_{};
+    // Results of an edge blend with an outline over it (`line` the outline's paint at its coverage, 0 for
+    // none), kept by their inputs: the clips of a pass repeat a few colours at a few coverages. All zero is
+    // a true entry.
+    struct Joined {
+        QRgb drawn = 0;
+        QRgb before = 0;
+        QRgb line = 0;
+        unsigned edge = 0;
+        QRgb result = 0;
+    };
+    static constexpr int joinedBits = 11;
+    std::array<Joined, std::size_t{1} << joinedBits> joined_{};
+    QRgb joinedResult(QRgb drawn, QRgb before, unsigned edge, QRgb line);
+    // A paint over a pixel at a coverage, kept the same way (`drawn` the pixel, `before` the paint, `edge`
+    // the coverage).
+    static constexpr int oversBits = 9;
+    std::array<Joined, std::size_t{1} << oversBits> overs_{};
+    void coverKept(QRgb& destination, QRgb source, unsigned c);
     std::vector<Column> columns_;
     QRgb coveredPaint_ = 0;
     unsigned coveredGeneration_ = 1;

@@ -40,6 +40,7 @@ FilmstripPlan FilmstripPlan::make(const Clip& clip, double mediaWidth, double me
     const double first = std::floor(((visible.left() - body.left()) / pps * clip.speed + clip.sourceStart) / q);
     const double last = std::ceil(((visible.right() - body.left()) / pps * clip.speed + clip.sourceStart) / q);
     const bool reversed = clip.reversed.value_or(false);
+    if (last >= first) plan.tiles.reserve(static_cast<std::size_t>(std::min(last - first + 1, double(maximumTiles))));
     for (double k = first; k <= last && plan.tiles.size() < static_cast<std::size_t>(maximumTiles); ++k) {
         const double s = k * q;
         const QRectF rect(body.left() + (s - clip.sourceStart) / clip.speed * pps, body.top(),

@@ -25,6 +25,9 @@ namespace styles = TimelineTextStyles;
 
 namespace {
 
+// Whether the set holds the id; an empty set (as most are while nothing is marked) is not hashed into.
+bool holds(const UuidSet& set, const Uuid& id) { return !set.empty() && set.count(id); }
+
 QColor white(double alpha = 1) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
 QColor black(double alpha = 1) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
 
@@ -37,11 +40,11 @@ void drawLabelText(QPainter& painter, const QString& text, QPointF topLeft) {
 }  // namespace
 
 std::optional<ClipZone> TimelineCanvas::magicZone(const Clip& clip) const {
-    if (magicMarks_.left.count(clip.id)) return ClipZone::left;
-    if (magicMarks_.right.count(clip.id)) return ClipZone::right;
-    if (magicMarks_.gain.count(clip.id)) return ClipZone::gain;
-    if (magicMarks_.fadeIn.count(clip.id)) return ClipZone::fadeIn;
-    if (magicMarks_.fadeOut.count(clip.id)) return ClipZone::fadeOut;
+    if (holds(magicMarks_.left, clip.id)) return ClipZone::left;
+    if (holds(magicMarks_.right, clip.id)) return ClipZone::right;
+    if (holds(magicMarks_.gain, clip.id)) return ClipZone::gain;
+    if (holds(magicMarks_.fadeIn, clip.id)) return ClipZone::fadeIn;
+    if (holds(magicMarks_.fadeOut, clip.id)) return ClipZone::fadeOut;
     return std::nullopt;
 }
 
@@ -60,7 +63,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
 
     // What decides the look.
     const auto kind = static_cast<std::size_t>(clip.kind);
-    const bool selected = model_.selection().count(clip.id) || magicMarks_.selected.count(clip.id);
+    const bool selected = holds(model_.selection(), clip.id) || holds(magicMarks_.selected, clip.id);
     std::optional<ClipZone> zone;
     bool hovered = false;
     if (hover && hover->id == clip.id) {
@@ -77,7 +80,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
         if (std::any_of(trim->originals.begin(), trim->originals.end(), [&](const Clip& c) { return c.id == clip.id; }))
             zone = trim->left ? ClipZone::left : ClipZone::right;
     const MediaAsset* asset = pass.asset(clip.assetID);
-    const bool ghost = pass.ghostIDs.count(clip.id) > 0;
+    const bool ghost = holds(pass.ghostIDs, clip.id);
     const bool timed = clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image;
     bool offline = timed && !asset;
     if (timed && asset) {
@@ -92,7 +95,10 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     // Everything up to the edge highlight is cut to the rounded body.
     const QRect pixels = raster.beginShapeClip(body, radius);
     if (pixels.isEmpty()) return;
-    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity));
+    // Held for a filmstrip's first picture where no label is drawn before it.
+    const bool labelled = body.width() > 26 && body.height() > 20;
+    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity),
+                      !labelled);
 
     // What the clip holds.
     switch (clip.kind) {
@@ -116,7 +122,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     }
 
     // The label, with the grade's wheel and look after it.
-    if (body.width() > 26 && body.height() > 20) {
+    if (labelled) {
         if (pass.thumbnails && (clip.kind == ClipKind::video || clip.kind == ClipKind::image))
             raster.fillRect(QRectF(body.left(), body.top(), body.width(), 17), black(0.45), opacity);
         const QString text = QString::fromStdString(ClipLabel::name(pass.project, clip, ghost, fileGhostLabel) +
@@ -202,16 +208,16 @@ void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const 
                                  const std::optional<ColorGrade>& grade, double opacity) {
     if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
     const QRectF device = raster.toDevice(tile);
-    const QSize size(static_cast<int>(std::lround(device.width())), static_cast<int>(std::lround(device.height())));
+    const QSize size(static_cast<int>(ClipRaster::nearest(device.width())), static_cast<int>(ClipRaster::nearest(device.height())));
     const QImage graded = gradedImage(picture, grade);
     const QImage& fitted = tilePictures_.fitted(graded, size);
     if (fitted.isNull()) return;
-    const QPoint at(static_cast<int>(std::lround(device.left())), static_cast<int>(std::lround(device.top())));
+    const QPoint at(static_cast<int>(ClipRaster::nearest(device.left())), static_cast<int>(ClipRaster::nearest(device.top())));
     const QRect area = QRect(at, fitted.size()).intersected(pixels);
     if (area.isEmpty()) return;
     if (opacity >= 1 && fitted.format() == QImage::Format_RGB32) return raster.blit(fitted, at, pixels, opacity);
     // Blended over what is there, mostly the clip's even fill: that part is made once and kept.
-    const QRgb under = raster.pixel(area.topLeft());
+    const QRgb under = raster.under(area.topLeft());
     raster.blitOver(fitted, tilePictures_.fittedOver(graded, size, opacity, under), under, at, pixels, opacity);
 }
 

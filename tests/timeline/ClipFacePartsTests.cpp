@@ -477,6 +477,115 @@ TEST(ClipRasterTest, TileOverItsFillPaintsAsTheTileAlone) {
     EXPECT_TRUE(tiles.fittedOver(opaque, QSize(0, 8), 0.88, fill).isNull());
 }
 
+// A clip's fill held for the pictures drawn over it paints as the fill drawn at once: narrow and wide
+// clips, pictures wholly on the fill, past its side or off the image, two pictures, a translucent fill (never
+// held), sound columns and a curve after the fill, a dense screen.
+TEST(ClipRasterTest, HeldFillPaintsAsTheFillDrawnAtOnce) {
+    QImage opaque(12, 26, QImage::Format_RGB32);
+    noise(opaque, opaque.rect(), 21, true);
+    QImage translucent(40, 26, QImage::Format_ARGB32_Premultiplied);
+    noise(translucent, translucent.rect(), 22, false);
+    struct Tile {
+        QPoint at;
+        const QImage* picture;
+        double opacity;
+    };
+    struct Case {
+        const char* name;
+        QRect pixels;
+        QColor fill;
+        std::vector<Tile> tiles;
+        bool columns;
+        qreal ratio;
+    };
+    const QColor fill = QColor::fromRgb(40, 60, 90);
+    const std::vector<Case> cases{
+        {"narrow clip, picture over all of it", QRect(10, 4, 6, 26), fill, {{QPoint(8, 4), &opaque, 0.88}}, false, 1},
+        {"wide clip, picture inside", QRect(3, 2, 50, 26), fill, {{QPoint(9, 2), &opaque, 0.88}}, false, 1},
+        {"picture past the clip's side", QRect(20, 4, 6, 26), fill, {{QPoint(24, 4), &opaque, 0.45}}, false, 1},
+        {"picture off the image", QRect(56, 4, 8, 26), fill, {{QPoint(58, 6), &opaque, 0.88}}, false, 1},
+        {"two pictures", QRect(3, 2, 30, 26), fill, {{QPoint(3, 2), &opaque, 0.88}, {QPoint(13, 2), &opaque, 0.88}}, false, 1},
+        {"translucent picture", QRect(3, 2, 30, 26), fill, {{QPoint(0, 2), &translucent, 0.88}}, false, 1},
+        {"translucent fill", QRect(3, 2, 30, 26), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f), {{QPoint(3, 2), &opaque, 0.88}}, false, 1},
+        {"sound columns and a curve", QRect(10, 4, 7, 26), fill, {}, true, 1},
+        {"dense screen", QRect(20, 8, 12, 52), fill, {{QPoint(18, 8), &opaque, 0.88}}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage images[2];
+        for (int way = 0; way < 2; ++way) {
+            QImage& image = images[way];
+            image = QImage(QSize(64, 40) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            noise(image, image.rect(), 23, false);
+            image.setDevicePixelRatio(c.ratio);
+            QPainter painter(&image);
+            auto raster = ClipRaster::over(painter);
+            ASSERT_TRUE(raster);
+            const QRect pixels = c.pixels;
+            raster->fillPixels(pixels, ClipRaster::paint(c.fill), way == 1);
+            for (const Tile& t : c.tiles) {
+                const QRgb under = way == 1 ? raster->under(t.at) : raster->pixel(t.at);
+                raster->blitOver(*t.picture, ClipRaster::composite(*t.picture, t.opacity, under), under, t.at, pixels, t.opacity);
+            }
+            if (c.columns) {
+                const double top = pixels.top() / c.ratio;
+                const double bottom = (pixels.bottom() + 1) / c.ratio;
+                const double left = pixels.left() / c.ratio;
+                const double right = (pixels.right() + 1) / c.ratio;
+                raster->fillUnder({{left, bottom - 3}, {(left + right) / 2, top + 6.3}, {right, bottom - 8.6}}, bottom,
+                                  ClipRaster::paint(QColor::fromRgbF(1, 1, 1, 0.4f)));
+                raster->strokeCurve({{left, bottom}, {right + 0.7, top + 1.2}}, 1, ClipRaster::paint(QColor::fromRgbF(1, 1, 1, 0.85f)));
+            }
+            raster->pixel(QPoint(0, 0));  // whatever is held is drawn by now
+        }
+        EXPECT_EQ(images[0], images[1]);
+    }
+}
+
+// What a raster keeps between calls (results of blends worked out before) never changes what it draws: the
+// same shapes drawn by a raster that has drawn thousands of others before paint as by a new one.
+TEST(ClipRasterTest, KeptResultsNeverChangeWhatIsDrawn) {
+    auto draw = [](ClipRaster& raster, int k, double x, double y) {
+        const QRectF body(x + (k % 16) / 16.0, y + (k % 5) / 8.0, 3 + (k % 9) * 0.55, 26);
+        const double radius = std::min(body.width() * 0.5, 7.0);
+        const QRect pixels = raster.beginShapeClip(body, radius);
+        raster.fillPixels(pixels, ClipRaster::paint(QColor::fromHsv((k * 37) % 360, 120, 180)), k % 2 == 0);
+        const double bottom = body.bottom() - 1;
+        raster.fillUnder({{body.left(), bottom - 2}, {body.center().x(), bottom - 4 - k % 13}, {body.right(), bottom - 1.5}},
+                         bottom, ClipRaster::paint(QColor::fromRgbF(1, 1, 1, 0.35f + static_cast<float>(k % 3) * 0.1f)));
+        const std::vector<QPointF> fade{{body.left(), body.bottom()}, {body.left() + 2.5, body.top()}};
+        raster.strokeCurve(fade, 1, ClipRaster::paint(QColor::fromRgbF(1, 1, 1, 0.85f)));
+        raster.fillAbove(fade, body.top(), ClipRaster::paint(QColor::fromRgbF(0, 0, 0, 0.55f)));
+        const bool selected = k % 4 == 0;
+        const QColor line = selected ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.2f + static_cast<float>(k % 7) * 0.1f);
+        raster.endShapeClip(body.adjusted(0.5, 0.5, -0.5, -0.5), radius, selected ? 1.5 : 1, ClipRaster::paint(line));
+    };
+    // One raster draws thousands of clips along the top of its image, and then single clips below them, each
+    // onto fresh pixels; a new raster draws each of those onto the same pixels in an image of its own.
+    QImage used(400, 80, QImage::Format_ARGB32_Premultiplied);
+    noise(used, used.rect(), 31, false);
+    QPainter usedPainter(&used);
+    auto warm = ClipRaster::over(usedPainter);
+    ASSERT_TRUE(warm);
+    for (int k = 0; k < 3000; ++k) draw(*warm, k, 2 + (k % 60) * 6.3, 4);
+    const QRect below(0, 40, 40, 40);
+    for (int k = 0; k < 60; ++k) {
+        noise(used, below, 32 + static_cast<std::uint32_t>(k), false);
+        draw(*warm, k, 8, 44);
+        draw(*warm, k + 1, 14.3, 44);
+        QImage fresh(400, 80, QImage::Format_ARGB32_Premultiplied);
+        noise(fresh, below, 32 + static_cast<std::uint32_t>(k), false);
+        {
+            QPainter painter(&fresh);
+            auto cold = ClipRaster::over(painter);
+            ASSERT_TRUE(cold);
+            draw(*cold, k, 8, 44);
+            draw(*cold, k + 1, 14.3, 44);
+        }
+        ASSERT_EQ(used.copy(below), fresh.copy(below)) << k;
+    }
+}
+
 TEST(ClipRasterTest, OnlyPlainImagesAreDrawnDirectly) {
     QImage rgb(10, 10, QImage::Format_RGB888);
     QPainter onRgb(&rgb);
