@@ -146,7 +146,11 @@ std::optional<ContactSheet::Picture> ContactSheet::make(const MediaAsset& asset,
     for (std::size_t i = 0; i < asked.size(); ++i)
         if (grabbed[i] && !grabbed[i]->isNull()) shown.emplace_back(asked[i], *grabbed[i]);
     if (shown.empty()) return std::nullopt;
-    Picture picture{jpeg(draw(shown)), {}};
+    // Qt keeps a font cache for each thread that draws text, freed only when that thread ends. A queue's
+    // workers last until the process ends, after Qt's own storage is gone: the labels are drawn on a
+    // thread of their own that ends with this call.
+    const QImage drawn = std::async(std::launch::async, [&shown] { return draw(shown); }).get();
+    Picture picture{jpeg(drawn), {}};
     if (picture.jpeg.isEmpty()) return std::nullopt;
     for (const auto& frame : shown) picture.times.push_back(frame.first);
     return picture;

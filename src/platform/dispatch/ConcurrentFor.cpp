@@ -15,9 +15,11 @@ namespace {
 
 int helperCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
 
+// Never destroyed: queues made before it drain their work at exit only after it would be gone, and that
+// work may still run in parallel. Its idle workers just wait until the process ends.
 DispatchQueue& helpers() {
-    static const auto queue = DispatchQueue::concurrent("lumivane.parallel", helperCount());
-    return *queue;
+    static const auto* const queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::concurrent("lumivane.parallel", helperCount()));
+    return **queue;
 }
 
 // One run, shared with the helpers, which may start only after the caller has returned.
