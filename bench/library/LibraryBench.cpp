@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -177,15 +178,20 @@ void BM_LibraryPhraseSearchStore(benchmark::State& state) {
                 std::ofstream(store.cacheFile(path)) << TranscriptFile::encode(*transcript->second);
             made[a.id] = path;
         }
+        // Written a while ago, not a moment before the search (the store trusts an unchanged folder only
+        // once its last change is some seconds old).
+        std::filesystem::last_write_time(caches, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         return made;
     }();
     LibrarySearch::Sources sources = lib.sources;
     sources.searchText = [&store](const MediaAsset& asset) { return store.searchText(paths.at(asset.id)); };
     auto tree = std::make_shared<const MediaTree>(lib.project);
     LibrarySearch::Cache cache;
+    store.checkCacheFolder();
     LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank yo\"", sources, &cache, tree);
     std::size_t shown = 0;
     for (auto _ : state) {
+        store.checkCacheFolder();  // as the panel does before each search
         const LibraryListing listing =
             LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank you\"", sources, &cache, tree);
         shown = listing.assets.size();
