@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -14,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "analysis/TranscriptFile.h"
+#include "analysis/Transcripts.h"
 #include "editor/EditorModel.h"
 #include "library/LibraryListing.h"
 #include "library/LibraryView.h"
@@ -152,6 +156,51 @@ void BM_LibraryPhraseSearch(benchmark::State& state) {
     state.counters["shown"] = double(shown);
 }
 BENCHMARK(BM_LibraryPhraseSearch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same phrase through a transcript store of its own, as the panel reads it: each asset is a file on
+// disk, 500 of them with a cache file and the other 4,500 with none yet (still queued, or never
+// transcribed). The first search read the 500; each keystroke after it asks the store about every asset.
+void BM_LibraryPhraseSearchStore(benchmark::State& state) {
+    Library& lib = library();
+    static const std::filesystem::path media = benchFolder() / "store-media";
+    static const std::filesystem::path caches = benchFolder() / "store-transcripts";
+    Transcripts::Setup setup;
+    setup.cacheFolder = [] { return caches; };
+    Transcripts store(std::move(setup));
+    static const std::map<Uuid, std::string> paths = [&store, &lib] {
+        std::filesystem::create_directories(media);
+        (void)store.cacheFolder();
+        std::map<Uuid, std::string> made;
+        for (const MediaAsset& a : lib.project.assets) {
+            const std::string path = (media / (a.name + ".wav")).string();
+            std::ofstream(path) << "x";
+            if (auto transcript = lib.transcripts.find(a.id); transcript != lib.transcripts.end())
+                std::ofstream(store.cacheFile(path)) << TranscriptFile::encode(*transcript->second);
+            made[a.id] = path;
+        }
+        // Written a while ago, not a moment before the search (the store trusts an unchanged folder only
+        // once its last change is some seconds old).
+        std::filesystem::last_write_time(caches, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return made;
+    }();
+    LibrarySearch::Sources sources = lib.sources;
+    sources.searchText = [&store](const MediaAsset& asset) { return store.searchText(paths.at(asset.id)); };
+    auto tree = std::make_shared<const MediaTree>(lib.project);
+    LibrarySearch::Cache cache;
+    store.checkCacheFolder();
+    LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank yo\"", sources, &cache, tree);
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        store.checkCacheFolder();  // as the panel does before each search
+        const LibraryListing listing =
+            LibraryListing::derive(lib.project, std::nullopt, {}, "\"thank you\"", sources, &cache, tree);
+        shown = listing.assets.size();
+        benchmark::DoNotOptimize(listing.order.data());
+    }
+    state.counters["shown"] = double(shown);
+    state.SetLabel("4,500 of 5,000 assets without a transcript; target <= 10 ms");
+}
+BENCHMARK(BM_LibraryPhraseSearchStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the project to the first painted grid: the panel made, laid out 252 × 800 and drawn; no poster
 // exists and no frame is ever asked for (nothing is open in the store).

@@ -46,9 +46,17 @@ std::optional<Transcript> decode(const std::string& bytes) {
 }
 
 std::optional<Transcript> read(const std::filesystem::path& path) {
+    auto loaded = load(path);
+    if (!loaded) return std::nullopt;
+    return std::move(loaded.value());
+}
+
+Result<Transcript> load(const std::filesystem::path& path) {
     auto bytes = readWholeFile(path, largestFile);
-    if (!bytes) return std::nullopt;
-    return decode(*bytes);
+    if (!bytes) return bytes.error();
+    auto decoded = decode(*bytes);
+    if (!decoded) return makeError(ErrorKind::badInput, "“" + path.string() + "” is not a transcript.");
+    return std::move(*decoded);
 }
 
 Result<void> write(const Transcript& transcript, const std::filesystem::path& path) {

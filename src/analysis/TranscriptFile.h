@@ -21,6 +21,8 @@ std::optional<Transcript> decode(const std::string& bytes);
 
 // None when the file is missing, unreadable, too large or not of that shape.
 std::optional<Transcript> read(const std::filesystem::path& path);
+// The same, with the reason: ErrorKind::notFound only when there is no such file.
+Result<Transcript> load(const std::filesystem::path& path);
 // Written atomically, replacing any earlier file.
 Result<void> write(const Transcript& transcript, const std::filesystem::path& path);
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -78,11 +81,20 @@ bool Transcripts::available() const { return setup_.recognizer->available(); }
 
 std::shared_ptr<const Transcript> Transcripts::transcript(const std::string& path) {
     if (auto known = made_.find(path); known != made_.end()) return known->second.transcript;
-    auto cached = TranscriptFile::read(cacheFile(path));
-    if (!cached) return nullptr;
-    auto transcript = std::make_shared<const Transcript>(std::move(*cached));
-    remember(path, transcript);
-    return transcript;
+    const Known* loaded = load(path, false);
+    return loaded ? loaded->transcript : nullptr;
+}
+
+const Transcripts::Known* Transcripts::load(const std::string& path, bool noteMissing) {
+    auto cached = TranscriptFile::load(cacheFile(path));
+    if (!cached) {
+        // Only a file that isn't there: one that is there but unreadable or damaged may be mended in place,
+        // which leaves the folder as it was.
+        if (noteMissing && folderLook_ && cached.error().kind == ErrorKind::notFound) missing_.insert(path);
+        return nullptr;
+    }
+    remember(path, std::make_shared<const Transcript>(std::move(cached.value())));
+    return &made_.at(path);
 }
 
 std::optional<Transcripts::State> Transcripts::state(const std::string& path) const {
@@ -92,15 +104,43 @@ std::optional<Transcripts::State> Transcripts::state(const std::string& path) co
 }
 
 std::shared_ptr<const std::string> Transcripts::searchText(const std::string& path) {
-    auto known = made_.find(path);
-    if (known == made_.end()) {
-        if (!transcript(path)) return nullptr;
-        known = made_.find(path);
+    if (missing_.count(path)) return nullptr;  // first: most files searched have no transcript
+    if (auto known = made_.find(path); known != made_.end()) return known->second.searchText;
+    const Known* loaded = load(path, true);
+    return loaded ? loaded->searchText : nullptr;
+}
+
+bool Transcripts::FolderLook::sameFolderAs(const FolderLook& other) const {
+    return path == other.path && exists == other.exists && device == other.device && number == other.number &&
+           modified == other.modified && changed == other.changed;
+}
+
+void Transcripts::checkCacheFolder() {
+    FolderLook look;
+    look.path = setup_.cacheFolder().native();
+    struct stat info {};
+    if (::stat(look.path.c_str(), &info) == 0) {
+        const auto nanoseconds = [](const timespec& time) {
+            return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+        };
+        look.exists = true;
+        look.device = static_cast<std::uint64_t>(info.st_dev);
+        look.number = static_cast<std::uint64_t>(info.st_ino);
+        look.modified = nanoseconds(info.st_mtim);
+        look.changed = nanoseconds(info.st_ctim);
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        // A file made or removed sets the modification time to the present tick, so only a recent one can
+        // come out the same. Three seconds: beyond a clock tick, and beyond the two-second steps of the
+        // coarsest file systems.
+        look.recent = look.modified > nanoseconds(now) - 3'000'000'000;
     }
-    return known->second.searchText;
+    if (!folderLook_ || folderLook_->recent || !folderLook_->sameFolderAs(look)) missing_.clear();
+    folderLook_ = std::move(look);
 }
 
 void Transcripts::enqueue(const std::string& path, bool front) {
+    missing_.erase(path);  // looked for again: the file may be back, with another cache name
     if (!available()) return;
     if (made_.count(path)) return;
     if (working_ == path && stale_.count(path)) {
@@ -156,6 +196,7 @@ void Transcripts::timeOut(const std::string& path) {
 
 void Transcripts::forget(const std::string& path) {
     made_.erase(path);
+    missing_.erase(path);
     setState(path, std::nullopt);
     if (working_ == path) stale_.insert(path);
 }
@@ -276,6 +317,7 @@ void Transcripts::resumeWaiters(const std::string& path, const std::shared_ptr<c
 void Transcripts::remember(const std::string& path, std::shared_ptr<const Transcript> transcript) {
     auto searchText = std::make_shared<const std::string>(Transcript::searchText(transcript->words));
     made_[path] = {std::move(transcript), std::move(searchText)};
+    missing_.erase(path);
 }
 
 Result<Transcript> Transcripts::transcribe(const std::string& path, SpeechRecognizer& recognizer,

@@ -12,6 +12,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/Transcript.h"
@@ -88,7 +89,18 @@ public:
     // The search text of the file's transcript (Transcript::searchText), for searching it by phrase: made
     // with the transcript when it is read or transcribed and let go with it, so no search makes it and none
     // finds the words of a transcript since replaced. Null without a transcript (looked up as transcript()).
+    // A library search asks for every asset at each keystroke, so a file found to have no cache file is
+    // remembered and not looked for again until the store makes or reads its transcript, forgets it or is
+    // asked to enqueue it, or checkCacheFolder() finds the folder changed. Nothing is remembered before the
+    // first checkCacheFolder().
     std::shared_ptr<const std::string> searchText(const std::string& path);
+    // One look at the cache folder, made before a round of searchText() calls: unless the folder is as it was
+    // at the look before (no file made, renamed or removed in it since, nor the folder replaced or moved),
+    // the files remembered as having no cache file are forgotten, so that a cache file put there since, by
+    // this program or another, is found.
+    void checkCacheFolder();
+    // Whether searchText() remembers that the file has no cache file.
+    bool remembersMissing(const std::string& path) const { return missing_.count(path) != 0; }
 
     // Asks for a transcript and returns at once: nothing when known or running; from the cache file when
     // it decodes; else queued (at the front with `front`; a queued file moves there) and the pump runs.
@@ -140,6 +152,10 @@ private:
     void setState(const std::string& path, std::optional<State> state);
     void resumeWaiters(const std::string& path, const std::shared_ptr<const Transcript>& result);
     void remember(const std::string& path, std::shared_ptr<const Transcript> transcript);
+    struct Known;
+    // The file's transcript read from its cache file into memory, or null; a missing cache file is
+    // remembered when noteMissing is set (see searchText).
+    const Known* load(const std::string& path, bool noteMissing);
 
     Setup setup_;
     std::map<std::string, State> states_;
@@ -149,6 +165,21 @@ private:
         std::shared_ptr<const std::string> searchText;
     };
     std::map<std::string, Known> made_;
+    // The cache folder as checkCacheFolder() last saw it.
+    struct FolderLook {
+        std::string path;
+        bool exists = false;
+        std::uint64_t device = 0, number = 0;
+        std::int64_t modified = 0, changed = 0;  // nanoseconds
+        // Changed so lately that a file made in it now might leave its times as they are (they move in
+        // steps of a clock tick, or of seconds on some file systems): what is remembered after this look
+        // is dropped at the next.
+        bool recent = false;
+        bool sameFolderAs(const FolderLook& other) const;
+    };
+    std::optional<FolderLook> folderLook_;
+    // Files without a cache file when last looked for, while the folder stays as folderLook_ saw it.
+    std::unordered_set<std::string> missing_;
     std::deque<std::string> queue_;
     std::optional<std::string> working_;
     std::map<std::string, std::vector<Waiter>> waiters_;

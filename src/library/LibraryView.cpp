@@ -226,6 +226,9 @@ void LibraryView::refreshNow() {
         const bool onlyTyped = derivedFrom_ && derivedFrom_->same(typed);
         if (!onlyTyped) cache_.forgetTags();
         MediaStore& media = editor_.media();
+        // One look at the transcripts' folder per search, so that assets without a transcript cost nothing
+        // until a transcript may have appeared.
+        if (!search_.empty()) Transcripts::shared().checkCacheFolder();
         const LibrarySearch::Sources sources{
             [&media](const Uuid& id) { return media.sceneTags(id); },
             [&media](const MediaAsset& asset) { return media.transcript(asset); },

@@ -1,6 +1,7 @@
 // The transcript store on a recogniser of the test's own: queue, states, waiters, time limits, forgetting,
 // the cache file and failures.
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include <QPointer>
@@ -126,6 +127,81 @@ TEST_F(TranscriptStoreTest, TheSearchTextArrivesWithItsTranscriptAndIsReplacedWi
     EXPECT_TRUE(dropped.expired());
     EXPECT_EQ(*store->searchText(a), " thank you all");
     EXPECT_EQ(*store->transcript(a), redone);
+}
+
+// A file found without a cache file is not looked for again while the cache folder stays as it was, and is
+// found once a transcript appears: made here (the store drops the memory itself), put there by another
+// program (the next look at the folder sees it changed), or after the file is forgotten.
+TEST_F(TranscriptStoreTest, AMissingTranscriptIsRememberedUntilOneMayHaveAppeared) {
+    struct Case {
+        const char* name;
+        std::function<void(Transcripts&, const std::string&)> appear;
+        bool lookAtFolder;  // whether the search after it starts with a look at the folder
+    };
+    const std::vector<Case> cases{
+        {"transcribed here",
+         [](Transcripts& store, const std::string& path) {
+             store.finish(path, std::make_shared<const Transcript>(cached));
+         },
+         false},
+        {"written by another program",
+         [](Transcripts& store, const std::string& path) {
+             ASSERT_TRUE(TranscriptFile::write(cached, store.cacheFile(path)));
+         },
+         true},
+        {"written elsewhere, then forgotten",
+         [](Transcripts& store, const std::string& path) {
+             ASSERT_TRUE(TranscriptFile::write(cached, store.cacheFile(path)));
+             store.forget(path);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto a = sound(std::string(c.name) + ".wav");
+        auto store = makeStore();
+        // The folder last changed a while ago, as it has between transcriptions.
+        std::filesystem::last_write_time(cache.path(), std::filesystem::file_time_type::clock::now() - 1h);
+        EXPECT_FALSE(store->searchText(a));
+        EXPECT_FALSE(store->remembersMissing(a));  // nothing before the first look at the folder
+        store->checkCacheFolder();
+        EXPECT_FALSE(store->searchText(a));
+        EXPECT_TRUE(store->remembersMissing(a));
+        store->checkCacheFolder();
+        EXPECT_TRUE(store->remembersMissing(a));  // the folder is as it was
+
+        c.appear(*store, a);
+        if (c.lookAtFolder) store->checkCacheFolder();
+        const auto found = store->searchText(a);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, " cached");
+        EXPECT_FALSE(store->remembersMissing(a));
+    }
+}
+
+TEST_F(TranscriptStoreTest, AMissRightAfterTheFolderChangedOrADamagedFileIsNotTrustedLater) {
+    const auto a = sound("a.wav"), b = sound("b.wav");
+    auto store = makeStore();
+    // Just changed: a file made in the same clock tick would leave the folder's times as they are.
+    ASSERT_TRUE(TranscriptFile::write(cached, store->cacheFile(b)));
+    store->checkCacheFolder();
+    EXPECT_FALSE(store->searchText(a));
+    EXPECT_TRUE(store->remembersMissing(a));
+    store->checkCacheFolder();
+    EXPECT_FALSE(store->remembersMissing(a));
+
+    // A damaged cache file may be mended in place, which leaves the folder as it was: it is read every time.
+    ASSERT_TRUE(writeFileAtomically(store->cacheFile(a), "{"));
+    std::filesystem::last_write_time(cache.path(), std::filesystem::file_time_type::clock::now() - 1h);
+    store->checkCacheFolder();
+    EXPECT_FALSE(store->searchText(a));
+    EXPECT_FALSE(store->remembersMissing(a));
+    {
+        std::ofstream mended(store->cacheFile(a), std::ios::trunc);
+        mended << TranscriptFile::encode(cached);
+    }
+    store->checkCacheFolder();
+    ASSERT_TRUE(store->searchText(a));
 }
 
 TEST_F(TranscriptStoreTest, TheQueueRunsFirstInFirstOutWithFrontRequestsFirst) {
