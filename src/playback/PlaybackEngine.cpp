@@ -244,6 +244,10 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         emit loaded();
         return;
     }
+    // The item it replaces goes now: the new one reads on with its open readers where the files are
+    // unchanged, rather than open, probe and seek every file at the playhead again. (A hand-off above
+    // leaves them to the item still playing.)
+    if (const auto current = player_->currentItem()) item->takeReadersFrom(*current);
     installItem(item, item, newSignature, time);
     emit loaded();
 }

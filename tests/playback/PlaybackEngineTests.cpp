@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,28 @@ protected:
         p.clips.push_back(videoClip(p, addFakeVideo(p, media, 20), start, duration, 0, 1));
     }
     void settle() { ASSERT_TRUE(spinUntil([&] { return !engine->isSeeking(); })); }
+    // A 320 × 180 project of one clip: the file at `path` over seconds [0, 3).
+    Project oneClip(const std::string& path) {
+        Project p;
+        p.width = 320;
+        p.height = 180;
+        const Uuid asset = addOpened(p, media, path);
+        EXPECT_FALSE(asset.isNil());
+        p.clips.push_back(videoClip(p, asset, 0, 3, 0));
+        return p;
+    }
+    // What an engine made afresh shows of `p` at second t.
+    std::optional<av::VideoFrame> freshFrame(const Project& p, double t) {
+        PlaybackEngine fresh([clock = time] { return clock.now(); });
+        fresh.load(p, media, t);
+        return shownFrame(fresh);
+    }
+    // The frame `e` shows once its seek has landed; none when none comes.
+    static std::optional<av::VideoFrame> shownFrame(PlaybackEngine& e) {
+        std::optional<av::VideoFrame> frame;
+        spinUntil([&] { return !e.isSeeking() && (frame = e.frameForDisplay()).has_value(); });
+        return frame;
+    }
     // One display refresh at host second t: the sound moves on, a frame is shown and the editor ticks.
     void refreshAt(double t) {
         time.set(t);
@@ -170,17 +193,11 @@ TEST_F(PlaybackEngineTest, LookOnlyRebuildWhilePausedKeepsTheItem) {
 // the pictures already read, and one that changes it (another source range) on a new item, sought afresh.
 TEST_F(PlaybackEngineTest, PausedEditsShowWhatAFreshLoadShows) {
     const auto path = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 320, 180, 30, 4), h264Options(90)));
-    Project p;
-    p.width = 320;
-    p.height = 180;
-    const Uuid asset = addOpened(p, media, path.string());
-    ASSERT_FALSE(asset.isNil());
-    p.clips.push_back(videoClip(p, asset, 0, 3, 0));
+    Project p = oneClip(path.string());
     const double t = 1.5;
     engine->load(p, media, t);
-    settle();
-    std::optional<av::VideoFrame> shown;
-    ASSERT_TRUE(spinUntil([&] { return (shown = engine->frameForDisplay()).has_value(); }));
+    std::optional<av::VideoFrame> shown = shownFrame(*engine);
+    ASSERT_TRUE(shown);
 
     struct Case {
         const char* name;
@@ -202,16 +219,76 @@ TEST_F(PlaybackEngineTest, PausedEditsShowWhatAFreshLoadShows) {
         c.edit(p.clips.edit(0));
         engine->load(p, media, t);
         EXPECT_EQ(engine->player().currentItem() == item, c.sameItem) << c.name;
-        settle();
-        ASSERT_TRUE(spinUntil([&] { return (shown = engine->frameForDisplay()).has_value(); })) << c.name;
+        shown = shownFrame(*engine);
+        ASSERT_TRUE(shown) << c.name;
 
         PlaybackEngine fresh([clock = time] { return clock.now(); });
         fresh.load(p, media, t);
-        std::optional<av::VideoFrame> expected;
-        ASSERT_TRUE(spinUntil([&] { return !fresh.isSeeking() && (expected = fresh.frameForDisplay()).has_value(); }));
+        const auto expected = shownFrame(fresh);
+        ASSERT_TRUE(expected) << c.name;
         EXPECT_TRUE(samePixels(*shown, *expected)) << c.name;
         EXPECT_FALSE(samePixels(*shown, before)) << c.name << " shows";
         EXPECT_DOUBLE_EQ(engine->shownTime(), fresh.shownTime()) << c.name;
+    }
+}
+
+// A new item made for an edit reads on with the last item's open readers: paused mid-GOP, it shows
+// exactly what a fresh engine shows, the edit included, without opening the file again. A file replaced
+// on disk meanwhile (the same name, another picture) is opened afresh and shows its new picture.
+TEST_F(PlaybackEngineTest, AnEditsNewItemTakesOverTheReadersUnlessTheFileWasReplaced) {
+    namespace fs = std::filesystem;
+    const auto counting = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 320, 180, 30, 4), h264Options(90)));
+    const auto bars = fixtures->get("bars-long-gop.mp4", joined(videoInput("smptebars", 320, 180, 30, 4), h264Options(90)));
+    const fs::path path = fixtures->folder().path() / "engine-replaced.mp4";
+    fs::copy_file(counting, path, fs::copy_options::overwrite_existing);
+    Project p = oneClip(path.string());
+    const double t = 1.5;
+    engine->load(p, media, t);
+    std::optional<av::VideoFrame> shown = shownFrame(*engine);
+    ASSERT_TRUE(shown);
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // done to the file first
+        std::function<void(Project&)> edit;
+        bool readersTaken;
+    };
+    const std::vector<Case> cases{
+        {"a grade and a clip later on", [] {}, [&](Project& q) {
+             ColorGrade grade;
+             grade.exposure = 0.8;
+             q.clips.edit(0).grade = grade;
+             addPhantomVideo(q, 3, 1);
+         }, true},
+        {"the file replaced, the later clip moved", [&] {
+             const fs::path incoming = fixtures->folder().path() / "engine-incoming.mp4";
+             fs::copy_file(bars, incoming, fs::copy_options::overwrite_existing);
+             fs::rename(incoming, path);
+         }, [](Project& q) { q.clips.edit(1).start += 0.5; }, false},
+    };
+    for (const Case& c : cases) {
+        const av::VideoFrame before = *shown;
+        const auto old = engine->player().currentItem();
+        ASSERT_TRUE(old);
+        const int oldSeeks = old->readerSeeks();
+        EXPECT_GT(oldSeeks, 0) << c.name;
+        c.before();
+        c.edit(p);
+        engine->load(p, media, t);
+        const auto item = engine->player().currentItem();
+        ASSERT_TRUE(item && item != old) << c.name << ": a new item";
+        shown = shownFrame(*engine);
+        const auto expected = freshFrame(p, t);
+        ASSERT_TRUE(shown && expected) << c.name;
+        EXPECT_TRUE(samePixels(*shown, *expected)) << c.name;
+        EXPECT_FALSE(samePixels(*shown, before)) << c.name << " shows";
+        if (c.readersTaken) {
+            EXPECT_EQ(old->readerSeeks(), 0) << c.name << ": the old item's reader moved to the new one";
+            EXPECT_GE(item->readerSeeks(), oldSeeks) << c.name << ": the same reader, not opened again";
+        } else {
+            EXPECT_EQ(old->readerSeeks(), oldSeeks) << c.name << ": the reader of the old file stays behind";
+            EXPECT_EQ(item->readerSeeks(), 1) << c.name << ": the file opened afresh";
+        }
     }
 }
 

@@ -43,6 +43,15 @@ void PlayerItem::releaseSource() {
     releaseQueue().async([source = std::move(source_)]() mutable { source.reset(); });
 }
 
+void PlayerItem::takeReadersFrom(PlayerItem& previous) {
+    if (!source_ || !previous.source_) return;
+    // Frames still queued there would open the files again once the readers have moved here.
+    previous.source_->cancelAllPending();
+    source_->takeReadersFrom(*previous.source_);
+}
+
+int PlayerItem::readerSeeks() const { return source_ ? source_->readerSeeks() : 0; }
+
 void PlayerItem::setVideoComposition(VideoComposition videoComposition, bool keepComposing) {
     videoComposition_ = std::move(videoComposition);
     // The new source reads on from where the old one's readers stand, and composes the frames it

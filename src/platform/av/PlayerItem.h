@@ -68,6 +68,15 @@ public:
 
     // Frames composed so far (checks and benchmarks).
     std::int64_t composedCount() const;
+    // How many times this item's track readers have opened a file and moved to a time (checks).
+    int readerSeeks() const;
+
+    // For an item made anew after an edit: its frames are read with `previous`'s track readers where
+    // their files are unchanged (CompositionFrameSource::takeReadersFrom), taken over before its first
+    // read, once `previous` has finished the reads it has begun. The frames still queued on `previous`
+    // are cancelled: let go of it (it would open readers afresh to read again). Main thread, before this
+    // item composes anything.
+    void takeReadersFrom(PlayerItem& previous);
 
 private:
     PlayerItem(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
