@@ -2,15 +2,20 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "model/GradeCube.h"
+#include "platform/color/CubeKernels.h"
 #include "platform/color/CubeLUTFiles.h"
+#include "platform/color/KernelChoice.h"
+#include "platform/color/PackedCube.h"
 #include "platform/dispatch/ConcurrentFor.h"
 #include "support/BenchFolder.h"
 
@@ -39,6 +44,42 @@ void BM_GradeCube(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GradeCube)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A graded layer's pixels through its cube as the compositor does it, 256 at a time: opaque wide pixels
+// of a smooth picture (each channel a ramp, as a scaled frame gives them). Reports nanoseconds a pixel
+// (nsPerPixel) in the form given (0 portable, 1 AVX2, 2 AVX-512; a form the processor lacks runs as the
+// best it has).
+void BM_ApplyCube(benchmark::State& state) {
+    ColorGrade grade;
+    grade.look = "Warm film";
+    grade.exposure = 0.3;
+    const GradeCube baked = bakeGradeCube(grade, {GradeRecipe::forLook(*grade.look), nullptr});
+    const auto cube = PackedCube::pack(baked.rgba.data(), GradeCube::size);
+    const PackedCube* cubes[1] = {cube.get()};
+    constexpr int width = 1920, rows = 64, chunk = 256;
+    std::vector<std::uint16_t> picture(static_cast<std::size_t>(width) * rows * 4);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint16_t* p = &picture[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<std::uint16_t>((x * 213 / 10) % 65281);
+            p[1] = static_cast<std::uint16_t>((y * 1020 + x * 3) % 65281);
+            p[2] = static_cast<std::uint16_t>(((x + y) * 213 / 10) % 65281);
+            p[3] = 65280;
+        }
+    KernelChoice::limitTo(static_cast<KernelChoice::Form>(state.range(0)));
+    std::vector<std::uint16_t> work(chunk * 4);
+    for (auto _ : state)
+        for (std::size_t at = 0; at < picture.size(); at += chunk * 4) {
+            std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(at), chunk * 4, work.begin());
+            CubeKernels::applyCubes(cubes, 1, work.data(), chunk);
+            benchmark::DoNotOptimize(work.data());
+        }
+    KernelChoice::limitTo(KernelChoice::Form::avx512);
+    state.counters["nsPerPixel"] = benchmark::Counter(static_cast<double>(width) * rows,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ApplyCube)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // A 65-point LUT file (274,625 colours, about 7.7 MB) written as LUT tools write them, read from disk
 // and parsed.
