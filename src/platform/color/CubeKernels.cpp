@@ -287,10 +287,18 @@ LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, s
     applyCubesPortable(cubes, count, wide + i * 4, n - i);
 }
 
-// ---- AVX-512 forms: sixteen opaque pixels at a time through a cube's cells (PackedCube::cells). ----
+// ---- AVX-512 forms: thirty-two opaque pixels at a time through a cube's cells (PackedCube::cells). ----
 
 #define LUMIVANE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
 #define LUMIVANE_AVX512_INLINE __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) inline
+
+// A run's places on the grid, fractions, weights and corners are worked out in planes of 16-bit lanes,
+// thirty-two pixels a register (in the order planesOfWide leaves them). What each pixel's cell is read
+// with then goes into 32-bit lanes, sixteen pixels a register (pixels 0...15 of the run in one, 16...31 in
+// the other), pixel m of a sixteen in lane laneOf(m), as unpacking a plane leaves them.
+constexpr int laneOf(int m) { return 4 * ((m & 7) >> 1) + 2 * (m >> 3) + (m & 1); }
+// The lane of pixel m (0...31) in a plane.
+constexpr int planeOf(int m) { return 8 * ((m & 7) >> 1) + 2 * (m >> 3) + (m & 1); }
 
 // Pixels are taken in pairs (a, b): both cells' eight entries are read whole, each pixel's four corners
 // picked out of them into one register (a's in its lower half, b's in its upper one) and weighted. The
@@ -300,11 +308,16 @@ constexpr int pairA(int pair) { return (pair >> 2) * 8 + (pair & 1) + (pair & 2)
 constexpr int pairB(int pair) { return pairA(pair) + 2; }
 
 struct PairTables {
-    // Per pair, dwords to take (vpermt2d): the corners' numbers into the low dwords of qwords 1, 2, 5 and 6
-    // (from registers of the first and of the last corner per pixel); each corner's weight into both dwords
-    // of its qword (from the weights of the pair's eight pixels, see eightWeights).
-    std::int32_t corners[8][16];
+    // Per pixel's own two corners (one | other << 3): the cell's qwords to take (vpermt2q) for a pixel a
+    // (the cell's first corner, the pixel's two own, the cell's last) and for a pixel b (the same from the
+    // second register).
+    alignas(32) std::int64_t pickA[64][4];
+    alignas(32) std::int64_t pickB[64][4];
+    // Per pair, dwords to take (vpermt2d): each corner's weight into both dwords of its qword (from the
+    // weights of the pair's eight pixels, see eightWeights).
     std::int32_t weights[8][16];
+    // Per eight pixels of a sixteen, the lanes of their weights in two registers of weights.
+    std::int32_t eight[2][16];
 };
 
 constexpr PairTables pairTables() {
@@ -312,13 +325,23 @@ constexpr PairTables pairTables() {
     for (int p = 0; p < 8; ++p) {
         const int pixel[2] = {pairA(p), pairB(p)};
         for (int side = 0; side < 2; ++side) {
-            t.corners[p][side * 8 + 2] = pixel[side];
-            t.corners[p][side * 8 + 4] = 16 + pixel[side];
             for (int k = 0; k < 4; ++k)
                 t.weights[p][(side * 4 + k) * 2] = t.weights[p][(side * 4 + k) * 2 + 1] =
                     (k & 1) * 8 + (k & 2) * 8 + (pixel[side] & 7);
         }
     }
+    for (int code = 0; code < 64; ++code) {
+        const std::int64_t own[4] = {0, code & 7, code >> 3, 7};
+        for (int k = 0; k < 4; ++k) {
+            t.pickA[code][k] = own[k];
+            t.pickB[code][k] = 8 + own[k];
+        }
+    }
+    for (int e = 0; e < 2; ++e)
+        for (int j = 0; j < 8; ++j) {
+            t.eight[e][j] = laneOf(8 * e + j);
+            t.eight[e][8 + j] = 16 + laneOf(8 * e + j);
+        }
     return t;
 }
 
@@ -327,26 +350,27 @@ constexpr PairTables tables = pairTables();
 // Of the weights of sixteen pixels, each in both halves of its dword, those of eight (0...7 or 8...15):
 // corners 0 and 1 (w01), or 2 and 3 (w23), each the eight pixels' in turn.
 LUMIVANE_AVX512_INLINE void eightWeights(int eight, const __m512i w[4], __m512i& w01, __m512i& w23) {
-    const __m512i take = _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23),
-                                          _mm512_set1_epi32(8 * eight));
+    const __m512i take = _mm512_loadu_si512(tables.eight[eight]);
     w01 = _mm512_permutex2var_epi32(w[0], take, w[1]);
     w23 = _mm512_permutex2var_epi32(w[2], take, w[3]);
 }
 
 // The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7); base: where
-// each pixel's cell lies, in bytes.
-LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, const std::int32_t* base, int pair,
-                                            __m512i first, __m512i last, __m512i w01, __m512i w23) {
-    // Qwords 0 and 3 (4 and 7) are the cell's first and last corner; 1 and 2 (5 and 6) the pixel's own.
-    const __m512i fixed = _mm512_setr_epi64(0, 0, 0, 7, 8, 8, 8, 15);
-    const __m512i own = _mm512_setr_epi32(0, 0, 7, 0, 7, 0, 0, 0, 0, 0, 7, 0, 7, 0, 0, 0);
-    // (picked & own) | fixed
-    const __m512i pick = _mm512_ternarylogic_epi32(
-        _mm512_permutex2var_epi32(first, _mm512_loadu_si512(tables.corners[pair]), last), own, fixed, 0xea);
-    const __m512i a = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[pairA(pair)]);
-    const __m512i b = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[pairB(pair)]);
+// each pixel's cell lies, in bytes; codes: each pixel's own corners (one | other << 3) × 32, in the run's
+// plane.
+LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, const std::int32_t* base,
+                                            const std::uint16_t* codes, int half, int pair, __m512i w01, __m512i w23) {
+    const int a = pairA(pair), b = pairB(pair);
+    const __m512i pick = _mm512_inserti64x4(
+        _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(
+            reinterpret_cast<const char*>(tables.pickA) + codes[planeOf(16 * half + a)]))),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(reinterpret_cast<const char*>(tables.pickB) +
+                                                           codes[planeOf(16 * half + b)])),
+        1);
+    const __m512i cellA = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[laneOf(a)]);
+    const __m512i cellB = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[laneOf(b)]);
     const __m512i weights = _mm512_permutex2var_epi32(w01, _mm512_loadu_si512(tables.weights[pair]), w23);
-    return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(a, pick, b), weights);
+    return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(cellA, pick, cellB), weights);
 }
 
 // Eight pixels from the weighted corners of their four pairs (p0...p3 as pairA/pairB order them).
@@ -357,74 +381,103 @@ LUMIVANE_AVX512_INLINE __m512i sumOfCorners(__m512i p0, __m512i p1, __m512i p2, 
                             _mm512_shuffle_i64x2(u01, u23, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-LUMIVANE_AVX512_INLINE __m512i opaqueGridWide(__m512i v, __m512 inverse, __m512 lowScale) {
-    return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(v), inverse), lowScale));
+// Planes of blue, green and red (16-bit lanes) of thirty-two wide pixels, x[0...3] eight each in order:
+// pixel m in lane planeOf(m).
+LUMIVANE_AVX512_INLINE void planesOfWide(const __m512i x[4], __m512i& blue, __m512i& green, __m512i& red) {
+    // Within each 128-bit lane, the two pixels' channels side by side: blue, blue, green, green, ...
+    const __m512i together =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
+    const __m512i y[4] = {_mm512_shuffle_epi8(x[0], together), _mm512_shuffle_epi8(x[1], together),
+                          _mm512_shuffle_epi8(x[2], together), _mm512_shuffle_epi8(x[3], together)};
+    const __m512i bg01 = _mm512_unpacklo_epi32(y[0], y[1]), bg23 = _mm512_unpacklo_epi32(y[2], y[3]);
+    const __m512i ra01 = _mm512_unpackhi_epi32(y[0], y[1]), ra23 = _mm512_unpackhi_epi32(y[2], y[3]);
+    blue = _mm512_unpacklo_epi64(bg01, bg23);
+    green = _mm512_unpackhi_epi64(bg01, bg23);
+    red = _mm512_unpacklo_epi64(ra01, ra23);
 }
 
 LUMIVANE_AVX512_INLINE __m512i weight16Wide(__m512i w) {
-    return _mm512_sub_epi32(_mm512_slli_epi32(w, 8), _mm512_srli_epi32(w, 8));
+    return _mm512_sub_epi16(_mm512_slli_epi16(w, 8), _mm512_srli_epi16(w, 8));  // 256 wraps to 65535
 }
 
-// Sixteen opaque wide pixels (0...7 in low, 8...15 in high) through a cube with cells whose side is
-// 2^shift: what opaqueEight gives for each eight.
-LUMIVANE_AVX512_INLINE void opaqueSixteen(const PackedCube& cube, int shift, __m512 lowScale, __m512i& low,
-                                          __m512i& high) {
-    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i blueGreen = _mm512_permutex2var_epi32(low, evens, high);
-    const __m512i redAlpha = _mm512_permutex2var_epi32(low, _mm512_add_epi32(evens, _mm512_set1_epi32(1)), high);
-    const __m512i lowHalf = _mm512_set1_epi32(0xffff);
-    const __m512 inverse = _mm512_set1_ps(1.0f / (255 * 256));
-    const __m512i pr = opaqueGridWide(_mm512_and_si512(redAlpha, lowHalf), inverse, lowScale);
-    const __m512i pg = opaqueGridWide(_mm512_srli_epi32(blueGreen, 16), inverse, lowScale);
-    const __m512i pb = opaqueGridWide(_mm512_and_si512(blueGreen, lowHalf), inverse, lowScale);
-    const __m512i lastCell = _mm512_set1_epi32(cube.size - 2);
-    const __m512i cr = _mm512_min_epi32(_mm512_srli_epi32(pr, 8), lastCell);
-    const __m512i cg = _mm512_min_epi32(_mm512_srli_epi32(pg, 8), lastCell);
-    const __m512i cb = _mm512_min_epi32(_mm512_srli_epi32(pb, 8), lastCell);
-    const __m512i fr = _mm512_sub_epi32(pr, _mm512_slli_epi32(cr, 8));
-    const __m512i fg = _mm512_sub_epi32(pg, _mm512_slli_epi32(cg, 8));
-    const __m512i fb = _mm512_sub_epi32(pb, _mm512_slli_epi32(cb, 8));
-    const __m512i hi = _mm512_max_epi32(fr, _mm512_max_epi32(fg, fb));
-    const __m512i lo = _mm512_min_epi32(fr, _mm512_min_epi32(fg, fb));
-    const __m512i mid = _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(fr, _mm512_add_epi32(fg, fb)), hi), lo);
+// Of two planes (16-bit lanes, thirty-two pixels), the lanes of pixels 0...15 (half 0) or 16...31 (half 1)
+// of the run, a's in the low word of each dword and b's in the high one: pixel m of the sixteen in dword
+// laneOf(m).
+LUMIVANE_AVX512_INLINE __m512i halfOf(int half, __m512i a, __m512i b) {
+    return half == 0 ? _mm512_unpacklo_epi16(a, b) : _mm512_unpackhi_epi16(a, b);
+}
+
+// Thirty-two opaque wide pixels (x[0...3], eight each) through a cube with cells: what opaqueEight gives
+// for each eight.
+LUMIVANE_AVX512_INLINE void opaqueThirtyTwo(const PackedCube& cube, __m512i x[4]) {
+    __m512i blue, green, red;
+    planesOfWide(x, blue, green, red);
+    // Places on the grid (as opaqueGrid finds them), nodes and fractions.
+    const __m512i factor = _mm512_set1_epi16(static_cast<short>(cube.gridFactor));
+    const __m512i lastCell = _mm512_set1_epi16(static_cast<short>(cube.size - 2));
+    const int gridShift = cube.gridShift;
+    const __m512i pr = _mm512_srli_epi16(_mm512_mulhi_epu16(red, factor), gridShift);
+    const __m512i pg = _mm512_srli_epi16(_mm512_mulhi_epu16(green, factor), gridShift);
+    const __m512i pb = _mm512_srli_epi16(_mm512_mulhi_epu16(blue, factor), gridShift);
+    const __m512i cr = _mm512_min_epu16(_mm512_srli_epi16(pr, 8), lastCell);
+    const __m512i cg = _mm512_min_epu16(_mm512_srli_epi16(pg, 8), lastCell);
+    const __m512i cb = _mm512_min_epu16(_mm512_srli_epi16(pb, 8), lastCell);
+    const __m512i fr = _mm512_sub_epi16(pr, _mm512_slli_epi16(cr, 8));
+    const __m512i fg = _mm512_sub_epi16(pg, _mm512_slli_epi16(cg, 8));
+    const __m512i fb = _mm512_sub_epi16(pb, _mm512_slli_epi16(cb, 8));
+    const __m512i hi = _mm512_max_epu16(fr, _mm512_max_epu16(fg, fb));
+    const __m512i lo = _mm512_min_epu16(fr, _mm512_min_epu16(fg, fb));
+    const __m512i mid = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_add_epi16(fr, _mm512_add_epi16(fg, fb)), hi), lo);
     // The corner past the largest fraction and the one short of the smallest, numbered as in a cell (ties
     // broken as cornersOf breaks them).
-    const __m512i red = _mm512_set1_epi32(1), green = _mm512_set1_epi32(2), blue = _mm512_set1_epi32(4);
-    const __m512i first = _mm512_mask_blend_epi32(
-        _mm512_cmpge_epi32_mask(fr, fg), _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fg, fb), blue, green),
-        _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fr, fb), blue, red));
-    const __m512i last = _mm512_mask_blend_epi32(
-        _mm512_cmpge_epi32_mask(fg, fr), _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fb, fg), blue, green),
-        _mm512_mask_blend_epi32(_mm512_cmpge_epi32_mask(fb, fr), blue, red));
-    const __m512i lastCorner = _mm512_xor_si512(last, _mm512_set1_epi32(7));
-    alignas(64) std::int32_t base[16];
-    // Where each pixel's cell lies, in bytes.
-    _mm512_store_si512(base, _mm512_slli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(cb, 2 * shift),
-                                                                                  _mm512_slli_epi32(cg, shift)), cr), 6));
-    // Read back from memory (the load ports are idle), not moved out of the register lane by lane (which
-    // takes the shuffle port the rest needs).
-    asm volatile("" ::: "memory");
-    const __m512i full = _mm512_set1_epi32(256);
-    __m512i w[4] = {weight16Wide(_mm512_sub_epi32(full, hi)), weight16Wide(_mm512_sub_epi32(hi, mid)),
-                    weight16Wide(_mm512_sub_epi32(mid, lo)), weight16Wide(lo)};
-    for (__m512i& v : w) v = _mm512_or_si512(v, _mm512_slli_epi32(v, 16));
+    const __m512i r1 = _mm512_set1_epi16(1), g2 = _mm512_set1_epi16(2), b4 = _mm512_set1_epi16(4);
+    const __m512i first = _mm512_mask_blend_epi16(
+        _mm512_cmpge_epu16_mask(fr, fg), _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fg, fb), b4, g2),
+        _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fr, fb), b4, r1));
+    const __m512i last = _mm512_mask_blend_epi16(
+        _mm512_cmpge_epu16_mask(fg, fr), _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fb, fg), b4, g2),
+        _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fb, fr), b4, r1));
+    // Each pixel's own corners (first, and 7 − last) as an offset into the tables of picks.
+    alignas(64) std::uint16_t codes[32];
+    const __m512i second = _mm512_xor_si512(last, _mm512_set1_epi16(7));
+    _mm512_store_si512(codes, _mm512_slli_epi16(_mm512_or_si512(first, _mm512_slli_epi16(second, 3)), 5));
+    const __m512i full = _mm512_set1_epi16(256);
+    const __m512i w[4] = {weight16Wide(_mm512_sub_epi16(full, hi)), weight16Wide(_mm512_sub_epi16(hi, mid)),
+                          weight16Wide(_mm512_sub_epi16(mid, lo)), weight16Wide(lo)};
+    // A node's index is (cb << 2 shift) + (cg << shift) + cr; the last two add up to less than 16 bits.
+    const int shift = __builtin_ctz(static_cast<unsigned>(cube.size));
+    const __m512i lowPart = _mm512_add_epi16(_mm512_slli_epi16(cg, shift), cr);
+    const __m512i zero = _mm512_setzero_si512();
     const PackedCube::Cell* cells = cube.cells.data();
-    __m512i w01, w23;
-    eightWeights(0, w, w01, w23);
-    const __m512i outLow = sumOfCorners(weightedPair(cells, base, 0, first, lastCorner, w01, w23),
-                                        weightedPair(cells, base, 1, first, lastCorner, w01, w23),
-                                        weightedPair(cells, base, 2, first, lastCorner, w01, w23),
-                                        weightedPair(cells, base, 3, first, lastCorner, w01, w23));
-    eightWeights(1, w, w01, w23);
-    const __m512i outHigh = sumOfCorners(weightedPair(cells, base, 4, first, lastCorner, w01, w23),
-                                         weightedPair(cells, base, 5, first, lastCorner, w01, w23),
-                                         weightedPair(cells, base, 6, first, lastCorner, w01, w23),
-                                         weightedPair(cells, base, 7, first, lastCorner, w01, w23));
-    // Premultiplied again by the alpha of 255 levels, alpha kept.
     const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
     constexpr __mmask32 alphaWords = 0x88888888u;
-    low = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outLow, opaque), low);
-    high = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outHigh, opaque), high);
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half) {
+        alignas(64) std::int32_t base[16];
+        // Where each pixel's cell lies, in bytes.
+        _mm512_store_si512(base, _mm512_slli_epi32(_mm512_add_epi32(halfOf(half, lowPart, zero),
+                                                                     _mm512_slli_epi32(halfOf(half, cb, zero), 2 * shift)),
+                                                    6));
+        // Read back from memory (the load ports are idle), not moved out of the register lane by lane (which
+        // takes the shuffle port the rest needs).
+        asm volatile("" ::: "memory");
+        const __m512i weights[4] = {halfOf(half, w[0], w[0]), halfOf(half, w[1], w[1]), halfOf(half, w[2], w[2]),
+                                    halfOf(half, w[3], w[3])};
+        __m512i w01, w23;
+        eightWeights(0, weights, w01, w23);
+        const __m512i outLow = sumOfCorners(weightedPair(cells, base, codes, half, 0, w01, w23),
+                                            weightedPair(cells, base, codes, half, 1, w01, w23),
+                                            weightedPair(cells, base, codes, half, 2, w01, w23),
+                                            weightedPair(cells, base, codes, half, 3, w01, w23));
+        eightWeights(1, weights, w01, w23);
+        const __m512i outHigh = sumOfCorners(weightedPair(cells, base, codes, half, 4, w01, w23),
+                                             weightedPair(cells, base, codes, half, 5, w01, w23),
+                                             weightedPair(cells, base, codes, half, 6, w01, w23),
+                                             weightedPair(cells, base, codes, half, 7, w01, w23));
+        // Premultiplied again by the alpha of 255 levels, alpha kept.
+        x[2 * half] = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outLow, opaque), x[2 * half]);
+        x[2 * half + 1] = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outHigh, opaque), x[2 * half + 1]);
+    }
 }
 
 LUMIVANE_AVX512 void applyCubesWide(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
@@ -433,21 +486,23 @@ LUMIVANE_AVX512 void applyCubesWide(const PackedCube* const* cubes, int count, s
         applyCubesVector(cubes, count, wide, n);
         return;
     }
-    const int shift = __builtin_ctz(static_cast<unsigned>(only.size));
-    const __m512 lowScale = _mm512_set1_ps(only.lowScale);
     const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
     constexpr __mmask32 alphaWords = 0x88888888u;
     int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    for (; i + 32 <= n; i += 32) {
         __m512i* at = reinterpret_cast<__m512i*>(wide + i * 4);
-        __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 1);
-        if (_mm512_mask_cmpneq_epu16_mask(alphaWords, low, opaque) | _mm512_mask_cmpneq_epu16_mask(alphaWords, high, opaque)) {
-            applyCubesVector(cubes, count, wide + i * 4, 16);
+        __m512i x[4] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 1), _mm512_loadu_si512(at + 2),
+                        _mm512_loadu_si512(at + 3)};
+        if (_mm512_mask_cmpneq_epu16_mask(alphaWords, x[0], opaque) | _mm512_mask_cmpneq_epu16_mask(alphaWords, x[1], opaque) |
+            _mm512_mask_cmpneq_epu16_mask(alphaWords, x[2], opaque) | _mm512_mask_cmpneq_epu16_mask(alphaWords, x[3], opaque)) {
+            applyCubesVector(cubes, count, wide + i * 4, 32);
             continue;
         }
-        opaqueSixteen(only, shift, lowScale, low, high);
-        _mm512_storeu_si512(at, low);
-        _mm512_storeu_si512(at + 1, high);
+        opaqueThirtyTwo(only, x);
+        _mm512_storeu_si512(at, x[0]);
+        _mm512_storeu_si512(at + 1, x[1]);
+        _mm512_storeu_si512(at + 2, x[2]);
+        _mm512_storeu_si512(at + 3, x[3]);
     }
     applyCubesVector(cubes, count, wide + i * 4, n - i);
 }

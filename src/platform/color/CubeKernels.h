@@ -10,7 +10,7 @@ namespace lumivane {
 // tetrahedron around each colour, in integer arithmetic: weights of 1/256 of a cell, entries and results
 // in 1/65535 steps. Each entry has a vector form for processors with AVX2 (eight colours at a time) and a
 // portable form for the rest; applyCubes also has an AVX-512 form for opaque pixels through one cube on an
-// even grid (sixteen at a time, reading the cube's cells). All give the same pixels (KernelChoice.h picks
+// even grid (thirty-two at a time, reading the cube's cells). All give the same pixels (KernelChoice.h picks
 // one). Any thread.
 namespace CubeKernels {
 

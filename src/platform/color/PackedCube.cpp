@@ -23,6 +23,29 @@ struct Cached {
 
 constexpr std::size_t cacheLimit = 64;
 
+// A 16-bit factor and a shift that put every opaque wide channel on the grid as the float arithmetic does
+// (tried on all of them), or false when none does.
+bool findGridFactor(PackedCube& cube) {
+    constexpr float inverse = 1.0f / (255 * 256);
+    const double exact = static_cast<double>(cube.lowScale) / (255 * 256);
+    for (int shift = 0; shift < 16; ++shift) {
+        const double ideal = exact * static_cast<double>(1u << (16 + shift));
+        if (ideal >= 65535) break;
+        for (const std::uint32_t factor : {static_cast<std::uint32_t>(std::ceil(ideal)), static_cast<std::uint32_t>(std::ceil(ideal)) + 1}) {
+            bool same = factor <= 65535;
+            for (std::uint32_t w = 0; same && w <= 255 * 256; ++w)
+                same = static_cast<std::int32_t>((w * factor) >> 16 >> shift) ==
+                       static_cast<std::int32_t>(static_cast<float>(w) * inverse * cube.lowScale);
+            if (same) {
+                cube.gridFactor = static_cast<std::uint16_t>(factor);
+                cube.gridShift = shift;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PackedCube PackedCube::grid(int size, float split) {
@@ -57,7 +80,7 @@ std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube
         const float* e = rgba + i * 4;
         cube->entries[i] = level(e[2]) | level(e[1]) << 16 | level(e[0]) << 32;
     }
-    if (KernelChoice::best() == KernelChoice::Form::avx512 && cube->evenPowerOfTwo()) {
+    if (KernelChoice::best() == KernelChoice::Form::avx512 && cube->evenPowerOfTwo() && findGridFactor(*cube)) {
         cube->cells.resize(count);
         const int last = size - 1;
         std::size_t i = 0;

@@ -26,11 +26,15 @@ struct PackedCube {
     // The eight entries around each node, side by side in one cache line, at the node's index: the node
     // itself, then +red, +green, +red+green, +blue, +red+blue, +green+blue and +red+green+blue (red 1,
     // green 2, blue 4 in the corner's number). Made only where the kernels that read it run (AVX-512) and
-    // for cubes they take the short way through (evenPowerOfTwo); empty otherwise.
+    // for cubes they take the short way through (evenPowerOfTwo, with a gridFactor); empty otherwise.
     struct alignas(64) Cell {
         std::uint64_t corner[8];
     };
     std::vector<Cell> cells;
+    // Made with the cells: an opaque wide channel w (0...65280) lies at ((w × gridFactor) >> 16) >>
+    // gridShift on the grid (1/256 steps of a node), exactly as v × lowScale for v = w ÷ 65280 in floats.
+    std::uint16_t gridFactor = 0;
+    int gridShift = 0;
 
     // The grid is not split and its side is a power of two of 4 or more: a node's index is found by shifting.
     bool evenPowerOfTwo() const {

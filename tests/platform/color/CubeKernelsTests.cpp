@@ -46,15 +46,15 @@ std::vector<std::uint16_t> widePixels(int n, std::mt19937& random) {
 
 TEST(CubeKernels, EveryFormGivesThePortablePixels) {
     // Side 32 and 16 take the vector forms' short way for opaque pixels (AVX-512 through the cube's
-    // cells); side 33 doesn't; two cubes in a row never do. Runs of every length up to three of the widest
-    // steps leave every kind of remainder.
+    // cells, thirty-two at a time); side 33 doesn't; two cubes in a row never do. Runs of every length up
+    // to three of the widest steps leave every kind of remainder.
     std::mt19937 random(7);
     for (int size : {32, 16, 33}) {
         const auto floats = bentCube(size);
         const auto cube = PackedCube::pack(floats.data(), size);
         const PackedCube* cubes[2] = {cube.get(), cube.get()};
         for (int count : {1, 2})
-            for (int n = 1; n <= 48; ++n) {
+            for (int n = 1; n <= 96; ++n) {
                 const auto pixels = widePixels(n, random);
                 KernelChoice::limitTo(KernelChoice::Form::portable);
                 auto portable = pixels;
