@@ -307,12 +307,19 @@ constexpr int planeOf(int m) { return 8 * ((m & 7) >> 1) + 2 * (m >> 3) + (m & 1
 constexpr int pairA(int pair) { return (pair >> 2) * 8 + (pair & 1) + (pair & 2) * 2; }
 constexpr int pairB(int pair) { return pairA(pair) + 2; }
 
+// A pixel's own two corners (the one past its largest fraction, the one short of its smallest) tell its
+// tetrahedron; their numbers' sum (4...10) tells them apart.
+constexpr int ownCorners[11][2] = {{}, {}, {}, {}, {1, 3}, {2, 3}, {1, 5}, {}, {2, 6}, {4, 5}, {4, 6}};
+
 struct PairTables {
-    // Per pixel's own two corners (one | other << 3): the cell's qwords to take (vpermt2q) for a pixel a
-    // (the cell's first corner, the pixel's two own, the cell's last) and for a pixel b (the same from the
-    // second register).
-    alignas(32) std::int64_t pickA[64][4];
-    alignas(32) std::int64_t pickB[64][4];
+    // Per pair's sums of own corners (a's × 11 + b's): the cells' qwords to take (vpermt2q), a's (the cell's
+    // first corner, the pixel's two own, the cell's last) from the first register, b's from the second.
+    alignas(64) std::int64_t picks[121][8];
+    // Per pair, the pair's two pixels' lanes (laneOf) one after the other.
+    std::int32_t pairLanes[16];
+    // Per pixel of a pair in a run of thirty-two (a's of the sixteen pairs, then their b's), its lane in a
+    // plane.
+    std::int16_t pairPlanes[32];
     // Per pair, dwords to take (vpermt2d): each corner's weight into both dwords of its qword (from the
     // weights of the pair's eight pixels, see eightWeights).
     std::int32_t weights[8][16];
@@ -330,11 +337,19 @@ constexpr PairTables pairTables() {
                     (k & 1) * 8 + (k & 2) * 8 + (pixel[side] & 7);
         }
     }
-    for (int code = 0; code < 64; ++code) {
-        const std::int64_t own[4] = {0, code & 7, code >> 3, 7};
-        for (int k = 0; k < 4; ++k) {
-            t.pickA[code][k] = own[k];
-            t.pickB[code][k] = 8 + own[k];
+    for (int a = 0; a < 11; ++a)
+        for (int b = 0; b < 11; ++b)
+            for (int side = 0; side < 2; ++side) {
+                const int sum = side == 0 ? a : b;
+                const std::int64_t own[4] = {0, ownCorners[sum][0], ownCorners[sum][1], 7};
+                for (int k = 0; k < 4; ++k) t.picks[a * 11 + b][side * 4 + k] = side * 8 + own[k];
+            }
+    for (int p = 0; p < 8; ++p) {
+        t.pairLanes[2 * p] = laneOf(pairA(p));
+        t.pairLanes[2 * p + 1] = laneOf(pairB(p));
+        for (int half = 0; half < 2; ++half) {
+            t.pairPlanes[half * 8 + p] = static_cast<std::int16_t>(planeOf(16 * half + pairA(p)));
+            t.pairPlanes[16 + half * 8 + p] = static_cast<std::int16_t>(planeOf(16 * half + pairB(p)));
         }
     }
     for (int e = 0; e < 2; ++e)
@@ -355,22 +370,17 @@ LUMIVANE_AVX512_INLINE void eightWeights(int eight, const __m512i w[4], __m512i&
     w23 = _mm512_permutex2var_epi32(w[2], take, w[3]);
 }
 
-// The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7); base: where
-// each pixel's cell lies, in bytes; codes: each pixel's own corners (one | other << 3) × 32, in the run's
-// plane.
-LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, const std::int32_t* base,
-                                            const std::uint16_t* codes, int half, int pair, __m512i w01, __m512i w23) {
-    const int a = pairA(pair), b = pairB(pair);
-    const __m512i pick = _mm512_inserti64x4(
-        _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(
-            reinterpret_cast<const char*>(tables.pickA) + codes[planeOf(16 * half + a)]))),
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(reinterpret_cast<const char*>(tables.pickB) +
-                                                           codes[planeOf(16 * half + b)])),
-        1);
-    const __m512i cellA = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[laneOf(a)]);
-    const __m512i cellB = _mm512_load_si512(reinterpret_cast<const char*>(cells) + base[laneOf(b)]);
+// The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7); cells: where
+// each pixel's cell lies, in bytes (a's in the low half, b's in the high one); pick: the pair's offset in
+// the tables of picks.
+LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, std::uint64_t places, std::uint16_t pick,
+                                            int pair, __m512i w01, __m512i w23) {
+    const char* at = reinterpret_cast<const char*>(cells);
+    const __m512i cellA = _mm512_load_si512(at + static_cast<std::uint32_t>(places));
+    const __m512i cellB = _mm512_load_si512(at + (places >> 32));
+    const __m512i take = _mm512_load_si512(reinterpret_cast<const char*>(tables.picks) + pick);
     const __m512i weights = _mm512_permutex2var_epi32(w01, _mm512_loadu_si512(tables.weights[pair]), w23);
-    return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(cellA, pick, cellB), weights);
+    return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(cellA, take, cellB), weights);
 }
 
 // Eight pixels from the weighted corners of their four pairs (p0...p3 as pairA/pairB order them).
@@ -437,10 +447,16 @@ LUMIVANE_AVX512_INLINE void opaqueThirtyTwo(const PackedCube& cube, __m512i x[4]
     const __m512i last = _mm512_mask_blend_epi16(
         _mm512_cmpge_epu16_mask(fg, fr), _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fb, fg), b4, g2),
         _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fb, fr), b4, r1));
-    // Each pixel's own corners (first, and 7 − last) as an offset into the tables of picks.
-    alignas(64) std::uint16_t codes[32];
-    const __m512i second = _mm512_xor_si512(last, _mm512_set1_epi16(7));
-    _mm512_store_si512(codes, _mm512_slli_epi16(_mm512_or_si512(first, _mm512_slli_epi16(second, 3)), 5));
+    // Each pair's offset in the tables of picks, from the sums of its pixels' own corners (first, and
+    // 7 − last).
+    alignas(32) std::uint16_t picks[16];
+    {
+        const __m512i sums = _mm512_permutexvar_epi16(_mm512_loadu_si512(tables.pairPlanes),
+                                                      _mm512_add_epi16(first, _mm512_xor_si512(last, _mm512_set1_epi16(7))));
+        const __m256i a = _mm512_castsi512_si256(sums), b = _mm512_extracti64x4_epi64(sums, 1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(picks),
+                           _mm256_slli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_set1_epi16(11)), b), 6));
+    }
     const __m512i full = _mm512_set1_epi16(256);
     const __m512i w[4] = {weight16Wide(_mm512_sub_epi16(full, hi)), weight16Wide(_mm512_sub_epi16(hi, mid)),
                           weight16Wide(_mm512_sub_epi16(mid, lo)), weight16Wide(lo)};
@@ -453,27 +469,29 @@ LUMIVANE_AVX512_INLINE void opaqueThirtyTwo(const PackedCube& cube, __m512i x[4]
     constexpr __mmask32 alphaWords = 0x88888888u;
 #pragma GCC unroll 2
     for (int half = 0; half < 2; ++half) {
-        alignas(64) std::int32_t base[16];
-        // Where each pixel's cell lies, in bytes.
-        _mm512_store_si512(base, _mm512_slli_epi32(_mm512_add_epi32(halfOf(half, lowPart, zero),
-                                                                     _mm512_slli_epi32(halfOf(half, cb, zero), 2 * shift)),
-                                                    6));
-        // Read back from memory (the load ports are idle), not moved out of the register lane by lane (which
-        // takes the shuffle port the rest needs).
+        alignas(64) std::uint64_t places[8];
+        // Where each pixel's cell lies, in bytes, pair by pair.
+        _mm512_store_si512(places, _mm512_permutexvar_epi32(
+                                       _mm512_loadu_si512(tables.pairLanes),
+                                       _mm512_slli_epi32(_mm512_add_epi32(halfOf(half, lowPart, zero),
+                                                                          _mm512_slli_epi32(halfOf(half, cb, zero), 2 * shift)),
+                                                         6)));
+        // Read back from memory, both of a pair's places with one load (loads, not the arithmetic, are
+        // what this loop waits on most), not moved out of the register lane by lane.
         asm volatile("" ::: "memory");
         const __m512i weights[4] = {halfOf(half, w[0], w[0]), halfOf(half, w[1], w[1]), halfOf(half, w[2], w[2]),
                                     halfOf(half, w[3], w[3])};
         __m512i w01, w23;
         eightWeights(0, weights, w01, w23);
-        const __m512i outLow = sumOfCorners(weightedPair(cells, base, codes, half, 0, w01, w23),
-                                            weightedPair(cells, base, codes, half, 1, w01, w23),
-                                            weightedPair(cells, base, codes, half, 2, w01, w23),
-                                            weightedPair(cells, base, codes, half, 3, w01, w23));
+        const __m512i outLow = sumOfCorners(weightedPair(cells, places[0], picks[half * 8 + 0], 0, w01, w23),
+                                            weightedPair(cells, places[1], picks[half * 8 + 1], 1, w01, w23),
+                                            weightedPair(cells, places[2], picks[half * 8 + 2], 2, w01, w23),
+                                            weightedPair(cells, places[3], picks[half * 8 + 3], 3, w01, w23));
         eightWeights(1, weights, w01, w23);
-        const __m512i outHigh = sumOfCorners(weightedPair(cells, base, codes, half, 4, w01, w23),
-                                             weightedPair(cells, base, codes, half, 5, w01, w23),
-                                             weightedPair(cells, base, codes, half, 6, w01, w23),
-                                             weightedPair(cells, base, codes, half, 7, w01, w23));
+        const __m512i outHigh = sumOfCorners(weightedPair(cells, places[4], picks[half * 8 + 4], 4, w01, w23),
+                                             weightedPair(cells, places[5], picks[half * 8 + 5], 5, w01, w23),
+                                             weightedPair(cells, places[6], picks[half * 8 + 6], 6, w01, w23),
+                                             weightedPair(cells, places[7], picks[half * 8 + 7], 7, w01, w23));
         // Premultiplied again by the alpha of 255 levels, alpha kept.
         x[2 * half] = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outLow, opaque), x[2 * half]);
         x[2 * half + 1] = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outHigh, opaque), x[2 * half + 1]);
