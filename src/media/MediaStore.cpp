@@ -238,8 +238,11 @@ void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const Medi
 
     if (runtime->videoTrack) {
         runtime->generator = grabberFactory(*runtime, 0.25, 320, 120);
-        requestPoster(asset, runtime, 0);
         tagURLs[asset.id] = runtime->path();
+    }
+    if (!backgroundWork) return;
+    if (runtime->videoTrack) {
+        requestPoster(asset, runtime, 0);
         // A runtime replaced within the delay (Reload from Disk) warms up nothing: its successor does.
         runLaterOnMain([this, runtime, asset] {
             if (holds(asset.id, runtime)) warmUpVideo(runtime, asset);

@@ -98,6 +98,9 @@ public:
     std::chrono::milliseconds posterRetryDelay{500};
     // How long after a runtime is installed its warm-ups start (runLaterOnMain); tests shorten it.
     std::chrono::milliseconds warmUpDelay{3000};
+    // Whether installed runtimes get their background work: the poster, the waveform and the warm-ups. A
+    // store that only composes frames of its files (the format check's mixed timeline) goes without.
+    bool backgroundWork = true;
 
     // --- Lookups ----------------------------------------------------------------------------
     bool isOffline(const MediaAsset& asset) const;

@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,27 @@ TEST_F(MediaStoreRuntimeTest, PosterRetriesStopOnceTheRuntimeIsReplaced) {
     ASSERT_TRUE(spinUntil([&] { return waited; }, 5000));
     EXPECT_EQ(grabber->times.size(), 2u);  // the second runtime's poster, and no retry for the first
     EXPECT_EQ(grabber->pending.size(), 1u);
+}
+
+TEST_F(MediaStoreRuntimeTest, AStoreWithoutBackgroundWorkOnlyInstallsTheRuntime) {
+    auto strips = std::make_shared<std::atomic<int>>(0);
+    store.strips->grabberFactory = [strips](const MediaRuntime&, std::optional<double>, int,
+                                            int) -> std::shared_ptr<av::FrameGrabber> {
+        ++*strips;
+        return nullptr;
+    };
+    store.warmUpDelay = std::chrono::milliseconds(1);
+    store.backgroundWork = false;
+    auto runtime = install();
+    bool waited = false;
+    QTimer::singleShot(store.warmUpDelay * 50, [&] { waited = true; });
+    ASSERT_TRUE(spinUntil([&] { return waited; }, 5000));
+
+    EXPECT_EQ(store.runtimes.at(asset.id), runtime);
+    EXPECT_TRUE(runtime->generator);  // thumbnails are still made when asked for
+    EXPECT_TRUE(grabber->times.empty());  // no poster
+    EXPECT_EQ(strips->load(), 0);         // no warm-ups
+    EXPECT_TRUE(store.waveformJobs.empty());
 }
 
 }  // namespace

@@ -104,9 +104,20 @@ TEST(FormatCheckSamples, ReadSixColumnCentresOnTheRowThreeTenthsDown) {
             const auto& c = FrameSamples::expectedColours[static_cast<std::size_t>(x / 20)];
             image.setPixel(x, y, qRgb(c[0], c[1], c[2]));
         }
-    const auto read = FrameSamples::ofImage(image);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->worstOff(), 0);
+    for (const auto format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888,
+                              QImage::Format_RGB888, QImage::Format_BGR888}) {
+        const auto read = FrameSamples::ofImage(image.convertToFormat(format));
+        ASSERT_TRUE(read) << format;
+        EXPECT_EQ(read->worstOff(), 0) << format;
+    }
+    // Translucent pictures read their stored (premultiplied) colours, however they are stored.
+    QImage translucent(120, 40, QImage::Format_ARGB32_Premultiplied);
+    translucent.fill(qRgba(10, 60, 110, 128));
+    const auto premultiplied = FrameSamples::ofImage(translucent);
+    const auto converted = FrameSamples::ofImage(translucent.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+    ASSERT_TRUE(premultiplied && converted);
+    EXPECT_EQ(premultiplied->samples, converted->samples);
+    EXPECT_EQ(premultiplied->samples[0], (Rgb8{10, 60, 110}));
     EXPECT_FALSE(FrameSamples::ofImage(QImage()));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/av/AvError.h"
 #include "platform/av/AvHandles.h"
 #include "platform/av/FrameGrabber.h"
+#include "platform/av/FreedMemory.h"
 #include "platform/av/LargePictureTurn.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
@@ -110,8 +111,10 @@ void Worker::serve(double time, std::uint64_t requestGeneration, const FrameGrab
     const double shownTime = (*picture)->time;
     // A decoder of very large pictures holds several of them (hundreds of megabytes): with no request
     // waiting, it is let go of until the next one.
-    if (waiting.load() <= 1 && LargePictureTurn::needed((*picture)->frame->width, (*picture)->frame->height))
+    if (waiting.load() <= 1 && LargePictureTurn::needed((*picture)->frame->width, (*picture)->frame->height)) {
         close();
+        returnFreedMemory();
+    }
     if (!image)
         return completion(std::nullopt, time, image.error());
     completion(std::move(*image), shownTime, std::nullopt);

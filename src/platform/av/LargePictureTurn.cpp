@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 
+#include "platform/av/FreedMemory.h"
 #include "platform/av/PictureBudget.h"
 
 namespace lumivane::av {
@@ -69,6 +70,8 @@ bool LargePictureTurn::exportRunning() {
 }
 
 bool LargePictureTurn::waitForExports(const std::function<bool()>& stop) {
+    // What the job let go of goes back to the system before the export needs it.
+    if (exportRunning()) returnFreedMemory();
     Exports& e = exports();
     std::unique_lock guard(e.lock);
     bool waited = false;

@@ -178,8 +178,10 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
         else
             av_dict_set(&options, "rc-lookahead", lookahead.c_str(), 0);
         // Where even two such pictures don't fit, motion is searched in whole pixels only, so that the
-        // reference pictures carry no half-pel planes (three more full-size luma planes each).
-        if (!hevc && held < 4) av_dict_set(&options, "x264-params", "subme=0", 0);
+        // reference pictures carry no half-pel planes (three more full-size luma planes each). The frame
+        // rate is declared constant (as it is): the rate control then keeps no extra input picture for
+        // timing, and the pictures come out the same.
+        if (!hevc && held < 4) av_dict_set(&options, "x264-params", "subme=0:force-cfr=1", 0);
     }
     if (hevc) {
         if (!av_dict_get(options, "x265-params", nullptr, 0)) av_dict_set(&options, "x265-params", "log-level=error", 0);

@@ -11,6 +11,7 @@
 
 #include "media/FrameGrabberFactory.h"
 #include "media/MediaStore.h"
+#include "platform/av/LargePictureTurn.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/ProjectFile.h"
 #include "selfcheck/ExportInTime.h"
@@ -54,6 +55,9 @@ std::optional<QImage> viewerImage(MediaStore& media, const Uuid& id, double seco
 
 // The picture of a written file at `seconds`, exactly, at its own size; none when none came in time.
 std::optional<QImage> fileImage(const MediaRuntime& runtime, double seconds, std::chrono::milliseconds limit) {
+    // Reading back what was written belongs to the export: background work on very large pictures keeps
+    // giving way to it.
+    const av::LargePictureTurn::Export foreground;
     const auto grabber = makeFrameGrabber(runtime, std::nullopt, 0, 0);
     if (!grabber) return std::nullopt;
     const auto image = awaitCompletion<std::optional<QImage>>(
@@ -127,11 +131,14 @@ void checkFile(const fs::path& file, const fs::path& out, const SelfTestLineSink
 void checkMixedTimeline(const std::vector<fs::path>& files, const fs::path& out, const SelfTestLineSink& log,
                         const SelfTestLimits& limits) {
     MediaStore media;
+    media.backgroundWork = false;  // only its composed frames are looked at
     std::vector<MediaAsset> assets;
     for (const auto& file : files)
         if (auto imported = importInTime(media, file, limits.importLimit); imported && *imported)
             assets.push_back(**imported);
     const Project mixed = FormatTimelines::mixed(assets);
+    // Composed as an export would be, so background work on very large pictures gives way meanwhile.
+    const av::LargePictureTurn::Export foreground;
     // One build of the mixed timeline serves every clip's sample.
     const auto frames = mixed.clips.empty() ? nullptr
                                             : pictureFrames(mixed, media, static_cast<double>(mixed.width),

@@ -38,6 +38,10 @@ std::optional<FrameSamples> FrameSamples::ofBgra(const std::uint8_t* pixels, int
 
 std::optional<FrameSamples> FrameSamples::ofImage(const QImage& image) {
     if (image.isNull()) return std::nullopt;
+    // Opaque and premultiplied 32-bit pictures are read where they are (a copy of an 8192-pixel picture
+    // is 256 MB); their stored bytes are the colour itself.
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return ofBgra(image.constBits(), image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (rgba.isNull() || !rgba.constBits()) return std::nullopt;
     FrameSamples read;
