@@ -68,7 +68,7 @@ QRect meet(const QRect& a, const QRect& b) {
 
 // The curve's y at x along its straight pieces (x beyond the ends takes the end's y); `from` is where the
 // search starts and moves on, for x that only grow.
-double curveY(const std::vector<QPointF>& curve, double x, std::size_t& from) {
+double curveY(std::span<const QPointF> curve, double x, std::size_t& from) {
     if (x <= curve.front().x()) return curve.front().y();
     while (from + 1 < curve.size() && curve[from + 1].x() < x) ++from;
     if (from + 1 >= curve.size()) return curve.back().y();
@@ -228,7 +228,7 @@ void ClipRaster::fillNow(const QRect& area, QRgb value) {
         for (int i = 0; i < n; ++i) sourceOver(line[i], value);
 }
 
-void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
+void ClipRaster::fillColumns(std::span<const QPointF> curve, double edge, bool under, QRgb source) {
     settle();
     if (curve.size() < 2) return;
     const double left = curve.front().x() * sx_ + dx_;
@@ -281,11 +281,11 @@ void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, boo
     }
 }
 
-void ClipRaster::fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint) {
+void ClipRaster::fillUnder(std::span<const QPointF> outline, double bottom, Paint paint) {
     fillColumns(outline, bottom, true, paint.value);
 }
 
-void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, Paint paint) {
+void ClipRaster::fillAbove(std::span<const QPointF> curve, double top, Paint paint) {
     fillColumns(curve, top, false, paint.value);
 }
 
@@ -574,11 +574,12 @@ std::vector<MaskEntry> maskEntries(const MaskKey& k) {
     return entries;
 }
 
+// Each thread that paints keeps its own masks (a mask works out its offsets for an image on first use).
 const Mask& maskFor(const MaskKey& key) {
-    static std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
+    thread_local std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
     // The masks asked for last (a clip asks for its shape and outline, its neighbours mostly for the same).
-    static std::array<std::pair<MaskKey, const Mask*>, 4> recent{};
-    static std::size_t nextRecent = 0;
+    thread_local std::array<std::pair<MaskKey, const Mask*>, 4> recent{};
+    thread_local std::size_t nextRecent = 0;
     for (const auto& [k, m] : recent)
         if (m && k == key) return *m;
     auto remember = [&](const Mask& m) -> const Mask& {

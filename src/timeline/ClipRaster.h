@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -25,8 +26,8 @@ namespace lumivane {
 // the distance to the corner's centre). Colours are sRGB with alpha, drawn over what is there, times
 // `opacity`.
 //
-// Thread contract: whoever paints the image; the raster keeps nothing between calls but the pixels of an
-// open shape clip.
+// Thread contract: one raster per thread; rasters on several threads may paint one image at once where
+// what they draw does not meet. A raster keeps nothing between calls but the pixels of an open shape clip.
 class ClipRaster {
 public:
     // A raster over the painter's device when it is a premultiplied ARGB32 image and the painter's
@@ -73,9 +74,15 @@ public:
 
     // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between
     // taken along the straight lines between them), between the first point's x and the last one's.
-    void fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint);
+    void fillUnder(std::span<const QPointF> outline, double bottom, Paint paint);
+    void fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint) {
+        fillUnder(std::span<const QPointF>(outline), bottom, paint);
+    }
     // A closed area above a curve (points by x): from `top` down to the curve.
-    void fillAbove(const std::vector<QPointF>& curve, double top, Paint paint);
+    void fillAbove(std::span<const QPointF> curve, double top, Paint paint);
+    void fillAbove(const std::vector<QPointF>& curve, double top, Paint paint) {
+        fillAbove(std::span<const QPointF>(curve), top, paint);
+    }
     // A line `width` wide along a curve whose x only grows (or only shrinks).
     void strokeCurve(const std::vector<QPointF>& curve, double width, Paint paint);
     // The outline of a rounded rectangle, centred on its edge.
@@ -127,7 +134,7 @@ private:
     Shape deviceShape(const QRectF& rect, double radius) const;
     // The x range of pixels in row py that a shape surely covers whole: [from, to).
     static void wholeColumns(const Shape& shape, int py, int& from, int& to);
-    void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source);
+    void fillColumns(std::span<const QPointF> curve, double edge, bool under, QRgb source);
     void fillNow(const QRect& area, QRgb value);
     // Draws a held fill.
     void settle();
