@@ -335,11 +335,12 @@ private:
     bool prepareClip(const PassContext& pass, const Clip& clip, double opacity, ClipFaces& faces);
     void prepareFilmstrip(ClipFace& face, ClipFaces& faces, const MediaAsset& asset);
     void prepareStillTiles(ClipFace& face, ClipFaces& faces);
-    void prepareWaveform(ClipFace& face, ClipFaces& faces);
+    void prepareWaveform(ClipFace& face);
     // Any thread: the face's pixels, through the painter and raster of that thread.
     void paintClipFace(QPainter& painter, ClipRaster& raster, const PassContext& pass, const ClipFaces& faces,
                        const ClipFace& face);
     void drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& graded, const QRectF& tile, double opacity);
+    void drawWaveform(ClipRaster& raster, const ClipFace& face, ClipRaster::Paint paint);
     void drawTransitions(QPainter& painter, const PassContext& pass);
     void drawOverlays(QPainter& painter, const PassContext& pass);
     void drawLabels(QPainter& painter, const PassContext& pass);

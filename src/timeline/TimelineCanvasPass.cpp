@@ -77,6 +77,7 @@ TimelineCanvas::PassContext::PassContext(const TimelineCanvas& canvas, ClipRaste
         edgePaints[k] = ClipRaster::paint(thumbnails ? Palette::clipStrokeColor() : mixColors(colour, Qt::white, 0.18));
     }
     offlinePaint = ClipRaster::paint(Palette::offlineColor());
+    accent = Palette::accentColor();
     selectedPaint = ClipRaster::paint(light ? QColor(0x1C, 0x1C, 0x1B) : QColor(Qt::white));
     waveformPaint = ClipRaster::paint(thumbnails ? QColor::fromRgbF(0.8f, 0.8f, 0.78f, 0.7f)
                                                  : QColor::fromRgbF(0.88f, 0.97f, 0.9f, 0.55f));

@@ -101,10 +101,9 @@ bool TimelineCanvas::prepareClip(const PassContext& pass, const Clip& clip, doub
 
     // What the clip holds.
     face.picturesBegin = face.picturesEnd = faces.pictures.size();
-    face.outlineBegin = face.outlineEnd = faces.outlines.size();
     switch (clip.kind) {
     case ClipKind::audio:
-        prepareWaveform(face, faces);
+        prepareWaveform(face);
         break;
     case ClipKind::image:
         if (pass.thumbnails) prepareStillTiles(face, faces);
@@ -141,9 +140,7 @@ void TimelineCanvas::paintClipFace(QPainter& painter, ClipRaster& raster, const 
     // What the clip holds.
     switch (clip.kind) {
     case ClipKind::audio:
-        if (face.outlineEnd > face.outlineBegin)
-            raster.fillUnder(std::span(faces.outlines).subspan(face.outlineBegin, face.outlineEnd - face.outlineBegin),
-                             face.outlineBottom, ClipRaster::faded(pass.waveformPaint, opacity));
+        if (face.waveform) drawWaveform(raster, face, ClipRaster::faded(pass.waveformPaint, opacity));
         break;
     case ClipKind::image:
     case ClipKind::video:
@@ -228,7 +225,7 @@ void TimelineCanvas::paintClipFace(QPainter& painter, ClipRaster& raster, const 
             const double r = active ? 5.5 : 4;
             const QPointF centre(lumivane::fadeHandleX(clip, in, body, pps), body.top() + 8);
             painter.setPen(QPen(black(0.55), 1));
-            painter.setBrush(active ? Palette::accentColor() : white());
+            painter.setBrush(active ? pass.accent : white());
             painter.drawEllipse(centre, r, r);
         }
         painter.setBrush(Qt::NoBrush);
@@ -311,22 +308,27 @@ void TimelineCanvas::prepareStillTiles(ClipFace& face, ClipFaces& faces) {
     face.picturesEnd = faces.pictures.size();
 }
 
-void TimelineCanvas::prepareWaveform(ClipFace& face, ClipFaces& faces) {
+void TimelineCanvas::prepareWaveform(ClipFace& face) {
+    std::shared_ptr<const Waveform> waveform = model_.media().clipWaveform(*face.clip);
+    if (!waveform || face.visible.width() <= 0 || waveform->peaks.empty()) return;
+    face.waveform = std::move(waveform);
+}
+
+void TimelineCanvas::drawWaveform(ClipRaster& raster, const ClipFace& face, ClipRaster::Paint paint) {
     const Clip& clip = *face.clip;
     const QRectF& body = face.body;
     const QRectF& visible = face.visible;
-    const std::shared_ptr<const Waveform> waveform = model_.media().clipWaveform(clip);
-    if (!waveform || visible.width() <= 0 || waveform->peaks.empty()) return;
+    const Waveform& waveform = *face.waveform;
     const double top = body.top() + 2;
     const double bottom = body.bottom() - 1;
     if (bottom - top <= 4) return;
 
     const double pps = model_.view().pps();
     WaveformProfile::Input in;
-    const bool useRms = !waveform->rms.empty();
-    in.levels = useRms ? std::span<const float>(waveform->rms) : std::span<const float>(waveform->peaks);
+    const bool useRms = !waveform.rms.empty();
+    in.levels = useRms ? std::span<const float>(waveform.rms) : std::span<const float>(waveform.peaks);
     in.halved = !useRms;
-    in.rate = waveform->peaksPerSecond;
+    in.rate = waveform.peaksPerSecond;
     in.spp = clip.speed / pps;
     const bool ramped = clip.hasRamp();
     in.origin = ramped ? body.left() : body.left() - clip.sourceStart / in.spp;
@@ -337,11 +339,11 @@ void TimelineCanvas::prepareWaveform(ClipFace& face, ClipFaces& faces) {
     in.visibleRight = visible.right();
     in.amplitude = clip.gainDB <= -59.5 ? 0 : std::pow(10.0, clip.gainDB / 20);
     in.height = bottom - top;
-    const std::vector<QPointF>& points = waveformOutlines_.points(clip.id, waveform, in);
-    if (points.size() < 2) return;
-    for (const QPointF& p : points) faces.outlines.emplace_back(p.x(), bottom - p.y());
-    face.outlineEnd = faces.outlines.size();
-    face.outlineBottom = bottom;
+    thread_local std::vector<QPointF> outline;
+    waveformOutlines_.points(clip.id, face.waveform, in, outline);
+    if (outline.size() < 2) return;
+    for (QPointF& p : outline) p.setY(bottom - p.y());
+    raster.fillUnder(outline, bottom, paint);
 }
 
 }  // namespace lumivane

@@ -5,6 +5,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,7 @@ struct TimelineCanvas::PassContext {
     ClipRaster::Paint offlinePaint;
     ClipRaster::Paint selectedPaint;
     ClipRaster::Paint waveformPaint;
+    QColor accent;  // the theme's, read on the main thread
     mutable std::unordered_map<Uuid, bool> offline;     // by asset, asked once per pass
 
     // The fill of a clip of the kind: the theme's colours with filmstrips, fixed ones without.
@@ -66,13 +68,11 @@ struct TimelineCanvas::ClipFace {
     bool offline = false;
     std::optional<ClipZone> zone;
     // Its pictures (already graded) in the faces' `pictures`, [picturesBegin, picturesEnd), drawn at
-    // pictureOpacity; its waveform's outline in the faces' `outlines`, bottom at outlineBottom.
+    // pictureOpacity; the sound whose outline it shows.
     std::size_t picturesBegin = 0;
     std::size_t picturesEnd = 0;
     double pictureOpacity = 1;
-    std::size_t outlineBegin = 0;
-    std::size_t outlineEnd = 0;
-    double outlineBottom = 0;
+    std::shared_ptr<const Waveform> waveform;
 };
 
 // The faces of a pass and the room they keep between passes.
@@ -83,14 +83,12 @@ struct TimelineCanvas::ClipFaces {
     };
     std::vector<ClipFace> faces;
     std::vector<Picture> pictures;
-    std::vector<QPointF> outlines;
     // The faces by group of rows that can be painted apart (indices into `faces`, in clip order).
     std::vector<std::vector<std::size_t>> groups;
 
     void clear() {
         faces.clear();
         pictures.clear();
-        outlines.clear();
         for (auto& group : groups) group.clear();
     }
 };
