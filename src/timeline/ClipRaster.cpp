@@ -68,7 +68,7 @@ QRect meet(const QRect& a, const QRect& b) {
 
 // The curve's y at x along its straight pieces (x beyond the ends takes the end's y); `from` is where the
 // search starts and moves on, for x that only grow.
-double curveY(std::span<const QPointF> curve, double x, std::size_t& from) {
+double curveY(const std::vector<QPointF>& curve, double x, std::size_t& from) {
     if (x <= curve.front().x()) return curve.front().y();
     while (from + 1 < curve.size() && curve[from + 1].x() < x) ++from;
     if (from + 1 >= curve.size()) return curve.back().y();
@@ -228,7 +228,7 @@ void ClipRaster::fillNow(const QRect& area, QRgb value) {
         for (int i = 0; i < n; ++i) sourceOver(line[i], value);
 }
 
-void ClipRaster::fillColumns(std::span<const QPointF> curve, double edge, bool under, QRgb source) {
+void ClipRaster::fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source) {
     settle();
     if (curve.size() < 2) return;
     const double left = curve.front().x() * sx_ + dx_;
@@ -281,11 +281,11 @@ void ClipRaster::fillColumns(std::span<const QPointF> curve, double edge, bool u
     }
 }
 
-void ClipRaster::fillUnder(std::span<const QPointF> outline, double bottom, Paint paint) {
+void ClipRaster::fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint) {
     fillColumns(outline, bottom, true, paint.value);
 }
 
-void ClipRaster::fillAbove(std::span<const QPointF> curve, double top, Paint paint) {
+void ClipRaster::fillAbove(const std::vector<QPointF>& curve, double top, Paint paint) {
     fillColumns(curve, top, false, paint.value);
 }
 

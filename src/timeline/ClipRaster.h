@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <span>
 #include <vector>
 
 class QPainter;
@@ -74,15 +73,9 @@ public:
 
     // A closed area under an outline: from `bottom` up to the outline (points by x, heights in between
     // taken along the straight lines between them), between the first point's x and the last one's.
-    void fillUnder(std::span<const QPointF> outline, double bottom, Paint paint);
-    void fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint) {
-        fillUnder(std::span<const QPointF>(outline), bottom, paint);
-    }
+    void fillUnder(const std::vector<QPointF>& outline, double bottom, Paint paint);
     // A closed area above a curve (points by x): from `top` down to the curve.
-    void fillAbove(std::span<const QPointF> curve, double top, Paint paint);
-    void fillAbove(const std::vector<QPointF>& curve, double top, Paint paint) {
-        fillAbove(std::span<const QPointF>(curve), top, paint);
-    }
+    void fillAbove(const std::vector<QPointF>& curve, double top, Paint paint);
     // A line `width` wide along a curve whose x only grows (or only shrinks).
     void strokeCurve(const std::vector<QPointF>& curve, double width, Paint paint);
     // The outline of a rounded rectangle, centred on its edge.
@@ -134,7 +127,7 @@ private:
     Shape deviceShape(const QRectF& rect, double radius) const;
     // The x range of pixels in row py that a shape surely covers whole: [from, to).
     static void wholeColumns(const Shape& shape, int py, int& from, int& to);
-    void fillColumns(std::span<const QPointF> curve, double edge, bool under, QRgb source);
+    void fillColumns(const std::vector<QPointF>& curve, double edge, bool under, QRgb source);
     void fillNow(const QRect& area, QRgb value);
     // Draws a held fill.
     void settle();
