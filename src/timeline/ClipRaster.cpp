@@ -574,11 +574,12 @@ std::vector<MaskEntry> maskEntries(const MaskKey& k) {
     return entries;
 }
 
+// Each thread that paints keeps its own masks (a mask works out its offsets for an image on first use).
 const Mask& maskFor(const MaskKey& key) {
-    static std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
+    thread_local std::unordered_map<MaskKey, Mask, MaskKeyHash> masks;
     // The masks asked for last (a clip asks for its shape and outline, its neighbours mostly for the same).
-    static std::array<std::pair<MaskKey, const Mask*>, 4> recent{};
-    static std::size_t nextRecent = 0;
+    thread_local std::array<std::pair<MaskKey, const Mask*>, 4> recent{};
+    thread_local std::size_t nextRecent = 0;
     for (const auto& [k, m] : recent)
         if (m && k == key) return *m;
     auto remember = [&](const Mask& m) -> const Mask& {

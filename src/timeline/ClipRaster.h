@@ -25,8 +25,8 @@ namespace lumivane {
 // the distance to the corner's centre). Colours are sRGB with alpha, drawn over what is there, times
 // `opacity`.
 //
-// Thread contract: whoever paints the image; the raster keeps nothing between calls but the pixels of an
-// open shape clip.
+// Thread contract: one raster per thread; rasters on several threads may paint one image at once where
+// what they draw does not meet. A raster keeps nothing between calls but the pixels of an open shape clip.
 class ClipRaster {
 public:
     // A raster over the painter's device when it is a premultiplied ARGB32 image and the painter's

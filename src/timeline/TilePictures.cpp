@@ -14,16 +14,16 @@ std::size_t TilePictures::KeyHash::operator()(const Key& key) const {
     return seed;
 }
 
-const QImage& TilePictures::fitted(const QImage& picture, QSize size) {
-    static const QImage none;
+QImage TilePictures::fitted(const QImage& picture, QSize size) {
+    const std::lock_guard lock(mutex_);
     const Entry* found = entry(picture, size);
-    return found ? found->fitted : none;
+    return found ? found->fitted : QImage();
 }
 
-const QImage& TilePictures::fittedOver(const QImage& picture, QSize size, double opacity, QRgb under) {
-    static const QImage none;
+QImage TilePictures::fittedOver(const QImage& picture, QSize size, double opacity, QRgb under) {
+    const std::lock_guard lock(mutex_);
     Entry* found = entry(picture, size);
-    if (!found || found->fitted.isNull()) return none;
+    if (!found || found->fitted.isNull()) return QImage();
     for (const Over& over : found->overs)
         if (over.opacity == opacity && over.under == under) return over.image;
     Over made{opacity, under, ClipRaster::composite(found->fitted, opacity, under)};

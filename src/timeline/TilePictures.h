@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <cstddef>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -14,19 +15,22 @@ namespace lumivane {
 // them again. Kept by the source picture's identity and the size, with the source held so its identity
 // cannot be reused; emptied whole when an insertion finds more than 600.
 //
-// Thread contract: main thread only.
+// Thread contract: any thread; calls are serialised (the canvas's clip painters share one).
 class TilePictures {
 public:
     static constexpr std::size_t limit = 600;
 
     // The picture fitted to `size` device pixels; a null image for an empty picture or size.
-    const QImage& fitted(const QImage& picture, QSize size);
+    QImage fitted(const QImage& picture, QSize size);
 
     // The fitted picture already drawn at `opacity` over an even `under` (ClipRaster::composite), kept with
     // it: the last few such per picture and size. A null image where `fitted` gives one.
-    const QImage& fittedOver(const QImage& picture, QSize size, double opacity, QRgb under);
+    QImage fittedOver(const QImage& picture, QSize size, double opacity, QRgb under);
 
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const {
+        const std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
 
 private:
     struct Key {
@@ -53,6 +57,7 @@ private:
 
     Entry* entry(const QImage& picture, QSize size);
 
+    mutable std::mutex mutex_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
 };
 

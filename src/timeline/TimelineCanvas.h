@@ -100,6 +100,11 @@ public:
     // The most recently made canvas while it exists.
     static TimelineCanvas* shared();
 
+    // The least work (device pixels of the clips' widths shown, and a share for each clip) for which a pass
+    // paints the rows of clips at rest side by side on helper threads; 0 always, infinity never. The
+    // pixels are the same either way.
+    static double rowsApartWork;
+
     EditorModel& model() const { return model_; }
     PlayheadView& playheadView() const { return *playheadView_; }
 
@@ -319,15 +324,23 @@ private:
     bool headerEvent(QObject* watched, QEvent* event);
     const ClipHitIndex& hitIndex() const;
     void passInto(QPainter& painter, ClipRaster& raster);
+    struct ClipFace;
+    struct ClipFaces;
+    // A clip in one go: prepareClip, then paintClipFace.
     void drawClip(QPainter& painter, const PassContext& pass, const Clip& clip, double opacity);
-    void drawFilmstrip(ClipRaster& raster, const QRect& pixels, const Clip& clip, const MediaAsset& asset,
-                       const QRectF& body, const QRectF& visible);
-    void drawStillTiles(ClipRaster& raster, const QRect& pixels, const Clip& clip, const QRectF& body,
-                        const QRectF& visible, double opacity);
-    void drawWaveform(ClipRaster& raster, const Clip& clip, const QRectF& body, const QRectF& visible,
-                      ClipRaster::Paint paint);
-    void drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& picture, const QRectF& tile,
-                     const std::optional<ColorGrade>& grade, double opacity);
+    // The clips at rest, rows painted side by side on helper threads when there are many.
+    void drawClipsAtRest(QPainter& painter, const PassContext& pass);
+    // Main thread: adds the clip's face (where it lies, its look, what the store and caches give for it) to
+    // `faces`; false when nothing of it shows.
+    bool prepareClip(const PassContext& pass, const Clip& clip, double opacity, ClipFaces& faces);
+    void prepareFilmstrip(ClipFace& face, ClipFaces& faces, const MediaAsset& asset);
+    void prepareStillTiles(ClipFace& face, ClipFaces& faces);
+    void prepareWaveform(ClipFace& face);
+    // Any thread: the face's pixels, through the painter and raster of that thread.
+    void paintClipFace(QPainter& painter, ClipRaster& raster, const PassContext& pass, const ClipFaces& faces,
+                       const ClipFace& face);
+    void drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& graded, const QRectF& tile, double opacity);
+    void drawWaveform(ClipRaster& raster, const ClipFace& face, ClipRaster::Paint paint);
     void drawTransitions(QPainter& painter, const PassContext& pass);
     void drawOverlays(QPainter& painter, const PassContext& pass);
     void drawLabels(QPainter& painter, const PassContext& pass);
@@ -349,6 +362,7 @@ private:
 
     TilePictures tilePictures_;
     WaveformOutlines waveformOutlines_;
+    std::unique_ptr<ClipFaces> clipFaces_;  // the pass's, kept for their room
     mutable std::unique_ptr<ClipHitIndex> hitIndex_;
     std::unique_ptr<CaptionOverrideCache> captionOverrides_;
 };

@@ -4,9 +4,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <limits>
 #include <unordered_set>
 
@@ -72,6 +77,7 @@ TimelineCanvas::PassContext::PassContext(const TimelineCanvas& canvas, ClipRaste
         edgePaints[k] = ClipRaster::paint(thumbnails ? Palette::clipStrokeColor() : mixColors(colour, Qt::white, 0.18));
     }
     offlinePaint = ClipRaster::paint(Palette::offlineColor());
+    accent = Palette::accentColor();
     selectedPaint = ClipRaster::paint(light ? QColor(0x1C, 0x1C, 0x1B) : QColor(Qt::white));
     waveformPaint = ClipRaster::paint(thumbnails ? QColor::fromRgbF(0.8f, 0.8f, 0.78f, 0.7f)
                                                  : QColor::fromRgbF(0.88f, 0.97f, 0.9f, 0.55f));
@@ -208,10 +214,7 @@ void TimelineCanvas::passInto(QPainter& painter, ClipRaster& raster) {
     }
 
     // Clips at rest, then those being dragged, then the drop preview.
-    for (const Clip& clip : project.clips) {
-        if (pass.movingClips.count(clip.id)) continue;
-        drawClip(painter, pass, clip, pass.locked(clip.trackID) ? 0.45 : 1);
-    }
+    drawClipsAtRest(painter, pass);
     for (const auto& entry : overrides) drawClip(painter, pass, entry.second, 0.82);
     for (const Clip& ghost : ghosts) drawClip(painter, pass, ghost, 0.55);
 
@@ -219,6 +222,137 @@ void TimelineCanvas::passInto(QPainter& painter, ClipRaster& raster) {
     drawOverlays(painter, pass);
     drawRuler(painter, project);
     drawLabels(painter, pass);
+    if (clipFaces_) clipFaces_->clear();  // holds no pictures between passes
+}
+
+// --- The clips at rest -----------------------------------------------------------------------------------
+
+namespace {
+
+// Helper threads for the clips at rest: a few, kept alive (each keeps its fonts and shape masks).
+QThreadPool& paintPool() {
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+// A clip's share of the work besides its width.
+constexpr double perClipWork = 40;
+
+// The groups of rows painted apart, claimed one at a time by whoever is free, the main thread included.
+struct GroupClaims {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t next = 0;
+    std::size_t count = 0;
+    int painting = 0;  // helpers still painting
+
+    // The next group; `joining`: a helper's first, which counts it as painting until it calls done().
+    std::optional<std::size_t> claim(bool joining = false) {
+        const std::lock_guard lock(mutex);
+        if (next >= count) return std::nullopt;
+        if (joining) ++painting;
+        return next++;
+    }
+    void done() {
+        const std::lock_guard lock(mutex);
+        --painting;
+        finished.notify_all();
+    }
+};
+
+}  // namespace
+
+// About as much as 60 narrow clips: less is painted faster than helpers join in.
+double TimelineCanvas::rowsApartWork = 2500;
+
+// A clip paints only inside its row: its body is inset 2 points from the row's top and bottom and rows lie
+// at least a point apart, so rows can be painted side by side, each group of rows in the clips' order,
+// into the same image. Rows whose pixels could meet (with a margin for soft edges) form one group.
+void TimelineCanvas::drawClipsAtRest(QPainter& painter, const PassContext& pass) {
+    if (!clipFaces_) clipFaces_ = std::make_unique<ClipFaces>();
+    ClipFaces& faces = *clipFaces_;
+    faces.clear();
+    for (const Clip& clip : pass.project.clips) {
+        if (pass.movingClips.count(clip.id)) continue;
+        prepareClip(pass, clip, pass.locked(clip.trackID) ? 0.45 : 1, faces);
+    }
+    auto paintAll = [&] {
+        for (const ClipFace& face : faces.faces) paintClipFace(painter, pass.raster, pass, faces, face);
+    };
+    const int helpers = paintPool().maxThreadCount();
+    double work = 0;
+    for (const ClipFace& face : faces.faces) work += face.visible.width() * pass.raster.scale() + perClipWork;
+    if (work < rowsApartWork || helpers < 1) return paintAll();
+
+    // The rows by their device pixel extent, top to bottom, then grouped where extents meet.
+    struct Extent {
+        double top = 0;
+        long first = 0;
+        long last = 0;  // past the end
+        std::size_t group = 0;
+    };
+    std::vector<Extent> extents;
+    for (const ClipFace& face : faces.faces) {
+        if (std::any_of(extents.begin(), extents.end(), [&](const Extent& e) { return e.top == face.row.top(); })) continue;
+        // The body, and its fade handles should it be short, with a pixel more each way for soft edges.
+        const QRectF& body = face.body;
+        const QRectF device = pass.raster.toDevice(QRectF(body.left(), body.top(), body.width(), std::max(body.height(), 16.0)));
+        extents.push_back({face.row.top(), static_cast<long>(std::floor(device.top())) - 1,
+                           static_cast<long>(std::ceil(device.bottom())) + 1, 0});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.first < b.first; });
+    std::size_t groups = 0;
+    long reach = std::numeric_limits<long>::min();
+    for (Extent& e : extents) {
+        if (e.first >= reach) ++groups;
+        e.group = groups - 1;
+        reach = std::max(reach, e.last);
+    }
+    if (groups < 2) return paintAll();
+    if (faces.groups.size() < groups) faces.groups.resize(groups);
+    for (std::size_t i = 0; i < faces.faces.size(); ++i) {
+        const double top = faces.faces[i].row.top();
+        const auto e = std::find_if(extents.begin(), extents.end(), [&](const Extent& x) { return x.top == top; });
+        faces.groups[e->group].push_back(i);
+    }
+
+    auto claims = std::make_shared<GroupClaims>();
+    claims->count = groups;
+    auto paintGroup = [this, &pass, &faces](QPainter& p, ClipRaster& r, std::size_t group) {
+        for (const std::size_t i : faces.groups[group]) paintClipFace(p, r, pass, faces, faces.faces[i]);
+    };
+    // Helpers paint through their own painter and raster over the same pixels, set as the main painter is.
+    const auto& target = static_cast<const QImage&>(*painter.device());
+    uchar* const bits = const_cast<uchar*>(target.constBits());
+    const QSize size = target.size();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    const qreal ratio = target.devicePixelRatio();
+    const QTransform transform = painter.worldTransform();
+    const QPainter::RenderHints hints = painter.renderHints();
+    const int started = std::min(helpers, static_cast<int>(groups) - 1);
+    for (int k = 0; k < started; ++k)
+        paintPool().start([=] {
+            std::optional<std::size_t> group = claims->claim(true);
+            if (!group) return;  // the work was done before this helper started
+            {
+                QImage shared(bits, size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+                shared.setDevicePixelRatio(ratio);
+                QPainter helper(&shared);
+                helper.setRenderHints(hints);
+                helper.setWorldTransform(transform);
+                std::optional<ClipRaster> raster = ClipRaster::over(helper);
+                for (; group; group = claims->claim()) paintGroup(helper, *raster, *group);
+            }
+            claims->done();
+        });
+    for (auto group = claims->claim(); group; group = claims->claim()) paintGroup(painter, pass.raster, *group);
+    std::unique_lock lock(claims->mutex);
+    claims->finished.wait(lock, [&] { return claims->painting == 0; });
 }
 
 // Hatched boxes over the spans of transitions.

@@ -49,67 +49,103 @@ std::optional<ClipZone> TimelineCanvas::magicZone(const Clip& clip) const {
 }
 
 void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const Clip& clip, double opacity) {
+    if (!clipFaces_) clipFaces_ = std::make_unique<ClipFaces>();
+    if (prepareClip(pass, clip, opacity, *clipFaces_))
+        paintClipFace(painter, pass.raster, pass, *clipFaces_, clipFaces_->faces.back());
+}
+
+bool TimelineCanvas::prepareClip(const PassContext& pass, const Clip& clip, double opacity, ClipFaces& faces) {
     const auto rect = pass.coordinates.clipRect(clip, layout);
-    if (!rect) return;
+    if (!rect) return false;
     const double w = pass.size.width();
     const double h = pass.size.height();
-    if (!(rect->right() > -4 && rect->left() < w + 4 && rect->bottom() > rulerHeight && rect->top() < h)) return;
+    if (!(rect->right() > -4 && rect->left() < w + 4 && rect->bottom() > rulerHeight && rect->top() < h)) return false;
+    ClipFace face;
+    face.clip = &clip;
+    face.opacity = opacity;
+    face.row = *rect;
     const double sideInset = std::min(rect->width() * 0.25, 0.5);
-    const QRectF body = rect->adjusted(sideInset, 2, -sideInset, -2);
-    const double radius = std::min(body.width() * 0.5, 7.0);
-    const QRectF visible = body.intersected(QRectF(-2, -2, w + 4, h + 4));
-    const double pps = pass.coordinates.pps;
-    ClipRaster& raster = pass.raster;
+    face.body = rect->adjusted(sideInset, 2, -sideInset, -2);
+    face.radius = std::min(face.body.width() * 0.5, 7.0);
+    face.visible = face.body.intersected(QRectF(-2, -2, w + 4, h + 4));
 
     // What decides the look.
-    const auto kind = static_cast<std::size_t>(clip.kind);
-    const bool selected = holds(model_.selection(), clip.id) || holds(magicMarks_.selected, clip.id);
-    std::optional<ClipZone> zone;
-    bool hovered = false;
+    face.selected = holds(model_.selection(), clip.id) || holds(magicMarks_.selected, clip.id);
     if (hover && hover->id == clip.id) {
-        zone = hover->zone;
-        hovered = true;
+        face.zone = hover->zone;
+        face.hovered = true;
     } else {
-        zone = magicZone(clip);
+        face.zone = magicZone(clip);
         // An edge under the pointer shows on every selected clip it would trim.
         if (hover && (hover->zone == ClipZone::left || hover->zone == ClipZone::right) &&
             model_.selection().count(hover->id) && model_.selection().count(clip.id) && !pass.locked(clip.trackID))
-            zone = hover->zone;
+            face.zone = hover->zone;
     }
     if (const auto* trim = drag.as<TimelineDrag::Trim>())
         if (std::any_of(trim->originals.begin(), trim->originals.end(), [&](const Clip& c) { return c.id == clip.id; }))
-            zone = trim->left ? ClipZone::left : ClipZone::right;
+            face.zone = trim->left ? ClipZone::left : ClipZone::right;
     const MediaAsset* asset = pass.asset(clip.assetID);
-    const bool ghost = holds(pass.ghostIDs, clip.id);
+    face.ghost = holds(pass.ghostIDs, clip.id);
     const bool timed = clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image;
-    bool offline = timed && !asset;
+    face.offline = timed && !asset;
     if (timed && asset) {
         auto [known, added] = pass.offline.try_emplace(asset->id, false);
         if (added) {
             const MediaStore& media = model_.media();
             known->second = media.isOffline(*asset) && !media.opening.count(asset->id);
         }
-        offline = known->second;
+        face.offline = known->second;
     }
+    // Nothing of the body within the image (as the shape clip the face is painted in finds).
+    if (pass.raster.devicePixels(face.body).isEmpty()) return false;
+
+    // What the clip holds.
+    face.picturesBegin = face.picturesEnd = faces.pictures.size();
+    switch (clip.kind) {
+    case ClipKind::audio:
+        prepareWaveform(face);
+        break;
+    case ClipKind::image:
+        if (pass.thumbnails) prepareStillTiles(face, faces);
+        break;
+    case ClipKind::video:
+        if (pass.thumbnails && asset) prepareFilmstrip(face, faces, *asset);
+        break;
+    case ClipKind::solid:
+    case ClipKind::text:
+        break;
+    }
+    faces.faces.push_back(face);
+    return true;
+}
+
+void TimelineCanvas::paintClipFace(QPainter& painter, ClipRaster& raster, const PassContext& pass,
+                                   const ClipFaces& faces, const ClipFace& face) {
+    const Clip& clip = *face.clip;
+    const QRectF& body = face.body;
+    const double radius = face.radius;
+    const double opacity = face.opacity;
+    const std::optional<ClipZone> zone = face.zone;
+    const double pps = pass.coordinates.pps;
+    const auto kind = static_cast<std::size_t>(clip.kind);
 
     // Everything up to the edge highlight is cut to the rounded body.
     const QRect pixels = raster.beginShapeClip(body, radius);
     if (pixels.isEmpty()) return;
     // Held for a filmstrip's first picture where no label is drawn before it.
     const bool labelled = body.width() > 26 && body.height() > 20;
-    raster.fillPixels(pixels, ClipRaster::faded(offline && !ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity),
+    raster.fillPixels(pixels, ClipRaster::faded(face.offline && !face.ghost ? pass.offlinePaint : pass.kindPaints[kind], opacity),
                       !labelled);
 
     // What the clip holds.
     switch (clip.kind) {
     case ClipKind::audio:
-        drawWaveform(raster, clip, body, visible, ClipRaster::faded(pass.waveformPaint, opacity));
+        if (face.waveform) drawWaveform(raster, face, ClipRaster::faded(pass.waveformPaint, opacity));
         break;
     case ClipKind::image:
-        if (pass.thumbnails) drawStillTiles(raster, pixels, clip, body, visible, opacity);
-        break;
     case ClipKind::video:
-        if (pass.thumbnails && asset) drawFilmstrip(raster, pixels, clip, *asset, body, visible);
+        for (std::size_t i = face.picturesBegin; i < face.picturesEnd; ++i)
+            drawPicture(raster, pixels, faces.pictures[i].graded, faces.pictures[i].tile, face.pictureOpacity);
         break;
     case ClipKind::solid:
         raster.fillRect(QRectF(body.left(), body.bottom() - 5, body.width(), 5),
@@ -125,7 +161,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     if (labelled) {
         if (pass.thumbnails && (clip.kind == ClipKind::video || clip.kind == ClipKind::image))
             raster.fillRect(QRectF(body.left(), body.top(), body.width(), 17), black(0.45), opacity);
-        const QString text = QString::fromStdString(ClipLabel::name(pass.project, clip, ghost, fileGhostLabel) +
+        const QString text = QString::fromStdString(ClipLabel::name(pass.project, clip, face.ghost, fileGhostLabel) +
                                                     ClipLabel::suffixes(clip));
         double x = std::max(body.left(), 0.0) + 8;
         if (body.width() > 36 && clip.fadeIn > 0) x = std::max(x, lumivane::fadeHandleX(clip, true, body, pps) + 10);
@@ -173,9 +209,9 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
     // The clip's edge ends the clip to the body, with the outline over it: selection, hover, or the clip's
     // own edge.
     const QRectF edge = body.adjusted(0.5, 0.5, -0.5, -0.5);
-    if (selected)
+    if (face.selected)
         raster.endShapeClip(edge, radius, 1.5, ClipRaster::faded(pass.selectedPaint, opacity));
-    else if (hovered)
+    else if (face.hovered)
         raster.endShapeClip(edge, radius, 1, ClipRaster::paint(white(0.6), opacity));
     else
         raster.endShapeClip(edge, radius, 1, ClipRaster::faded(pass.edgePaints[kind], opacity));
@@ -189,7 +225,7 @@ void TimelineCanvas::drawClip(QPainter& painter, const PassContext& pass, const 
             const double r = active ? 5.5 : 4;
             const QPointF centre(lumivane::fadeHandleX(clip, in, body, pps), body.top() + 8);
             painter.setPen(QPen(black(0.55), 1));
-            painter.setBrush(active ? Palette::accentColor() : white());
+            painter.setBrush(active ? pass.accent : white());
             painter.drawEllipse(centre, r, r);
         }
         painter.setBrush(Qt::NoBrush);
@@ -204,13 +240,11 @@ QImage TimelineCanvas::gradedImage(const QImage& source, const std::optional<Col
 
 // The picture fills the tile, centred, its overflow cut off; placed pixel for pixel from a copy made to
 // the tile's size.
-void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& picture, const QRectF& tile,
-                                 const std::optional<ColorGrade>& grade, double opacity) {
-    if (picture.width() == 0 || picture.height() == 0 || tile.isEmpty()) return;
+void TimelineCanvas::drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& graded, const QRectF& tile,
+                                 double opacity) {
     const QRectF device = raster.toDevice(tile);
     const QSize size(static_cast<int>(ClipRaster::nearest(device.width())), static_cast<int>(ClipRaster::nearest(device.height())));
-    const QImage graded = gradedImage(picture, grade);
-    const QImage& fitted = tilePictures_.fitted(graded, size);
+    const QImage fitted = tilePictures_.fitted(graded, size);
     if (fitted.isNull()) return;
     const QPoint at(static_cast<int>(ClipRaster::nearest(device.left())), static_cast<int>(ClipRaster::nearest(device.top())));
     const QRect area = QRect(at, fitted.size()).intersected(pixels);
@@ -241,44 +275,60 @@ std::optional<QImage> TimelineCanvas::rampThumbnail(double q, const Clip& clip, 
     return std::nullopt;
 }
 
-void TimelineCanvas::drawFilmstrip(ClipRaster& raster, const QRect& pixels, const Clip& clip, const MediaAsset& asset,
-                                   const QRectF& body, const QRectF& visible) {
+void TimelineCanvas::prepareFilmstrip(ClipFace& face, ClipFaces& faces, const MediaAsset& asset) {
+    const Clip& clip = *face.clip;
     const FilmstripPlan plan = FilmstripPlan::make(clip, static_cast<double>(asset.width),
-                                                   static_cast<double>(asset.height), asset.duration, body, visible,
-                                                   model_.view().pps());
+                                                   static_cast<double>(asset.height), asset.duration, face.body,
+                                                   face.visible, model_.view().pps());
     MediaStore& media = model_.media();
+    // At 0.88 in place of the clip's opacity, for ghosts and dragged clips too.
+    face.pictureOpacity = 0.88;
     for (const FilmstripPlan::Tile& tile : plan.tiles) {
         const std::optional<QImage> picture = plan.ramped ? rampThumbnail(plan.step, clip, asset, tile.sourceTime)
                                                           : media.thumbnail(asset.id, tile.sourceTime);
-        // At 0.88 in place of the clip's opacity, for ghosts and dragged clips too.
-        if (picture) drawPicture(raster, pixels, *picture, tile.rect, clip.grade, 0.88);
+        if (picture && picture->width() != 0 && picture->height() != 0 && !tile.rect.isEmpty())
+            faces.pictures.push_back({gradedImage(*picture, clip.grade), tile.rect});
     }
+    face.picturesEnd = faces.pictures.size();
 }
 
-void TimelineCanvas::drawStillTiles(ClipRaster& raster, const QRect& pixels, const Clip& clip, const QRectF& body,
-                                    const QRectF& visible, double opacity) {
+void TimelineCanvas::prepareStillTiles(ClipFace& face, ClipFaces& faces) {
+    const Clip& clip = *face.clip;
     const std::optional<QImage> still = model_.media().still(clip.assetID);
     if (!still || still->isNull()) return;
+    const QRectF& body = face.body;
     const double tile = std::max(still->width() * body.height() / std::max(still->height(), 1), 20.0);
-    double x = body.left() + std::floor(std::max(visible.left() - body.left(), 0.0) / tile) * tile;
-    for (; x < visible.right(); x += tile)
-        drawPicture(raster, pixels, *still, QRectF(x, body.top(), tile, body.height()), clip.grade, opacity * 0.85);
+    double x = body.left() + std::floor(std::max(face.visible.left() - body.left(), 0.0) / tile) * tile;
+    face.pictureOpacity = face.opacity * 0.85;
+    for (; x < face.visible.right(); x += tile) {
+        const QRectF rect(x, body.top(), tile, body.height());
+        if (still->width() != 0 && still->height() != 0 && !rect.isEmpty())
+            faces.pictures.push_back({gradedImage(*still, clip.grade), rect});
+    }
+    face.picturesEnd = faces.pictures.size();
 }
 
-void TimelineCanvas::drawWaveform(ClipRaster& raster, const Clip& clip, const QRectF& body, const QRectF& visible,
-                                  ClipRaster::Paint paint) {
-    const std::shared_ptr<const Waveform> waveform = model_.media().clipWaveform(clip);
-    if (!waveform || visible.width() <= 0 || waveform->peaks.empty()) return;
+void TimelineCanvas::prepareWaveform(ClipFace& face) {
+    std::shared_ptr<const Waveform> waveform = model_.media().clipWaveform(*face.clip);
+    if (!waveform || face.visible.width() <= 0 || waveform->peaks.empty()) return;
+    face.waveform = std::move(waveform);
+}
+
+void TimelineCanvas::drawWaveform(ClipRaster& raster, const ClipFace& face, ClipRaster::Paint paint) {
+    const Clip& clip = *face.clip;
+    const QRectF& body = face.body;
+    const QRectF& visible = face.visible;
+    const Waveform& waveform = *face.waveform;
     const double top = body.top() + 2;
     const double bottom = body.bottom() - 1;
     if (bottom - top <= 4) return;
 
     const double pps = model_.view().pps();
     WaveformProfile::Input in;
-    const bool useRms = !waveform->rms.empty();
-    in.levels = useRms ? std::span<const float>(waveform->rms) : std::span<const float>(waveform->peaks);
+    const bool useRms = !waveform.rms.empty();
+    in.levels = useRms ? std::span<const float>(waveform.rms) : std::span<const float>(waveform.peaks);
     in.halved = !useRms;
-    in.rate = waveform->peaksPerSecond;
+    in.rate = waveform.peaksPerSecond;
     in.spp = clip.speed / pps;
     const bool ramped = clip.hasRamp();
     in.origin = ramped ? body.left() : body.left() - clip.sourceStart / in.spp;
@@ -289,12 +339,10 @@ void TimelineCanvas::drawWaveform(ClipRaster& raster, const Clip& clip, const QR
     in.visibleRight = visible.right();
     in.amplitude = clip.gainDB <= -59.5 ? 0 : std::pow(10.0, clip.gainDB / 20);
     in.height = bottom - top;
-    const std::vector<QPointF>& points = waveformOutlines_.points(clip.id, waveform, in);
-    if (points.size() < 2) return;
-
     thread_local std::vector<QPointF> outline;
-    outline.clear();
-    for (const QPointF& p : points) outline.emplace_back(p.x(), bottom - p.y());
+    waveformOutlines_.points(clip.id, face.waveform, in, outline);
+    if (outline.size() < 2) return;
+    for (QPointF& p : outline) p.setY(bottom - p.y());
     raster.fillUnder(outline, bottom, paint);
 }
 

@@ -8,31 +8,31 @@
 namespace lumivane::TimelineTextStyles {
 
 const QFont& tickLabel() {
-    static const QFont font = monospacedDigitFont(10, QFont::Normal);
+    thread_local const QFont font = monospacedDigitFont(10, QFont::Normal);
     return font;
 }
 const QFont& markerName() {
-    static const QFont font = monospacedFont(10, QFont::Medium);
+    thread_local const QFont font = monospacedFont(10, QFont::Medium);
     return font;
 }
 const QFont& clipLabel() {
-    static const QFont font = interfaceFont(10.5, QFont::DemiBold);
+    thread_local const QFont font = interfaceFont(10.5, QFont::DemiBold);
     return font;
 }
 const QFont& bubble() {
-    static const QFont font = monospacedDigitFont(10.5, QFont::DemiBold);
+    thread_local const QFont font = monospacedDigitFont(10.5, QFont::DemiBold);
     return font;
 }
 const QFont& readout() {
-    static const QFont font = monospacedDigitFont(10, QFont::Medium);
+    thread_local const QFont font = monospacedDigitFont(10, QFont::Medium);
     return font;
 }
 const QFont& hint() {
-    static const QFont font = interfaceFont(11.5, QFont::Normal);
+    thread_local const QFont font = interfaceFont(11.5, QFont::Normal);
     return font;
 }
 const QFont& caption() {
-    static const QFont font = interfaceFont(10.5, QFont::Medium);
+    thread_local const QFont font = interfaceFont(10.5, QFont::Medium);
     return font;
 }
 

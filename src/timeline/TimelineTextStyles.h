@@ -10,7 +10,7 @@ class QPainter;
 
 namespace lumivane {
 
-// The text styles of the timeline canvas, each font made once on first use:
+// The text styles of the timeline canvas, each font made once per thread on first use:
 //
 //   tickLabel   ruler tick labels         digits of one width, 10 pt regular     palette textFaint
 //   markerName  marker names in the ruler  fixed pitch, 10 pt medium            palette text at 0.92
@@ -22,7 +22,8 @@ namespace lumivane {
 //
 // Text is placed by the top left of its line (as the timeline's measures are given), not by its baseline.
 //
-// Thread contract: main thread only.
+// Thread contract: any thread that paints into an image (the canvas paints clip labels on helper threads);
+// a font returned is that thread's own, as one QFont may not be used by two threads at once.
 namespace TimelineTextStyles {
 
 const QFont& tickLabel();

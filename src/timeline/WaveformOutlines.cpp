@@ -13,22 +13,25 @@ bool sameInput(const WaveformProfile::Input& a, const WaveformProfile::Input& b)
 
 }  // namespace
 
-const std::vector<QPointF>& WaveformOutlines::points(const Uuid& clip, const std::shared_ptr<const Waveform>& waveform,
-                                                     const WaveformProfile::Input& input) {
-    if (auto found = entries_.find(clip); found != entries_.end()) {
-        Entry& entry = found->second;
-        if (entry.waveform == waveform && sameInput(entry.input, input)) return entry.points;
-        entry.waveform = waveform;
-        entry.input = input;
-        entry.points = WaveformProfile::points(input);
-        return entry.points;
+void WaveformOutlines::points(const Uuid& clip, const std::shared_ptr<const Waveform>& waveform,
+                              const WaveformProfile::Input& input, std::vector<QPointF>& points) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (auto found = entries_.find(clip); found != entries_.end()) {
+            const Entry& entry = found->second;
+            if (entry.waveform == waveform && sameInput(entry.input, input)) {
+                points.assign(entry.points.begin(), entry.points.end());
+                return;
+            }
+        }
     }
-    if (entries_.size() > limit) entries_.clear();
+    points = WaveformProfile::points(input);
+    const std::lock_guard lock(mutex_);
+    if (!entries_.count(clip) && entries_.size() > limit) entries_.clear();
     Entry& entry = entries_[clip];
     entry.waveform = waveform;
     entry.input = input;
-    entry.points = WaveformProfile::points(input);
-    return entry.points;
+    entry.points = points;
 }
 
 }  // namespace lumivane

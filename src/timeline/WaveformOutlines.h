@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,16 +20,27 @@ namespace lumivane {
 // waveform itself (held, so its identity cannot be reused) and every field of the profile's input.
 // Emptied whole when an insertion finds more than `limit`.
 //
-// Thread contract: main thread only.
+// Thread contract: any thread (the canvas's clip painters share one); calls are serialised, an outline
+// missing is made outside the lock.
 class WaveformOutlines {
 public:
     static constexpr std::size_t limit = 8192;
 
-    // WaveformProfile::points(input) for the clip, where input.levels lies in `waveform`.
-    const std::vector<QPointF>& points(const Uuid& clip, const std::shared_ptr<const Waveform>& waveform,
-                                       const WaveformProfile::Input& input);
+    // WaveformProfile::points(input) for the clip, where input.levels lies in `waveform`, copied into
+    // `points`.
+    void points(const Uuid& clip, const std::shared_ptr<const Waveform>& waveform, const WaveformProfile::Input& input,
+                std::vector<QPointF>& points);
+    std::vector<QPointF> points(const Uuid& clip, const std::shared_ptr<const Waveform>& waveform,
+                                const WaveformProfile::Input& input) {
+        std::vector<QPointF> made;
+        points(clip, waveform, input, made);
+        return made;
+    }
 
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const {
+        const std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
 
 private:
     struct Entry {
@@ -37,6 +49,7 @@ private:
         std::vector<QPointF> points;
     };
 
+    mutable std::mutex mutex_;
     std::unordered_map<Uuid, Entry> entries_;
 };
 

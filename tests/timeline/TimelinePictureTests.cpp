@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,17 @@ TEST_F(PictureTest, TheWholeTimeline) {
         }
         const auto file = testsupport::saveScreen(shown, std::string("timeline-canvas-") + rawValue(theme).data());
         EXPECT_FALSE(file.empty());
+
+        // Rows painted side by side on helper threads give the pixels that one thread paints.
+        for (const double ratio : {1.0, 2.0}) {
+            const double work = TimelineCanvas::rowsApartWork;
+            TimelineCanvas::rowsApartWork = 0;
+            const QImage apart = paint(ratio);
+            TimelineCanvas::rowsApartWork = std::numeric_limits<double>::infinity();
+            const QImage together = paint(ratio);
+            TimelineCanvas::rowsApartWork = work;
+            EXPECT_TRUE(apart == together) << "at " << ratio;
+        }
 
         // Filmstrips off: a video clip is #3A5A80 (its lower part, clear of label, fades and lines).
         editor->setThumbnails(false);
