@@ -162,12 +162,12 @@ void LayerPainter::makeColumns() {
     innerBegin_ = columnsEnd_;
     innerEnd_ = columnsBegin_;
     const std::size_t count = static_cast<std::size_t>(columnsEnd_ - columnsBegin_);
-    sourceColumns_.resize(count);
-    columnWeights_.resize(count);
+    std::vector<std::int32_t> sources(count);
+    std::vector<std::uint32_t> weights(count);
     for (int x = columnsBegin_; x < columnsEnd_; ++x) {
         const Tap tap = tapOf(map_.ux * (x + 0.5) + map_.u0 - 0.5);
-        sourceColumns_[static_cast<std::size_t>(x - columnsBegin_)] = tap.index;
-        columnWeights_[static_cast<std::size_t>(x - columnsBegin_)] = RowKernels::weightPair(tap.weight);
+        sources[static_cast<std::size_t>(x - columnsBegin_)] = tap.index;
+        weights[static_cast<std::size_t>(x - columnsBegin_)] = RowKernels::weightPair(tap.weight);
         // The source column moves one way along the row, so these columns are one run.
         if (tap.index >= 0 && tap.index + 1 < picture_.width) {
             innerBegin_ = std::min(innerBegin_, x);
@@ -175,6 +175,7 @@ void LayerPainter::makeColumns() {
         }
     }
     if (innerBegin_ >= innerEnd_) innerBegin_ = innerEnd_ = columnsBegin_;
+    columns_ = RowKernels::ColumnTable(std::move(sources), std::move(weights));
 }
 
 bool LayerPainter::rowsOf(int y, int& sy, int& wy) const {
@@ -265,17 +266,42 @@ void LayerPainter::paintSpan(std::uint8_t* row, int y, int x0, int x1, Scratch& 
         x0 = static_cast<int>(std::max<double>(x0, std::max(ua, va)));
         x1 = static_cast<int>(std::min<double>(x1, std::min(ub, vb)));
     }
+    if (x0 >= x1) return;
+    const RowBlend blend = path_ == Path::axisAligned ? blendRows(y, x0, x1, scratch) : RowBlend{};
     scratch.wide.resize(chunk * 4 + 8);
     std::uint16_t* wide = scratch.wide.data();
     for (int from = x0; from < x1; from += chunk) {
         const int n = std::min(x1, from + chunk) - from;
-        sample(y, from, from + n, wide, scratch);
+        sample(y, from, from + n, wide, blend, scratch);
         CubeKernels::applyCubes(cubeList_.data(), static_cast<int>(cubeList_.size()), wide, n);
         RowKernels::drawWide(wide, row + from * 4, n, opacity_);
     }
 }
 
-void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, Scratch& scratch) const {
+LayerPainter::RowBlend LayerPainter::blendRows(int y, int x0, int x1, Scratch& scratch) const {
+    RowBlend blend;
+    blend.innerFrom = blend.innerTo = x1;
+    if (!rowsOf(y, blend.sy, blend.wy)) return blend;
+    const int innerFrom = std::clamp(innerBegin_, x0, x1), innerTo = std::clamp(innerEnd_, innerFrom, x1);
+    if (innerFrom >= innerTo) return blend;
+    // The two source rows blended once, over the columns the inner pixels read; each output pixel then
+    // comes from two neighbours of that blend. A picture reduced more than twice is sampled pixel by pixel.
+    const std::int32_t* columns = columns_.columns() - columnsBegin_;
+    const int first = std::min(columns[innerFrom], columns[innerTo - 1]);
+    const int last = std::max(columns[innerFrom], columns[innerTo - 1]) + 1;
+    if (last - first > 2 * (innerTo - innerFrom) + 2) return blend;
+    const PictureView& p = picture_;
+    const std::uint8_t* a = p.pixels + static_cast<std::ptrdiff_t>(blend.sy) * p.bytesPerLine;
+    const std::uint8_t* b = blend.wy > 0 ? a + p.bytesPerLine : a;
+    scratch.rows.resize(static_cast<std::size_t>(last - first + 1 + RowKernels::columnSlack) * 4);
+    RowKernels::blendRows(a + first * 4, b + first * 4, blend.wy, scratch.rows.data(), last - first + 1);
+    blend.innerFrom = innerFrom;
+    blend.innerTo = innerTo;
+    blend.first = first;
+    return blend;
+}
+
+void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, const RowBlend& blend, Scratch& scratch) const {
     const int n = x1 - x0;
     const PictureView& p = picture_;
     const Texels texels{p};
@@ -287,37 +313,19 @@ void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, Scratch& s
     }
     if (path_ == Path::axisAligned) {
         // The source rows and their weight are the same along the output row; the columns come from
-        // the table.
-        int sy = 0, wy = 0;
-        const bool inside = rowsOf(y, sy, wy);
-        const std::int32_t* columns = sourceColumns_.data() - columnsBegin_;
-        const std::uint32_t* weights = columnWeights_.data() - columnsBegin_;
+        // the table. Pixels outside the blend's run are sampled one by one.
+        const std::int32_t* columns = columns_.columns() - columnsBegin_;
+        const std::uint32_t* weights = columns_.weights() - columnsBegin_;
         auto edge = [&](int from, int to) {
             for (int x = from; x < to; ++x)
-                texels.bilinear(columns[x], sy, static_cast<int>(weights[x] >> 16), wy, into + (x - x0) * 4);
+                texels.bilinear(columns[x], blend.sy, static_cast<int>(weights[x] >> 16), blend.wy, into + (x - x0) * 4);
         };
-        if (!inside) {
-            edge(x0, x1);
-            return;
-        }
-        const int innerFrom = std::clamp(innerBegin_, x0, x1), innerTo = std::clamp(innerEnd_, innerFrom, x1);
+        const int innerFrom = std::clamp(blend.innerFrom, x0, x1), innerTo = std::clamp(blend.innerTo, innerFrom, x1);
         edge(x0, innerFrom);
         edge(innerTo, x1);
-        if (innerFrom >= innerTo) return;
-        const std::uint8_t* a = p.pixels + static_cast<std::ptrdiff_t>(sy) * p.bytesPerLine;
-        const std::uint8_t* b = wy > 0 ? a + p.bytesPerLine : a;
-        // The two source rows blended first, over the columns this piece reads; then each output pixel
-        // from two neighbours of that blend. A picture reduced more than twice is sampled pixel by pixel.
-        const int first = std::min(columns[innerFrom], columns[innerTo - 1]);
-        const int last = std::max(columns[innerFrom], columns[innerTo - 1]) + 1;
-        if (last - first > 2 * (innerTo - innerFrom) + 2) {
-            edge(innerFrom, innerTo);
-            return;
-        }
-        scratch.rows.resize(static_cast<std::size_t>(last - first + 1 + RowKernels::columnSlack) * 4);
-        RowKernels::blendRows(a + first * 4, b + first * 4, wy, scratch.rows.data(), last - first + 1);
-        RowKernels::blendColumns(scratch.rows.data(), first, columns + innerFrom, weights + innerFrom,
-                                 into + (innerFrom - x0) * 4, innerTo - innerFrom);
+        if (innerFrom < innerTo)
+            RowKernels::blendColumns(scratch.rows.data(), blend.first, columns_, innerFrom - columnsBegin_,
+                                     into + (innerFrom - x0) * 4, innerTo - innerFrom);
         return;
     }
     const double cy = y + 0.5;
