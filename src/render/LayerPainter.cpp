@@ -19,7 +19,7 @@ using RowKernels::weightOne;
 // sampled pixel by pixel.
 constexpr int columnLimit = 1 << 16;
 // Pixels of a row worked on at once: their intermediates stay in the first-level cache between stages.
-constexpr int chunk = 256;
+constexpr int chunk = 1024;
 // A channel in 16 bits: 0...255 levels as 0...65280.
 constexpr std::uint32_t wideOne = 255 * 256;
 

@@ -357,7 +357,10 @@ LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const
     blendColumnsVector(row, first, columns, weights, into, head);
     int i = head;
     const ColumnTable::Group* group = table.groups() + (from + head) / 8;
-    const std::int16_t* factors = table.factors() + static_cast<std::ptrdiff_t>(from) * 4;
+    // Each pixel's factor in the four lanes of its channels.
+    const __m512i fourEach = _mm512_setr_epi64(0, 0x0001000100010001ll, 0x0002000200020002ll, 0x0003000300030003ll,
+                                               0x0004000400040004ll, 0x0005000500050005ll, 0x0006000600060006ll,
+                                               0x0007000700070007ll);
     for (; i + 8 <= n; i += 8, ++group) {
         if (group->leftmost == ColumnTable::Group::none) {
             blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, 8);
@@ -369,7 +372,9 @@ LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const
             a, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->base))), b);
         const __m512i other = _mm512_permutex2var_epi64(
             a, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->other))), b);
-        const __m512i step = _mm512_mulhrs_epi16(_mm512_sub_epi16(nearer, other), _mm512_loadu_si512(factors + i * 4));
+        const __m512i factors = _mm512_permutexvar_epi16(
+            fourEach, _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group->factors))));
+        const __m512i step = _mm512_mulhrs_epi16(_mm512_sub_epi16(nearer, other), factors);
         _mm512_storeu_si512(into + i * 4, _mm512_add_epi16(_mm512_add_epi16(nearer, nearer), step));
     }
     blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, n - i);
@@ -465,12 +470,6 @@ ColumnTable::ColumnTable(std::vector<std::int32_t> columns, std::vector<std::uin
     const std::size_t n = std::min(columns_.size(), weights_.size());
     columns_.resize(n);
     weights_.resize(n);
-    factors_.resize(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-        const int far = static_cast<int>(weights_[i] >> 16), near = static_cast<int>(weights_[i] & 0xffff);
-        const int w = far <= weightOne / 2 ? far : near;
-        for (int c = 0; c < 4; ++c) factors_[i * 4 + static_cast<std::size_t>(c)] = static_cast<std::int16_t>(-16 * w);
-    }
     groups_.resize(n / 8);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         const std::int32_t* c = &columns_[g * 8];
@@ -480,9 +479,12 @@ ColumnTable::ColumnTable(std::vector<std::int32_t> columns, std::vector<std::uin
         for (int k = 0; k < 8; ++k) {
             const std::int64_t place = static_cast<std::int64_t>(c[k]) - leftmost;
             fits = fits && place + 1 < 16;
-            const bool rightNearer = (weights_[g * 8 + static_cast<std::size_t>(k)] >> 16) > weightOne / 2;
+            const std::uint32_t pair = weights_[g * 8 + static_cast<std::size_t>(k)];
+            const int far = static_cast<int>(pair >> 16), near = static_cast<int>(pair & 0xffff);
+            const bool rightNearer = far > weightOne / 2;
             group.base[k] = static_cast<std::uint8_t>(place + (rightNearer ? 1 : 0));
             group.other[k] = static_cast<std::uint8_t>(place + (rightNearer ? 0 : 1));
+            group.factors[k] = static_cast<std::int16_t>(-16 * (rightNearer ? near : far));
         }
         if (fits) group.leftmost = leftmost;
     }

@@ -36,24 +36,21 @@ public:
     const std::uint32_t* weights() const { return weights_.data(); }
 
     // Eight pixels whose columns and the next lie within sixteen from the leftmost: their places in those
-    // sixteen, of the column each one is nearer to ("base") and of the other; unusable groups have
-    // leftmost = none.
+    // sixteen, of the column each one is nearer to ("base") and of the other, and the weight w ≤ 2048 of
+    // the other as the factor −16w; unusable groups have leftmost = none.
     struct Group {
         static constexpr std::int32_t none = INT32_MIN;
-        std::int32_t leftmost = none;
+        std::int16_t factors[8] = {};
         std::uint8_t base[8] = {};
         std::uint8_t other[8] = {};
+        std::int32_t leftmost = none;
     };
     const Group* groups() const { return groups_.data(); }
-    // Per pixel, four times (a lane per channel): −16 × the weight of the other column (≤ 2048), as a
-    // signed 16-bit factor.
-    const std::int16_t* factors() const { return factors_.data(); }
 
 private:
     std::vector<std::int32_t> columns_;
     std::vector<std::uint32_t> weights_;
     std::vector<Group> groups_;
-    std::vector<std::int16_t> factors_;
 };
 
 // Pixels of bytes as wide pixels.
