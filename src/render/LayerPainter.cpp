@@ -118,7 +118,8 @@ void applyCube(const CubeView& cube, float rgb[3]) {
 }
 
 LayerPainter::LayerPainter(PictureView picture, PixelMap map, Clip clip, std::vector<CubeView> cubes, float opacity)
-    : picture_(picture), map_(map), clip_(clip) {
+    : picture_(picture), map_(map), clipColumns_(pixelSpan(clip.x0, clip.x1, INT_MAX / 2)),
+      clipRows_(pixelSpan(clip.y0, clip.y1, INT_MAX / 2)) {
     opacity_ = static_cast<std::uint32_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 65536));
     for (const CubeView& cube : cubes) {
         cubes_.push_back(cube.packed ? cube.packed : PackedCube::pack(cube.entries, cube.size));
@@ -132,7 +133,8 @@ LayerPainter::LayerPainter(PictureView picture, PixelMap map, Clip clip, std::ve
 }
 
 LayerPainter::LayerPainter(const float color[4], Clip clip, std::vector<CubeView> cubes, float opacity)
-    : path_(Path::flat), clip_(clip) {
+    : path_(Path::flat), clipColumns_(pixelSpan(clip.x0, clip.x1, INT_MAX / 2)),
+      clipRows_(pixelSpan(clip.y0, clip.y1, INT_MAX / 2)) {
     // The same for every pixel: put through the cubes and the opacity once.
     const float alpha = color[3];
     float rgb[3] = {color[2], color[1], color[0]};
@@ -152,7 +154,7 @@ LayerPainter::LayerPainter(const float color[4], Clip clip, std::vector<CubeView
 void LayerPainter::makeColumns() {
     // With uy = 0 the columns are the same on every row.
     const auto [ua, ub] = reach(map_.ux, map_.u0, picture_.width);
-    const auto [clipBegin, clipEnd] = pixelSpan(clip_.x0, clip_.x1, INT_MAX / 2);
+    const auto [clipBegin, clipEnd] = clipColumns_;
     const double begin = std::max<double>(clipBegin, ua), end = std::min<double>(clipEnd, ub);
     if (!(end - begin <= columnLimit)) return;  // sampled pixel by pixel
     path_ = Path::axisAligned;
@@ -186,9 +188,8 @@ bool LayerPainter::rowsOf(int y, int& sy, int& wy) const {
 }
 
 LayerPainter::Span LayerPainter::opaqueSpan(int y, int width) const {
-    const auto [yBegin, yEnd] = pixelSpan(clip_.y0, clip_.y1, INT_MAX / 2);
-    if (y < yBegin || y >= yEnd) return {};
-    auto [xBegin, xEnd] = pixelSpan(clip_.x0, clip_.x1, width);
+    if (y < clipRows_.first || y >= clipRows_.second) return {};
+    int xBegin = std::min(clipColumns_.first, width), xEnd = std::min(clipColumns_.second, width);
     if (path_ == Path::flat) return color_[3] == 255 ? Span{xBegin, xEnd} : Span{};
     if (!picture_.opaque || opacity_ < 65536) return {};
     if (path_ == Path::copy) {
@@ -211,9 +212,8 @@ void LayerPainter::paintRows(std::uint8_t* output, int bytesPerLine, int width, 
 }
 
 void LayerPainter::paintRow(std::uint8_t* row, int y, int width, Span skip, Scratch& scratch) const {
-    const auto [yBegin, yEnd] = pixelSpan(clip_.y0, clip_.y1, INT_MAX / 2);
-    if (y < yBegin || y >= yEnd) return;
-    auto [xBegin, xEnd] = pixelSpan(clip_.x0, clip_.x1, width);
+    if (y < clipRows_.first || y >= clipRows_.second) return;
+    int xBegin = std::min(clipColumns_.first, width), xEnd = std::min(clipColumns_.second, width);
     if (path_ == Path::axisAligned) {
         xBegin = std::max(xBegin, columnsBegin_);
         xEnd = std::min(xEnd, columnsEnd_);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/color/PackedCube.h"
@@ -109,7 +110,9 @@ private:
     std::uint16_t wideColor_[4] = {0, 0, 0, 0};
     PictureView picture_;
     PixelMap map_;
-    Clip clip_;
+    // The output columns and rows whose centres lie in the clip (columns limited to an output's width
+    // when painting).
+    std::pair<int, int> clipColumns_, clipRows_;
     std::vector<std::shared_ptr<const PackedCube>> cubes_;
     std::vector<const PackedCube*> cubeList_;
     std::uint32_t opacity_ = 65536;  // 0...65536 for 0...1
