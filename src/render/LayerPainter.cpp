@@ -19,7 +19,7 @@ using RowKernels::weightOne;
 // sampled pixel by pixel.
 constexpr int columnLimit = 1 << 16;
 // Pixels of a row worked on at once: their intermediates stay in the first-level cache between stages.
-constexpr int chunk = 256;
+constexpr int chunk = 1024;
 // A channel in 16 bits: 0...255 levels as 0...65280.
 constexpr std::uint32_t wideOne = 255 * 256;
 
@@ -118,7 +118,8 @@ void applyCube(const CubeView& cube, float rgb[3]) {
 }
 
 LayerPainter::LayerPainter(PictureView picture, PixelMap map, Clip clip, std::vector<CubeView> cubes, float opacity)
-    : picture_(picture), map_(map), clip_(clip) {
+    : picture_(picture), map_(map), clipColumns_(pixelSpan(clip.x0, clip.x1, INT_MAX / 2)),
+      clipRows_(pixelSpan(clip.y0, clip.y1, INT_MAX / 2)) {
     opacity_ = static_cast<std::uint32_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 65536));
     for (const CubeView& cube : cubes) {
         cubes_.push_back(cube.packed ? cube.packed : PackedCube::pack(cube.entries, cube.size));
@@ -132,7 +133,8 @@ LayerPainter::LayerPainter(PictureView picture, PixelMap map, Clip clip, std::ve
 }
 
 LayerPainter::LayerPainter(const float color[4], Clip clip, std::vector<CubeView> cubes, float opacity)
-    : path_(Path::flat), clip_(clip) {
+    : path_(Path::flat), clipColumns_(pixelSpan(clip.x0, clip.x1, INT_MAX / 2)),
+      clipRows_(pixelSpan(clip.y0, clip.y1, INT_MAX / 2)) {
     // The same for every pixel: put through the cubes and the opacity once.
     const float alpha = color[3];
     float rgb[3] = {color[2], color[1], color[0]};
@@ -152,7 +154,7 @@ LayerPainter::LayerPainter(const float color[4], Clip clip, std::vector<CubeView
 void LayerPainter::makeColumns() {
     // With uy = 0 the columns are the same on every row.
     const auto [ua, ub] = reach(map_.ux, map_.u0, picture_.width);
-    const auto [clipBegin, clipEnd] = pixelSpan(clip_.x0, clip_.x1, INT_MAX / 2);
+    const auto [clipBegin, clipEnd] = clipColumns_;
     const double begin = std::max<double>(clipBegin, ua), end = std::min<double>(clipEnd, ub);
     if (!(end - begin <= columnLimit)) return;  // sampled pixel by pixel
     path_ = Path::axisAligned;
@@ -162,12 +164,12 @@ void LayerPainter::makeColumns() {
     innerBegin_ = columnsEnd_;
     innerEnd_ = columnsBegin_;
     const std::size_t count = static_cast<std::size_t>(columnsEnd_ - columnsBegin_);
-    sourceColumns_.resize(count);
-    columnWeights_.resize(count);
+    std::vector<std::int32_t> sources(count);
+    std::vector<std::uint32_t> weights(count);
     for (int x = columnsBegin_; x < columnsEnd_; ++x) {
         const Tap tap = tapOf(map_.ux * (x + 0.5) + map_.u0 - 0.5);
-        sourceColumns_[static_cast<std::size_t>(x - columnsBegin_)] = tap.index;
-        columnWeights_[static_cast<std::size_t>(x - columnsBegin_)] = RowKernels::weightPair(tap.weight);
+        sources[static_cast<std::size_t>(x - columnsBegin_)] = tap.index;
+        weights[static_cast<std::size_t>(x - columnsBegin_)] = RowKernels::weightPair(tap.weight);
         // The source column moves one way along the row, so these columns are one run.
         if (tap.index >= 0 && tap.index + 1 < picture_.width) {
             innerBegin_ = std::min(innerBegin_, x);
@@ -175,6 +177,7 @@ void LayerPainter::makeColumns() {
         }
     }
     if (innerBegin_ >= innerEnd_) innerBegin_ = innerEnd_ = columnsBegin_;
+    columns_ = RowKernels::ColumnTable(std::move(sources), std::move(weights));
 }
 
 bool LayerPainter::rowsOf(int y, int& sy, int& wy) const {
@@ -185,9 +188,8 @@ bool LayerPainter::rowsOf(int y, int& sy, int& wy) const {
 }
 
 LayerPainter::Span LayerPainter::opaqueSpan(int y, int width) const {
-    const auto [yBegin, yEnd] = pixelSpan(clip_.y0, clip_.y1, INT_MAX / 2);
-    if (y < yBegin || y >= yEnd) return {};
-    auto [xBegin, xEnd] = pixelSpan(clip_.x0, clip_.x1, width);
+    if (y < clipRows_.first || y >= clipRows_.second) return {};
+    int xBegin = std::min(clipColumns_.first, width), xEnd = std::min(clipColumns_.second, width);
     if (path_ == Path::flat) return color_[3] == 255 ? Span{xBegin, xEnd} : Span{};
     if (!picture_.opaque || opacity_ < 65536) return {};
     if (path_ == Path::copy) {
@@ -210,9 +212,8 @@ void LayerPainter::paintRows(std::uint8_t* output, int bytesPerLine, int width, 
 }
 
 void LayerPainter::paintRow(std::uint8_t* row, int y, int width, Span skip, Scratch& scratch) const {
-    const auto [yBegin, yEnd] = pixelSpan(clip_.y0, clip_.y1, INT_MAX / 2);
-    if (y < yBegin || y >= yEnd) return;
-    auto [xBegin, xEnd] = pixelSpan(clip_.x0, clip_.x1, width);
+    if (y < clipRows_.first || y >= clipRows_.second) return;
+    int xBegin = std::min(clipColumns_.first, width), xEnd = std::min(clipColumns_.second, width);
     if (path_ == Path::axisAligned) {
         xBegin = std::max(xBegin, columnsBegin_);
         xEnd = std::min(xEnd, columnsEnd_);
@@ -265,17 +266,42 @@ void LayerPainter::paintSpan(std::uint8_t* row, int y, int x0, int x1, Scratch& 
         x0 = static_cast<int>(std::max<double>(x0, std::max(ua, va)));
         x1 = static_cast<int>(std::min<double>(x1, std::min(ub, vb)));
     }
+    if (x0 >= x1) return;
+    const RowBlend blend = path_ == Path::axisAligned ? blendRows(y, x0, x1, scratch) : RowBlend{};
     scratch.wide.resize(chunk * 4 + 8);
     std::uint16_t* wide = scratch.wide.data();
     for (int from = x0; from < x1; from += chunk) {
         const int n = std::min(x1, from + chunk) - from;
-        sample(y, from, from + n, wide, scratch);
+        sample(y, from, from + n, wide, blend, scratch);
         CubeKernels::applyCubes(cubeList_.data(), static_cast<int>(cubeList_.size()), wide, n);
         RowKernels::drawWide(wide, row + from * 4, n, opacity_);
     }
 }
 
-void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, Scratch& scratch) const {
+LayerPainter::RowBlend LayerPainter::blendRows(int y, int x0, int x1, Scratch& scratch) const {
+    RowBlend blend;
+    blend.innerFrom = blend.innerTo = x1;
+    if (!rowsOf(y, blend.sy, blend.wy)) return blend;
+    const int innerFrom = std::clamp(innerBegin_, x0, x1), innerTo = std::clamp(innerEnd_, innerFrom, x1);
+    if (innerFrom >= innerTo) return blend;
+    // The two source rows blended once, over the columns the inner pixels read; each output pixel then
+    // comes from two neighbours of that blend. A picture reduced more than twice is sampled pixel by pixel.
+    const std::int32_t* columns = columns_.columns() - columnsBegin_;
+    const int first = std::min(columns[innerFrom], columns[innerTo - 1]);
+    const int last = std::max(columns[innerFrom], columns[innerTo - 1]) + 1;
+    if (last - first > 2 * (innerTo - innerFrom) + 2) return blend;
+    const PictureView& p = picture_;
+    const std::uint8_t* a = p.pixels + static_cast<std::ptrdiff_t>(blend.sy) * p.bytesPerLine;
+    const std::uint8_t* b = blend.wy > 0 ? a + p.bytesPerLine : a;
+    scratch.rows.resize(static_cast<std::size_t>(last - first + 1 + RowKernels::columnSlack) * 4);
+    RowKernels::blendRows(a + first * 4, b + first * 4, blend.wy, scratch.rows.data(), last - first + 1);
+    blend.innerFrom = innerFrom;
+    blend.innerTo = innerTo;
+    blend.first = first;
+    return blend;
+}
+
+void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, const RowBlend& blend, Scratch& scratch) const {
     const int n = x1 - x0;
     const PictureView& p = picture_;
     const Texels texels{p};
@@ -287,37 +313,19 @@ void LayerPainter::sample(int y, int x0, int x1, std::uint16_t* into, Scratch& s
     }
     if (path_ == Path::axisAligned) {
         // The source rows and their weight are the same along the output row; the columns come from
-        // the table.
-        int sy = 0, wy = 0;
-        const bool inside = rowsOf(y, sy, wy);
-        const std::int32_t* columns = sourceColumns_.data() - columnsBegin_;
-        const std::uint32_t* weights = columnWeights_.data() - columnsBegin_;
+        // the table. Pixels outside the blend's run are sampled one by one.
+        const std::int32_t* columns = columns_.columns() - columnsBegin_;
+        const std::uint32_t* weights = columns_.weights() - columnsBegin_;
         auto edge = [&](int from, int to) {
             for (int x = from; x < to; ++x)
-                texels.bilinear(columns[x], sy, static_cast<int>(weights[x] >> 16), wy, into + (x - x0) * 4);
+                texels.bilinear(columns[x], blend.sy, static_cast<int>(weights[x] >> 16), blend.wy, into + (x - x0) * 4);
         };
-        if (!inside) {
-            edge(x0, x1);
-            return;
-        }
-        const int innerFrom = std::clamp(innerBegin_, x0, x1), innerTo = std::clamp(innerEnd_, innerFrom, x1);
+        const int innerFrom = std::clamp(blend.innerFrom, x0, x1), innerTo = std::clamp(blend.innerTo, innerFrom, x1);
         edge(x0, innerFrom);
         edge(innerTo, x1);
-        if (innerFrom >= innerTo) return;
-        const std::uint8_t* a = p.pixels + static_cast<std::ptrdiff_t>(sy) * p.bytesPerLine;
-        const std::uint8_t* b = wy > 0 ? a + p.bytesPerLine : a;
-        // The two source rows blended first, over the columns this piece reads; then each output pixel
-        // from two neighbours of that blend. A picture reduced more than twice is sampled pixel by pixel.
-        const int first = std::min(columns[innerFrom], columns[innerTo - 1]);
-        const int last = std::max(columns[innerFrom], columns[innerTo - 1]) + 1;
-        if (last - first > 2 * (innerTo - innerFrom) + 2) {
-            edge(innerFrom, innerTo);
-            return;
-        }
-        scratch.rows.resize(static_cast<std::size_t>(last - first + 1 + RowKernels::columnSlack) * 4);
-        RowKernels::blendRows(a + first * 4, b + first * 4, wy, scratch.rows.data(), last - first + 1);
-        RowKernels::blendColumns(scratch.rows.data(), first, columns + innerFrom, weights + innerFrom,
-                                 into + (innerFrom - x0) * 4, innerTo - innerFrom);
+        if (innerFrom < innerTo)
+            RowKernels::blendColumns(scratch.rows.data(), blend.first, columns_, innerFrom - columnsBegin_,
+                                     into + (innerFrom - x0) * 4, innerTo - innerFrom);
         return;
     }
     const double cy = y + 0.5;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/color/PackedCube.h"
+#include "render/RowKernels.h"
 
 namespace lumivane {
 
@@ -90,9 +92,17 @@ public:
 private:
     enum class Path { flat, copy, axisAligned, general };
 
+    // Axis-aligned: output row y's source rows and the weight of the second; the pixels of a span sampled
+    // from their blend (in scratch.rows from column `first`), the others one by one.
+    struct RowBlend {
+        int sy = 0, wy = 0;
+        int innerFrom = 0, innerTo = 0, first = 0;
+    };
+
     void makeColumns();
     void paintSpan(std::uint8_t* row, int y, int x0, int x1, Scratch& scratch) const;
-    void sample(int y, int x0, int x1, std::uint16_t* into, Scratch& scratch) const;
+    RowBlend blendRows(int y, int x0, int x1, Scratch& scratch) const;
+    void sample(int y, int x0, int x1, std::uint16_t* into, const RowBlend& blend, Scratch& scratch) const;
     bool rowsOf(int y, int& sy, int& wy) const;
 
     Path path_ = Path::general;
@@ -100,16 +110,17 @@ private:
     std::uint16_t wideColor_[4] = {0, 0, 0, 0};
     PictureView picture_;
     PixelMap map_;
-    Clip clip_;
+    // The output columns and rows whose centres lie in the clip (columns limited to an output's width
+    // when painting).
+    std::pair<int, int> clipColumns_, clipRows_;
     std::vector<std::shared_ptr<const PackedCube>> cubes_;
     std::vector<const PackedCube*> cubeList_;
     std::uint32_t opacity_ = 65536;  // 0...65536 for 0...1
     // Axis-aligned: output columns [columnsBegin_, columnsEnd_) are those the picture reaches; for each,
-    // the source column left of the sampling point and the weight (0...4096) of the one right of it.
+    // the source column left of the sampling point and the weights of it and the one right of it.
     // Within [innerBegin_, innerEnd_) both columns lie inside the picture.
     int columnsBegin_ = 0, columnsEnd_ = 0, innerBegin_ = 0, innerEnd_ = 0;
-    std::vector<std::int32_t> sourceColumns_;
-    std::vector<std::uint32_t> columnWeights_;  // RowKernels::weightPair
+    RowKernels::ColumnTable columns_;
 };
 
 // Draws a placed premultiplied picture (top-left at x, y in output pixels) over rows

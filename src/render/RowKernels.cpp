@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/color/KernelChoice.h"
 
@@ -307,7 +308,13 @@ LUMIVANE_AVX512 void blendRowsWide(const std::uint8_t* a, const std::uint8_t* b,
         const __m512i step = _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(vb, va), 7), weight);
         _mm512_storeu_si512(into + i, _mm512_add_epi16(_mm512_slli_epi16(va, 7), step));
     }
-    blendRowsVector(a + i, b + i, wy, into + i, values - i);
+    if (i < values) {
+        const __mmask32 rest = ~0u >> (32 - (values - i));
+        const __m512i va = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(rest, a + i));
+        const __m512i vb = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(rest, b + i));
+        const __m512i step = _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(vb, va), 7), weight);
+        _mm512_mask_storeu_epi16(into + i, rest, _mm512_add_epi16(_mm512_slli_epi16(va, 7), step));
+    }
 }
 
 // As overWide, eight pixels.
@@ -324,41 +331,60 @@ LUMIVANE_AVX512_INLINE __m512i scaledWide(__m512i s, std::uint32_t opacity) {
     return _mm512_mulhi_epu16(s, _mm512_set1_epi16(static_cast<short>(opacity)));
 }
 
-LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const std::int32_t* columns,
-                                      const std::uint32_t* weights, std::uint16_t* into, int n) {
-    // Eight output pixels whose neighbours lie within sixteen source pixels from the leftmost are picked
-    // out of two registers of those, channel by channel, each left neighbour's value beside the right one's.
-    const __m512i fourEach = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
-    const __m512i fourEachHigh = _mm512_add_epi32(fourEach, _mm512_set1_epi32(4));
-    // Word 2c + s of a pixel's lane: channel c of its left (s = 0) or right (s = 1) neighbour.
-    const __m512i lowWords = _mm512_set4_epi64(0x0007000300060002ll, 0x0005000100040000ll, 0x0007000300060002ll,
-                                               0x0005000100040000ll);
-    const __m512i half = _mm512_set1_epi32(1024);
-    const __m256i reach = _mm256_set1_epi32(14);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const int leftmost = std::min(columns[i], columns[i + 7]);
-        const __m256i offsets = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
-                                                 _mm256_set1_epi32(leftmost));
-        if (_mm256_cmpgt_epu32_mask(offsets, reach)) {
+// 1 − alpha (in 1/65535 steps) in every lane of each of the wide pixels s (as keepOf).
+LUMIVANE_AVX512_INLINE __m512i keepOfWide(__m512i s) {
+    const __m512i alpha = _mm512_shuffle_epi8(s, alphaLanesWide());
+    return _mm512_sub_epi16(_mm512_sub_epi16(_mm512_set1_epi16(-1), alpha), _mm512_srli_epi16(alpha, 8));
+}
+
+// Wide pixels s (already scaled by the opacity) over output pixels given as 256 × their bytes, keeping
+// keep ÷ 65535 of them, rounded to bytes in 16-bit lanes (as blendOver).
+LUMIVANE_AVX512_INLINE __m512i overKept(__m512i s, __m512i below, __m512i keep) {
+    const __m512i kept = _mm512_mulhi_epu16(below, keep);
+    return _mm512_srli_epi16(_mm512_adds_epu16(_mm512_adds_epu16(s, kept), _mm512_set1_epi16(128)), 8);
+}
+
+LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const ColumnTable& table, int from,
+                                      std::uint16_t* into, int n) {
+    // Eight output pixels at a time, from a group of the table: each one's two neighbours are picked whole
+    // (a pixel is 64 bits) out of the sixteen source pixels from the group's leftmost. With b the
+    // neighbour nearer the sampling point, o the other and w ≤ 2048 the other's weight,
+    // (left × near + right × far + 1024) >> 11 is 2b + ((o − b) × w + 1024) >> 11, and the second term is
+    // the rounding high multiply of b − o by −16w.
+    const std::int32_t* columns = table.columns() + from;
+    const std::uint32_t* weights = table.weights() + from;
+    const int head = std::min(n, (8 - from % 8) % 8);
+    blendColumnsVector(row, first, columns, weights, into, head);
+    int i = head;
+    const ColumnTable::Group* group = table.groups() + (from + head) / 8;
+    // Each pixel's factor in the four lanes of its channels.
+    const __m512i fourEach = _mm512_setr_epi64(0, 0x0001000100010001ll, 0x0002000200020002ll, 0x0003000300030003ll,
+                                               0x0004000400040004ll, 0x0005000500050005ll, 0x0006000600060006ll,
+                                               0x0007000700070007ll);
+    for (; i + 8 <= n; i += 8, ++group) {
+        if (group->leftmost == ColumnTable::Group::none) {
             blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, 8);
             continue;
         }
-        const std::uint16_t* from = row + (leftmost - first) * 4;
-        const __m512i a = _mm512_loadu_si512(from), b = _mm512_loadu_si512(from + 32);
-        const __m512i words = _mm512_castsi256_si512(_mm256_slli_epi32(offsets, 2));
-        const __m512i w = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i)));
-        const __m512i at0 = _mm512_permutexvar_epi32(fourEach, words), at1 = _mm512_permutexvar_epi32(fourEachHigh, words);
-        const __m512i pick0 = _mm512_add_epi16(_mm512_or_si512(at0, _mm512_slli_epi32(at0, 16)), lowWords);
-        const __m512i pick1 = _mm512_add_epi16(_mm512_or_si512(at1, _mm512_slli_epi32(at1, 16)), lowWords);
-        const __m512i m0 = _mm512_srai_epi32(
-            _mm512_add_epi32(_mm512_madd_epi16(_mm512_permutex2var_epi16(a, pick0, b), _mm512_permutexvar_epi32(fourEach, w)), half), 11);
-        const __m512i m1 = _mm512_srai_epi32(
-            _mm512_add_epi32(_mm512_madd_epi16(_mm512_permutex2var_epi16(a, pick1, b), _mm512_permutexvar_epi32(fourEachHigh, w)), half), 11);
-        // Lanes: pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7.
-        _mm512_storeu_si512(into + i * 4, inOrderWide(_mm512_packus_epi32(m0, m1)));
+        const std::uint16_t* window = row + static_cast<std::ptrdiff_t>(group->leftmost - first) * 4;
+        const __m512i a = _mm512_loadu_si512(window), b = _mm512_loadu_si512(window + 32);
+        const __m512i nearer = _mm512_permutex2var_epi64(
+            a, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->base))), b);
+        const __m512i other = _mm512_permutex2var_epi64(
+            a, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->other))), b);
+        const __m512i factors = _mm512_permutexvar_epi16(
+            fourEach, _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group->factors))));
+        const __m512i step = _mm512_mulhrs_epi16(_mm512_sub_epi16(nearer, other), factors);
+        _mm512_storeu_si512(into + i * 4, _mm512_add_epi16(_mm512_add_epi16(nearer, nearer), step));
     }
     blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, n - i);
+}
+
+// Sixteen wide pixels (w0, w1) scaled by the opacity over sixteen output pixels d.
+LUMIVANE_AVX512_INLINE __m512i wideOver(__m512i w0, __m512i w1, __m512i d, std::uint32_t opacity) {
+    const __m512i lo = overWideWide(scaledWide(w0, opacity), _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d)));
+    const __m512i hi = overWideWide(scaledWide(w1, opacity), _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1)));
+    return inOrderWide(_mm512_packus_epi16(lo, hi));
 }
 
 LUMIVANE_AVX512 void drawWideWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
@@ -376,26 +402,54 @@ LUMIVANE_AVX512 void drawWideWide(const std::uint16_t* from, std::uint8_t* out, 
                                                                               _mm512_srli_epi16(_mm512_adds_epu16(w1, half), 8))));
             continue;
         }
-        const __m512i d = _mm512_loadu_si512(out + i * 4);
-        const __m512i lo = overWideWide(scaledWide(w0, opacity), _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d)));
-        const __m512i hi = overWideWide(scaledWide(w1, opacity), _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1)));
-        _mm512_storeu_si512(out + i * 4, inOrderWide(_mm512_packus_epi16(lo, hi)));
+        _mm512_storeu_si512(out + i * 4, wideOver(w0, w1, _mm512_loadu_si512(out + i * 4), opacity));
     }
-    drawWideVector(from + i * 4, out + i * 4, n - i, opacity);
+    if (i < n) {
+        // The rest, through masks (clear pixels beyond it change nothing).
+        const int values = (n - i) * 4;
+        const __mmask64 rest = ~0ull >> (64 - values);
+        const __mmask32 first = values >= 32 ? ~0u : ~0u >> (32 - values);
+        const __mmask32 second = values > 32 ? ~0u >> (64 - values) : 0;
+        const __m512i w0 = _mm512_maskz_loadu_epi16(first, from + i * 4);
+        const __m512i w1 = _mm512_maskz_loadu_epi16(second, from + i * 4 + 32);
+        _mm512_mask_storeu_epi8(out + i * 4, rest, wideOver(w0, w1, _mm512_maskz_loadu_epi8(rest, out + i * 4), opacity));
+    }
+}
+
+// Sixteen pixels of bytes s scaled by the opacity over sixteen output pixels d, as drawScaledBytes does.
+// They are widened within each 128-bit lane (bytes 0–7 and 8–15 apart), so that narrowing them again
+// within the lanes puts every pixel back in its place. Where all sixteen are opaque, what they leave of
+// the output is the same for each: keepBelowOpaque.
+LUMIVANE_AVX512_INLINE __m512i scaledBytesOver(__m512i s, __m512i d, std::uint32_t opacity, __m512i keepBelowOpaque) {
+    constexpr __mmask64 alphaBytes = 0x8888888888888888ull;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i s0 = scaledWide(_mm512_unpacklo_epi8(zero, s), opacity);
+    const __m512i s1 = scaledWide(_mm512_unpackhi_epi8(zero, s), opacity);
+    __m512i keep0 = keepBelowOpaque, keep1 = keepBelowOpaque;
+    if (_mm512_mask_cmpneq_epu8_mask(alphaBytes, s, _mm512_set1_epi8(static_cast<char>(255)))) {
+        keep0 = keepOfWide(s0);
+        keep1 = keepOfWide(s1);
+    }
+    return _mm512_packus_epi16(overKept(s0, _mm512_unpacklo_epi8(zero, d), keep0),
+                               overKept(s1, _mm512_unpackhi_epi8(zero, d), keep1));
 }
 
 LUMIVANE_AVX512 void drawScaledBytesWide(const std::uint8_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
+    const __m512i keepBelowOpaque = _mm512_set1_epi16(
+        static_cast<short>(keepOf(((255u << 8) * std::min<std::uint32_t>(opacity, 65536)) >> 16)));
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m512i s = _mm512_loadu_si512(from + i * 4);
         const __m512i d = _mm512_loadu_si512(out + i * 4);
-        const __m512i s0 = scaledWide(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(s)), 8), opacity);
-        const __m512i s1 = scaledWide(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(s, 1)), 8), opacity);
-        const __m512i lo = overWideWide(s0, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d)));
-        const __m512i hi = overWideWide(s1, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1)));
-        _mm512_storeu_si512(out + i * 4, inOrderWide(_mm512_packus_epi16(lo, hi)));
+        _mm512_storeu_si512(out + i * 4, scaledBytesOver(s, d, opacity, keepBelowOpaque));
     }
-    drawScaledBytesVector(from + i * 4, out + i * 4, n - i, opacity);
+    if (i < n) {
+        // The rest, through masks (clear pixels beyond it change nothing).
+        const __mmask64 rest = ~0ull >> (64 - (n - i) * 4);
+        const __m512i s = _mm512_maskz_loadu_epi8(rest, from + i * 4);
+        const __m512i d = _mm512_maskz_loadu_epi8(rest, out + i * 4);
+        _mm512_mask_storeu_epi8(out + i * 4, rest, scaledBytesOver(s, d, opacity, keepBelowOpaque));
+    }
 }
 
 }  // namespace
@@ -411,13 +465,39 @@ void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16
         vector() ? blendRowsVector(a, b, wy, into, pixels * 4) : blendRowsPortable(a, b, wy, into, pixels * 4);
 }
 
-void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
-                  std::uint16_t* into, int n) {
+ColumnTable::ColumnTable(std::vector<std::int32_t> columns, std::vector<std::uint32_t> weights)
+    : columns_(std::move(columns)), weights_(std::move(weights)) {
+    const std::size_t n = std::min(columns_.size(), weights_.size());
+    columns_.resize(n);
+    weights_.resize(n);
+    groups_.resize(n / 8);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        const std::int32_t* c = &columns_[g * 8];
+        const std::int32_t leftmost = *std::min_element(c, c + 8);
+        Group& group = groups_[g];
+        bool fits = true;
+        for (int k = 0; k < 8; ++k) {
+            const std::int64_t place = static_cast<std::int64_t>(c[k]) - leftmost;
+            fits = fits && place + 1 < 16;
+            const std::uint32_t pair = weights_[g * 8 + static_cast<std::size_t>(k)];
+            const int far = static_cast<int>(pair >> 16), near = static_cast<int>(pair & 0xffff);
+            const bool rightNearer = far > weightOne / 2;
+            group.base[k] = static_cast<std::uint8_t>(place + (rightNearer ? 1 : 0));
+            group.other[k] = static_cast<std::uint8_t>(place + (rightNearer ? 0 : 1));
+            group.factors[k] = static_cast<std::int16_t>(-16 * (rightNearer ? near : far));
+        }
+        if (fits) group.leftmost = leftmost;
+    }
+}
+
+void blendColumns(const std::uint16_t* row, int first, const ColumnTable& table, int from, std::uint16_t* into, int n) {
+    const std::int32_t* columns = table.columns() + from;
+    const std::uint32_t* weights = table.weights() + from;
     if (KernelChoice::wide())
-        blendColumnsWide(row, first, columns, weights, into, n);
+        blendColumnsWide(row, first, table, from, into, n);
     else
         vector() ? blendColumnsVector(row, first, columns, weights, into, n)
-             : blendColumnsPortable(row, first, columns, weights, into, n);
+                 : blendColumnsPortable(row, first, columns, weights, into, n);
 }
 
 void drawWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {

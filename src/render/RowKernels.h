@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace lumivane {
 
@@ -22,16 +23,46 @@ inline constexpr std::uint32_t weightPair(int far) {
 // Pixels past the end of a blended row that blendColumns may read.
 inline constexpr int columnSlack = 16;
 
+// Where each output pixel of a run samples a blended row, made once for many rows: the source column left
+// of its sampling point and the weights of that column and the next (weightPair). It keeps besides, for
+// each eight pixels from its start, what the AVX-512 form of blendColumns reads.
+class ColumnTable {
+public:
+    ColumnTable() = default;
+    ColumnTable(std::vector<std::int32_t> columns, std::vector<std::uint32_t> weights);
+
+    int size() const { return static_cast<int>(columns_.size()); }
+    const std::int32_t* columns() const { return columns_.data(); }
+    const std::uint32_t* weights() const { return weights_.data(); }
+
+    // Eight pixels whose columns and the next lie within sixteen from the leftmost: their places in those
+    // sixteen, of the column each one is nearer to ("base") and of the other, and the weight w ≤ 2048 of
+    // the other as the factor −16w; unusable groups have leftmost = none.
+    struct Group {
+        static constexpr std::int32_t none = INT32_MIN;
+        std::int16_t factors[8] = {};
+        std::uint8_t base[8] = {};
+        std::uint8_t other[8] = {};
+        std::int32_t leftmost = none;
+    };
+    const Group* groups() const { return groups_.data(); }
+
+private:
+    std::vector<std::int32_t> columns_;
+    std::vector<std::uint32_t> weights_;
+    std::vector<Group> groups_;
+};
+
 // Pixels of bytes as wide pixels.
 void widen(const std::uint8_t* from, std::uint16_t* into, int pixels);
 // Two rows of bytes blended, the second with weight wy (0...4096), into "half-wide" pixels (a channel as
 // 0...32640, 128 steps a level), ready for blendColumns.
 void blendRows(const std::uint8_t* a, const std::uint8_t* b, int wy, std::uint16_t* into, int pixels);
-// Output pixel i between half-wide pixels columns[i] and columns[i] + 1 of a blended row whose first
-// pixel is column `first`, weighted by weights[i] (a weightPair), into wide pixels. The row must be
-// readable for columnSlack pixels past the last it holds (what is there is not used).
-void blendColumns(const std::uint16_t* row, int first, const std::int32_t* columns, const std::uint32_t* weights,
-                  std::uint16_t* into, int n);
+// Output pixels [from, from + n) of a column table: pixel i between half-wide pixels columns[i] and
+// columns[i] + 1 of a blended row whose first pixel is column `first`, weighted by weights[i], into wide
+// pixels. The row must be readable for columnSlack pixels past the last it holds (what is there is not
+// used).
+void blendColumns(const std::uint16_t* row, int first, const ColumnTable& table, int from, std::uint16_t* into, int n);
 // Pixels of bytes over the output, each channel s + d × (255 − s alpha) ÷ 255 rounded to the nearest;
 // runs of opaque pixels are copied and clear ones skipped.
 void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n);
