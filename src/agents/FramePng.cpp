@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +52,36 @@ inline int paeth(int left, int above, int upperLeft) {
     return toAbove <= toUpperLeft ? above : upperLeft;
 }
 
+// One row's bytes after the filter type: each byte less the Paeth prediction from the byte a pixel to its
+// left, the one above and the one above that (zero beyond the picture's edges).
+void paethRow(const unsigned char* row, const unsigned char* above, std::size_t bytes, unsigned char* out) {
+    std::size_t i = 0;
+    for (; i < std::min<std::size_t>(3, bytes); ++i) out[i] = static_cast<unsigned char>(row[i] - paeth(0, above[i], 0));
+#if defined(__SSE2__)
+    // Eight bytes at a time in 16-bit lanes, with the scalar form's order on ties: left, above, upper left.
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [zero](const unsigned char* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    const auto absolute = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    for (; i + 8 <= bytes; i += 8) {
+        const __m128i left = widen(row + i - 3), up = widen(above + i), upLeft = widen(above + i - 3);
+        const __m128i fromUp = _mm_sub_epi16(up, upLeft), fromLeft = _mm_sub_epi16(left, upLeft);
+        const __m128i toLeft = absolute(fromUp), toAbove = absolute(fromLeft);
+        const __m128i toUpperLeft = absolute(_mm_add_epi16(fromUp, fromLeft));
+        const __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(toLeft, toAbove), _mm_cmpgt_epi16(toLeft, toUpperLeft));
+        const __m128i upperLeftWins = _mm_cmpgt_epi16(toAbove, toUpperLeft);
+        const __m128i aboveOrUpperLeft =
+            _mm_or_si128(_mm_and_si128(upperLeftWins, upLeft), _mm_andnot_si128(upperLeftWins, up));
+        const __m128i prediction =
+            _mm_or_si128(_mm_and_si128(notLeft, aboveOrUpperLeft), _mm_andnot_si128(notLeft, left));
+        const __m128i bytesHere = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(bytesHere, _mm_packus_epi16(prediction, zero)));
+    }
+#endif
+    for (; i < bytes; ++i) out[i] = static_cast<unsigned char>(row[i] - paeth(row[i - 3], above[i], above[i - 3]));
+}
+
 QByteArray qtPng(const QImage& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -76,9 +110,7 @@ QByteArray FramePng::encode(const QImage& picture) {
         }
         unsigned char* out = filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1);
         out[0] = 4;
-        for (std::size_t i = 0; i < 3; ++i) out[1 + i] = static_cast<unsigned char>(row[i] - paeth(0, above[i], 0));
-        for (std::size_t i = 3; i < rowBytes; ++i)
-            out[1 + i] = static_cast<unsigned char>(row[i] - paeth(row[i - 3], above[i], above[i - 3]));
+        paethRow(row.data(), above.data(), rowBytes, out + 1);
         std::swap(above, row);
     }
 

@@ -619,6 +619,7 @@ std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool 
     av::CompositionFrameSource::Options options;
     options.readAhead = !forStills;
     options.decoderThreads = forStills ? 1 : 0;
+    options.convertInBands = !forStills;
     options.planesPast = planesPast;
     options.sourceLimit = static_cast<int>(std::llround(std::max(in.canvasWidth, in.canvasHeight)));
     return std::make_unique<av::CompositionFrameSource>(composition, videoComposition, options);

@@ -155,6 +155,7 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
             VideoOutput out;
             out.maxWidth = out.maxHeight = options_.sourceLimit;
             out.convertHDR = true;
+            out.convertInBands = options_.convertInBands;
             reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast);
         }
         // Inside the segment's source range, whatever the rounding of its ends.

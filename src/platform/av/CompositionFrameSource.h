@@ -55,6 +55,10 @@ public:
         // Decoding threads per track reader, as StreamDecoder::open takes them (0: as many as suit the
         // machine, for playing; a few pictures from a keyframe are read for less processor time on one).
         int decoderThreads = 0;
+        // Whether large source pictures are converted in bands on several threads (for playing; a
+        // source for stills converts a picture per track now and then, and a scaler set up for bands
+        // costs more than it saves on one).
+        bool convertInBands = true;
 
         // Source pictures of more pixels than this come as their decoded planes where they can
         // (TrackFrameReader.h): frames composed from them may carry no pixels, only planes, for an

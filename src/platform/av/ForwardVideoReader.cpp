@@ -28,6 +28,7 @@ Result<std::unique_ptr<ForwardVideoReader>> ForwardVideoReader::open(const std::
     reader->decoder_ = std::move(*decoder);
     reader->scaler_ = std::make_unique<VideoScaler>();
     reader->scaler_->setConvertHDR(out.convertHDR);
+    reader->scaler_->setBanded(out.convertInBands);
     return reader;
 }
 

@@ -114,12 +114,17 @@ Result<std::unique_ptr<InputFile>> InputFile::open(const std::string& path, cons
     // headers carry sizes, aspect ratios, colour tags and timing, and decoding a few HD pictures here
     // would cost more than everything else together. Sound is still decoded where its headers fall
     // short, and other containers (converted before use) are read the usual way.
+    //
+    // An H.264 decoder told to pass over every picture never reads a slice header, so it can't tell how
+    // many pictures it holds back, and the reading went on to its five-second limit (megabytes of HD
+    // packets, read and thrown away). Told to pass over all but keyframes it reads the first keyframe's
+    // header, which tells, and the reading stops there with the same stream details.
     AVFormatContext* format = file->context_.get();
     StreamOptions options(format->nb_streams);
     if (format->iformat && format->iformat->name && isReadableContainer(format->iformat->name))
         for (unsigned i = 0; i < format->nb_streams; ++i)
-            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                options.set(i, "skip_frame", "all");
+            if (const AVCodecParameters* codec = format->streams[i]->codecpar; codec->codec_type == AVMEDIA_TYPE_VIDEO)
+                options.set(i, "skip_frame", codec->codec_id == AV_CODEC_ID_H264 ? "nonkey" : "all");
     const auto passedOver = passOverStreams(*format);
     const int rc = avformat_find_stream_info(format, options.data());
     for (auto [stream, codec] : passedOver)

@@ -41,6 +41,7 @@ Result<std::unique_ptr<MediaReader>> MediaReader::openVideo(const std::string& p
     reader->decoder_ = std::move(*decoder);
     reader->scaler_ = std::make_unique<VideoScaler>();
     reader->scaler_->setConvertHDR(out.convertHDR);
+    reader->scaler_->setBanded(out.convertInBands);
     if (auto started = reader->start(); !started)
         return started.error();
     return reader;

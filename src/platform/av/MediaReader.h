@@ -52,6 +52,9 @@ struct VideoOutput {
     int width = 0, height = 0;
     // HLG and PQ pictures come converted to standard-dynamic-range BT.709 (see HdrConverter.h).
     bool convertHDR = false;
+    // Large pictures are converted in bands on several threads (see VideoScaler::setBanded); off for a
+    // reader that converts only a picture now and then.
+    bool convertInBands = true;
 };
 
 struct AudioOutput {

@@ -55,6 +55,7 @@ Result<void> TrackFrameReader::open(const CompositionSource& source) {
     decoder_ = std::move(*decoder);
     scaler_ = std::make_unique<VideoScaler>();
     scaler_->setConvertHDR(out_.convertHDR);
+    scaler_->setBanded(out_.convertInBands);
     file_ = source.file;
     identity_ = identity;
     streamIndex_ = source.track.streamIndex;

@@ -70,13 +70,13 @@ void keepBuffer(void*, std::uint8_t*) {}
 
 }  // namespace
 
-SwsContextPtr VideoScaler::makeContext(const Shape& shape, AVPixelFormat source, int flags) {
+SwsContextPtr VideoScaler::makeContext(const Shape& shape, AVPixelFormat source, int flags, bool banded) {
     SwsContextPtr context(sws_alloc_context());
     if (!context) return nullptr;
     const std::int64_t pixels = std::max(static_cast<std::int64_t>(shape.sourceWidth) * shape.sourceHeight,
                                          static_cast<std::int64_t>(shape.width) * shape.height);
     const unsigned threads =
-        pixels >= slicedPixels ? std::clamp(std::thread::hardware_concurrency(), 1u, maxSliceThreads) : 1u;
+        banded && pixels >= slicedPixels ? std::clamp(std::thread::hardware_concurrency(), 1u, maxSliceThreads) : 1u;
     SwsContext* c = context.get();
     const bool set = av_opt_set_int(c, "srcw", shape.sourceWidth, 0) >= 0 &&
                      av_opt_set_int(c, "srch", shape.sourceHeight, 0) >= 0 &&
@@ -161,7 +161,7 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
     const Shape shape{frame.width, frame.height, frame.format, width, height};
     const bool reshaped = !context_ || !(shape == shape_);
     if (reshaped) {
-        context_ = makeContext(shape, source, scaling ? SWS_BICUBIC : SWS_BILINEAR);
+        context_ = makeContext(shape, source, scaling ? SWS_BICUBIC : SWS_BILINEAR, banded_);
         shape_ = shape;
     }
     if (!context_)

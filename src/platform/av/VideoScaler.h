@@ -28,6 +28,11 @@ public:
     // With this on, HLG and PQ pictures are first converted to standard-dynamic-range BT.709 (see
     // HdrConverter.h); off (the default) they are converted as they are.
     void setConvertHDR(bool on) { convertHDR_ = on; }
+    // On (the default), pictures of about full HD and up are converted in bands on the context's own
+    // threads: about a millisecond less per picture, but setting such a context up costs about ten
+    // (a context of its own per band). Off suits a scaler that converts a picture or two. The pixels are
+    // the same either way. Before the first picture.
+    void setBanded(bool on) { banded_ = on; }
 
     // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes and nothing
     // more. The scaler's vector loops write whole blocks past the end of a row, so unless the rows are
@@ -54,7 +59,7 @@ private:
         int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1, width = 0, height = 0;
         bool operator==(const Shape&) const = default;
     };
-    static SwsContextPtr makeContext(const Shape& shape, AVPixelFormat source, int flags);
+    static SwsContextPtr makeContext(const Shape& shape, AVPixelFormat source, int flags, bool banded);
     int scaleInto(const AVFrame& frame, std::uint8_t* target, int bytesPerLine);
 
     SwsContextPtr context_;
@@ -62,6 +67,7 @@ private:
     int colorSpace_ = -1;
     bool fullRange_ = false;
     bool convertHDR_ = false;
+    bool banded_ = true;
     std::unique_ptr<HdrConverter> hdr_;
     std::vector<std::uint8_t> padded_;  // rows of 64-byte multiples, for destinations without them
     FramePtr target_;  // the frame wrapping the destination while a picture is converted

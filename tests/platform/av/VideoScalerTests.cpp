@@ -115,6 +115,7 @@ FramePtr patternPicture(int width, int height) {
 // Large pictures are converted in bands on several threads, straight into the caller's rows when they
 // are whole cache lines starting 16 bytes past one (as a large heap block does). The result matches a
 // single-threaded conversion of the whole picture byte for byte, and nothing past the rows is touched.
+// So does a scaler told not to work in bands (as a reader of stills is).
 TEST(VideoScalerTest, SlicedConversionMatchesTheWholePicture) {
     constexpr std::size_t guard = 4096;
     constexpr std::uint8_t mark = 0xAB;
@@ -139,12 +140,17 @@ TEST(VideoScalerTest, SlicedConversionMatchesTheWholePicture) {
         ASSERT_EQ(sws_scale(whole, frame->data, frame->linesize, 0, frame->height, planes, strides), outHeight);
         sws_freeContext(whole);
 
-        std::vector<std::uint8_t> buffer(bytes + 128 + guard, mark);
-        std::uint8_t* pixels = buffer.data() + (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 + 16;
-        VideoScaler scaler;
-        ASSERT_TRUE(scaler.convert(*frame, outWidth, outHeight, pixels, bytesPerLine));
-        EXPECT_TRUE(std::equal(pixels, pixels + bytes, reference));
-        EXPECT_TRUE(std::all_of(pixels + bytes, buffer.data() + buffer.size(), [](std::uint8_t b) { return b == mark; }));
+        for (const bool banded : {true, false}) {
+            SCOPED_TRACE(banded ? "in bands" : "whole");
+            std::vector<std::uint8_t> buffer(bytes + 128 + guard, mark);
+            std::uint8_t* pixels = buffer.data() + (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64 + 16;
+            VideoScaler scaler;
+            scaler.setBanded(banded);
+            ASSERT_TRUE(scaler.convert(*frame, outWidth, outHeight, pixels, bytesPerLine));
+            EXPECT_TRUE(std::equal(pixels, pixels + bytes, reference));
+            EXPECT_TRUE(
+                std::all_of(pixels + bytes, buffer.data() + buffer.size(), [](std::uint8_t b) { return b == mark; }));
+        }
     }
 }
 
