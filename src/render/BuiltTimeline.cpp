@@ -237,6 +237,52 @@ struct PictureContext {
 
 using Step = TimelineBuildCache::Step;
 using LaneMark = TimelineBuildCache::LaneMark;
+using Run = RenderLayers::Run;
+
+// The first `count` layers of the runs.
+std::vector<Run> leadingRuns(const std::vector<Run>& runs, std::size_t count) {
+    std::vector<Run> lead;
+    for (const Run& run : runs) {
+        if (count == 0) break;
+        const std::size_t n = std::min(count, run.size());
+        lead.push_back({run.layers, run.from, run.from + n});
+        count -= n;
+    }
+    return lead;
+}
+
+// Gives layer `index` of the runs the cube; a run whose layer changes becomes a copy of its own first, as
+// the layers it shares belong to earlier builds too.
+void setCube(std::vector<Run>& runs, std::size_t index, std::shared_ptr<const GradeCube> cube) {
+    for (Run& run : runs) {
+        if (index >= run.size()) {
+            index -= run.size();
+            continue;
+        }
+        if (run[index].cube == cube) return;
+        auto copy = std::make_shared<std::vector<RenderLayer>>(run.layers->begin() + static_cast<std::ptrdiff_t>(run.from),
+                                                               run.layers->begin() + static_cast<std::ptrdiff_t>(run.to));
+        (*copy)[index].cube = std::move(cube);
+        run = {std::move(copy), 0, run.size()};
+        return;
+    }
+}
+
+// Past this many runs a track's layers are gathered into one (each edit adds a run to its track).
+constexpr std::size_t mostRuns = 8;
+
+void appendRun(std::vector<Run>& runs, std::vector<RenderLayer> layers) {
+    if (layers.empty()) return;
+    const std::size_t n = layers.size();
+    runs.push_back({std::make_shared<const std::vector<RenderLayer>>(std::move(layers)), 0, n});
+    if (runs.size() <= mostRuns) return;
+    std::vector<RenderLayer> all;
+    for (const Run& run : runs)
+        all.insert(all.end(), run.layers->begin() + static_cast<std::ptrdiff_t>(run.from),
+                   run.layers->begin() + static_cast<std::ptrdiff_t>(run.to));
+    const std::size_t total = all.size();
+    runs = {{std::make_shared<const std::vector<RenderLayer>>(std::move(all)), 0, total}};
+}
 
 // How far the previous placement of the track (clips in start order) holds for these clips: the count
 // of leading clips that are the very same values with the very same transition neighbours. `before` and
@@ -268,7 +314,8 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
     av::Composition& composition = context.composition;
     TimelineSignature signature;
     signature.add(track.id);
-    std::vector<RenderLayer>& layers = part.layers;
+    std::size_t kept = 0;               // layers taken over from the previous placement (in part.layers)
+    std::vector<RenderLayer> layers;    // the layers placed now
     std::vector<std::int32_t>& laneIDs = part.laneIDs;
     std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
     const std::int32_t firstID = nextTrackID(composition);
@@ -302,10 +349,11 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
             lanes.lanes[l].track = mark.track < 0 ? nullptr : tracks[static_cast<std::size_t>(mark.track)];
             lanes.lanes[l].writePosition = mark.writePosition;
         }
-        layers.assign(previous->layers.begin(), previous->layers.begin() + static_cast<std::ptrdiff_t>(at.layers));
+        part.layers = leadingRuns(previous->layers, at.layers);
+        kept = at.layers;
         laneIDs.assign(previous->laneIDs.begin(), previous->laneIDs.begin() + static_cast<std::ptrdiff_t>(at.laneIDs));
         part.lutGraded.assign(previous->lutGraded.begin(), previous->lutGraded.begin() + static_cast<std::ptrdiff_t>(at.lutGraded));
-        for (const auto& [index, clip] : part.lutGraded) layers[index].cube = context.cubes(clip->grade);
+        for (const auto& [index, clip] : part.lutGraded) setCube(part.layers, index, context.cubes(clip->grade));
         part.steps.assign(previous->steps.begin(), previous->steps.begin() + static_cast<std::ptrdiff_t>(from));
         part.laneMarks.assign(previous->laneMarks.begin(), previous->laneMarks.begin() + static_cast<std::ptrdiff_t>(at.lanesFrom));
         signature = at.signature;
@@ -313,7 +361,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
     if (stepped) part.steps.reserve(clips.size() + 1);
     auto mark = [&](const Clip* clip, const Clip* before, const Clip* after) {
         if (!stepped) return;
-        Step step{clip, before, after, signature, layers.size(), part.lutGraded.size(), laneIDs.size(), part.laneMarks.size(), lanes.lanes.size()};
+        Step step{clip, before, after, signature, kept + layers.size(), part.lutGraded.size(), laneIDs.size(), part.laneMarks.size(), lanes.lanes.size()};
         for (const Lanes::Lane& lane : lanes.lanes)
             part.laneMarks.push_back({lane.track ? lane.track->trackID() - firstID : -1, lane.writePosition,
                                       lane.track ? lane.track->segments().size() : 0});
@@ -338,7 +386,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
             layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
             if (clip.grade && clip.grade->look && !GradeRecipe::forLook(*clip.grade->look))
-                part.lutGraded.emplace_back(layers.size() - 1, &clip);
+                part.lutGraded.emplace_back(kept + layers.size() - 1, &clip);
         };
 
         switch (clip.kind) {
@@ -408,9 +456,10 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         }
     }
     mark(nullptr, nullptr, nullptr);
+    appendRun(part.layers, std::move(layers));
     if (track.hidden) {
         // Kept in the composition (so hiding keeps the signature), left out of the picture.
-        layers.clear();
+        part.layers.clear();
         laneIDs.clear();
         part.lutGraded.clear();
     }
@@ -472,7 +521,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         return std::vector<const Clip*>{};
     };
 
-    std::vector<RenderLayer> layers;
+    std::vector<Run> layers;
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
     BuildCubes cubes;
@@ -504,8 +553,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             }
             signature.add(static_cast<std::int64_t>(part->digest));
             if (part != &made)
-                for (const auto& [index, clip] : part->lutGraded)
-                    part->layers[index].cube = cubes(clip->grade);
+                for (const auto& [index, clip] : part->lutGraded) setCube(part->layers, index, cubes(clip->grade));
             layers.insert(layers.end(), part->layers.begin(), part->layers.end());
             laneIDs.insert(laneIDs.end(), part->laneIDs.begin(), part->laneIDs.end());
             if (cache) cache->video_[track.id] = std::move(*part);
@@ -596,7 +644,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
 
     const av::MediaTime length = std::max(composition->duration(), mediaTime(d));
     auto instruction = std::make_shared<TimelineInstruction>(
-        av::MediaTimeRange{av::MediaTime{0, av::compositionTimescale}, length}, std::move(layers), std::move(laneIDs),
+        av::MediaTimeRange{av::MediaTime{0, av::compositionTimescale}, length}, RenderLayers(layers), std::move(laneIDs),
         std::move(captions), p.upscale, canvas.width, canvas.height, canvas.offsetX, canvas.offsetY);
 
     BuiltTimeline built;

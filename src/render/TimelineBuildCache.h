@@ -10,7 +10,7 @@
 #include "model/Project.h"
 #include "platform/av/AudioMixInputParameters.h"
 #include "platform/av/Composition.h"
-#include "render/RenderLayer.h"
+#include "render/RenderLayers.h"
 #include "render/SoundSpans.h"
 #include "render/TimelineSignature.h"
 
@@ -82,8 +82,8 @@ public:
         std::vector<av::CompositionTrack> tracks;
         std::uint64_t digest = 0;        // its share of the signature
         bool reusable = true;            // false while it waits for media (reversed sound)
-        // Pictures:
-        std::vector<RenderLayer> layers;
+        // Pictures: the layers, as runs shared with the builds that took them over.
+        std::vector<RenderLayers::Run> layers;
         std::vector<std::int32_t> laneIDs;
         // The layers of clips graded with a LUT file's look (by position in layers): their cubes are
         // asked for again, as the cube follows the file (baked again once it reads).
