@@ -209,20 +209,23 @@ std::int32_t nextTrackID(const av::Composition& composition) {
 }
 
 // The cubes of the grades one build meets, each asked for once: clips often share a grade, and asking
-// for a grade with a LUT file's look checks the file.
+// for a grade with a LUT file's look checks the file. Clips met one after another mostly have the grade
+// of the one before, which is compared before the grade is hashed.
 class BuildCubes {
 public:
     std::shared_ptr<const GradeCube> operator()(const std::optional<ColorGrade>& grade) {
         if (!grade) return GradeCubeCache::shared().cubeData(grade);
+        if (last_ && last_->first == *grade) return last_->second;
         auto found = known_.find(*grade);
-        if (found != known_.end()) return found->second;
-        auto cube = GradeCubeCache::shared().cubeData(grade);
-        known_.emplace(*grade, cube);
-        return cube;
+        if (found == known_.end()) found = known_.emplace(*grade, GradeCubeCache::shared().cubeData(grade)).first;
+        last_ = &*found;
+        return found->second;
     }
 
 private:
-    std::unordered_map<ColorGrade, std::shared_ptr<const GradeCube>, ValueHash<ColorGrade>> known_;
+    using Known = std::unordered_map<ColorGrade, std::shared_ptr<const GradeCube>, ValueHash<ColorGrade>>;
+    Known known_;
+    const Known::value_type* last_ = nullptr;  // stays valid: an unordered map's entries never move
 };
 
 struct PictureContext {
@@ -466,6 +469,35 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
     part.digest = signature.value();
 }
 
+using SoundStep = TimelineBuildCache::SoundStep;
+
+// How far the previous placement of an audio track holds for its clips (in start order): the count of
+// leading clips that are the very same values. With some, the track and its mix input are put back as
+// they stood before the first other clip (into the composition and the sound), and the part gets the
+// steps up to there; the placement carries on from the progress given.
+std::pair<std::size_t, TimelineAudio::Progress> resumeSound(const Part* previous, const Uuid& track,
+                                                            const std::vector<const Clip*>& sorted,
+                                                            av::Composition& composition, TimelineAudio& sound, Part& part) {
+    if (!previous) return {0, {}};
+    const std::vector<SoundStep>& steps = previous->soundSteps;
+    std::size_t from = 0;
+    while (from < sorted.size() && from + 1 < steps.size() && steps[from].clip == sorted[from]) ++from;
+    if (from == 0) return {0, {}};
+    const SoundStep& at = steps[from];
+    TimelineAudio::Progress progress;
+    if (at.made) {
+        if (previous->tracks.size() != 1 || !previous->input) return {0, {}};
+        progress.track = composition.addTrack(av::TrackType::audio);
+        *progress.track = previous->tracks.front().leading(at.segments);
+        progress.input = sound.inputs.size();
+        progress.writePosition = at.writePosition;
+        sound.inputs.push_back(previous->input->leading(at.ramps));
+        sound.audioTracks[track] = progress.track->trackID();
+    }
+    part.soundSteps.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(from));
+    return {from, progress};
+}
+
 }  // namespace
 
 std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaStore& media, const Parameters& p) {
@@ -611,7 +643,22 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                 const std::size_t before = composition->tracks().size();
                 trackSignature = TimelineSignature();
                 waiting = false;
-                sound.placeTrack(project, track, clips, spans, *composition, hooks);
+                std::vector<const Clip*> sorted = clips;
+                TimelineAudio::sortByStart(sorted);
+                const Part* previous = resumablePart(previousAudio, track, firstID, media);
+                if (previous && previous->duckSpans != spans) previous = nullptr;
+                const auto [from, progress] = resumeSound(previous, track.id, sorted, *composition, sound, made);
+                if (from > 0) trackSignature = previous->soundSteps[from].signature;
+                reusedClips += from;
+                placedClips += sorted.size() - from;
+                auto step = [&](std::size_t i, const TimelineAudio::Progress& at) {
+                    if (!cache) return;
+                    const bool placing = at.track != nullptr;
+                    made.soundSteps.push_back({i < sorted.size() ? sorted[i] : nullptr, trackSignature, placing,
+                                               placing ? at.track->segments().size() : 0,
+                                               placing ? sound.inputs[at.input].volumeRamps().size() : 0, at.writePosition});
+                };
+                sound.placeSorted(project, track, sorted, spans, *composition, hooks, from, progress, step);
                 made.digest = trackSignature.value();
                 if (cache) {
                     made.track = track;
