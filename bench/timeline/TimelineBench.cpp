@@ -453,6 +453,30 @@ int repeatPasses(const std::string& scene, int n) {
     return 0;
 }
 
+// `n` edits of BM_EditToPaint (the last clip of V1 moved a second later and back), each committed and
+// rebuilt, without the paint: what an instruction count of this function (callgrind
+// --toggle-collect='*repeatedEdits*') divided by n gives is the main thread's own work per edit.
+[[gnu::noinline]] void repeatedEdits(Bench& bench, const Uuid& moved, int n) {
+    double shift = 1;
+    for (int i = 0; i < n; ++i) {
+        bench.editor->commit([&](Project& p) {
+            if (Clip* c = p.clips.editFirst([&](const Clip& x) { return x.id == moved; })) c->start += shift;
+        });
+        bench.editor->performRebuild();
+        shift = -shift;
+    }
+}
+
+// BM_EditToPaint's edits repeated (from `--repeat-edit=N`) on its two-hour project.
+int repeatEdits(int n) {
+    Bench bench(2 * 3600.0 / 250, "repeat-edit");
+    bench.editor->zoomToFit();
+    bench.editor->performRebuild();
+    bench.paint();
+    repeatedEdits(bench, bench.lastClipOfV1(), n);
+    return 0;
+}
+
 }  // namespace
 }  // namespace lumivane
 
@@ -471,5 +495,7 @@ int main(int argc, char** argv) {
         const auto colon = value.find(':');
         return lumivane::repeatPasses(value.substr(0, colon), colon == std::string::npos ? 1 : std::atoi(value.c_str() + colon + 1));
     }
+    const std::string edits = "--repeat-edit=";
+    if (argc > 1 && std::string(argv[1]).rfind(edits, 0) == 0) return lumivane::repeatEdits(std::atoi(argv[1] + edits.size()));
     return lumivane::benchsupport::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,9 @@
 #include "model/Normalize.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "model/ClipFit.h"
@@ -8,14 +11,27 @@
 
 namespace lumivane {
 
+namespace {
+
+// A track id as two words, compared without a call (every clip's track is looked up).
+using IDWords = std::array<std::uint64_t, 2>;
+
+IDWords wordsOf(const Uuid& id) {
+    IDWords words;
+    std::memcpy(words.data(), id.bytes().data(), sizeof words);
+    return words;
+}
+
+}  // namespace
+
 void normalize(Project& project) {
-    std::vector<Uuid> tracks;
+    std::vector<IDWords> tracks;
     tracks.reserve(project.videoTracks.size() + project.audioTracks.size());
-    for (const Track& t : project.videoTracks) tracks.push_back(t.id);
-    for (const Track& t : project.audioTracks) tracks.push_back(t.id);
+    for (const Track& t : project.videoTracks) tracks.push_back(wordsOf(t.id));
+    for (const Track& t : project.audioTracks) tracks.push_back(wordsOf(t.id));
     std::sort(tracks.begin(), tracks.end());
     project.clips.removeIf([&](const Clip& c) {
-        return !std::binary_search(tracks.begin(), tracks.end(), c.trackID) || c.duration <= shortestLength;
+        return !std::binary_search(tracks.begin(), tracks.end(), wordsOf(c.trackID)) || c.duration <= shortestLength;
     });
 
     for (std::size_t i = 0; i < project.clips.size(); ++i) {

@@ -209,20 +209,23 @@ std::int32_t nextTrackID(const av::Composition& composition) {
 }
 
 // The cubes of the grades one build meets, each asked for once: clips often share a grade, and asking
-// for a grade with a LUT file's look checks the file.
+// for a grade with a LUT file's look checks the file. Clips met one after another mostly have the grade
+// of the one before, which is compared before the grade is hashed.
 class BuildCubes {
 public:
     std::shared_ptr<const GradeCube> operator()(const std::optional<ColorGrade>& grade) {
         if (!grade) return GradeCubeCache::shared().cubeData(grade);
+        if (last_ && last_->first == *grade) return last_->second;
         auto found = known_.find(*grade);
-        if (found != known_.end()) return found->second;
-        auto cube = GradeCubeCache::shared().cubeData(grade);
-        known_.emplace(*grade, cube);
-        return cube;
+        if (found == known_.end()) found = known_.emplace(*grade, GradeCubeCache::shared().cubeData(grade)).first;
+        last_ = &*found;
+        return found->second;
     }
 
 private:
-    std::unordered_map<ColorGrade, std::shared_ptr<const GradeCube>, ValueHash<ColorGrade>> known_;
+    using Known = std::unordered_map<ColorGrade, std::shared_ptr<const GradeCube>, ValueHash<ColorGrade>>;
+    Known known_;
+    const Known::value_type* last_ = nullptr;  // stays valid: an unordered map's entries never move
 };
 
 struct PictureContext {
@@ -237,6 +240,52 @@ struct PictureContext {
 
 using Step = TimelineBuildCache::Step;
 using LaneMark = TimelineBuildCache::LaneMark;
+using Run = RenderLayers::Run;
+
+// The first `count` layers of the runs.
+std::vector<Run> leadingRuns(const std::vector<Run>& runs, std::size_t count) {
+    std::vector<Run> lead;
+    for (const Run& run : runs) {
+        if (count == 0) break;
+        const std::size_t n = std::min(count, run.size());
+        lead.push_back({run.layers, run.from, run.from + n});
+        count -= n;
+    }
+    return lead;
+}
+
+// Gives layer `index` of the runs the cube; a run whose layer changes becomes a copy of its own first, as
+// the layers it shares belong to earlier builds too.
+void setCube(std::vector<Run>& runs, std::size_t index, std::shared_ptr<const GradeCube> cube) {
+    for (Run& run : runs) {
+        if (index >= run.size()) {
+            index -= run.size();
+            continue;
+        }
+        if (run[index].cube == cube) return;
+        auto copy = std::make_shared<std::vector<RenderLayer>>(run.layers->begin() + static_cast<std::ptrdiff_t>(run.from),
+                                                               run.layers->begin() + static_cast<std::ptrdiff_t>(run.to));
+        (*copy)[index].cube = std::move(cube);
+        run = {std::move(copy), 0, run.size()};
+        return;
+    }
+}
+
+// Past this many runs a track's layers are gathered into one (each edit adds a run to its track).
+constexpr std::size_t mostRuns = 8;
+
+void appendRun(std::vector<Run>& runs, std::vector<RenderLayer> layers) {
+    if (layers.empty()) return;
+    const std::size_t n = layers.size();
+    runs.push_back({std::make_shared<const std::vector<RenderLayer>>(std::move(layers)), 0, n});
+    if (runs.size() <= mostRuns) return;
+    std::vector<RenderLayer> all;
+    for (const Run& run : runs)
+        all.insert(all.end(), run.layers->begin() + static_cast<std::ptrdiff_t>(run.from),
+                   run.layers->begin() + static_cast<std::ptrdiff_t>(run.to));
+    const std::size_t total = all.size();
+    runs = {{std::make_shared<const std::vector<RenderLayer>>(std::move(all)), 0, total}};
+}
 
 // How far the previous placement of the track (clips in start order) holds for these clips: the count
 // of leading clips that are the very same values with the very same transition neighbours. `before` and
@@ -268,7 +317,8 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
     av::Composition& composition = context.composition;
     TimelineSignature signature;
     signature.add(track.id);
-    std::vector<RenderLayer>& layers = part.layers;
+    std::size_t kept = 0;               // layers taken over from the previous placement (in part.layers)
+    std::vector<RenderLayer> layers;    // the layers placed now
     std::vector<std::int32_t>& laneIDs = part.laneIDs;
     std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
     const std::int32_t firstID = nextTrackID(composition);
@@ -302,10 +352,11 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
             lanes.lanes[l].track = mark.track < 0 ? nullptr : tracks[static_cast<std::size_t>(mark.track)];
             lanes.lanes[l].writePosition = mark.writePosition;
         }
-        layers.assign(previous->layers.begin(), previous->layers.begin() + static_cast<std::ptrdiff_t>(at.layers));
+        part.layers = leadingRuns(previous->layers, at.layers);
+        kept = at.layers;
         laneIDs.assign(previous->laneIDs.begin(), previous->laneIDs.begin() + static_cast<std::ptrdiff_t>(at.laneIDs));
         part.lutGraded.assign(previous->lutGraded.begin(), previous->lutGraded.begin() + static_cast<std::ptrdiff_t>(at.lutGraded));
-        for (const auto& [index, clip] : part.lutGraded) layers[index].cube = context.cubes(clip->grade);
+        for (const auto& [index, clip] : part.lutGraded) setCube(part.layers, index, context.cubes(clip->grade));
         part.steps.assign(previous->steps.begin(), previous->steps.begin() + static_cast<std::ptrdiff_t>(from));
         part.laneMarks.assign(previous->laneMarks.begin(), previous->laneMarks.begin() + static_cast<std::ptrdiff_t>(at.lanesFrom));
         signature = at.signature;
@@ -313,7 +364,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
     if (stepped) part.steps.reserve(clips.size() + 1);
     auto mark = [&](const Clip* clip, const Clip* before, const Clip* after) {
         if (!stepped) return;
-        Step step{clip, before, after, signature, layers.size(), part.lutGraded.size(), laneIDs.size(), part.laneMarks.size(), lanes.lanes.size()};
+        Step step{clip, before, after, signature, kept + layers.size(), part.lutGraded.size(), laneIDs.size(), part.laneMarks.size(), lanes.lanes.size()};
         for (const Lanes::Lane& lane : lanes.lanes)
             part.laneMarks.push_back({lane.track ? lane.track->trackID() - firstID : -1, lane.writePosition,
                                       lane.track ? lane.track->segments().size() : 0});
@@ -338,7 +389,7 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         auto layerOf = [&](RenderLayer::Source source, SourceColor color, std::optional<ScrubSource> scrub) {
             layers.push_back(RenderLayer::make(clip, std::move(source), cube, color, edges, std::move(scrub)));
             if (clip.grade && clip.grade->look && !GradeRecipe::forLook(*clip.grade->look))
-                part.lutGraded.emplace_back(layers.size() - 1, &clip);
+                part.lutGraded.emplace_back(kept + layers.size() - 1, &clip);
         };
 
         switch (clip.kind) {
@@ -408,13 +459,43 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
         }
     }
     mark(nullptr, nullptr, nullptr);
+    appendRun(part.layers, std::move(layers));
     if (track.hidden) {
         // Kept in the composition (so hiding keeps the signature), left out of the picture.
-        layers.clear();
+        part.layers.clear();
         laneIDs.clear();
         part.lutGraded.clear();
     }
     part.digest = signature.value();
+}
+
+using SoundStep = TimelineBuildCache::SoundStep;
+
+// How far the previous placement of an audio track holds for its clips (in start order): the count of
+// leading clips that are the very same values. With some, the track and its mix input are put back as
+// they stood before the first other clip (into the composition and the sound), and the part gets the
+// steps up to there; the placement carries on from the progress given.
+std::pair<std::size_t, TimelineAudio::Progress> resumeSound(const Part* previous, const Uuid& track,
+                                                            const std::vector<const Clip*>& sorted,
+                                                            av::Composition& composition, TimelineAudio& sound, Part& part) {
+    if (!previous) return {0, {}};
+    const std::vector<SoundStep>& steps = previous->soundSteps;
+    std::size_t from = 0;
+    while (from < sorted.size() && from + 1 < steps.size() && steps[from].clip == sorted[from]) ++from;
+    if (from == 0) return {0, {}};
+    const SoundStep& at = steps[from];
+    TimelineAudio::Progress progress;
+    if (at.made) {
+        if (previous->tracks.size() != 1 || !previous->input) return {0, {}};
+        progress.track = composition.addTrack(av::TrackType::audio);
+        *progress.track = previous->tracks.front().leading(at.segments);
+        progress.input = sound.inputs.size();
+        progress.writePosition = at.writePosition;
+        sound.inputs.push_back(previous->input->leading(at.ramps));
+        sound.audioTracks[track] = progress.track->trackID();
+    }
+    part.soundSteps.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(from));
+    return {from, progress};
 }
 
 }  // namespace
@@ -472,7 +553,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         return std::vector<const Clip*>{};
     };
 
-    std::vector<RenderLayer> layers;
+    std::vector<Run> layers;
     std::vector<std::int32_t> laneIDs;
     const std::int64_t longSide = std::llround(std::max(canvas.width, canvas.height));
     BuildCubes cubes;
@@ -504,8 +585,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             }
             signature.add(static_cast<std::int64_t>(part->digest));
             if (part != &made)
-                for (const auto& [index, clip] : part->lutGraded)
-                    part->layers[index].cube = cubes(clip->grade);
+                for (const auto& [index, clip] : part->lutGraded) setCube(part->layers, index, cubes(clip->grade));
             layers.insert(layers.end(), part->layers.begin(), part->layers.end());
             laneIDs.insert(laneIDs.end(), part->laneIDs.begin(), part->laneIDs.end());
             if (cache) cache->video_[track.id] = std::move(*part);
@@ -563,7 +643,22 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                 const std::size_t before = composition->tracks().size();
                 trackSignature = TimelineSignature();
                 waiting = false;
-                sound.placeTrack(project, track, clips, spans, *composition, hooks);
+                std::vector<const Clip*> sorted = clips;
+                TimelineAudio::sortByStart(sorted);
+                const Part* previous = resumablePart(previousAudio, track, firstID, media);
+                if (previous && previous->duckSpans != spans) previous = nullptr;
+                const auto [from, progress] = resumeSound(previous, track.id, sorted, *composition, sound, made);
+                if (from > 0) trackSignature = previous->soundSteps[from].signature;
+                reusedClips += from;
+                placedClips += sorted.size() - from;
+                auto step = [&](std::size_t i, const TimelineAudio::Progress& at) {
+                    if (!cache) return;
+                    const bool placing = at.track != nullptr;
+                    made.soundSteps.push_back({i < sorted.size() ? sorted[i] : nullptr, trackSignature, placing,
+                                               placing ? at.track->segments().size() : 0,
+                                               placing ? sound.inputs[at.input].volumeRamps().size() : 0, at.writePosition});
+                };
+                sound.placeSorted(project, track, sorted, spans, *composition, hooks, from, progress, step);
                 made.digest = trackSignature.value();
                 if (cache) {
                     made.track = track;
@@ -596,7 +691,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
 
     const av::MediaTime length = std::max(composition->duration(), mediaTime(d));
     auto instruction = std::make_shared<TimelineInstruction>(
-        av::MediaTimeRange{av::MediaTime{0, av::compositionTimescale}, length}, std::move(layers), std::move(laneIDs),
+        av::MediaTimeRange{av::MediaTime{0, av::compositionTimescale}, length}, RenderLayers(layers), std::move(laneIDs),
         std::move(captions), p.upscale, canvas.width, canvas.height, canvas.offsetX, canvas.offsetY);
 
     BuiltTimeline built;

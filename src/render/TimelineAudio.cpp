@@ -33,12 +33,6 @@ Clip shiftedForReversedSound(const Clip& clip, double shift) {
     return shifted;
 }
 
-struct TrackState {
-    av::CompositionTrack* track = nullptr;
-    std::size_t input = 0;  // index of its parameters in the result
-    av::MediaTime writePosition{0, av::compositionTimescale};
-};
-
 }  // namespace
 
 std::optional<av::AudioMix> TimelineAudio::mix() const {
@@ -130,25 +124,37 @@ TimelineAudio TimelineAudio::build(const Project& project, bool live, av::Compos
     return result;
 }
 
+void TimelineAudio::sortByStart(std::vector<const Clip*>& clips) {
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+}
+
 void TimelineAudio::placeTrack(const Project& project, const Track& track, std::vector<const Clip*> clips,
                                const std::vector<SoundSpan>& duckSpans, av::Composition& composition,
                                const Hooks& hooks) {
-    hooks.hashTrack(track.id);
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    sortByStart(clips);
+    placeSorted(project, track, clips, duckSpans, composition, hooks, 0, {}, {});
+}
 
+void TimelineAudio::placeSorted(const Project& project, const Track& track, const std::vector<const Clip*>& clips,
+                                const std::vector<SoundSpan>& duckSpans, av::Composition& composition,
+                                const Hooks& hooks, std::size_t from, Progress state, const StepHook& step) {
     const double trackLevel = linearGain(track.gainDB);
-    if (track.duckUnder) {
-        // The spans come from waveforms that may arrive later: a build with other spans is other sound.
-        hooks.hashInteger(static_cast<std::int64_t>(duckSpans.size()));
-        for (const SoundSpan& span : duckSpans) {
-            hooks.hashInteger(std::llround(span.start * 1e6));
-            hooks.hashInteger(std::llround(span.end * 1e6));
+    if (from == 0) {
+        hooks.hashTrack(track.id);
+        if (track.duckUnder) {
+            // The spans come from waveforms that may arrive later: a build with other spans is other sound.
+            hooks.hashInteger(static_cast<std::int64_t>(duckSpans.size()));
+            for (const SoundSpan& span : duckSpans) {
+                hooks.hashInteger(std::llround(span.start * 1e6));
+                hooks.hashInteger(std::llround(span.end * 1e6));
+            }
         }
     }
     const double duckLevel = linearGain(track.duckDB);
 
-    std::optional<TrackState> state;
-    for (const Clip* original : clips) {
+    for (std::size_t i = from; i < clips.size(); ++i) {
+        if (step) step(i, state);
+        const Clip* original = clips[i];
         const auto [lowest, highest] = original->speedRange();
         if (highest > fastest || lowest < slowest) continue;
         if (!original->assetID) continue;
@@ -169,19 +175,20 @@ void TimelineAudio::placeTrack(const Project& project, const Track& track, std::
             source = *reversed;
         }
 
-        if (!state) {
+        if (!state.track) {
             av::CompositionTrack* made = composition.addTrack(av::TrackType::audio);
             if (!made) continue;
-            state = TrackState{made, inputs.size(), {}};
+            state = Progress{made, inputs.size(), {0, av::compositionTimescale}};
             inputs.emplace_back(made->trackID());
             audioTracks[track.id] = made->trackID();
         }
-        if (!hooks.insertClip(clip, source, *state->track, state->writePosition)) continue;
+        if (!hooks.insertClip(clip, source, *state.track, state.writePosition)) continue;
         hooks.hashClip(clip);
 
         const float volume = float(linearGain(clip.gainDB) * trackLevel);
-        clipVolumeAutomation(inputs[state->input], clip, volume, duckSpans, duckLevel);
+        clipVolumeAutomation(inputs[state.input], clip, volume, duckSpans, duckLevel);
     }
+    if (step) step(clips.size(), state);
 }
 
 }  // namespace lumivane

@@ -66,6 +66,24 @@ struct TimelineAudio {
     // outside 1/32...32, no opened sound, reversed sound not ready, no room on the track) stay silent.
     void placeTrack(const Project& project, const Track& track, std::vector<const Clip*> clips,
                     const std::vector<SoundSpan>& duckSpans, av::Composition& composition, const Hooks& hooks);
+
+    // Where placing a track stands before one of its clips: its composition track (null until its first
+    // clip that sounds), the index of its mix input in `inputs` and its write position.
+    struct Progress {
+        av::CompositionTrack* track = nullptr;
+        std::size_t input = 0;
+        av::MediaTime writePosition{0, av::compositionTimescale};
+    };
+    // Told where placing stands before clip i of the sorted clips, and after the last (i = their count).
+    using StepHook = std::function<void(std::size_t i, const Progress&)>;
+    // placeTrack for clips already in start order (a stable sort of the project order), carrying on from
+    // clip `from` with the placement as it stood there (a track and mix input this result already holds;
+    // from 0: nothing placed yet, and the track is hashed first).
+    void placeSorted(const Project& project, const Track& track, const std::vector<const Clip*>& sorted,
+                     const std::vector<SoundSpan>& duckSpans, av::Composition& composition, const Hooks& hooks,
+                     std::size_t from, Progress progress, const StepHook& step);
+    // The clips in the order placeTrack places them.
+    static void sortByStart(std::vector<const Clip*>& clips);
 };
 
 // The volume ramps of one fade of a clip whose volume is v: one ramp for a linear fade, 16 for the

@@ -10,7 +10,7 @@
 #include "model/Project.h"
 #include "platform/av/AudioMixInputParameters.h"
 #include "platform/av/Composition.h"
-#include "render/RenderLayer.h"
+#include "render/RenderLayers.h"
 #include "render/SoundSpans.h"
 #include "render/TimelineSignature.h"
 
@@ -25,7 +25,8 @@ class MediaRuntime;
 //
 // A video track that must be placed again (one of its clips changed) takes over the placement of its
 // clips up to the first one (in start order) that changed or whose transition neighbours changed, from
-// where the previous placement stood before that clip, and places only the rest.
+// where the previous placement stood before that clip, and places only the rest. An audio track does the
+// same from its first changed clip, when the spans it ducks under are the same.
 //
 // A track's part is taken over when the track itself is equal, its clips are the very same clip values
 // (the cache holds the previous project's clip list, so an edited clip is always a new value), the media
@@ -41,8 +42,8 @@ public:
     // How many tracks the last build took over and how many it placed (for tests and benchmarks).
     std::size_t reusedTracks() const { return reused_; }
     std::size_t placedTracks() const { return placed_; }
-    // Of the video tracks the last build placed, how many clips it took over from the previous placement
-    // and how many it placed (for tests and benchmarks).
+    // Of the tracks the last build placed, how many clips it took over from the previous placement and
+    // how many it placed (for tests and benchmarks).
     std::size_t reusedClips() const { return reusedClips_; }
     std::size_t placedClips() const { return placedClips_; }
 
@@ -74,6 +75,17 @@ public:
         std::size_t segments = 0;
     };
 
+    // Where placing an audio track stood before one of its clips (in start order): the signature so far,
+    // whether its composition track was made, how many segments that track and ramps its mix input had,
+    // and the write position.
+    struct SoundStep {
+        const Clip* clip = nullptr;  // null after the last clip
+        TimelineSignature signature;
+        bool made = false;
+        std::size_t segments = 0, ramps = 0;
+        av::MediaTime writePosition;
+    };
+
     struct Part {
         Track track;
         std::vector<const Clip*> clips;  // the track's clips in project order
@@ -82,8 +94,8 @@ public:
         std::vector<av::CompositionTrack> tracks;
         std::uint64_t digest = 0;        // its share of the signature
         bool reusable = true;            // false while it waits for media (reversed sound)
-        // Pictures:
-        std::vector<RenderLayer> layers;
+        // Pictures: the layers, as runs shared with the builds that took them over.
+        std::vector<RenderLayers::Run> layers;
         std::vector<std::int32_t> laneIDs;
         // The layers of clips graded with a LUT file's look (by position in layers): their cubes are
         // asked for again, as the cube follows the file (baked again once it reads).
@@ -94,6 +106,7 @@ public:
         // Sound:
         std::vector<SoundSpan> duckSpans;
         std::optional<av::AudioMixInputParameters> input;
+        std::vector<SoundStep> soundSteps;  // before each clip and after the last
     };
 
 private:

@@ -5,7 +5,7 @@
 
 #include "platform/av/VideoComposition.h"
 #include "render/CaptionRenderer.h"
-#include "render/RenderLayer.h"
+#include "render/RenderLayers.h"
 
 namespace lumivane {
 
@@ -15,7 +15,7 @@ namespace lumivane {
 // Fixed at creation; read by the compositor from any thread.
 class TimelineInstruction final : public av::VideoCompositionInstruction {
 public:
-    TimelineInstruction(av::MediaTimeRange timeRange, std::vector<RenderLayer> layers, std::vector<std::int32_t> trackIDs,
+    TimelineInstruction(av::MediaTimeRange timeRange, RenderLayers layers, std::vector<std::int32_t> trackIDs,
                         std::vector<CaptionLayer> captions, bool upscale, double canvasWidth, double canvasHeight,
                         double offsetX, double offsetY)
         : VideoCompositionInstruction(timeRange, std::move(trackIDs)),
@@ -27,7 +27,7 @@ public:
           offsetX(offsetX),
           offsetY(offsetY) {}
 
-    const std::vector<RenderLayer> layers;
+    const RenderLayers layers;
     const std::vector<CaptionLayer> captions;
     const bool upscale;
     const double canvasWidth;

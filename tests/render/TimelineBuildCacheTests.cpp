@@ -355,6 +355,82 @@ TEST(TimelineBuildCache, AnEditPlacesATrackFromItsFirstChangedClip) {
     }
 }
 
+// The same for a sound track: its clips up to the first changed one are taken over with the track's
+// segments, write position, mix ramps and signature as they stood, unless the spans it ducks under
+// changed.
+TEST(TimelineBuildCache, AnEditPlacesASoundTrackFromItsFirstChangedClip) {
+    Project p;
+    MediaStore m;
+    const Uuid music = addFakeSound(p, m, 60);
+    const Uuid voice = addFakeSound(p, m, 60);
+    const Uuid a1 = p.audioTracks[0].id;
+    const Uuid a2 = p.audioTracks[1].id;
+    auto levels = std::make_shared<Waveform>();
+    levels->peaks.assign(60 * 200, 0.01f);
+    std::fill(levels->peaks.begin() + 3 * 200, levels->peaks.begin() + 5 * 200, 0.5f);
+    m.waveforms[voice] = levels;
+    // Ten clips of a second that follow each other on A1, with fades, gains, a ramp and a sped-up one;
+    // one voice clip on A2.
+    for (int i = 0; i < 10; ++i) {
+        Clip clip = clipOn(a1, ClipKind::audio, i, 1, music);
+        clip.sourceStart = 2 * i + 1;
+        clip.gainDB = -i;
+        if (i % 3 == 0) clip.fadeIn = 0.25;
+        if (i == 4) {
+            clip.fadeOut = 0.5;
+            clip.fadeOutCurve = FadeCurve::smooth;
+        }
+        if (i == 6) clip.speed = 2;
+        if (i == 8) clip.ramp = SpeedRamp{17, 17.2, 17.6, 17.9, 1, 0.5};
+        p.clips.push_back(std::move(clip));
+    }
+    p.clips.push_back(clipOn(a2, ClipKind::audio, 0, 6, voice));
+    auto at = [&](double start) {
+        const std::ptrdiff_t i = p.clips.indexWhere([&](const Clip& c) { return c.trackID == a1 && std::abs(c.start - start) < 1e-9; });
+        EXPECT_GE(i, 0);
+        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(i, 0));
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        std::size_t placed, reused;  // clips of the tracks placed again; clips of them taken over
+    };
+    const Edit edits[] = {
+        {"move the last clip a second later", [&] { p.clips.edit(at(9)).start = 10; }, 1, 9},
+        {"and back", [&] { p.clips.edit(at(10)).start = 9; }, 1, 9},
+        {"append a clip", [&] { p.clips.push_back(clipOn(a1, ClipKind::audio, 10, 1, music)); }, 1, 10},
+        {"lower the eighth clip", [&] { p.clips.edit(at(7)).gainDB = -20; }, 4, 7},
+        {"fade the fifth clip out straight", [&] { p.clips.edit(at(4)).fadeOutCurve.reset(); }, 7, 4},
+        // Overlapping the clip before, the moved clip finds no room and stays silent; the rest carry on.
+        {"pull the seventh clip back over the sixth", [&] { p.clips.edit(at(6)).start = 5.5; }, 5, 6},
+        {"remove the fourth clip", [&] { p.clips.erase(at(3)); }, 7, 3},
+        {"trim the first clip", [&] { p.clips.edit(at(0)).duration = 0.5; }, 10, 0},
+        // Start order stays: every clip of A1 is taken over (A2's one clip is the same list).
+        {"turn the clip list round", [&] { p.clips.sort([](const Clip& a, const Clip& b) { return a.start > b.start; }); }, 0, 10},
+        // From now A1 ducks under A2: its spans change, and it is placed whole.
+        {"duck A1 under A2", [&] { p.audioTracks.edit(0).duckUnder = a2; }, 10, 0},
+        {"move the ninth clip a little", [&] { p.clips.edit(at(8)).start = 8.25; }, 3, 7},
+        {"move the voice, which A1 ducks under", [&] { p.clips.edit(p.clips.indexWhere([&](const Clip& c) { return c.trackID == a2; })).start = 1; }, 11, 0},
+        // First in the list at the same start, it is placed first and the clip it overlaps stays silent.
+        {"a clip before any other", [&] { p.clips.insert(0, clipOn(a1, ClipKind::audio, 0, 0.25, music)); }, 11, 0},
+    };
+
+    BuiltTimeline::Parameters params;
+    params.video = false;
+    params.audio = true;
+    params.renderWidth = params.renderHeight = 16;
+    TimelineBuildCache cache;
+    ASSERT_TRUE(BuiltTimeline::build(p, m, params, &cache));
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        const auto kept = BuiltTimeline::build(p, m, params, &cache);
+        expectSameTimeline(kept, BuiltTimeline::build(p, m, params));
+        EXPECT_EQ(cache.placedClips(), edit.placed);
+        EXPECT_EQ(cache.reusedClips(), edit.reused);
+    }
+}
+
 TEST(TimelineBuildCache, OtherSettingsStartOver) {
     Fixture f;
     TimelineBuildCache cache;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,12 @@ public:
 
     // Points (ramps of no length) and ramps in time order.
     const std::vector<VolumeRamp>& volumeRamps() const { return ramps_; }
+    // A copy holding only the first `count` ramps.
+    AudioMixInputParameters leading(std::size_t count) const {
+        AudioMixInputParameters copy(trackID_);
+        copy.ramps_.assign(ramps_.begin(), ramps_.begin() + static_cast<std::ptrdiff_t>(std::min(count, ramps_.size())));
+        return copy;
+    }
 
     // The volume at composition second t.
     float volumeAt(double t) const;

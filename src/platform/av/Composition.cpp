@@ -10,7 +10,8 @@ std::int64_t ticks(const MediaTime& t) { return t.valueIn(compositionTimescale);
 MediaTime fromTicks(std::int64_t v) { return MediaTime{v, compositionTimescale}; }
 
 // The first segment that starts at or after `tick` (segments are in time order).
-std::vector<CompositionSegment>::iterator firstFrom(std::vector<CompositionSegment>& segments, std::int64_t tick) {
+template <class Segments>
+auto firstFrom(Segments& segments, std::int64_t tick) {
     return std::lower_bound(segments.begin(), segments.end(), tick,
                             [](const CompositionSegment& s, std::int64_t w) { return ticks(s.target.start) < w; });
 }
@@ -23,27 +24,36 @@ double CompositionSegment::sourceTime(double t) const {
     return source.start.seconds() + (t - target.start.seconds()) * source.duration.seconds() / targetDuration;
 }
 
+std::vector<CompositionSegment>& CompositionTrack::writable() {
+    if (segments_.use_count() != 1) segments_ = std::make_shared<Segments>(*segments_);
+    return *segments_;
+}
+
 MediaTime CompositionTrack::end() const {
-    return segments_.empty() ? fromTicks(0) : segments_.back().target.end();
+    const Segments& segments = *segments_;
+    return segments.empty() ? fromTicks(0) : segments.back().target.end();
 }
 
 const CompositionSegment* CompositionTrack::segmentAt(double t) const {
-    auto it = std::upper_bound(segments_.begin(), segments_.end(), t, [](double time, const CompositionSegment& s) {
+    const Segments& segments = *segments_;
+    auto it = std::upper_bound(segments.begin(), segments.end(), t, [](double time, const CompositionSegment& s) {
         return time < s.target.start.seconds();
     });
-    if (it == segments_.begin()) return nullptr;
+    if (it == segments.begin()) return nullptr;
     --it;
     return t < it->target.end().seconds() ? &*it : nullptr;
 }
 
 void CompositionTrack::splitAt(std::int64_t tick) {
     // Segments never overlap: only the last one that starts before the tick can span it.
-    const auto from = firstFrom(segments_, tick);
-    if (from == segments_.begin()) return;
-    const auto i = static_cast<std::size_t>(from - segments_.begin()) - 1;
-    CompositionSegment& s = segments_[i];
-    const std::int64_t a = ticks(s.target.start), b = ticks(s.target.end());
+    const Segments& shared = *segments_;
+    const auto from = firstFrom(shared, tick);
+    if (from == shared.begin()) return;
+    const auto i = static_cast<std::size_t>(from - shared.begin()) - 1;
+    const std::int64_t a = ticks(shared[i].target.start), b = ticks(shared[i].target.end());
     if (tick <= a || tick >= b) return;
+    Segments& segments = writable();
+    CompositionSegment& s = segments[i];
     const std::int64_t sourceLength = ticks(s.source.duration);
     const std::int64_t sourceCut = mulDivRounded(tick - a, sourceLength, b - a);
     CompositionSegment tail = s;
@@ -51,7 +61,7 @@ void CompositionTrack::splitAt(std::int64_t tick) {
     s.source.duration = fromTicks(sourceCut);
     tail.target = {fromTicks(tick), fromTicks(b - tick)};
     tail.source = {fromTicks(ticks(s.source.start) + sourceCut), fromTicks(sourceLength - sourceCut)};
-    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
+    segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
 }
 
 Result<void> CompositionTrack::insertTimeRange(MediaTimeRange sourceRange, const CompositionSource& source,
@@ -70,10 +80,11 @@ Result<void> CompositionTrack::insertTimeRange(MediaTimeRange sourceRange, const
     splitAt(where);
     // What starts at or after `where` (a run at the end, segments being in time order) moves later; the
     // new segment goes in before it.
-    const auto later = firstFrom(segments_, where);
-    for (auto s = later; s != segments_.end(); ++s) s->target.start = fromTicks(ticks(s->target.start) + length);
+    Segments& segments = writable();
+    const auto later = firstFrom(segments, where);
+    for (auto s = later; s != segments.end(); ++s) s->target.start = fromTicks(ticks(s->target.start) + length);
     CompositionSegment segment{{fromTicks(where), fromTicks(length)}, {fromTicks(start), fromTicks(length)}, source};
-    segments_.insert(later, std::move(segment));
+    segments.insert(later, std::move(segment));
     return {};
 }
 
@@ -83,7 +94,8 @@ void CompositionTrack::scaleTimeRange(MediaTimeRange range, MediaTime duration) 
     splitAt(a);
     splitAt(b);
     const std::int64_t shift = d - (b - a);
-    for (CompositionSegment& s : segments_) {
+    Segments& segments = writable();
+    for (CompositionSegment& s : segments) {
         const std::int64_t s0 = ticks(s.target.start), s1 = ticks(s.target.end());
         if (s0 >= b) {
             s.target.start = fromTicks(s0 + shift);
@@ -94,13 +106,16 @@ void CompositionTrack::scaleTimeRange(MediaTimeRange range, MediaTime duration) 
         }
     }
     // Pieces scaled down to nothing play no media.
-    std::erase_if(segments_, [](const CompositionSegment& s) { return ticks(s.target.duration) <= 0; });
+    std::erase_if(segments, [](const CompositionSegment& s) { return ticks(s.target.duration) <= 0; });
 }
 
 CompositionTrack CompositionTrack::leading(std::size_t count) const {
     CompositionTrack copy(trackID_, mediaType_);
-    const auto end = segments_.begin() + static_cast<std::ptrdiff_t>(std::min(count, segments_.size()));
-    copy.segments_.assign(segments_.begin(), end);
+    if (count >= segments_->size()) {
+        copy.segments_ = segments_;
+        return copy;
+    }
+    copy.segments_ = std::make_shared<Segments>(segments_->begin(), segments_->begin() + static_cast<std::ptrdiff_t>(count));
     return copy;
 }
 

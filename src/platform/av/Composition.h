@@ -31,14 +31,26 @@ struct CompositionSegment {
 };
 
 // One track of a composition: segments in time order that never overlap; the time between them is
-// empty. A value: copies are independent.
+// empty. A value: copies are independent (they share their segments until one of them changes, so a
+// copy costs no more than a pointer; a track is changed on one thread only, while it is being made).
 class CompositionTrack {
 public:
     CompositionTrack(std::int32_t trackID, TrackType mediaType) : trackID_(trackID), mediaType_(mediaType) {}
+    CompositionTrack(const CompositionTrack&) = default;
+    CompositionTrack& operator=(const CompositionTrack&) = default;
+    // Moves share too: a moved-from track still holds its segments.
+    CompositionTrack(CompositionTrack&& other) noexcept
+        : trackID_(other.trackID_), mediaType_(other.mediaType_), segments_(other.segments_) {}
+    CompositionTrack& operator=(CompositionTrack&& other) noexcept {
+        trackID_ = other.trackID_;
+        mediaType_ = other.mediaType_;
+        segments_ = other.segments_;
+        return *this;
+    }
 
     std::int32_t trackID() const { return trackID_; }
     TrackType mediaType() const { return mediaType_; }
-    const std::vector<CompositionSegment>& segments() const { return segments_; }
+    const std::vector<CompositionSegment>& segments() const { return *segments_; }
     // The end of the last segment (0 when empty).
     MediaTime end() const;
     // The segment that plays at composition second t (start ≤ t < end), or null.
@@ -61,7 +73,11 @@ private:
 
     std::int32_t trackID_;
     TrackType mediaType_;
-    std::vector<CompositionSegment> segments_;
+    // The segments, made this track's own before they change.
+    std::vector<CompositionSegment>& writable();
+
+    using Segments = std::vector<CompositionSegment>;
+    std::shared_ptr<Segments> segments_ = std::make_shared<Segments>();
 };
 
 // Tracks of source media laid out on one timeline, the editor's counterpart of a mutable media
