@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/PointeeIterator.h"
+
 namespace lumivane {
 
 // A list value whose copies share storage until one of them is written.
@@ -36,35 +38,7 @@ class SharedList {
 public:
     using value_type = T;
 
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        const_iterator() = default;
-        explicit const_iterator(typename Storage::const_iterator it) : it_(it) {}
-        reference operator*() const { return **it_; }
-        pointer operator->() const { return it_->get(); }
-        reference operator[](difference_type n) const { return *it_[n]; }
-        const_iterator& operator++() { ++it_; return *this; }
-        const_iterator operator++(int) { auto old = *this; ++it_; return old; }
-        const_iterator& operator--() { --it_; return *this; }
-        const_iterator operator--(int) { auto old = *this; --it_; return old; }
-        const_iterator& operator+=(difference_type n) { it_ += n; return *this; }
-        const_iterator& operator-=(difference_type n) { it_ -= n; return *this; }
-        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
-        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
-        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.it_ - b.it_; }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.it_ == b.it_; }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.it_ <=> b.it_; }
-
-    private:
-        typename Storage::const_iterator it_{};
-    };
+    using const_iterator = PointeeIterator<typename Storage::const_iterator, T>;
 
     SharedList() = default;
     SharedList(std::initializer_list<T> values) { assign(std::vector<T>(values)); }

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "model/PointeeIterator.h"
 #include "render/RenderLayer.h"
 
 namespace lumivane {
@@ -25,29 +25,7 @@ public:
         const RenderLayer& operator[](std::size_t i) const { return (*layers)[from + i]; }
     };
 
-    class const_iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = RenderLayer;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const RenderLayer*;
-        using reference = const RenderLayer&;
-
-        const_iterator() = default;
-        explicit const_iterator(std::vector<const RenderLayer*>::const_iterator at) : at_(at) {}
-        reference operator*() const { return **at_; }
-        pointer operator->() const { return *at_; }
-        const_iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        difference_type operator-(const const_iterator& other) const { return at_ - other.at_; }
-        friend bool operator==(const const_iterator&, const const_iterator&) = default;
-
-    private:
-        std::vector<const RenderLayer*>::const_iterator at_;
-    };
+    using const_iterator = PointeeIterator<std::vector<const RenderLayer*>::const_iterator, RenderLayer>;
 
     RenderLayers() = default;
     // One run of its own.
