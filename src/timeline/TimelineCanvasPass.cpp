@@ -287,7 +287,8 @@ void TimelineCanvas::drawClipsAtRest(QPainter& painter, const PassContext& pass)
     const int helpers = paintPool().maxThreadCount();
     double work = 0;
     for (const ClipFace& face : faces.faces) work += face.visible.width() * pass.raster.scale() + perClipWork;
-    if (work < rowsApartWork || helpers < 1) return paintAll();
+    // Helpers paint without the painter's clip, so a clipped pass stays on this thread.
+    if (work < rowsApartWork || helpers < 1 || painter.hasClipping()) return paintAll();
 
     // The rows by their device pixel extent, top to bottom, then grouped where extents meet.
     struct Extent {
