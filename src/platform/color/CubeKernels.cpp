@@ -287,112 +287,38 @@ LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, s
     applyCubesPortable(cubes, count, wide + i * 4, n - i);
 }
 
-// ---- AVX-512 forms: thirty-two opaque pixels at a time through a cube's cells (PackedCube::cells). ----
+// ---- AVX-512 forms: opaque pixels through a cube's cells (PackedCube::cells), in two passes. ----
 
 #define LUMIVANE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
 #define LUMIVANE_AVX512_INLINE __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) inline
 
-// A run's places on the grid, fractions, weights and corners are worked out in planes of 16-bit lanes,
-// thirty-two pixels a register (in the order planesOfWide leaves them). What each pixel's cell is read
-// with then goes into 32-bit lanes, sixteen pixels a register (pixels 0...15 of the run in one, 16...31 in
-// the other), pixel m of a sixteen in lane laneOf(m), as unpacking a plane leaves them.
-constexpr int laneOf(int m) { return 4 * ((m & 7) >> 1) + 2 * (m >> 3) + (m & 1); }
-// The lane of pixel m (0...31) in a plane.
-constexpr int planeOf(int m) { return 8 * ((m & 7) >> 1) + 2 * (m >> 3) + (m & 1); }
-
-// Pixels are taken in pairs (a, b): both cells' eight entries are read whole, each pixel's four corners
-// picked out of them into one register (a's in its lower half, b's in its upper one) and weighted. The
-// pairs of eight pixels are (0, 2), (1, 3), (4, 6), (5, 7), so that adding up the corners of four pairs
-// leaves the eight pixels in order (see sumOfCorners).
-constexpr int pairA(int pair) { return (pair >> 2) * 8 + (pair & 1) + (pair & 2) * 2; }
-constexpr int pairB(int pair) { return pairA(pair) + 2; }
-
-// A pixel's own two corners (the one past its largest fraction, the one short of its smallest) tell its
-// tetrahedron; their numbers' sum (4...10) tells them apart.
-constexpr int ownCorners[11][2] = {{}, {}, {}, {}, {1, 3}, {2, 3}, {1, 5}, {}, {2, 6}, {4, 5}, {4, 6}};
-
-struct PairTables {
-    // Per pair's sums of own corners (a's × 11 + b's): the cells' qwords to take (vpermt2q), a's (the cell's
-    // first corner, the pixel's two own, the cell's last) from the first register, b's from the second.
-    alignas(64) std::int64_t picks[121][8];
-    // Per pair, the pair's two pixels' lanes (laneOf) one after the other.
-    std::int32_t pairLanes[16];
-    // Per pixel of a pair in a run of thirty-two (a's of the sixteen pairs, then their b's), its lane in a
-    // plane.
-    std::int16_t pairPlanes[32];
-    // Per pair, dwords to take (vpermt2d): each corner's weight into both dwords of its qword (from the
-    // weights of the pair's eight pixels, see eightWeights).
-    std::int32_t weights[8][16];
-    // Per eight pixels of a sixteen, the lanes of their weights in two registers of weights.
-    std::int32_t eight[2][16];
+// Runs of thirty-two opaque pixels are taken up to eight at a time, in two passes, so that the processor
+// overlaps the work of several runs instead of waiting on each run's chain of steps. The first pass works
+// out, in planes of 16-bit lanes, each pixel's cell and the corners and weights of the tetrahedron around
+// it (a plan); the second reads the cells, weights their corners and adds them up, a pair of neighbouring
+// pixels at a time.
+//
+// Within a cell the corners are numbered red 1, green 2, blue 4; a tetrahedron runs from corner 0 along
+// the axis of the largest fraction (its first corner), then of the middle one (its second corner), to
+// corner 7. Where fractions are equal, either way gives the same colour: the corner between them has no
+// weight. A place on the far face of the grid is taken as the last node with no fraction, in the cell
+// past it (its corners beyond the face have no weight), which gives what the kernels' nearer cell with a
+// whole fraction gives.
+struct RunPlan {
+    // Per eight pixels (g) and pair in them (j: pixels 8g + 2j and 8g + 2j + 1), both pixels' words: the
+    // weights of corners 0 to 3 of the tetrahedron in 1/65536 steps. The weights of corners 1 and 2 are
+    // whole multiples of 256, so their low bytes hold those corners' numbers instead (see planRun).
+    alignas(64) std::uint16_t weights[4][4][8];
+    // Where each pixel's cell lies, in bytes, the two of a pair side by side (see pairAt).
+    alignas(64) std::uint32_t cellAt[32];
 };
 
-constexpr PairTables pairTables() {
-    PairTables t{};
-    for (int p = 0; p < 8; ++p) {
-        const int pixel[2] = {pairA(p), pairB(p)};
-        for (int side = 0; side < 2; ++side) {
-            for (int k = 0; k < 4; ++k)
-                t.weights[p][(side * 4 + k) * 2] = t.weights[p][(side * 4 + k) * 2 + 1] =
-                    (k & 1) * 8 + (k & 2) * 8 + (pixel[side] & 7);
-        }
-    }
-    for (int a = 0; a < 11; ++a)
-        for (int b = 0; b < 11; ++b)
-            for (int side = 0; side < 2; ++side) {
-                const int sum = side == 0 ? a : b;
-                const std::int64_t own[4] = {0, ownCorners[sum][0], ownCorners[sum][1], 7};
-                for (int k = 0; k < 4; ++k) t.picks[a * 11 + b][side * 4 + k] = side * 8 + own[k];
-            }
-    for (int p = 0; p < 8; ++p) {
-        t.pairLanes[2 * p] = laneOf(pairA(p));
-        t.pairLanes[2 * p + 1] = laneOf(pairB(p));
-        for (int half = 0; half < 2; ++half) {
-            t.pairPlanes[half * 8 + p] = static_cast<std::int16_t>(planeOf(16 * half + pairA(p)));
-            t.pairPlanes[16 + half * 8 + p] = static_cast<std::int16_t>(planeOf(16 * half + pairB(p)));
-        }
-    }
-    for (int e = 0; e < 2; ++e)
-        for (int j = 0; j < 8; ++j) {
-            t.eight[e][j] = laneOf(8 * e + j);
-            t.eight[e][8 + j] = 16 + laneOf(8 * e + j);
-        }
-    return t;
-}
-
-constexpr PairTables tables = pairTables();
-
-// Of the weights of sixteen pixels, each in both halves of its dword, those of eight (0...7 or 8...15):
-// corners 0 and 1 (w01), or 2 and 3 (w23), each the eight pixels' in turn.
-LUMIVANE_AVX512_INLINE void eightWeights(int eight, const __m512i w[4], __m512i& w01, __m512i& w23) {
-    const __m512i take = _mm512_loadu_si512(tables.eight[eight]);
-    w01 = _mm512_permutex2var_epi32(w[0], take, w[1]);
-    w23 = _mm512_permutex2var_epi32(w[2], take, w[3]);
-}
-
-// The four weighted corners of pixels a and b of a pair (a's in qwords 0...3, b's in 4...7); cells: where
-// each pixel's cell lies, in bytes (a's in the low half, b's in the high one); pick: the pair's offset in
-// the tables of picks.
-LUMIVANE_AVX512_INLINE __m512i weightedPair(const PackedCube::Cell* cells, std::uint64_t places, std::uint16_t pick,
-                                            int pair, __m512i w01, __m512i w23) {
-    const char* at = reinterpret_cast<const char*>(cells);
-    const __m512i cellA = _mm512_load_si512(at + static_cast<std::uint32_t>(places));
-    const __m512i cellB = _mm512_load_si512(at + (places >> 32));
-    const __m512i take = _mm512_load_si512(reinterpret_cast<const char*>(tables.picks) + pick);
-    const __m512i weights = _mm512_permutex2var_epi32(w01, _mm512_loadu_si512(tables.weights[pair]), w23);
-    return _mm512_mulhi_epu16(_mm512_permutex2var_epi64(cellA, take, cellB), weights);
-}
-
-// Eight pixels from the weighted corners of their four pairs (p0...p3 as pairA/pairB order them).
-LUMIVANE_AVX512_INLINE __m512i sumOfCorners(__m512i p0, __m512i p1, __m512i p2, __m512i p3) {
-    const __m512i u01 = _mm512_add_epi16(_mm512_unpacklo_epi64(p0, p1), _mm512_unpackhi_epi64(p0, p1));
-    const __m512i u23 = _mm512_add_epi16(_mm512_unpacklo_epi64(p2, p3), _mm512_unpackhi_epi64(p2, p3));
-    return _mm512_add_epi16(_mm512_shuffle_i64x2(u01, u23, _MM_SHUFFLE(2, 0, 2, 0)),
-                            _mm512_shuffle_i64x2(u01, u23, _MM_SHUFFLE(3, 1, 3, 1)));
-}
+// The place of pair j of eight pixels g in RunPlan::cellAt.
+constexpr int pairAt(int g, int j) { return (g >> 1) * 16 + 4 * j + 2 * (g & 1); }
 
 // Planes of blue, green and red (16-bit lanes) of thirty-two wide pixels, x[0...3] eight each in order:
-// pixel m in lane planeOf(m).
+// pixel m in lane 8 × ((m & 7) >> 1) + 2 × (m >> 3) + (m & 1), so that lanes 2q and 2q + 1 hold
+// neighbours.
 LUMIVANE_AVX512_INLINE void planesOfWide(const __m512i x[4], __m512i& blue, __m512i& green, __m512i& red) {
     // Within each 128-bit lane, the two pixels' channels side by side: blue, blue, green, green, ...
     const __m512i together =
@@ -406,95 +332,148 @@ LUMIVANE_AVX512_INLINE void planesOfWide(const __m512i x[4], __m512i& blue, __m5
     red = _mm512_unpacklo_epi64(ra01, ra23);
 }
 
-LUMIVANE_AVX512_INLINE __m512i weight16Wide(__m512i w) {
-    return _mm512_sub_epi16(_mm512_slli_epi16(w, 8), _mm512_srli_epi16(w, 8));  // 256 wraps to 65535
+// A wide channel's place on the grid (as opaqueGrid finds it), in 1/256 steps of a node.
+template <int gridShift>
+LUMIVANE_AVX512_INLINE __m512i placeOf(__m512i v, __m512i factor, int anyShift) {
+    const __m512i p = _mm512_mulhi_epu16(v, factor);
+    if constexpr (gridShift < 0) return _mm512_srli_epi16(p, anyShift);  // any other
+    return gridShift > 0 ? _mm512_srli_epi16(p, gridShift) : p;
 }
 
-// Of two planes (16-bit lanes, thirty-two pixels), the lanes of pixels 0...15 (half 0) or 16...31 (half 1)
-// of the run, a's in the low word of each dword and b's in the high one: pixel m of the sixteen in dword
-// laneOf(m).
-LUMIVANE_AVX512_INLINE __m512i halfOf(int half, __m512i a, __m512i b) {
-    return half == 0 ? _mm512_unpacklo_epi16(a, b) : _mm512_unpackhi_epi16(a, b);
-}
+// Corner k's number in even 16-bit lanes, k + 8 in odd ones.
+LUMIVANE_AVX512_INLINE __m512i corner(int k) { return _mm512_set1_epi32(k | (k + 8) << 16); }
 
-// Thirty-two opaque wide pixels (x[0...3], eight each) through a cube with cells: what opaqueEight gives
-// for each eight.
-LUMIVANE_AVX512_INLINE void opaqueThirtyTwo(const PackedCube& cube, __m512i x[4]) {
+// The plan of thirty-two opaque wide pixels (x[0...3], eight each) through a cube with cells.
+template <int gridShift>
+LUMIVANE_AVX512_INLINE void planRun(const PackedCube& cube, const __m512i x[4], RunPlan& plan) {
     __m512i blue, green, red;
     planesOfWide(x, blue, green, red);
-    // Places on the grid (as opaqueGrid finds them), nodes and fractions.
     const __m512i factor = _mm512_set1_epi16(static_cast<short>(cube.gridFactor));
-    const __m512i lastCell = _mm512_set1_epi16(static_cast<short>(cube.size - 2));
-    const int gridShift = cube.gridShift;
-    const __m512i pr = _mm512_srli_epi16(_mm512_mulhi_epu16(red, factor), gridShift);
-    const __m512i pg = _mm512_srli_epi16(_mm512_mulhi_epu16(green, factor), gridShift);
-    const __m512i pb = _mm512_srli_epi16(_mm512_mulhi_epu16(blue, factor), gridShift);
-    const __m512i cr = _mm512_min_epu16(_mm512_srli_epi16(pr, 8), lastCell);
-    const __m512i cg = _mm512_min_epu16(_mm512_srli_epi16(pg, 8), lastCell);
-    const __m512i cb = _mm512_min_epu16(_mm512_srli_epi16(pb, 8), lastCell);
-    const __m512i fr = _mm512_sub_epi16(pr, _mm512_slli_epi16(cr, 8));
-    const __m512i fg = _mm512_sub_epi16(pg, _mm512_slli_epi16(cg, 8));
-    const __m512i fb = _mm512_sub_epi16(pb, _mm512_slli_epi16(cb, 8));
-    const __m512i hi = _mm512_max_epu16(fr, _mm512_max_epu16(fg, fb));
-    const __m512i lo = _mm512_min_epu16(fr, _mm512_min_epu16(fg, fb));
-    const __m512i mid = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_add_epi16(fr, _mm512_add_epi16(fg, fb)), hi), lo);
-    // The corner past the largest fraction and the one short of the smallest, numbered as in a cell (ties
-    // broken as cornersOf breaks them).
-    const __m512i r1 = _mm512_set1_epi16(1), g2 = _mm512_set1_epi16(2), b4 = _mm512_set1_epi16(4);
-    const __m512i first = _mm512_mask_blend_epi16(
-        _mm512_cmpge_epu16_mask(fr, fg), _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fg, fb), b4, g2),
-        _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fr, fb), b4, r1));
-    const __m512i last = _mm512_mask_blend_epi16(
-        _mm512_cmpge_epu16_mask(fg, fr), _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fb, fg), b4, g2),
-        _mm512_mask_blend_epi16(_mm512_cmpge_epu16_mask(fb, fr), b4, r1));
-    // Each pair's offset in the tables of picks, from the sums of its pixels' own corners (first, and
-    // 7 − last).
-    alignas(32) std::uint16_t picks[16];
-    {
-        const __m512i sums = _mm512_permutexvar_epi16(_mm512_loadu_si512(tables.pairPlanes),
-                                                      _mm512_add_epi16(first, _mm512_xor_si512(last, _mm512_set1_epi16(7))));
-        const __m256i a = _mm512_castsi512_si256(sums), b = _mm512_extracti64x4_epi64(sums, 1);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(picks),
-                           _mm256_slli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_set1_epi16(11)), b), 6));
-    }
-    const __m512i full = _mm512_set1_epi16(256);
-    const __m512i w[4] = {weight16Wide(_mm512_sub_epi16(full, hi)), weight16Wide(_mm512_sub_epi16(hi, mid)),
-                          weight16Wide(_mm512_sub_epi16(mid, lo)), weight16Wide(lo)};
-    // A node's index is (cb << 2 shift) + (cg << shift) + cr; the last two add up to less than 16 bits.
+    const __m512i pr = placeOf<gridShift>(red, factor, cube.gridShift);
+    const __m512i pg = placeOf<gridShift>(green, factor, cube.gridShift);
+    const __m512i pb = placeOf<gridShift>(blue, factor, cube.gridShift);
+    // Fractions in 1/65536 steps, and the three in order.
+    const __m512i fr = _mm512_slli_epi16(pr, 8), fg = _mm512_slli_epi16(pg, 8), fb = _mm512_slli_epi16(pb, 8);
+    const __m512i lowRG = _mm512_min_epu16(fr, fg), highRG = _mm512_max_epu16(fr, fg);
+    const __m512i hi = _mm512_max_epu16(highRG, fb), between = _mm512_min_epu16(highRG, fb);
+    const __m512i mid = _mm512_max_epu16(lowRG, between), lo = _mm512_min_epu16(lowRG, between);
+    // The tetrahedron's first and second corners, those of the second pixel of each pair (odd lanes)
+    // counted from 8 (its cell being the second of the pair's two).
+    const __mmask32 rg = _mm512_cmpge_epu16_mask(fr, fg), gb = _mm512_cmpge_epu16_mask(fg, fb),
+                    rb = _mm512_cmpge_epu16_mask(fr, fb);
+    const __m512i first = _mm512_mask_blend_epi16(rg, _mm512_mask_blend_epi16(gb, corner(4), corner(2)),
+                                                  _mm512_mask_blend_epi16(rb, corner(4), corner(1)));
+    const __m512i second = _mm512_mask_blend_epi16(static_cast<__mmask32>(rg & ~gb),
+                                                   _mm512_mask_blend_epi16(rb, corner(6), corner(3)), corner(5));
+    // Weights: 256 − hi, hi − mid, mid − lo and lo in 1/256 steps of a cell, as 16-bit factors (256 as
+    // 65535).
+    const __m512i w0 = _mm512_xor_si512(_mm512_subs_epu16(hi, _mm512_set1_epi16(1)), _mm512_set1_epi16(-1));
+    const __m512i w1 = _mm512_or_si512(_mm512_sub_epi16(hi, mid), first);
+    const __m512i w2 = _mm512_or_si512(_mm512_sub_epi16(mid, lo), second);
+    const __m512i w3 = lo;
+    const __m512i w01lo = _mm512_unpacklo_epi16(w0, w1), w01hi = _mm512_unpackhi_epi16(w0, w1);
+    const __m512i w23lo = _mm512_unpacklo_epi16(w2, w3), w23hi = _mm512_unpackhi_epi16(w2, w3);
+    _mm512_store_si512(plan.weights[0], _mm512_unpacklo_epi32(w01lo, w23lo));
+    _mm512_store_si512(plan.weights[1], _mm512_unpackhi_epi32(w01lo, w23lo));
+    _mm512_store_si512(plan.weights[2], _mm512_unpacklo_epi32(w01hi, w23hi));
+    _mm512_store_si512(plan.weights[3], _mm512_unpackhi_epi32(w01hi, w23hi));
+    // The cell's index is (blue << 2 shift) + (green << shift) + red; the last two add up to less than 16 bits.
     const int shift = __builtin_ctz(static_cast<unsigned>(cube.size));
-    const __m512i lowPart = _mm512_add_epi16(_mm512_slli_epi16(cg, shift), cr);
-    const __m512i zero = _mm512_setzero_si512();
-    const PackedCube::Cell* cells = cube.cells.data();
+    const __m512i lowPart = _mm512_add_epi16(_mm512_slli_epi16(_mm512_srli_epi16(pg, 8), shift), _mm512_srli_epi16(pr, 8));
+    const __m512i nodeBlue = _mm512_srli_epi16(pb, 8);
+    const __m512i across = _mm512_set1_epi32(1 | 1 << (2 * shift + 16));
+    _mm512_store_si512(plan.cellAt, _mm512_slli_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(lowPart, nodeBlue), across), 6));
+    _mm512_store_si512(plan.cellAt + 16,
+                       _mm512_slli_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(lowPart, nodeBlue), across), 6));
+}
+
+// Per 128-bit lane k: from a pair's sixteen bytes of plan (pixel a's four weight words, then b's), the
+// words of its pixels' k-th corners (a's in the lane's low qword, b's in its high one): the corner's
+// number in the pair's two cells (b's counted from 8) in word 0, its weight in words 1 to 3. Bytes
+// marked −1 are not taken from the plan but from cornerBytes (the numbers of corners 0 and 7, and
+// zeros).
+alignas(64) constexpr std::int8_t spreadPlan[64] = {
+    -1, -1, 0,  1,  0,  1,  0,  1,  -1, -1, 8,  9,  8,  9,  8,  9,   //
+    2,  -1, -1, 3,  -1, 3,  -1, 3,  10, -1, -1, 11, -1, 11, -1, 11,  //
+    4,  -1, -1, 5,  -1, 5,  -1, 5,  12, -1, -1, 13, -1, 13, -1, 13,  //
+    -1, -1, -1, 7,  -1, 7,  -1, 7,  -1, -1, -1, 15, -1, 15, -1, 15};
+alignas(64) constexpr std::int8_t cornerBytes[64] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0,  //
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                                     7, 0, 0, 0, 0, 0, 0, 0, 15};
+
+constexpr __mmask64 fromPlan() {
+    __mmask64 m = 0;
+    for (int i = 0; i < 64; ++i)
+        if (spreadPlan[i] >= 0) m |= __mmask64{1} << i;
+    return m;
+}
+
+// Eight opaque pixels (8g...8g + 7 of a run) through the cells, as the run's plan has them: their wide
+// pixels. Each pair's two cells are read whole, their words ([0, blue, green, red], see PackedCube::cells)
+// picked and weighted in one register (lane k: a's and b's k-th corners); the four pairs' registers then
+// add up to the eight pixels in order.
+LUMIVANE_AVX512_INLINE __m512i eightThroughCells(const char* cells, const RunPlan& plan, int g, __m512i spread,
+                                                  __m512i corners) {
+    __m512i pair[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        const __m512i a = _mm512_load_si512(cells + plan.cellAt[pairAt(g, j)]);
+        const __m512i b = _mm512_load_si512(cells + plan.cellAt[pairAt(g, j) + 1]);
+        const __m512i words = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(plan.weights[g][j])));
+        const __m512i pick = _mm512_mask_shuffle_epi8(corners, fromPlan(), words, spread);
+        pair[j] = _mm512_mulhi_epu16(_mm512_permutex2var_epi64(a, pick, b), pick);
+    }
+    // Lanes of pairs 0 and 1 (and of 2 and 3): each pair's corners 0 + 1 and 2 + 3, the pairs' lanes
+    // alternating; then the two sums of each pair into its lane.
+    const __m512i swap = _mm512_set_epi64(13, 12, 7, 6, 9, 8, 3, 2);
+    const __m512i p01 = _mm512_add_epi16(_mm512_mask_blend_epi64(0xcc, pair[0], pair[1]),
+                                         _mm512_permutex2var_epi64(pair[0], swap, pair[1]));
+    const __m512i p23 = _mm512_add_epi16(_mm512_mask_blend_epi64(0xcc, pair[2], pair[3]),
+                                         _mm512_permutex2var_epi64(pair[2], swap, pair[3]));
+    const __m512i sum = _mm512_add_epi16(_mm512_mask_blend_epi64(0xf0, p01, p23),
+                                         _mm512_shuffle_i64x2(p01, p23, _MM_SHUFFLE(1, 0, 3, 2)));
+    // Premultiplied again by the alpha of 255 levels, alpha kept.
     const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
+    return _mm512_mask_blend_epi16(0x88888888u, _mm512_mulhi_epu16(_mm512_srli_epi64(sum, 16), opaque), opaque);
+}
+
+template <int gridShift>
+LUMIVANE_AVX512 void opaqueRunsWide(const PackedCube* const* cubes, std::uint16_t* wide, int n) {
+    const PackedCube& only = *cubes[0];
+    const char* cells = reinterpret_cast<const char*>(only.cells.data());
+    const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
+    const __m512i spread = _mm512_load_si512(spreadPlan);
+    const __m512i corners = _mm512_load_si512(cornerBytes);
     constexpr __mmask32 alphaWords = 0x88888888u;
-#pragma GCC unroll 2
-    for (int half = 0; half < 2; ++half) {
-        alignas(64) std::uint64_t places[8];
-        // Where each pixel's cell lies, in bytes, pair by pair.
-        _mm512_store_si512(places, _mm512_permutexvar_epi32(
-                                       _mm512_loadu_si512(tables.pairLanes),
-                                       _mm512_slli_epi32(_mm512_add_epi32(halfOf(half, lowPart, zero),
-                                                                          _mm512_slli_epi32(halfOf(half, cb, zero), 2 * shift)),
-                                                         6)));
-        // Read back from memory, both of a pair's places with one load (loads, not the arithmetic, are
-        // what this loop waits on most), not moved out of the register lane by lane.
-        asm volatile("" ::: "memory");
-        const __m512i weights[4] = {halfOf(half, w[0], w[0]), halfOf(half, w[1], w[1]), halfOf(half, w[2], w[2]),
-                                    halfOf(half, w[3], w[3])};
-        __m512i w01, w23;
-        eightWeights(0, weights, w01, w23);
-        const __m512i outLow = sumOfCorners(weightedPair(cells, places[0], picks[half * 8 + 0], 0, w01, w23),
-                                            weightedPair(cells, places[1], picks[half * 8 + 1], 1, w01, w23),
-                                            weightedPair(cells, places[2], picks[half * 8 + 2], 2, w01, w23),
-                                            weightedPair(cells, places[3], picks[half * 8 + 3], 3, w01, w23));
-        eightWeights(1, weights, w01, w23);
-        const __m512i outHigh = sumOfCorners(weightedPair(cells, places[4], picks[half * 8 + 4], 4, w01, w23),
-                                             weightedPair(cells, places[5], picks[half * 8 + 5], 5, w01, w23),
-                                             weightedPair(cells, places[6], picks[half * 8 + 6], 6, w01, w23),
-                                             weightedPair(cells, places[7], picks[half * 8 + 7], 7, w01, w23));
-        // Premultiplied again by the alpha of 255 levels, alpha kept.
-        x[2 * half] = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outLow, opaque), x[2 * half]);
-        x[2 * half + 1] = _mm512_mask_blend_epi16(alphaWords, _mm512_mulhi_epu16(outHigh, opaque), x[2 * half + 1]);
+    constexpr int most = 8;
+    RunPlan plans[most];
+    for (int i = 0; i + 32 <= n;) {
+        const int runs = std::min(most, (n - i) / 32);
+        unsigned planned = 0;
+        for (int r = 0; r < runs; ++r) {
+            const __m512i* at = reinterpret_cast<const __m512i*>(wide + (i + 32 * r) * 4);
+            const __m512i x[4] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 1), _mm512_loadu_si512(at + 2),
+                                  _mm512_loadu_si512(at + 3)};
+            // Every alpha 255 levels: the alphas' common bits and all their bits are those of 0xff00.
+            const __m512i all = _mm512_ternarylogic_epi64(_mm512_and_si512(x[0], x[1]), x[2], x[3], 0x80);
+            const __m512i any = _mm512_ternarylogic_epi64(_mm512_or_si512(x[0], x[1]), x[2], x[3], 0xfe);
+            if (_mm512_mask_test_epi16_mask(alphaWords, _mm512_ternarylogic_epi64(all, any, opaque, 0x7e), _mm512_set1_epi16(-1)))
+                continue;
+            planRun<gridShift>(only, x, plans[r]);
+            planned |= 1u << r;
+        }
+        for (int r = 0; r < runs; ++r) {
+            std::uint16_t* run = wide + (i + 32 * r) * 4;
+            if (!(planned >> r & 1)) {
+                applyCubesVector(cubes, 1, run, 32);
+                continue;
+            }
+#pragma GCC unroll 4
+            for (int g = 0; g < 4; ++g)
+                _mm512_storeu_si512(run + 32 * g, eightThroughCells(cells, plans[r], g, spread, corners));
+        }
+        i += 32 * runs;
     }
 }
 
@@ -504,26 +483,18 @@ LUMIVANE_AVX512 void applyCubesWide(const PackedCube* const* cubes, int count, s
         applyCubesVector(cubes, count, wide, n);
         return;
     }
-    const __m512i opaque = _mm512_set1_epi16(static_cast<short>(0xff00));
-    constexpr __mmask32 alphaWords = 0x88888888u;
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        __m512i* at = reinterpret_cast<__m512i*>(wide + i * 4);
-        __m512i x[4] = {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 1), _mm512_loadu_si512(at + 2),
-                        _mm512_loadu_si512(at + 3)};
-        if (_mm512_mask_cmpneq_epu16_mask(alphaWords, x[0], opaque) | _mm512_mask_cmpneq_epu16_mask(alphaWords, x[1], opaque) |
-            _mm512_mask_cmpneq_epu16_mask(alphaWords, x[2], opaque) | _mm512_mask_cmpneq_epu16_mask(alphaWords, x[3], opaque)) {
-            applyCubesVector(cubes, count, wide + i * 4, 32);
-            continue;
-        }
-        opaqueThirtyTwo(only, x);
-        _mm512_storeu_si512(at, x[0]);
-        _mm512_storeu_si512(at + 1, x[1]);
-        _mm512_storeu_si512(at + 2, x[2]);
-        _mm512_storeu_si512(at + 3, x[3]);
+    // The shift as an immediate (a shift by a register's count takes the shuffle port too).
+    switch (only.gridShift) {
+        case 0: opaqueRunsWide<0>(cubes, wide, n); break;
+        case 1: opaqueRunsWide<1>(cubes, wide, n); break;
+        case 2: opaqueRunsWide<2>(cubes, wide, n); break;
+        case 3: opaqueRunsWide<3>(cubes, wide, n); break;
+        default: opaqueRunsWide<-1>(cubes, wide, n); break;
     }
-    applyCubesVector(cubes, count, wide + i * 4, n - i);
+    const int done = n / 32 * 32;
+    applyCubesVector(cubes, count, wide + done * 4, n - done);
 }
+
 
 LUMIVANE_AVX2_INLINE __m256i bytesOf(__m256i v) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(65280))),

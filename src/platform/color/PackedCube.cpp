@@ -91,7 +91,7 @@ std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube
                         // Nodes on the far faces have no neighbour there and are never a cell's origin.
                         const int cr = std::min(r + (k & 1), last), cg = std::min(g + (k >> 1 & 1), last),
                                   cb = std::min(b + (k >> 2 & 1), last);
-                        cube->cells[i].corner[k] = cube->entries[(static_cast<std::size_t>(cb) * size + cg) * size + cr];
+                        cube->cells[i].corner[k] = cube->entries[(static_cast<std::size_t>(cb) * size + cg) * size + cr] << 16;
                     }
     }
     return cube;

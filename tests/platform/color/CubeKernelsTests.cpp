@@ -73,6 +73,55 @@ TEST(CubeKernels, EveryFormGivesThePortablePixels) {
     }
 }
 
+// Opaque pixels, many of them with two or three channels alike or at their ends: the tetrahedra's
+// edges and faces, and the grid's far faces.
+std::vector<std::uint16_t> opaqueEdgePixels(int n, std::mt19937& random) {
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(n) * 4);
+    for (int i = 0; i < n; ++i) {
+        std::uint16_t* p = &pixels[static_cast<std::size_t>(i) * 4];
+        p[3] = 65280;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned pick = random() % 8;
+            p[c] = static_cast<std::uint16_t>(pick == 0 ? 0 : pick == 1 ? 65280 : random() % 65281);
+        }
+        switch (random() % 6) {
+            case 0: p[1] = p[0]; break;
+            case 1: p[2] = p[1] = p[0]; break;
+            case 2: p[2] = p[1]; break;
+            case 3: p[0] = static_cast<std::uint16_t>(p[2] & 0xff00); break;  // on a node, as 8-bit levels are
+            default: break;
+        }
+    }
+    return pixels;
+}
+
+TEST(CubeKernels, OpaqueRunsGiveThePortablePixelsOnEveryEvenGrid) {
+    // Long opaque runs take the AVX-512 form's way through the cells, several runs at a time, with a
+    // translucent pixel now and then sending one run the long way.
+    std::mt19937 random(11);
+    for (int size : {4, 8, 16, 32, 64}) {
+        const auto floats = bentCube(size);
+        const auto cube = PackedCube::pack(floats.data(), size);
+        const PackedCube* cubes[1] = {cube.get()};
+        for (int n : {32 * 8, 32 * 19 + 5}) {
+            auto pixels = opaqueEdgePixels(n, random);
+            if (n % 2 == 1) pixels[static_cast<std::size_t>(random() % n) * 4 + 3] = 40000;
+            KernelChoice::limitTo(KernelChoice::Form::portable);
+            auto portable = pixels;
+            CubeKernels::applyCubes(cubes, 1, portable.data(), n);
+            for (const auto form : {KernelChoice::Form::avx2, KernelChoice::Form::avx512}) {
+                if (form > KernelChoice::best()) continue;
+                KernelChoice::limitTo(form);
+                auto vector = pixels;
+                CubeKernels::applyCubes(cubes, 1, vector.data(), n);
+                EXPECT_EQ(vector, portable) << (form == KernelChoice::Form::avx512 ? "AVX-512" : "AVX2") << ", side "
+                                            << size << ", " << n << " pixels";
+            }
+            KernelChoice::limitTo(KernelChoice::Form::avx512);
+        }
+    }
+}
+
 TEST(CubeKernels, CellsHoldTheEntriesAroundEachNode) {
     const auto floats = bentCube(16);
     const auto cube = PackedCube::pack(floats.data(), 16);
@@ -87,7 +136,7 @@ TEST(CubeKernels, CellsHoldTheEntriesAroundEachNode) {
                 for (int k = 0; k < 8; ++k) {
                     const int at = (b * 16 + g) * 16 + r;
                     const int corner = ((b + (k >> 2)) * 16 + g + (k >> 1 & 1)) * 16 + r + (k & 1);
-                    ASSERT_EQ(cube->cells[at].corner[k], cube->entries[corner]) << r << "," << g << "," << b << " corner " << k;
+                    ASSERT_EQ(cube->cells[at].corner[k], cube->entries[corner] << 16) << r << "," << g << "," << b << " corner " << k;
                 }
     const auto uneven = PackedCube::pack(bentCube(33).data(), 33);
     EXPECT_TRUE(uneven->cells.empty());
