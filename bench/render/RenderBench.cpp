@@ -50,13 +50,14 @@ RenderLayer layerOn(RenderLayer::Source source) {
 
 // One 1920×1080 frame: a layer scaled 1.2 and moved, graded with a look; a second layer half way
 // through a dissolve over it; a title on top. Targets: at most 4 ms wall and 10 ms of processor time.
-void composeFrame1080(benchmark::State& state) {
+// Ungraded, the same frame without the look: what sampling, blending and drawing cost on their own.
+void composeFrame1080(benchmark::State& state, bool graded = true) {
     RenderLayer moved = layerOn(RenderLayer::Track{1, ImageOrientation::up});
     moved.transform = ClipTransform{1.2, 0.05, -0.03, std::nullopt};
     ColorGrade look;
     look.look = "Warm film";
     look.exposure = 0.3;
-    moved.cube = GradeCubeCache::shared().cubeData(look);
+    if (graded) moved.cube = GradeCubeCache::shared().cubeData(look);
     RenderLayer dissolving = layerOn(RenderLayer::Track{2, ImageOrientation::up});
     dissolving.reveal = TransitionEdge{4, 6, TransitionKind::dissolve};
     QImage title(900, 160, QImage::Format_ARGB32_Premultiplied);
@@ -75,6 +76,8 @@ void composeFrame1080(benchmark::State& state) {
 }
 void BM_ComposeFrame1080(benchmark::State& state) { composeFrame1080(state); }
 BENCHMARK(BM_ComposeFrame1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ComposeFrame1080Ungraded(benchmark::State& state) { composeFrame1080(state, false); }
+BENCHMARK(BM_ComposeFrame1080Ungraded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame with the kernels held to one form (0 portable, 1 AVX2, 2 AVX-512; a form the processor
 // lacks runs as the best it has), to set the forms against each other in one run.

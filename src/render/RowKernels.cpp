@@ -357,10 +357,11 @@ LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const
     blendColumnsVector(row, first, columns, weights, into, head);
     int i = head;
     const ColumnTable::Group* group = table.groups() + (from + head) / 8;
-    // Each pixel's factor in the four lanes of its channels.
-    const __m512i fourEach = _mm512_setr_epi64(0, 0x0001000100010001ll, 0x0002000200020002ll, 0x0003000300030003ll,
-                                               0x0004000400040004ll, 0x0005000500050005ll, 0x0006000600060006ll,
-                                               0x0007000700070007ll);
+    // Each pixel's factor in the four lanes of its channels, picked within each 128-bit lane (pixels 2j and
+    // 2j + 1) from all eight factors.
+    const __m512i twoEach = _mm512_set_epi64(0x0f0e0f0e0f0e0f0ell, 0x0d0c0d0c0d0c0d0cll, 0x0b0a0b0a0b0a0b0all,
+                                             0x0908090809080908ll, 0x0706070607060706ll, 0x0504050405040504ll,
+                                             0x0302030203020302ll, 0x0100010001000100ll);
     for (; i + 8 <= n; i += 8, ++group) {
         if (group->leftmost == ColumnTable::Group::none) {
             blendColumnsVector(row, first, columns + i, weights + i, into + i * 4, 8);
@@ -368,12 +369,12 @@ LUMIVANE_AVX512 void blendColumnsWide(const std::uint16_t* row, int first, const
         }
         const std::uint16_t* window = row + static_cast<std::ptrdiff_t>(group->leftmost - first) * 4;
         const __m512i a = _mm512_loadu_si512(window), b = _mm512_loadu_si512(window + 32);
-        const __m512i nearer = _mm512_permutex2var_epi64(
-            a, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->base))), b);
-        const __m512i other = _mm512_permutex2var_epi64(
-            a, _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->other))), b);
-        const __m512i factors = _mm512_permutexvar_epi16(
-            fourEach, _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group->factors))));
+        // The permutes read only the low four bits of each place.
+        const __m512i places = _mm512_cvtepu8_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group->places)));
+        const __m512i nearer = _mm512_permutex2var_epi64(a, places, b);
+        const __m512i other = _mm512_permutex2var_epi64(a, _mm512_srli_epi64(places, 4), b);
+        const __m512i factors = _mm512_shuffle_epi8(
+            _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(group->factors))), twoEach);
         const __m512i step = _mm512_mulhrs_epi16(_mm512_sub_epi16(nearer, other), factors);
         _mm512_storeu_si512(into + i * 4, _mm512_add_epi16(_mm512_add_epi16(nearer, nearer), step));
     }
@@ -482,8 +483,8 @@ ColumnTable::ColumnTable(std::vector<std::int32_t> columns, std::vector<std::uin
             const std::uint32_t pair = weights_[g * 8 + static_cast<std::size_t>(k)];
             const int far = static_cast<int>(pair >> 16), near = static_cast<int>(pair & 0xffff);
             const bool rightNearer = far > weightOne / 2;
-            group.base[k] = static_cast<std::uint8_t>(place + (rightNearer ? 1 : 0));
-            group.other[k] = static_cast<std::uint8_t>(place + (rightNearer ? 0 : 1));
+            const std::int64_t base = place + (rightNearer ? 1 : 0), other = place + (rightNearer ? 0 : 1);
+            group.places[k] = static_cast<std::uint8_t>((base & 15) | (other & 15) << 4);
             group.factors[k] = static_cast<std::int16_t>(-16 * (rightNearer ? near : far));
         }
         if (fits) group.leftmost = leftmost;

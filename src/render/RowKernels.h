@@ -36,13 +36,12 @@ public:
     const std::uint32_t* weights() const { return weights_.data(); }
 
     // Eight pixels whose columns and the next lie within sixteen from the leftmost: their places in those
-    // sixteen, of the column each one is nearer to ("base") and of the other, and the weight w ≤ 2048 of
-    // the other as the factor −16w; unusable groups have leftmost = none.
+    // sixteen, of the column each one is nearer to ("base", low four bits) and of the other (high four
+    // bits), and the weight w ≤ 2048 of the other as the factor −16w; unusable groups have leftmost = none.
     struct Group {
         static constexpr std::int32_t none = INT32_MIN;
         std::int16_t factors[8] = {};
-        std::uint8_t base[8] = {};
-        std::uint8_t other[8] = {};
+        std::uint8_t places[8] = {};
         std::int32_t leftmost = none;
     };
     const Group* groups() const { return groups_.data(); }
