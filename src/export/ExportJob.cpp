@@ -141,13 +141,17 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
             return failed("This resolution isn't supported by the encoder.");
         // Very large source pictures that reach the encoder untouched go to it as decoded, never
-        // turned into BGRA and back.
-        state.frames = timeline.makeFrameSource(false, av::largestOrdinaryPicture);
+        // turned into BGRA and back. The largest pass one at a time: the next is neither read nor
+        // composed before the encoder is done with the last, so that meanwhile the decoder holds no
+        // picture but the one it refers to.
+        const bool oneAtATime = av::isLargestPicture(encoding.width, encoding.height);
+        state.frames = timeline.makeFrameSource(false, av::largestOrdinaryPicture, oneAtATime);
         // A composed picture larger than the whole budget is asked for only once the one before it has
         // been converted: decoding still runs ahead in the frame source, but no second one waits.
         const std::size_t composedBytes = av::bgraBytes(encoding.width, encoding.height);
-        state.framesAhead =
-            composedBytes > av::pictureBudgetBytes ? 0 : av::picturesWithinBudget(composedBytes, mostFramesAhead);
+        state.framesAhead = oneAtATime || composedBytes > av::pictureBudgetBytes
+                                ? 0
+                                : av::picturesWithinBudget(composedBytes, mostFramesAhead);
     }
 
     if (settings.carriesSound() && timeline.hasAudio && timeline.composition) {
