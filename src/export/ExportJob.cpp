@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/av/FreedMemory.h"
 #include "platform/av/LargePictureTurn.h"
 #include "platform/av/MediaWriter.h"
 #include "platform/av/PictureBudget.h"
@@ -69,6 +70,9 @@ struct ExportJob::State {
     std::unique_ptr<CompositionAudioReader> sound;       // null without sound
     std::shared_ptr<FrameSlots> composed = std::make_shared<FrameSlots>();
     std::int64_t framesAhead = mostFramesAhead;
+    // The largest pictures pass one at a time (see make()), and what the encoder and the decoder free
+    // between them goes back to the system before the next one is read.
+    bool oneAtATime = false;
 
     // From run() until the file is finished or given up: background work on very large pictures waits.
     std::optional<av::LargePictureTurn::Export> running;
@@ -141,13 +145,17 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
             return failed("This resolution isn't supported by the encoder.");
         // Very large source pictures that reach the encoder untouched go to it as decoded, never
-        // turned into BGRA and back.
-        state.frames = timeline.makeFrameSource(false, av::largestOrdinaryPicture);
+        // turned into BGRA and back. The largest pass one at a time: the next is neither read nor
+        // composed before the encoder is done with the last, so that meanwhile the decoder holds no
+        // picture but the one it refers to.
+        state.oneAtATime = av::isLargestPicture(encoding.width, encoding.height);
+        state.frames = timeline.makeFrameSource(false, av::largestOrdinaryPicture, state.oneAtATime);
         // A composed picture larger than the whole budget is asked for only once the one before it has
         // been converted: decoding still runs ahead in the frame source, but no second one waits.
         const std::size_t composedBytes = av::bgraBytes(encoding.width, encoding.height);
-        state.framesAhead =
-            composedBytes > av::pictureBudgetBytes ? 0 : av::picturesWithinBudget(composedBytes, mostFramesAhead);
+        state.framesAhead = state.oneAtATime || composedBytes > av::pictureBudgetBytes
+                                ? 0
+                                : av::picturesWithinBudget(composedBytes, mostFramesAhead);
     }
 
     if (settings.carriesSound() && timeline.hasAudio && timeline.composition) {
@@ -303,6 +311,8 @@ void ExportJob::run(Progress progress, Completion completion) {
                 break;
             }
             Result<void> appended = *frame ? s.writer->appendVideo(frame->value(), n) : Result<void>(frame->error());
+            frame.reset();
+            if (s.oneAtATime) av::returnFreedMemory();
             if (!appended) {
                 s.fail(appended.error());
                 complete = false;

@@ -709,10 +709,12 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     return built;
 }
 
-std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool forStills, std::int64_t planesPast) const {
+std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool forStills, std::int64_t planesPast,
+                                                                          bool oneAtATime) const {
     const TimelineInstruction& in = instruction();
     av::CompositionFrameSource::Options options;
-    options.readAhead = !forStills;
+    options.readAhead = !forStills && !oneAtATime;
+    options.keepPictures = !oneAtATime;
     options.decoderThreads = forStills ? 1 : 0;
     options.convertInBands = !forStills;
     options.planesPast = planesPast;

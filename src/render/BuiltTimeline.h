@@ -65,9 +65,10 @@ struct BuiltTimeline {
     // long side wide or high). One for playing reads each frame's successor ahead and decodes on many
     // threads; one for stills (single pictures at scattered times) reads only what is asked, one
     // decoding thread per track. Past `planesPast` pixels, source pictures come as decoded planes where
-    // they can (see CompositionFrameSource::Options). Any thread.
-    std::unique_ptr<av::CompositionFrameSource> makeFrameSource(bool forStills = false,
-                                                                std::int64_t planesPast = 0) const;
+    // they can (see CompositionFrameSource::Options). One `oneAtATime` (an export of the largest
+    // pictures) reads nothing ahead and keeps no pictures. Any thread.
+    std::unique_ptr<av::CompositionFrameSource> makeFrameSource(bool forStills = false, std::int64_t planesPast = 0,
+                                                                bool oneAtATime = false) const;
 };
 
 // Render size for playback: the project's size scaled down to a long side of at most `longSide` (the

@@ -100,6 +100,31 @@ TEST_F(CompositionFrameSourceTest, QueuedRequestsAreCancelledButTheRunningOneFin
     EXPECT_TRUE(later.get_future().get());
 }
 
+// A source passing frames one at a time (an export of the largest pictures) composes the frames a playing
+// source does but keeps none of the pictures it read: a frame asked for again after a later one is read
+// again, where a playing source composes it from the pictures it kept.
+TEST_F(CompositionFrameSourceTest, ASourcePassingFramesOneAtATimeKeepsNoPictures) {
+    MediaStore media;
+    auto built = twoSecondsOfTheSource(media);
+    ASSERT_TRUE(built);
+    const double t = 0.5, step = 1.0 / 30;
+    auto playing = built->makeFrameSource();
+    auto oneAtATime = built->makeFrameSource(false, 0, true);
+    for (const double time : {t, t + step}) {
+        auto kept = playing->frame(time);
+        auto passed = oneAtATime->frame(time);
+        ASSERT_TRUE(kept && passed);
+        EXPECT_TRUE(samePixels(*kept, *passed)) << time;
+    }
+    const int playingSeeks = playing->readerSeeks(), passingSeeks = oneAtATime->readerSeeks();
+    auto again = playing->frame(t);
+    auto readAgain = oneAtATime->frame(t);
+    ASSERT_TRUE(again && readAgain);
+    EXPECT_TRUE(samePixels(*again, *readAgain));
+    EXPECT_EQ(playing->readerSeeks(), playingSeeks) << "composed from the pictures kept";
+    EXPECT_EQ(oneAtATime->readerSeeks(), passingSeeks + 1) << "read again";
+}
+
 // A compositor that holds each frame until let go and then reports whether it was abandoned meanwhile.
 struct HeldCompositor : av::VideoCompositor {
     std::promise<void> entered;

@@ -215,7 +215,7 @@ std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::picture
         for (auto& [id, picture] : reads.pictures)
             if (auto got = picture.get()) read.pictures.emplace_back(id, std::move(*got));
         result = read.pictures;
-        r.keep(std::move(read));
+        if (options_.keepPictures) r.keep(std::move(read));
     }
 
     // The next frame's pictures decode while this one is composed.

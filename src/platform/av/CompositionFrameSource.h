@@ -37,7 +37,7 @@ namespace lumivane::av {
 //
 // The pictures read for the last two output times are kept, so that those frames can be composed again
 // (under a new look, see withVideoComposition) without moving the readers; fewer when they would take
-// more than a picture budget.
+// more than a picture budget, none without Options::keepPictures.
 //
 // Threads: frame() may be called from any thread, one call at a time (calls are serialised by a lock);
 // it blocks while decoding and composing. Reading is serialised with the sources made by
@@ -52,6 +52,10 @@ public:
         // Whether the next frame's pictures are read while a frame is composed (for playing and
         // exporting; a source asked for single stills has no use for them).
         bool readAhead = true;
+        // Whether the pictures read for the last output times are kept to compose those frames again
+        // (see below). A source whose frames go one by one to the encoder of very large pictures keeps
+        // none, so that a picture goes back to its decoder once the encoder is done with it.
+        bool keepPictures = true;
         // Decoding threads per track reader, as StreamDecoder::open takes them (0: as many as suit the
         // machine, for playing; a few pictures from a keyframe are read for less processor time on one).
         int decoderThreads = 0;

@@ -34,4 +34,8 @@ inline std::size_t bgraBytes(int width, int height) {
     return width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 : 0;
 }
 
+// Pictures of more than a quarter budget as 4:2:0 (past about 8192 × 5460) are the largest: an encoder of
+// them keeps only what it can't do without, and an export passes them to it one at a time.
+inline bool isLargestPicture(int width, int height) { return yuv420Bytes(width, height) > pictureBudgetBytes / 4; }
+
 }  // namespace lumivane::av

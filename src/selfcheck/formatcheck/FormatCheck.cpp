@@ -87,6 +87,10 @@ void checkFrames(const FileCheck& check, MediaStore& media, const MediaAsset& as
         check.frame("preview at " + ReportText::fixed(at, 1) + "s " + sizeText(image),
                     image ? FrameSamples::ofImage(*image) : std::nullopt);
     }
+    // Nothing asks the viewer for frames again: its grabber (with its scaler's contexts) goes before the
+    // export needs the memory.
+    if (const auto found = media.runtimes.find(asset.id); found != media.runtimes.end() && found->second)
+        found->second->viewerGenerator.reset();
 }
 
 void checkExport(const FileCheck& check, MediaStore& media, const Project& timeline, const fs::path& out,
