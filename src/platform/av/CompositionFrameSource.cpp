@@ -184,13 +184,15 @@ Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bo
     request.instruction = vc.instruction.get();
     request.renderWidth = renderWidth();
     request.renderHeight = renderHeight();
-    request.sourceFrames = pictures(time);
+    // The compositor's own preparations go on while the pictures are read.
+    request.sourceFrames = pictures(time, [&] { vc.compositor->prepareFor(*vc.instruction, time); });
     request.abandoned = std::move(abandoned);
     // Composed outside the readers' lock: a source made for a new look doesn't wait for this one.
     return vc.compositor->compose(request);
 }
 
-std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time) {
+std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time,
+                                                                                   const std::function<void()>& meanwhile) {
     Reading& r = *reading_;
     std::lock_guard guard(r.lock);
     r.takeOverPrevious();
@@ -211,6 +213,7 @@ std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::picture
             r.finishReads();
             reads = startReads(time);
         }
+        if (meanwhile) meanwhile();
         Read read{time, tracks, {}};
         for (auto& [id, picture] : reads.pictures)
             if (auto got = picture.get()) read.pictures.emplace_back(id, std::move(*got));

@@ -147,8 +147,9 @@ private:
                            Options options, std::shared_ptr<Reading> reading);
     Result<VideoFrame> compose(double time, std::function<bool()> abandoned);
     Reads startReads(double time);
-    // The pictures of every required track at `time`, from those kept, read ahead or read now.
-    std::vector<std::pair<std::int32_t, VideoFrame>> pictures(double time);
+    // The pictures of every required track at `time`, from those kept, read ahead or read now; while
+    // they are being read, this thread runs `meanwhile` (not when they were kept).
+    std::vector<std::pair<std::int32_t, VideoFrame>> pictures(double time, const std::function<void()>& meanwhile);
     static DispatchQueue& readQueue();  // "lumivane.frame-read", shared by every frame source
 
     std::mutex frameLock_;  // one frame at a time
