@@ -156,7 +156,8 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
             out.maxWidth = out.maxHeight = options_.sourceLimit;
             out.convertHDR = true;
             out.convertInBands = options_.convertInBands;
-            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast);
+            // A source for stills converts its pictures while its readers confirm them (TrackFrameReader.h).
+            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast, !options_.readAhead);
         }
         // Inside the segment's source range, whatever the rounding of its ends.
         const double first = segment->source.start.seconds();
