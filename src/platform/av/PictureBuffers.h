@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/av/AvHandles.h"
+
+namespace lumivane::av {
+
+// The picture memory of one single-threaded video decoder, handed to it through get_buffer2 (install).
+//
+// Each picture is one piece of fresh anonymous memory holding its planes at the strides FFmpeg's own
+// buffers have, and is recycled within the decoder as FFmpeg recycles its own. Fresh memory comes zeroed
+// from the system, so, as with FFmpeg's buffers (which it zeroes itself), no picture ever shows memory the
+// process used for anything else; the difference is the cost of first use. A large picture's whole 2 MB
+// stretches are asked for as huge pages where the system allows: a decoder that starts afresh (a still
+// of a clip) then takes a fault per 2 MB instead of one per 4 KB, and nothing clears the memory twice.
+//
+// Formats this doesn't lay out (palettes, hardware frames, bitstreams) and other media go to FFmpeg's own.
+class PictureBuffers {
+public:
+    PictureBuffers() = default;
+    ~PictureBuffers();
+    PictureBuffers(const PictureBuffers&) = delete;
+    PictureBuffers& operator=(const PictureBuffers&) = delete;
+
+    // Before avcodec_open2; the buffers must outlive the codec context (pictures handed out may outlive both).
+    void install(AVCodecContext& codec);
+
+    // The size and plane offsets of a picture (bytes from the buffer's start), as FFmpeg lays it out for
+    // `codec`; false for a format handled by FFmpeg's own.
+    struct Layout {
+        std::size_t bytes = 0;
+        std::size_t offsets[4] = {};
+        int linesizes[4] = {};
+        int planes = 0;
+    };
+    static bool layoutOf(const AVCodecContext& codec, const AVFrame& frame, Layout& layout);
+
+private:
+    static int getBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
+
+    AVBufferPool* pool_ = nullptr;
+    std::size_t poolBytes_ = 0;
+};
+
+}  // namespace lumivane::av
