@@ -3,7 +3,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/dispatch/DispatchQueue.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -27,12 +33,9 @@ std::size_t pageSize() {
 
 std::size_t roundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
-void unmap(void* opaque, std::uint8_t* data) { munmap(data, reinterpret_cast<std::uintptr_t>(opaque)); }
-
-// Fresh anonymous memory (zeroed by the system); one of 2 MB or more starts on a 2 MB boundary, its whole
-// 2 MB stretches asked for as huge pages.
-AVBufferRef* allocate(void*, std::size_t bytes) {
-    const std::size_t length = roundUp(bytes, pageSize());
+// Fresh anonymous memory (zeroed by the system) of `length` bytes, a multiple of the page size; of 2 MB or
+// more, it starts on a 2 MB boundary and its whole 2 MB stretches are asked for as huge pages.
+std::uint8_t* mapFresh(std::size_t length) {
     const bool large = length >= hugePage;
     const std::size_t reserved = large ? length + hugePage : length;
     void* mapped = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -47,14 +50,93 @@ AVBufferRef* allocate(void*, std::size_t bytes) {
         if (const std::size_t tail = reserved - head - length; tail > 0) munmap(start + length, tail);
         madvise(start, length / hugePage * hugePage, MADV_HUGEPAGE);
     }
-    AVBufferRef* buffer = av_buffer_create(start, bytes, unmap, reinterpret_cast<void*>(static_cast<std::uintptr_t>(length)), 0);
-    if (!buffer) munmap(start, length);
-    return buffer;
+    return start;
+}
+
+// Never destroyed: its idle workers just wait until the process ends.
+DispatchQueue& helpers() {
+    static const auto* const queue = new std::shared_ptr<DispatchQueue>(DispatchQueue::concurrent("lumivane.picture-memory", 2));
+    return **queue;
 }
 
 }  // namespace
 
-PictureBuffers::~PictureBuffers() { av_buffer_pool_uninit(&pool_); }
+// Pictures of one size: those given back (and made ahead) wait in `kept`. Goes with the last of its owner,
+// the pictures out and the helper's work; once closed, pictures given back are unmapped.
+struct PictureBuffers::Pool {
+    explicit Pool(std::size_t bytes) : bytes(bytes), length(roundUp(bytes, pageSize())) {}
+    ~Pool() {
+        for (std::uint8_t* data : kept) munmap(data, length);
+    }
+    const std::size_t bytes, length;
+    std::mutex lock;
+    std::vector<std::uint8_t*> kept;
+    bool open = true;
+    bool making = false;  // one picture is being made ahead
+    std::atomic<int> holders{1};
+
+    void hold() { holders.fetch_add(1); }
+    void release() {
+        if (holders.fetch_sub(1) == 1) delete this;
+    }
+    void close() {
+        {
+            std::lock_guard guard(lock);
+            open = false;
+            for (std::uint8_t* data : kept) munmap(data, length);
+            kept.clear();
+        }
+        release();
+    }
+    static void giveBack(void* opaque, std::uint8_t* data) {
+        auto* pool = static_cast<Pool*>(opaque);
+        {
+            std::lock_guard guard(pool->lock);
+            if (pool->open) pool->kept.push_back(data);
+            else munmap(data, pool->length);
+        }
+        pool->release();
+    }
+    // A picture's memory: one kept, else a fresh one. When none is left kept, one more is made ahead.
+    AVBufferRef* take() {
+        std::uint8_t* data = nullptr;
+        bool makeAhead = false;
+        {
+            std::lock_guard guard(lock);
+            if (!kept.empty()) {
+                data = kept.back();
+                kept.pop_back();
+            }
+            if (kept.empty() && !making) makeAhead = making = true;
+        }
+        if (makeAhead) {
+            hold();
+            helpers().async([this] {
+                std::uint8_t* made = mapFresh(length);
+                // Touched now (with the zero it holds), so that the decoder doesn't wait for the pages.
+                if (made)
+                    for (std::size_t at = 0; at < length; at += pageSize()) *static_cast<volatile std::uint8_t*>(made + at) = 0;
+                {
+                    std::lock_guard guard(lock);
+                    making = false;
+                    if (made && open) kept.push_back(made);
+                    else if (made) munmap(made, length);
+                }
+                release();
+            });
+        }
+        if (!data) data = mapFresh(length);
+        if (!data) return nullptr;
+        hold();
+        AVBufferRef* buffer = av_buffer_create(data, bytes, giveBack, this, 0);
+        if (!buffer) giveBack(this, data);
+        return buffer;
+    }
+};
+
+PictureBuffers::~PictureBuffers() {
+    if (pool_) pool_->close();
+}
 
 void PictureBuffers::install(AVCodecContext& codec) {
     codec.opaque = this;
@@ -102,13 +184,12 @@ int PictureBuffers::getBuffer(AVCodecContext* codec, AVFrame* frame, int flags) 
     Layout layout;
     if (!self || codec->codec_type != AVMEDIA_TYPE_VIDEO || codec->hw_frames_ctx || !layoutOf(*codec, *frame, layout))
         return avcodec_default_get_buffer2(codec, frame, flags);
-    if (!self->pool_ || self->poolBytes_ != layout.bytes) {
-        // Pictures of the old size still out go back to the old pool, which goes with the last of them.
-        av_buffer_pool_uninit(&self->pool_);
-        self->pool_ = av_buffer_pool_init2(layout.bytes, nullptr, allocate, nullptr);
-        self->poolBytes_ = self->pool_ ? layout.bytes : 0;
+    if (!self->pool_ || self->pool_->bytes != layout.bytes) {
+        // Pictures of the old size still out go back to the old pool, which unmaps them.
+        if (self->pool_) self->pool_->close();
+        self->pool_ = new Pool(layout.bytes);
     }
-    AVBufferRef* buffer = self->pool_ ? av_buffer_pool_get(self->pool_) : nullptr;
+    AVBufferRef* buffer = self->pool_->take();
     if (!buffer) return avcodec_default_get_buffer2(codec, frame, flags);
     frame->buf[0] = buffer;
     for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {

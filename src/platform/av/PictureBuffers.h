@@ -15,7 +15,10 @@ namespace lumivane::av {
 // stretches are asked for as huge pages where the system allows: a decoder that starts afresh (a still
 // of a clip) then takes a fault per 2 MB instead of one per 4 KB, and nothing clears the memory twice.
 //
-// Formats this doesn't lay out (palettes, hardware frames, bitstreams) and other media go to FFmpeg's own.
+// Pictures the decoder gives back are kept for it; when it has taken the last one kept, another is made
+// and touched on a helper thread ("lumivane.picture-memory") while it decodes, so that a decoder starting
+// afresh seldom waits for memory. Formats this doesn't lay out (palettes, hardware frames, bitstreams)
+// and other media go to FFmpeg's own.
 class PictureBuffers {
 public:
     PictureBuffers() = default;
@@ -36,11 +39,12 @@ public:
     };
     static bool layoutOf(const AVCodecContext& codec, const AVFrame& frame, Layout& layout);
 
+    struct Pool;
+
 private:
     static int getBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
 
-    AVBufferPool* pool_ = nullptr;
-    std::size_t poolBytes_ = 0;
+    Pool* pool_ = nullptr;  // pictures of one size; shared with the pictures out and the helper
 };
 
 }  // namespace lumivane::av
