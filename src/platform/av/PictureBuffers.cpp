@@ -182,7 +182,9 @@ bool PictureBuffers::layoutOf(const AVCodecContext& codec, const AVFrame& frame,
 int PictureBuffers::getBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     auto* self = static_cast<PictureBuffers*>(codec->opaque);
     Layout layout;
-    if (!self || codec->codec_type != AVMEDIA_TYPE_VIDEO || codec->hw_frames_ctx || !layoutOf(*codec, *frame, layout))
+    // Decoders without direct rendering take only FFmpeg's own.
+    if (!self || codec->codec_type != AVMEDIA_TYPE_VIDEO || !codec->codec || !(codec->codec->capabilities & AV_CODEC_CAP_DR1) ||
+        codec->hw_frames_ctx || !layoutOf(*codec, *frame, layout))
         return avcodec_default_get_buffer2(codec, frame, flags);
     if (!self->pool_ || self->pool_->bytes != layout.bytes) {
         // Pictures of the old size still out go back to the old pool, which unmaps them.

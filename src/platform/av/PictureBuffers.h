@@ -17,8 +17,8 @@ namespace lumivane::av {
 //
 // Pictures the decoder gives back are kept for it; when it has taken the last one kept, another is made
 // and touched on a helper thread ("lumivane.picture-memory") while it decodes, so that a decoder starting
-// afresh seldom waits for memory. Formats this doesn't lay out (palettes, hardware frames, bitstreams)
-// and other media go to FFmpeg's own.
+// afresh seldom waits for memory. Decoders without direct rendering, formats this doesn't lay out
+// (palettes, hardware frames, bitstreams) and other media go to FFmpeg's own.
 class PictureBuffers {
 public:
     PictureBuffers() = default;
@@ -39,9 +39,8 @@ public:
     };
     static bool layoutOf(const AVCodecContext& codec, const AVFrame& frame, Layout& layout);
 
-    struct Pool;
-
 private:
+    struct Pool;
     static int getBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
 
     Pool* pool_ = nullptr;  // pictures of one size; shared with the pictures out and the helper
