@@ -53,7 +53,8 @@ public:
         // exporting; a source asked for single stills has no use for them).
         bool readAhead = true;
         // Decoding threads per track reader, as StreamDecoder::open takes them (0: as many as suit the
-        // machine, for playing; a few pictures from a keyframe are read for less processor time on one).
+        // machine, for playing; a few pictures from a keyframe are read on two, which overlap much of
+        // the catching up for little more processor time than one).
         int decoderThreads = 0;
         // Whether large source pictures are converted in bands on several threads (for playing; a
         // source for stills converts a picture per track now and then, and a scaler set up for bands

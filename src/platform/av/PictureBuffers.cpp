@@ -186,12 +186,20 @@ int PictureBuffers::getBuffer(AVCodecContext* codec, AVFrame* frame, int flags) 
     if (!self || codec->codec_type != AVMEDIA_TYPE_VIDEO || !codec->codec || !(codec->codec->capabilities & AV_CODEC_CAP_DR1) ||
         codec->hw_frames_ctx || !layoutOf(*codec, *frame, layout))
         return avcodec_default_get_buffer2(codec, frame, flags);
-    if (!self->pool_ || self->pool_->bytes != layout.bytes) {
-        // Pictures of the old size still out go back to the old pool, which unmaps them.
-        if (self->pool_) self->pool_->close();
-        self->pool_ = new Pool(layout.bytes);
+    Pool* pool;
+    {
+        // Frame threads ask from several threads at once.
+        std::lock_guard guard(self->lock_);
+        if (!self->pool_ || self->pool_->bytes != layout.bytes) {
+            // Pictures of the old size still out go back to the old pool, which unmaps them.
+            if (self->pool_) self->pool_->close();
+            self->pool_ = new Pool(layout.bytes);
+        }
+        pool = self->pool_;
+        pool->hold();
     }
-    AVBufferRef* buffer = self->pool_->take();
+    AVBufferRef* buffer = pool->take();
+    pool->release();
     if (!buffer) return avcodec_default_get_buffer2(codec, frame, flags);
     frame->buf[0] = buffer;
     for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 
 #include "platform/av/AvHandles.h"
 
 namespace lumivane::av {
 
-// The picture memory of one single-threaded video decoder, handed to it through get_buffer2 (install).
+// The picture memory of a video decoder of one or two threads (stills, frame grabbers: decoders that
+// often start afresh for a few pictures), handed to it through get_buffer2 (install).
 //
 // Each picture is one piece of fresh anonymous memory holding its planes at the strides FFmpeg's own
 // buffers have, and is recycled within the decoder as FFmpeg recycles its own. Fresh memory comes zeroed
@@ -43,6 +45,7 @@ private:
     struct Pool;
     static int getBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
 
+    std::mutex lock_;
     Pool* pool_ = nullptr;  // pictures of one size; shared with the pictures out and the helper
 };
 

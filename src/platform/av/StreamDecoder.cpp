@@ -93,7 +93,8 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
         const int budgeted = picturesWithinBudget(pictureBytes, cores + 2) - 1;
         decoder->codec_->thread_count = budgeted > cores ? 0 : std::max(1, budgeted);
     }
-    if (type == TrackType::video && decoder->codec_->thread_count == 1) {
+    // Decoders of a thread or two often start afresh for a few pictures: their memory is made ahead.
+    if (type == TrackType::video && decoder->codec_->thread_count >= 1 && decoder->codec_->thread_count <= 2) {
         decoder->buffers_ = std::make_unique<PictureBuffers>();
         decoder->buffers_->install(*decoder->codec_);
     }

@@ -58,7 +58,7 @@ void expectSamePlanes(const AVFrame& got, const AVFrame& expected, const std::st
     }
 }
 
-TEST_F(PictureBuffersTest, OneThreadDecodersGivePicturesInTheirOwnMemoryIdenticalToFFmpegs) {
+TEST_F(PictureBuffersTest, DecodersOfOneOrTwoThreadsGivePicturesInTheirOwnMemoryIdenticalToFFmpegs) {
     const Arguments picture = videoInput("testsrc2", 202, 114, 25, 0.4);
     const Arguments quiet{"-x265-params", "log-level=error"};
     struct Case {
@@ -76,15 +76,19 @@ TEST_F(PictureBuffersTest, OneThreadDecodersGivePicturesInTheirOwnMemoryIdentica
     for (const Case& c : cases) {
         const std::string path = fixtures->get(c.name, c.arguments).string();
         ASSERT_FALSE(path.empty()) << c.name;
-        const auto own = decodeAll(path, 1);
-        const auto ffmpegs = decodeAll(path, 2);
-        ASSERT_EQ(own.size(), 10u) << c.name;
-        ASSERT_EQ(own.size(), ffmpegs.size()) << c.name;
-        for (std::size_t i = 0; i < own.size(); ++i) {
-            // One piece of memory for all planes, where FFmpeg's own buffers have one per plane.
-            EXPECT_TRUE(own[i]->buf[0] && !own[i]->buf[1]) << c.name << ": not in the decoder's own memory";
-            EXPECT_TRUE(ffmpegs[i]->buf[1]) << c.name;
-            expectSamePlanes(*own[i], *ffmpegs[i], c.name + ", picture " + std::to_string(i));
+        // One and two decoding threads take pictures of their own; more take FFmpeg's.
+        const auto ffmpegs = decodeAll(path, 4);
+        ASSERT_EQ(ffmpegs.size(), 10u) << c.name;
+        for (const int threads : {1, 2}) {
+            const auto own = decodeAll(path, threads);
+            ASSERT_EQ(own.size(), ffmpegs.size()) << c.name << " on " << threads;
+            for (std::size_t i = 0; i < own.size(); ++i) {
+                const std::string what = c.name + " on " + std::to_string(threads) + ", picture " + std::to_string(i);
+                // One piece of memory for all planes, where FFmpeg's own buffers have one per plane.
+                EXPECT_TRUE(own[i]->buf[0] && !own[i]->buf[1]) << what << ": not in the decoder's own memory";
+                EXPECT_TRUE(ffmpegs[i]->buf[1]) << what;
+                expectSamePlanes(*own[i], *ffmpegs[i], what);
+            }
         }
     }
 }
