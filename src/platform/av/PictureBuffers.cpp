@@ -141,6 +141,14 @@ PictureBuffers::~PictureBuffers() {
 void PictureBuffers::install(AVCodecContext& codec) {
     codec.opaque = this;
     codec.get_buffer2 = getBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // Frame threads may call it themselves (else they hand every request to the thread decoding); later
+    // versions always do.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    codec.thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 bool PictureBuffers::layoutOf(const AVCodecContext& codec, const AVFrame& frame, Layout& layout) {
