@@ -9,13 +9,21 @@
 #endif
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "platform/dispatch/ConcurrentFor.h"
 
 namespace lumivane {
 
 namespace {
+
+// Rows filtered before the compressor is given them.
+constexpr int bandRows = 16;
 
 bool opaque(const QImage& picture) {
     if (!picture.hasAlphaChannel()) return true;
@@ -94,34 +102,67 @@ QByteArray qtPng(const QImage& picture) {
 QByteArray FramePng::encode(const QImage& picture) {
     if (picture.isNull()) return {};
     if (!opaque(picture)) return qtPng(picture);
-    const QImage rgb = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    // The 32-bit formats hold an opaque pixel's red, green and blue as they are (premultiplying by full
+    // alpha changes nothing); others are converted first.
+    const QImage::Format format = picture.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_ARGB32_Premultiplied;
+    const QImage rgb = direct ? picture : picture.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width(), height = rgb.height();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-
-    // Each row: its filter type (4, Paeth), then R G B per pixel less the prediction.
-    std::vector<unsigned char> filtered((rowBytes + 1) * static_cast<std::size_t>(height));
-    std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
-    for (int y = 0; y < height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
-            row[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
-            row[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
-        }
-        unsigned char* out = filtered.data() + static_cast<std::size_t>(y) * (rowBytes + 1);
-        out[0] = 4;
-        paethRow(row.data(), above.data(), rowBytes, out + 1);
-        std::swap(above, row);
-    }
+    const std::size_t filteredBytes = (rowBytes + 1) * static_cast<std::size_t>(height);
 
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
-    std::vector<unsigned char> compressed(deflateBound(&stream, static_cast<uLong>(filtered.size())));
-    stream.next_in = filtered.data();
-    stream.avail_in = static_cast<uInt>(filtered.size());
-    stream.next_out = compressed.data();
-    stream.avail_out = static_cast<uInt>(compressed.size());
-    const int finished = deflate(&stream, Z_FINISH);
+    const std::size_t bound = deflateBound(&stream, static_cast<uLong>(filteredBytes));
+    const std::unique_ptr<unsigned char[]> compressed(new unsigned char[bound]);
+    const std::unique_ptr<unsigned char[]> filtered(new unsigned char[filteredBytes]);
+
+    // Rows are filtered on one thread while those already filtered are compressed on another: zlib's
+    // output doesn't depend on how its input arrives.
+    std::mutex lock;
+    std::condition_variable more;
+    int rowsFiltered = 0;  // guarded by lock
+    int finished = Z_OK;
+    runConcurrently(2, [&](int task) {
+        if (task == 0) {
+            // Each row: its filter type (4, Paeth), then R G B per pixel less the prediction.
+            std::vector<unsigned char> above(rowBytes, 0), row(rowBytes);
+            for (int y = 0; y < height; ++y) {
+                const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    row[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
+                    row[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+                    row[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+                }
+                unsigned char* out = filtered.get() + static_cast<std::size_t>(y) * (rowBytes + 1);
+                out[0] = 4;
+                paethRow(row.data(), above.data(), rowBytes, out + 1);
+                std::swap(above, row);
+                if ((y + 1) % bandRows == 0 || y + 1 == height) {
+                    std::lock_guard hold(lock);
+                    rowsFiltered = y + 1;
+                    more.notify_one();
+                }
+            }
+            return;
+        }
+        stream.next_out = compressed.get();
+        stream.avail_out = static_cast<uInt>(bound);
+        for (int fed = 0; fed < height;) {
+            int ready;
+            {
+                std::unique_lock hold(lock);
+                more.wait(hold, [&] { return rowsFiltered > fed; });
+                ready = rowsFiltered;
+            }
+            stream.next_in = filtered.get() + static_cast<std::size_t>(fed) * (rowBytes + 1);
+            stream.avail_in = static_cast<uInt>(static_cast<std::size_t>(ready - fed) * (rowBytes + 1));
+            finished = deflate(&stream, ready == height ? Z_FINISH : Z_NO_FLUSH);
+            if (finished != Z_OK && finished != Z_STREAM_END) break;
+            fed = ready;
+        }
+    });
     const std::size_t size = stream.total_out;
     deflateEnd(&stream);
     if (finished != Z_STREAM_END) return {};
@@ -135,7 +176,7 @@ QByteArray FramePng::encode(const QImage& picture) {
     header[8] = 8;  // bits per sample
     header[9] = 2;  // RGB; compression, filter method and interlacing all 0
     appendChunk(png, "IHDR", header, sizeof header);
-    appendChunk(png, "IDAT", compressed.data(), size);
+    appendChunk(png, "IDAT", compressed.get(), size);
     appendChunk(png, "IEND", nullptr, 0);
     return png;
 }

@@ -715,7 +715,7 @@ std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool 
     av::CompositionFrameSource::Options options;
     options.readAhead = !forStills && !oneAtATime;
     options.keepPictures = !oneAtATime;
-    options.decoderThreads = forStills ? 1 : 0;
+    options.decoderThreads = forStills ? 2 : 0;
     options.convertInBands = !forStills;
     options.planesPast = planesPast;
     options.sourceLimit = static_cast<int>(std::llround(std::max(in.canvasWidth, in.canvasHeight)));

@@ -63,8 +63,8 @@ struct BuiltTimeline {
 
     // A new frame source for the pictures of this timeline (source pictures read at most the canvas's
     // long side wide or high). One for playing reads each frame's successor ahead and decodes on many
-    // threads; one for stills (single pictures at scattered times) reads only what is asked, one
-    // decoding thread per track. Past `planesPast` pixels, source pictures come as decoded planes where
+    // threads; one for stills (single pictures at scattered times) reads only what is asked, two
+    // decoding threads per track. Past `planesPast` pixels, source pictures come as decoded planes where
     // they can (see CompositionFrameSource::Options). One `oneAtATime` (an export of the largest
     // pictures) reads nothing ahead and keeps no pictures. Any thread.
     std::unique_ptr<av::CompositionFrameSource> makeFrameSource(bool forStills = false, std::int64_t planesPast = 0,

@@ -296,6 +296,19 @@ Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest&
     return frame;
 }
 
+void TimelineCompositor::prepareFor(const av::VideoCompositionInstruction& instruction, double time) const {
+    const auto* in = dynamic_cast<const TimelineInstruction*>(&instruction);
+    if (!in) return;
+    const double t = time + frameLead;
+    // The cubes prepare() above takes for each layer.
+    for (const RenderLayer& layer : in->layers) {
+        if (!(layer.start <= t && t < layer.end)) continue;
+        if (!std::holds_alternative<RenderLayer::Image>(layer.source) && !std::holds_alternative<RenderLayer::Color>(layer.source))
+            if (const auto log = SourceColors::logCube(layer.color)) cubeView(log, log->data(), SourceColors::logCubeSize);
+        if (layer.cube) cubeView(layer.cube, layer.cube->rgba.data(), GradeCube::size);
+    }
+}
+
 av::VideoFrame TimelineCompositor::composeScrubFrame(const TimelineInstruction& instruction,
                                                      const std::map<std::size_t, av::VideoFrame>& pictures, double t,
                                                      int width, int height) {

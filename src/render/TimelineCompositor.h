@@ -33,6 +33,9 @@ public:
     // their reversed frames. Fails only for an instruction of another kind or an output of no size, or
     // as cancelled when the request is abandoned meanwhile.
     Result<av::VideoFrame> compose(const av::CompositionRequest& request) override;
+    // Packs the colour cubes of the layers showing at the time (the request's time + 1e-4 s), which
+    // compose() then finds packed.
+    void prepareFor(const av::VideoCompositionInstruction& instruction, double time) const override;
 
     // The picture at time t (used unchanged), W × H, with the frame-source pictures from pictureFor. Once
     // `abandoned` says so, the rows not begun yet are left as they are.

@@ -156,7 +156,8 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
             out.maxWidth = out.maxHeight = options_.sourceLimit;
             out.convertHDR = true;
             out.convertInBands = options_.convertInBands;
-            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast);
+            // A source for stills converts its pictures while its readers confirm them (TrackFrameReader.h).
+            reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast, !options_.readAhead);
         }
         // Inside the segment's source range, whatever the rounding of its ends.
         const double first = segment->source.start.seconds();
@@ -184,13 +185,15 @@ Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bo
     request.instruction = vc.instruction.get();
     request.renderWidth = renderWidth();
     request.renderHeight = renderHeight();
-    request.sourceFrames = pictures(time);
+    // The compositor's own preparations go on while the pictures are read.
+    request.sourceFrames = pictures(time, [&] { vc.compositor->prepareFor(*vc.instruction, time); });
     request.abandoned = std::move(abandoned);
     // Composed outside the readers' lock: a source made for a new look doesn't wait for this one.
     return vc.compositor->compose(request);
 }
 
-std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time) {
+std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::pictures(double time,
+                                                                                   const std::function<void()>& meanwhile) {
     Reading& r = *reading_;
     std::lock_guard guard(r.lock);
     r.takeOverPrevious();
@@ -211,6 +214,7 @@ std::vector<std::pair<std::int32_t, VideoFrame>> CompositionFrameSource::picture
             r.finishReads();
             reads = startReads(time);
         }
+        if (meanwhile) meanwhile();
         Read read{time, tracks, {}};
         for (auto& [id, picture] : reads.pictures)
             if (auto got = picture.get()) read.pictures.emplace_back(id, std::move(*got));

@@ -57,7 +57,8 @@ public:
         // none, so that a picture goes back to its decoder once the encoder is done with it.
         bool keepPictures = true;
         // Decoding threads per track reader, as StreamDecoder::open takes them (0: as many as suit the
-        // machine, for playing; a few pictures from a keyframe are read for less processor time on one).
+        // machine, for playing; a few pictures from a keyframe are read on two, which overlap much of
+        // the catching up for little more processor time than one).
         int decoderThreads = 0;
         // Whether large source pictures are converted in bands on several threads (for playing; a
         // source for stills converts a picture per track now and then, and a scaler set up for bands
@@ -151,8 +152,9 @@ private:
                            Options options, std::shared_ptr<Reading> reading);
     Result<VideoFrame> compose(double time, std::function<bool()> abandoned);
     Reads startReads(double time);
-    // The pictures of every required track at `time`, from those kept, read ahead or read now.
-    std::vector<std::pair<std::int32_t, VideoFrame>> pictures(double time);
+    // The pictures of every required track at `time`, from those kept, read ahead or read now; while
+    // they are being read, this thread runs `meanwhile` (not when they were kept).
+    std::vector<std::pair<std::int32_t, VideoFrame>> pictures(double time, const std::function<void()>& meanwhile);
     static DispatchQueue& readQueue();  // "lumivane.frame-read", shared by every frame source
 
     std::mutex frameLock_;  // one frame at a time

@@ -93,6 +93,11 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
         const int budgeted = picturesWithinBudget(pictureBytes, cores + 2) - 1;
         decoder->codec_->thread_count = budgeted > cores ? 0 : std::max(1, budgeted);
     }
+    // Decoders of a thread or two often start afresh for a few pictures: their memory is made ahead.
+    if (type == TrackType::video && decoder->codec_->thread_count >= 1 && decoder->codec_->thread_count <= 2) {
+        decoder->buffers_ = std::make_unique<PictureBuffers>();
+        decoder->buffers_->install(*decoder->codec_);
+    }
     // No picture the file announces mid-stream may be larger than the editor reads.
     decoder->codec_->max_pixels = static_cast<int64_t>(maximumPictureSide) * maximumPictureSide;
     if (int rc = avcodec_open2(decoder->codec_.get(), codec, nullptr); rc < 0)

@@ -10,6 +10,7 @@
 #include "platform/av/AvHandles.h"
 #include "platform/av/InputFile.h"
 #include "platform/av/MediaFile.h"
+#include "platform/av/PictureBuffers.h"
 
 namespace lumivane::av {
 
@@ -20,7 +21,7 @@ namespace lumivane::av {
 // Only streams in the readable policy (container and codec) are opened; others give unsupported.
 // The interrupt flag (may be null, must outlive the decoder) stops blocking reads once it is true; the
 // calls then return ErrorKind::cancelled. Video decodes on as many threads as suit the machine unless
-// `threads` (above 0) says how many.
+// `threads` (above 0) says how many; on one or two, into pictures of its own (PictureBuffers.h).
 class StreamDecoder {
 public:
     static Result<std::unique_ptr<StreamDecoder>> open(const std::string& path, int streamIndex, TrackType type,
@@ -65,6 +66,7 @@ private:
 
     std::unique_ptr<InputFile> input_;
     AVStream* stream_ = nullptr;
+    std::unique_ptr<PictureBuffers> buffers_;  // picture memory of a video decoder of one or two threads; outlives codec_
     CodecContextPtr codec_;
     PacketPtr packet_;
     FramePtr held_;  // a frame decoded while checking a seek, given out first by nextFrame

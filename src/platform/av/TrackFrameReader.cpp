@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "platform/av/AvError.h"
 #include "platform/av/DecodedPlanes.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
+#include "platform/dispatch/ConcurrentFor.h"
 
 namespace lumivane::av {
 
@@ -23,9 +26,9 @@ constexpr double forwardReach = 1.0;
 
 // Pictures handed out stay in use while they are composed, and, when the compositor hands one on
 // whole, while the frame is shown or encoded: as many as the compositor's own frames in flight.
-TrackFrameReader::TrackFrameReader(VideoOutput out, int decoderThreads, std::int64_t planesPast)
-    : out_(out), decoderThreads_(decoderThreads), planesPast_(planesPast), current_(makeFrame()), pending_(makeFrame()),
-      pool_(12) {}
+TrackFrameReader::TrackFrameReader(VideoOutput out, int decoderThreads, std::int64_t planesPast, bool convertAside)
+    : out_(out), decoderThreads_(decoderThreads), planesPast_(planesPast), convertAside_(convertAside),
+      current_(makeFrame()), pending_(makeFrame()), pool_(12) {}
 TrackFrameReader::~TrackFrameReader() = default;
 
 std::optional<TrackFrameReader::FileIdentity> TrackFrameReader::identityOf(const std::string& path) {
@@ -98,9 +101,19 @@ Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, do
     for (;;) {
         if (!havePending_) {
             if (ended_) break;
-            auto got = decoder_->nextFrame(*pending_, pendingTime_);
-            if (!got) return got.error();
-            if (!*got) {
+            std::optional<Result<bool>> got;
+            if (convertAside_ && haveCurrent_ && !convertedCurrent_ && likelyLast(time)) {
+                // Converted meanwhile (the two touch nothing in common; a failed conversion is simply made
+                // again, and fails again, at the end).
+                runConcurrently(2, [&](int task) {
+                    if (task == 0) got = decoder_->nextFrame(*pending_, pendingTime_);
+                    else (void)converted();
+                });
+            } else {
+                got = decoder_->nextFrame(*pending_, pendingTime_);
+            }
+            if (!*got) return got->error();
+            if (!**got) {
                 ended_ = true;
                 break;
             }
@@ -115,6 +128,13 @@ Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, do
     }
     if (!haveCurrent_) return makeError(ErrorKind::notFound, "The video track has no pictures.");
     return converted();
+}
+
+bool TrackFrameReader::likelyLast(double time) const {
+    if (std::abs(currentTime_ - time) <= sameTime) return true;
+    // The next picture is due after `time` at the stream's frame rate.
+    const AVRational rate = decoder_->stream().avg_frame_rate;
+    return currentTime_ < time && rate.num > 0 && rate.den > 0 && currentTime_ + av_q2d(av_inv_q(rate)) > time + sameTime;
 }
 
 Result<VideoFrame> TrackFrameReader::converted() {

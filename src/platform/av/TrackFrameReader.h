@@ -25,12 +25,17 @@ class VideoScaler;
 // (DecodedPlanes.h) is handed out as its decoded planes, without pixels: whoever needs them converts it
 // (withPixels), and a frame that reaches an encoder untouched is never converted at all.
 //
+// With `convertAside`, a picture that is probably the one to hand out (at the asked time, or the next one
+// is due after it) is converted on another thread while the decoder reads on to the next one, which tells
+// for sure: a reader asked for single pictures then hands its picture out as soon as that one is decoded.
+//
 // One thread at a time; every call may block.
 class TrackFrameReader {
 public:
     // `decoderThreads` as StreamDecoder::open takes them (0: as many as suit the machine); pictures of
     // more than `planesPast` pixels come as decoded planes where they can (0: always as pixels).
-    explicit TrackFrameReader(VideoOutput out, int decoderThreads = 0, std::int64_t planesPast = 0);
+    explicit TrackFrameReader(VideoOutput out, int decoderThreads = 0, std::int64_t planesPast = 0,
+                              bool convertAside = false);
     ~TrackFrameReader();
     TrackFrameReader(const TrackFrameReader&) = delete;
     TrackFrameReader& operator=(const TrackFrameReader&) = delete;
@@ -50,10 +55,14 @@ public:
 private:
     Result<void> open(const CompositionSource& source);
     Result<VideoFrame> converted();
+    // Whether the picture held is probably the last one at or before `time`: at that very time, or the
+    // next one due after it.
+    bool likelyLast(double time) const;
 
     VideoOutput out_;
     int decoderThreads_ = 0;
     std::int64_t planesPast_ = 0;
+    bool convertAside_ = false;
     std::shared_ptr<const MediaFileInfo> file_;
     // The opened file's identity on disk when it was opened: device, file number, size, modification time.
     struct FileIdentity {

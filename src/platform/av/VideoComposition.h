@@ -54,6 +54,13 @@ public:
     // draw at all (an instruction of another kind, no output size). A source picture may come as its
     // decoded planes only (VideoFrame::planes): one handed on untouched stays so, one drawn is converted.
     virtual Result<VideoFrame> compose(const CompositionRequest& request) = 0;
+    // Work a compose at composition second `time` would do whatever the source pictures turn out to be
+    // (tables made once and kept), done ahead while the pictures are still being read. Optional; any
+    // thread, like compose().
+    virtual void prepareFor(const VideoCompositionInstruction& instruction, double time) const {
+        (void)instruction;
+        (void)time;
+    }
 };
 
 // How the pictures of a composition become output frames: the compositor, its one instruction, the

@@ -97,10 +97,14 @@ TEST_F(TrackFrameReaderTest, PicturesAfterASeekOrACatchUpEqualThoseDecodedFromTh
     cases.push_back({2.5 + 0.2 / rate, 75});
     cases.push_back({9.0, 3 * rate - 1});          // past the end: the last picture
     for (const Case& c : cases) {
-        TrackFrameReader reader(VideoOutput{});
-        auto got = reader.frameAt(media, c.time);
-        ASSERT_TRUE(got) << got.error().message;
-        expectSamePicture(*got, all.at(c.expected), "at " + std::to_string(c.time));
+        // A reader as playback makes it, and one as stills make it (one decoding thread, the picture
+        // converted while the next one is decoded).
+        for (const bool still : {false, true}) {
+            TrackFrameReader reader(VideoOutput{}, still ? 1 : 0, 0, still);
+            auto got = reader.frameAt(media, c.time);
+            ASSERT_TRUE(got) << got.error().message;
+            expectSamePicture(*got, all.at(c.expected), "at " + std::to_string(c.time) + (still ? " (still)" : ""));
+        }
     }
 
     // A reader already showing a picture, asked for one further on in the same GOP (decoding forward,
