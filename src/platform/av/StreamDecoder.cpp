@@ -94,7 +94,10 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
         decoder->codec_->thread_count = budgeted > cores ? 0 : std::max(1, budgeted);
     }
     // Decoders of a thread or two often start afresh for a few pictures: their memory is made ahead.
-    if (type == TrackType::video && decoder->codec_->thread_count >= 1 && decoder->codec_->thread_count <= 2) {
+    // Pictures past 4K keep FFmpeg's own memory, which holds no picture more than decoding needs.
+    const std::int64_t pixels = static_cast<std::int64_t>(stream->codecpar->width) * stream->codecpar->height;
+    if (type == TrackType::video && decoder->codec_->thread_count >= 1 && decoder->codec_->thread_count <= 2 &&
+        pixels > 0 && pixels <= largestOrdinaryPicture) {
         decoder->buffers_ = std::make_unique<PictureBuffers>();
         decoder->buffers_->install(*decoder->codec_);
     }

@@ -93,5 +93,16 @@ TEST_F(PictureBuffersTest, DecodersOfOneOrTwoThreadsGivePicturesInTheirOwnMemory
     }
 }
 
+// Pictures past 4K keep FFmpeg's memory even on one thread: ours makes a picture ahead, which at such
+// sizes would be a hundred megabytes more than decoding needs.
+TEST_F(PictureBuffersTest, PicturesPast4KKeepFFmpegsMemory) {
+    const std::string path =
+        fixtures->get("h264-past-4k.mp4", joined(videoInput("testsrc2", 4096, 2176, 25, 0.08), h264Options(5))).string();
+    ASSERT_FALSE(path.empty());
+    const auto frames = decodeAll(path, 1);
+    ASSERT_FALSE(frames.empty());
+    for (const FramePtr& frame : frames) EXPECT_TRUE(frame->buf[1]) << "a picture past 4K in the decoder's own memory";
+}
+
 }  // namespace
 }  // namespace lumivane::av
