@@ -39,6 +39,18 @@ CubeView cubeView(const std::shared_ptr<const void>& owner, const float* entries
     return {entries, size, PackedCube::of(owner, entries, size)};
 }
 
+// The cubes a layer's pixels go through, in order: its footage's log cube (`logCube`, if any), then its look.
+std::vector<CubeView> cubesOf(const RenderLayer& layer, const std::shared_ptr<const std::vector<float>>& logCube) {
+    std::vector<CubeView> cubes;
+    if (logCube) cubes.push_back(cubeView(logCube, logCube->data(), SourceColors::logCubeSize));
+    if (layer.cube) cubes.push_back(cubeView(layer.cube, layer.cube->rgba.data(), GradeCube::size));
+    return cubes;
+}
+
+bool isFootage(const RenderLayer& layer) {
+    return !std::holds_alternative<RenderLayer::Image>(layer.source) && !std::holds_alternative<RenderLayer::Color>(layer.source);
+}
+
 // Everything one layer needs while the bands are painted; keeps its pictures alive.
 struct PreparedLayer {
     std::optional<av::VideoFrame> frame;
@@ -137,8 +149,6 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
         }
         toStored = uprightToStored(prepared.frame->width, prepared.frame->height, orientation);
         prepared.logCube = SourceColors::logCube(layer.color);
-        if (prepared.logCube)
-            cubes.push_back(cubeView(prepared.logCube, prepared.logCube->data(), SourceColors::logCubeSize));
     }
 
     if (layer.reveal && layer.reveal->kind == TransitionKind::wipe && t < layer.reveal->end) {
@@ -159,7 +169,7 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
             p0y = (in.offsetY - ch / 2 - effective->y * ch) / k + ch / 2;
         }
     }
-    if (layer.cube) cubes.push_back(cubeView(layer.cube, layer.cube->rgba.data(), GradeCube::size));
+    cubes = cubesOf(layer, prepared.logCube);
 
     LayerPainter::Clip clip{std::max(0.0, (cropX0 - p0x) / inv), std::max(0.0, (cropY0 - p0y) / inv),
                             std::min<double>(width, (cropX1 - p0x) / inv), std::min<double>(height, (cropY1 - p0y) / inv)};
@@ -301,12 +311,9 @@ void TimelineCompositor::prepareFor(const av::VideoCompositionInstruction& instr
     if (!in) return;
     const double t = time + frameLead;
     // The cubes prepare() above takes for each layer.
-    for (const RenderLayer& layer : in->layers) {
-        if (!(layer.start <= t && t < layer.end)) continue;
-        if (!std::holds_alternative<RenderLayer::Image>(layer.source) && !std::holds_alternative<RenderLayer::Color>(layer.source))
-            if (const auto log = SourceColors::logCube(layer.color)) cubeView(log, log->data(), SourceColors::logCubeSize);
-        if (layer.cube) cubeView(layer.cube, layer.cube->rgba.data(), GradeCube::size);
-    }
+    for (const RenderLayer& layer : in->layers)
+        if (layer.start <= t && t < layer.end)
+            (void)cubesOf(layer, isFootage(layer) ? SourceColors::logCube(layer.color) : nullptr);
 }
 
 av::VideoFrame TimelineCompositor::composeScrubFrame(const TimelineInstruction& instruction,
