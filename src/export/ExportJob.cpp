@@ -73,6 +73,8 @@ struct ExportJob::State {
     // The largest pictures pass one at a time (see make()), and what the encoder and the decoder free
     // between them goes back to the system before the next one is read.
     bool oneAtATime = false;
+    // Where the progress of the pictures' last pass starts: half way after a first pass.
+    double lastPassFrom = 0;
 
     // From run() until the file is finished or given up: background work on very large pictures waits.
     std::optional<av::LargePictureTurn::Export> running;
@@ -142,13 +144,15 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         encoding.frameDuration = frameDuration(fps);
         encoding.bitRate = settings.videoBitRate(width, height, fps);
         encoding.keyFrameInterval = static_cast<int>(2 * std::llround(fps));
-        if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
-            return failed("This resolution isn't supported by the encoder.");
         // Very large source pictures that reach the encoder untouched go to it as decoded, never
         // turned into BGRA and back. The largest pass one at a time: the next is neither read nor
         // composed before the encoder is done with the last, so that meanwhile the decoder holds no
-        // picture but the one it refers to.
+        // picture but the one it refers to. They are encoded in two passes, which spares the encoder
+        // a quarter-size copy of every picture it holds.
         state.oneAtATime = av::isLargestPicture(encoding.width, encoding.height);
+        encoding.twoPasses = state.oneAtATime;
+        if (encoding.width < 2 || encoding.height < 2 || !state.writer->addVideoInput(encoding))
+            return failed("This resolution isn't supported by the encoder.");
         state.frames = timeline.makeFrameSource(false, av::largestOrdinaryPicture, state.oneAtATime);
         // A composed picture larger than the whole budget is asked for only once the one before it has
         // been converted: decoding still runs ahead in the frame source, but no second one waits.
@@ -219,6 +223,7 @@ void ExportJob::run(Progress progress, Completion completion) {
         else outcome = s.writer->finish();
         s.writer->close();
         s.writer.reset();
+        if (s.oneAtATime) av::returnFreedMemory();  // the encoder's, before whatever comes next takes more
         if (outcome && self->cancelled_) outcome = cancelledExport();
         if (outcome) {
             outcome = moveIntoPlace(s.partial, self->url_, self->replacesFile_);
@@ -272,6 +277,33 @@ void ExportJob::run(Progress progress, Completion completion) {
         pairEnded();
     };
 
+    // The first of two passes over the pictures (MediaWriter::firstPassNeeded): each is read, composed
+    // and measured in turn, and let go before the next is read. The first half of the progress.
+    auto firstPass = [self, report, duration] {
+        State& s = *self->state_;
+        av::CompositionFrameSource& frames = *s.frames;
+        const std::int64_t count = frames.frameCount();
+        double last = -1;
+        for (std::int64_t n = 0; n < count && !s.stopping; ++n) {
+            Result<void> measured;
+            {
+                Result<av::VideoFrame> frame = frames.frame(frames.frameTime(n));
+                auto picture = frame ? s.writer->convertVideo(*frame)
+                                     : Result<std::shared_ptr<av::MediaWriter::Picture>>(frame.error());
+                measured = picture ? s.writer->appendFirstPass(std::move(*picture), n) : Result<void>(picture.error());
+            }
+            av::returnFreedMemory();
+            if (!measured) {
+                if (!self->cancelled_) s.fail(measured.error());
+                return;
+            }
+            report(s.lastPassFrom * frames.frameTime(n + 1) / duration, last);
+        }
+        if (s.stopping) return;
+        if (Result<void> finished = s.writer->finishFirstPass(); !finished) s.fail(finished.error());
+        av::returnFreedMemory();
+    };
+
     auto picturePair = [self, report, pairEnded, duration] {
         State& s = *self->state_;
         av::CompositionFrameSource& frames = *s.frames;
@@ -323,7 +355,7 @@ void ExportJob::run(Progress progress, Completion completion) {
                 s.picturesWritten = frames.frameTime(n + 1);
             }
             s.paced.notify_all();
-            report(frames.frameTime(n) / duration, last);
+            report(s.lastPassFrom + (1 - s.lastPassFrom) * frames.frameTime(n) / duration, last);
         }
         if (complete) {
             if (Result<void> finished = s.writer->finishVideo(); !finished) s.fail(finished.error());
@@ -342,10 +374,14 @@ void ExportJob::run(Progress progress, Completion completion) {
         std::lock_guard guard(state.lock);
         state.picturesWritten = 0;
     }
-    // The header first, then the pairs side by side.
-    pairQueue(0).async([self, picturePair, soundPair] {
+    const bool twoPasses = state.frames && state.writer->firstPassNeeded();
+    if (twoPasses) state.lastPassFrom = 0.5;
+    // The pictures' first pass, if they have one; then the header; then the pairs side by side.
+    pairQueue(0).async([self, picturePair, soundPair, firstPass, twoPasses] {
         State& s = *self->state_;
-        if (Result<void> started = s.writer->start(); !started) s.fail(started.error());
+        if (twoPasses) firstPass();
+        if (!s.stopping)
+            if (Result<void> started = s.writer->start(); !started) s.fail(started.error());
         if (s.frames) {
             if (s.sound) pairQueue(1).async(soundPair);
             picturePair();

@@ -139,6 +139,11 @@ Result<const Picture*> Worker::pictureAt(double time, std::uint64_t requestGener
     while (!atEnd_ && (!latest_.present || latest_.time < time - sameTime)) {
         if (abandoned(requestGeneration))
             return cancelledError();
+        // The older picture in hand can't be the answer any more (the later one is nearer) and would be
+        // dropped once the next is decoded: it goes back to the decoder first, so that the decoder needn't
+        // make another picture meanwhile (a hundred megabytes at 8192 × 8192).
+        av_frame_unref(previous_.frame.get());
+        previous_.present = false;
         auto got = decoder_->nextFrame(*spare_.frame, spare_.time);
         if (!got)
             return got.error();

@@ -51,6 +51,7 @@ std::string inQuotes(const std::string& name) { return "“" + name + "”"; }
 
 struct MediaWriter::Output {
     OutputContextPtr context;
+    std::filesystem::path path;
     std::string name;
     std::mutex lock;  // the file: header, packets, trailer
 
@@ -70,6 +71,17 @@ struct Encoder {
     CodecContextPtr codec;
     int streamIndex = -1;
     PacketPtr packet = makePacket();
+
+    // Sends the frame (null: the end) to `other`, an encoder whose packets go nowhere, and drops them.
+    Result<void> drain(AVCodecContext* other, const AVFrame* frame, const char* what) {
+        int code = avcodec_send_frame(other, frame);
+        while (code >= 0) {
+            code = avcodec_receive_packet(other, packet.get());
+            av_packet_unref(packet.get());
+        }
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return {};
+        return avError(code, std::string("Couldn't encode the ") + what);
+    }
 
     // Sends the frame (null: the end) and writes every packet the encoder has ready.
     Result<void> encode(const AVFrame* frame, MediaWriter::Output& output, const char* what) {
@@ -93,6 +105,9 @@ struct MediaWriter::Picture {
 
 struct MediaWriter::Video {
     Encoder encoder;
+    VideoEncoding encoding;
+    // With two passes, the first pass's encoder until finishFirstPass; the encoder above is made then.
+    CodecContextPtr firstPass;
     int width = 0, height = 0;
     // Converters not in use, each with the source size it was made for, and frames the encoder is done
     // with, for the next conversions. Several conversions may run at once, each with a converter of its
@@ -120,6 +135,7 @@ Result<std::unique_ptr<MediaWriter>> MediaWriter::open(const std::filesystem::pa
     auto writer = std::unique_ptr<MediaWriter>(new MediaWriter());
     writer->output_ = std::make_unique<Output>();
     Output& output = *writer->output_;
+    output.path = path;
     output.name = shownName.empty() ? path.filename().string() : shownName;
     AVFormatContext* context = nullptr;
     int code = avformat_alloc_output_context2(&context, nullptr, container == Container::mp4 ? "mp4" : "wav",
@@ -131,33 +147,62 @@ Result<std::unique_ptr<MediaWriter>> MediaWriter::open(const std::filesystem::pa
     return writer;
 }
 
-MediaWriter::~MediaWriter() = default;
+MediaWriter::~MediaWriter() {
+    if (video_ && video_->encoding.twoPasses) removePassFile();
+}
 
-Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
-    AVFormatContext* context = output_->context.get();
+std::filesystem::path MediaWriter::passFile() const {
+    std::filesystem::path file = output_->path;
+    return file += ".pass";
+}
+
+void MediaWriter::removePassFile() const {
+    // The encoder writes its measurements under a second name first (left behind if the process died).
+    std::error_code ignored;
+    std::filesystem::remove(passFile(), ignored);
+    std::filesystem::path temporary = passFile();
+    std::filesystem::remove(temporary += ".temp", ignored);
+}
+
+namespace {
+
+// Which of an encoding's passes an encoder is set up for.
+enum class Pass { only, first, second };
+
+// The quantiser of a first pass, near where the second pass will land for the bit rate, so that the
+// first pass measures pictures much like those the second makes: about 26 at 0.05 bits a pixel, six
+// more for every halving of the bits.
+int firstPassQuantiser(const VideoEncoding& encoding) {
+    const double pixelsPerSecond = static_cast<double>(encoding.width) * encoding.height / encoding.frameDuration.seconds();
+    const double bitsPerPixel = static_cast<double>(encoding.bitRate) / std::max(pixelsPerSecond, 1.0);
+    if (!(bitsPerPixel > 0)) return 26;
+    return static_cast<int>(std::lround(std::clamp(26 - 6 * std::log2(bitsPerPixel / 0.05), 10.0, 40.0)));
+}
+
+// An encoder for the encoding's pictures, opened; the pass file carries the first pass's measurements
+// to the second.
+Result<CodecContextPtr> openVideoEncoder(const VideoEncoding& encoding, bool globalHeader, Pass pass,
+                                         const std::filesystem::path& passFile) {
     const bool hevc = encoding.codec == VideoEncoding::Codec::hevc;
     const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
     if (!codec) return makeError(ErrorKind::unsupported, "The video encoder isn't available.");
-    if (avformat_query_codec(context->oformat, codec->id, FF_COMPLIANCE_NORMAL) != 1)
-        return makeError(ErrorKind::unsupported, "The file type takes no video.");
-
-    auto video = std::make_unique<Video>();
-    video->encoder.codec.reset(avcodec_alloc_context3(codec));
-    AVCodecContext* c = video->encoder.codec.get();
-    if (!c || !video->encoder.packet) return makeError(ErrorKind::failed, "Out of memory.");
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    AVCodecContext* c = context.get();
+    if (!c) return makeError(ErrorKind::failed, "Out of memory.");
     c->width = encoding.width;
     c->height = encoding.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = AVRational{static_cast<int>(encoding.frameDuration.value), encoding.frameDuration.timescale};
     c->framerate = av_inv_q(c->time_base);
-    c->bit_rate = encoding.bitRate;
+    c->bit_rate = pass == Pass::first ? 0 : encoding.bitRate;
     c->gop_size = encoding.keyFrameInterval;
     tagBt709(*c);
     c->thread_count = 0;  // as many encoder threads as the machine has cores
-    if (context->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", encoderPreset, 0);
+    std::string x264Params;
     // The encoder keeps a picture per thread and per frame it looks ahead: large pictures get fewer of
     // both, within the encoder's budget (which the preset's own numbers stay inside up to 4K). Past that,
     // each picture held costs the encoder about four bare pictures (padding, half-pel planes and a
@@ -181,8 +226,18 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
         // reference pictures carry no half-pel planes (three more full-size luma planes each). The frame
         // rate is declared constant (as it is): the rate control then keeps no extra input picture for
         // timing, and the pictures come out the same.
-        if (!hevc && held < 4) av_dict_set(&options, "x264-params", "subme=0:force-cfr=1", 0);
+        if (!hevc && held < 4) x264Params = "subme=0:force-cfr=1";
     }
+    if (!hevc && pass != Pass::only) {
+        // Two passes: the first at a constant quantiser, the second from its measurements. Neither then
+        // looks at quarter-size copies of the pictures, as long as no scene cuts are looked for and no
+        // weighted prediction is tried (the first pass's picture types and the key frame interval stand).
+        x264Params += std::string(x264Params.empty() ? "" : ":") + "scenecut=0:weightp=0:mbtree=0";
+        c->flags |= pass == Pass::first ? AV_CODEC_FLAG_PASS1 : AV_CODEC_FLAG_PASS2;
+        av_dict_set(&options, "stats", passFile.c_str(), 0);
+        if (pass == Pass::first) av_dict_set(&options, "qp", std::to_string(firstPassQuantiser(encoding)).c_str(), 0);
+    }
+    if (!x264Params.empty()) av_dict_set(&options, "x264-params", x264Params.c_str(), 0);
     if (hevc) {
         if (!av_dict_get(options, "x265-params", nullptr, 0)) av_dict_set(&options, "x265-params", "log-level=error", 0);
     } else {
@@ -192,16 +247,47 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& encoding) {
     const int code = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (code < 0) return avError(code, "The video encoder refused the picture size");
+    return context;
+}
+
+// The stream's parameters from its encoder.
+void describeStream(AVStream& stream, const AVCodecContext& encoder, bool hevc) {
+    avcodec_parameters_from_context(stream.codecpar, &encoder);
+    if (hevc) stream.codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');  // the tag players expect in MP4
+    stream.time_base = encoder.time_base;
+    stream.avg_frame_rate = encoder.framerate;
+}
+
+}  // namespace
+
+Result<void> MediaWriter::addVideoInput(const VideoEncoding& asked) {
+    AVFormatContext* context = output_->context.get();
+    VideoEncoding encoding = asked;
+    const bool hevc = encoding.codec == VideoEncoding::Codec::hevc;
+    encoding.twoPasses = encoding.twoPasses && !hevc;
+    if (!avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264"))
+        return makeError(ErrorKind::unsupported, "The video encoder isn't available.");
+    const AVCodecID id = hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    if (avformat_query_codec(context->oformat, id, FF_COMPLIANCE_NORMAL) != 1)
+        return makeError(ErrorKind::unsupported, "The file type takes no video.");
+
+    auto video = std::make_unique<Video>();
+    if (!video->encoder.packet) return makeError(ErrorKind::failed, "Out of memory.");
+    const bool globalHeader = context->oformat->flags & AVFMT_GLOBALHEADER;
+    // With two passes, the first pass's encoder stands in until finishFirstPass: the stream's parameters
+    // come from the second's.
+    if (encoding.twoPasses) removePassFile();
+    auto opened = openVideoEncoder(encoding, globalHeader, encoding.twoPasses ? Pass::first : Pass::only, passFile());
+    if (!opened) return opened.error();
+    (encoding.twoPasses ? video->firstPass : video->encoder.codec) = std::move(*opened);
 
     AVStream* stream = avformat_new_stream(context, nullptr);
     if (!stream) return makeError(ErrorKind::failed, "Out of memory.");
-    avcodec_parameters_from_context(stream->codecpar, c);
-    if (hevc) stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');  // the tag players expect in MP4
-    stream->time_base = c->time_base;
-    stream->avg_frame_rate = c->framerate;
+    if (!encoding.twoPasses) describeStream(*stream, *video->encoder.codec, hevc);
     video->encoder.streamIndex = stream->index;
-    video->width = c->width;
-    video->height = c->height;
+    video->encoding = encoding;
+    video->width = encoding.width;
+    video->height = encoding.height;
     video_ = std::move(video);
     return {};
 }
@@ -244,7 +330,38 @@ Result<void> MediaWriter::addAudioInput(const AudioEncoding& encoding) {
     return {};
 }
 
+bool MediaWriter::firstPassNeeded() const { return video_ && video_->firstPass; }
+
+Result<void> MediaWriter::appendFirstPass(std::shared_ptr<Picture> picture, std::int64_t index) {
+    Video& video = *video_;
+    if (!video.firstPass) return makeError(ErrorKind::failed, "The pictures have no first pass.");
+    AVFrame* frame = picture->frame.get();
+    frame->pts = index;
+    Result<void> measured = video.encoder.drain(video.firstPass.get(), frame, "video");
+    recycle(std::move(picture));
+    return measured;
+}
+
+Result<void> MediaWriter::finishFirstPass() {
+    Video& video = *video_;
+    if (!video.firstPass) return makeError(ErrorKind::failed, "The pictures have no first pass.");
+    Result<void> drained = video.encoder.drain(video.firstPass.get(), nullptr, "video");
+    // Closing the first pass's encoder writes its measurements; its memory is gone before the second's
+    // is taken.
+    video.firstPass.reset();
+    if (!drained) return drained;
+    AVFormatContext* context = output_->context.get();
+    auto opened = openVideoEncoder(video.encoding, context->oformat->flags & AVFMT_GLOBALHEADER, Pass::second, passFile());
+    removePassFile();  // read whole by the encoder when it opened
+    if (!opened) return opened.error();
+    video.encoder.codec = std::move(*opened);
+    describeStream(*context->streams[video.encoder.streamIndex], *video.encoder.codec,
+                   video.encoding.codec == VideoEncoding::Codec::hevc);
+    return {};
+}
+
 Result<void> MediaWriter::start() {
+    if (firstPassNeeded()) return makeError(ErrorKind::failed, "The pictures' first pass isn't finished.");
     AVDictionary* options = nullptr;
     if (video_) av_dict_set(&options, "movflags", "+faststart", 0);  // the index at the front
     std::lock_guard guard(output_->lock);
@@ -322,13 +439,18 @@ Result<void> MediaWriter::appendVideo(std::shared_ptr<Picture> picture, std::int
     AVFrame* frame = picture->frame.get();
     frame->pts = index;
     Result<void> encoded = video.encoder.encode(frame, *output_, "video");
+    recycle(std::move(picture));
+    return encoded;
+}
+
+void MediaWriter::recycle(std::shared_ptr<Picture> picture) {
     if (picture->decoded) {  // the encoder has its copy: the decoder gets its buffers back
         picture->frame.reset();
-        return encoded;
+        return;
     }
+    Video& video = *video_;
     std::lock_guard guard(video.spareLock);
     if (video.spare.size() < 8) video.spare.push_back(std::move(picture->frame));
-    return encoded;
 }
 
 Result<void> MediaWriter::finishVideo() { return video_->encoder.encode(nullptr, *output_, "video"); }

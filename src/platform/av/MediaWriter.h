@@ -21,6 +21,11 @@ struct VideoEncoding {
     MediaTime frameDuration{1, 30};
     std::int64_t bitRate = 0;  // average, bits per second
     int keyFrameInterval = 60;  // at most this many pictures between key frames
+    // H.264 only: the pictures are encoded twice. The first pass, at a constant quantiser, only measures
+    // them; the second spends the bit rate as the first pass found it best spent. Neither pass then keeps
+    // the quarter-size copies of its pictures that a single pass at a bit rate needs, which matters for
+    // the largest pictures.
+    bool twoPasses = false;
 };
 
 // How the sound of a written file is encoded: always 48 kHz stereo.
@@ -39,7 +44,10 @@ struct AudioEncoding {
 // clipped for PCM.
 //
 // Use: open, add the inputs, start, append to each input until it ends, finish each input, then finish
-// the file. Nothing is renamed or deleted here: the caller owns the path.
+// the file. With two passes (VideoEncoding::twoPasses), every picture first goes to appendFirstPass, in
+// order, then finishFirstPass, and only then start() and the rest as above. Nothing is renamed or deleted
+// here but the first pass's measurements, which lie beside the file (its name + ".pass") until the second
+// pass has read them.
 //
 // Threads: set up and finish on one thread at a time. After start(), the video input (appendVideo,
 // finishVideo) and the sound input (appendAudio, finishAudio) may each be driven from its own thread at
@@ -63,7 +71,7 @@ public:
     // Before start(). Fails when the sound encoder can't be set up; the writer is then as it was.
     Result<void> addAudioInput(const AudioEncoding& encoding);
 
-    // Writes the file's header. Call once, after the inputs are added.
+    // Writes the file's header. Call once, after the inputs are added (and the first pass is finished).
     Result<void> start();
 
     // A picture converted for the video encoder.
@@ -76,6 +84,15 @@ public:
     Result<void> appendVideo(std::shared_ptr<Picture> picture, std::int64_t index);
     // Drains the video encoder. No more pictures afterwards.
     Result<void> finishVideo();
+
+    // Whether the video input waits for a first pass (VideoEncoding::twoPasses) that isn't finished yet.
+    bool firstPassNeeded() const;
+    // Measures converted picture number `index` in the first pass; nothing is written to the file.
+    // Indexes rise by one from 0, as appendVideo's will.
+    Result<void> appendFirstPass(std::shared_ptr<Picture> picture, std::int64_t index);
+    // Ends the first pass and sets up the second from its measurements. Fails when either encoder
+    // fails; the export can't go on then.
+    Result<void> finishFirstPass();
 
     // Encodes `frames` frames of interleaved stereo, following on from the last ones.
     Result<void> appendAudio(const float* interleaved, std::size_t frames);
@@ -94,6 +111,12 @@ public:
 
 private:
     MediaWriter() = default;
+
+    std::filesystem::path passFile() const;
+    void removePassFile() const;
+    // A picture the encoder is done with: decoded planes go back to their decoder, our own frames are
+    // kept for the next conversions.
+    void recycle(std::shared_ptr<Picture> picture);
 
     std::unique_ptr<Output> output_;
     std::unique_ptr<Video> video_;
