@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ExportTestSupport.h"
@@ -169,6 +170,48 @@ TEST_F(ExportJobTest, CancelLeavesTheEarlierTargetUntouched) {
         EXPECT_EQ(contentsOf(target), "the earlier export");
         EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
     }
+}
+
+// Pictures of the largest sizes are encoded in two passes (the encoder then keeps no quarter-size copies
+// of them): the first pass fills the first half of the progress, the file comes out whole, and neither a
+// finished nor a cancelled export leaves anything of the passes beside the target.
+TEST_F(ExportJobTest, TheLargestPicturesAreEncodedInTwoPasses) {
+    project = Project{};
+    project.width = project.height = 8192;
+    project.clips.push_back(solidClip(project, 0, 0.1, RGBA{0.2, 0.4, 0.8, 1}));
+    ExportSettings settings;
+    settings.includeAudio = false;
+    const auto target = out.path() / "largest.mp4";
+    std::vector<double> progress;
+    auto job = made(settings, target);
+    ASSERT_TRUE(job);
+    Result<void> outcome = finished(job, &progress);
+    ASSERT_TRUE(outcome) << outcome.error().message;
+
+    const auto video = streamOf(probedFile(target), "video");
+    EXPECT_EQ(video["width"], 8192);
+    EXPECT_EQ(video["height"], 8192);
+    EXPECT_EQ(probedFile(target, true)["frames"].size(), 3u);
+    EXPECT_NE(contentsOf(target).find("rc=2pass"), std::string::npos) << "the encoder's settings, written in the file";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LE(progress.front(), 0.5);
+    EXPECT_GT(progress.back(), 0.5);
+
+    // Cancelled during the first pass.
+    job = made(settings, out.path() / "cancelled.mp4");
+    ASSERT_TRUE(job);
+    bool cancelledInFirstPass = false;
+    outcome = finished(job, nullptr, [&](double f) {
+        cancelledInFirstPass = cancelledInFirstPass || f <= 0.5;
+        job->cancel();
+    });
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().kind, ErrorKind::cancelled);
+    EXPECT_TRUE(cancelledInFirstPass);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"largest.mp4"});
 }
 
 TEST_F(ExportJobTest, SetUpFailuresNameTheProblemAndLeaveNothing) {
