@@ -144,6 +144,7 @@ Result<std::unique_ptr<MediaWriter>> MediaWriter::open(const std::filesystem::pa
     output.context.reset(context);
     code = avio_open(&context->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (code < 0) return avError(code, "Couldn't write " + inQuotes(output.name));
+    writer->removePassFile();  // left by an earlier write to this path that never finished
     return writer;
 }
 
@@ -276,7 +277,6 @@ Result<void> MediaWriter::addVideoInput(const VideoEncoding& asked) {
     const bool globalHeader = context->oformat->flags & AVFMT_GLOBALHEADER;
     // With two passes, the first pass's encoder stands in until finishFirstPass: the stream's parameters
     // come from the second's.
-    if (encoding.twoPasses) removePassFile();
     auto opened = openVideoEncoder(encoding, globalHeader, encoding.twoPasses ? Pass::first : Pass::only, passFile());
     if (!opened) return opened.error();
     (encoding.twoPasses ? video->firstPass : video->encoder.codec) = std::move(*opened);

@@ -1,6 +1,7 @@
 #include "platform/av/MediaWriter.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,8 @@ TEST_F(MediaWriterTest, TwoPassesSpendTheBitRateAndLeaveNoMeasurementsBehind) {
 }
 
 TEST_F(MediaWriterTest, AWriterGivenUpInItsFirstPassLeavesNoMeasurementsBehind) {
+    // What a write to the same path left when its process died goes too.
+    for (const char* stale : {"given-up.mp4.pass", "given-up.mp4.pass.temp"}) std::ofstream(folder_ / stale) << "stale";
     {
         auto opened = MediaWriter::open(folder_ / "given-up.mp4", MediaWriter::Container::mp4);
         ASSERT_TRUE(opened);
