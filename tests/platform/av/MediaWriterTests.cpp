@@ -49,6 +49,22 @@ VideoFrame movingPicture(int width, int height, int number) {
     return frame;
 }
 
+// Every picture of a written file, in order.
+std::vector<VideoFrame> readBack(const std::filesystem::path& file) {
+    std::vector<VideoFrame> pictures;
+    auto reader = MediaReader::openVideo(file.string(), 0, TimeRange{0, 10}, VideoOutput{});
+    if (!reader) {
+        ADD_FAILURE() << reader.error().message;
+        return pictures;
+    }
+    for (;;) {
+        auto frame = (*reader)->nextVideoFrame();
+        if (!frame) ADD_FAILURE() << frame.error().message;
+        if (!frame || !*frame) return pictures;
+        pictures.push_back(**frame);
+    }
+}
+
 class MediaWriterTest : public ::testing::Test {
 protected:
     // An MP4 writer taking 64×48 H.264 pictures at 25 fps, started.
@@ -90,15 +106,8 @@ TEST_F(MediaWriterTest, WrittenPicturesReadBackInTheirColourAndCount) {
     ASSERT_TRUE(writer->finishVideo());
     ASSERT_TRUE(writer->finish());
 
-    auto reader = MediaReader::openVideo((folder_ / "out.mp4").string(), 0, TimeRange{0, 10}, VideoOutput{});
-    ASSERT_TRUE(reader) << reader.error().message;
-    int count = 0;
-    for (;;) {
-        auto frame = (*reader)->nextVideoFrame();
-        ASSERT_TRUE(frame) << frame.error().message;
-        if (!*frame) break;
-        ++count;
-        const VideoFrame& got = **frame;
+    const std::vector<VideoFrame> pictures = readBack(folder_ / "out.mp4");
+    for (const VideoFrame& got : pictures) {
         EXPECT_EQ(got.width, 64);
         EXPECT_EQ(got.height, 48);
         const std::uint8_t* centre =
@@ -107,7 +116,7 @@ TEST_F(MediaWriterTest, WrittenPicturesReadBackInTheirColourAndCount) {
         EXPECT_LT(centre[1], 24);  // green
         EXPECT_GT(centre[2], 230);  // red
     }
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(pictures.size(), 5u);
 }
 
 TEST_F(MediaWriterTest, APictureTheConverterRefusesIsAnError) {
@@ -171,17 +180,9 @@ TEST_F(MediaWriterTest, TwoPassesSpendTheBitRateAndLeaveNoMeasurementsBehind) {
     const double rate = static_cast<double>(std::filesystem::file_size(file)) * 8 / seconds;
     EXPECT_NEAR(rate, bitRate, bitRate * 0.1);
 
-    auto reader = MediaReader::openVideo(file.string(), 0, TimeRange{0, 10}, VideoOutput{});
-    ASSERT_TRUE(reader) << reader.error().message;
-    int count = 0;
-    for (;;) {
-        auto frame = (*reader)->nextVideoFrame();
-        ASSERT_TRUE(frame) << frame.error().message;
-        if (!*frame) break;
-        EXPECT_EQ((**frame).width, 160);
-        ++count;
-    }
-    EXPECT_EQ(count, pictures);
+    const std::vector<VideoFrame> read = readBack(file);
+    EXPECT_EQ(read.size(), static_cast<std::size_t>(pictures));
+    for (const VideoFrame& got : read) EXPECT_EQ(got.width, 160);
 }
 
 TEST_F(MediaWriterTest, AWriterGivenUpInItsFirstPassLeavesNoMeasurementsBehind) {
