@@ -287,6 +287,185 @@ LUMIVANE_AVX2 void applyCubesVector(const PackedCube* const* cubes, int count, s
     applyCubesPortable(cubes, count, wide + i * 4, n - i);
 }
 
+// ---- AVX2 form for opaque pixels through a cube's cells (PackedCube::cells), in two passes. ----
+//
+// Runs of sixteen opaque pixels are taken up to eight at a time: the first pass works out, in planes of
+// 16-bit lanes, each pixel's cell and the weights of all eight of its corners (those off the pixel's
+// tetrahedron weigh nothing); the second reads each pixel's cell as two registers, weights every corner
+// and adds them up. Weighing all eight corners costs two multiplies a pixel but no picking of corners,
+// which AVX2 has no cheap way to do across a cell's two halves.
+//
+// A corner's weight, in 1/256 steps of a cell, from the fractions fr, fg and fb: corner 0 has 256 − the
+// largest; a corner along one axis has that axis's fraction less the larger of the other two, along two
+// axes the smaller of theirs less the third, where that is above 0; corner 7 has the smallest. Those
+// above 0 are the weights of the tetrahedron cornersOf picks (where fractions are equal its corner
+// between them has none), so the sums are its sums. The far face of the grid is taken as in the
+// AVX-512 form.
+struct HalfRunPlan {
+    // Per pixel, in order: the weights of corners 0...3 and of 4...7 in 1/65536 steps (256 as 65535).
+    alignas(32) std::uint64_t lowWeights[16];
+    alignas(32) std::uint64_t highWeights[16];
+    // Where each pixel's cell lies, in bytes: pixel m at cellSlot(m).
+    alignas(32) std::uint32_t cellAt[16];
+};
+
+// Pixel m of a run lies in 16-bit lane 8 × ((m >> 1) & 1) + 2 × (m >> 2) + (m & 1) of the planes (see
+// planesOfSixteen); the cell offsets made from them, eight to a register, in slot m with bits 1 and 2
+// swapped.
+constexpr int cellSlot(int m) { return (m & ~6) | (m & 2) << 1 | (m & 4) >> 1; }
+
+// Planes of blue, green and red (16-bit lanes) of sixteen wide pixels, x[0...3] four each in order.
+LUMIVANE_AVX2_INLINE void planesOfSixteen(const __m256i x[4], __m256i& blue, __m256i& green, __m256i& red) {
+    // Within each 128-bit lane, the two pixels' channels side by side: blue, blue, green, green, ...
+    const __m256i together = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                              10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i y[4] = {_mm256_shuffle_epi8(x[0], together), _mm256_shuffle_epi8(x[1], together),
+                          _mm256_shuffle_epi8(x[2], together), _mm256_shuffle_epi8(x[3], together)};
+    const __m256i bg01 = _mm256_unpacklo_epi32(y[0], y[1]), bg23 = _mm256_unpacklo_epi32(y[2], y[3]);
+    const __m256i ra01 = _mm256_unpackhi_epi32(y[0], y[1]), ra23 = _mm256_unpackhi_epi32(y[2], y[3]);
+    blue = _mm256_unpacklo_epi64(bg01, bg23);
+    green = _mm256_unpackhi_epi64(bg01, bg23);
+    red = _mm256_unpacklo_epi64(ra01, ra23);
+}
+
+template <int gridShift>
+LUMIVANE_AVX2_INLINE __m256i placeOf(__m256i v, __m256i factor, int anyShift) {
+    const __m256i p = _mm256_mulhi_epu16(v, factor);
+    if constexpr (gridShift < 0) return _mm256_srl_epi16(p, _mm_cvtsi32_si128(anyShift));  // any other
+    return gridShift > 0 ? _mm256_srli_epi16(p, gridShift) : p;
+}
+
+// Per pixel, four planes' words side by side (a's, b's, c's, d's), pixels in order, stored.
+LUMIVANE_AVX2_INLINE void storeSideBySide(std::uint64_t* to, __m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i abLow = _mm256_unpacklo_epi16(a, b), abHigh = _mm256_unpackhi_epi16(a, b);
+    const __m256i cdLow = _mm256_unpacklo_epi16(c, d), cdHigh = _mm256_unpackhi_epi16(c, d);
+    __m256i* at = reinterpret_cast<__m256i*>(to);
+    _mm256_store_si256(at, _mm256_unpacklo_epi32(abLow, cdLow));
+    _mm256_store_si256(at + 1, _mm256_unpackhi_epi32(abLow, cdLow));
+    _mm256_store_si256(at + 2, _mm256_unpacklo_epi32(abHigh, cdHigh));
+    _mm256_store_si256(at + 3, _mm256_unpackhi_epi32(abHigh, cdHigh));
+}
+
+// The plan of sixteen opaque wide pixels (x[0...3], four each) through a cube with cells.
+template <int gridShift>
+LUMIVANE_AVX2_INLINE void planHalfRun(const PackedCube& cube, const __m256i x[4], HalfRunPlan& plan) {
+    __m256i blue, green, red;
+    planesOfSixteen(x, blue, green, red);
+    const __m256i factor = _mm256_set1_epi16(static_cast<short>(cube.gridFactor));
+    const __m256i pr = placeOf<gridShift>(red, factor, cube.gridShift);
+    const __m256i pg = placeOf<gridShift>(green, factor, cube.gridShift);
+    const __m256i pb = placeOf<gridShift>(blue, factor, cube.gridShift);
+    // Fractions in 1/65536 steps.
+    const __m256i fr = _mm256_slli_epi16(pr, 8), fg = _mm256_slli_epi16(pg, 8), fb = _mm256_slli_epi16(pb, 8);
+    const __m256i maxRG = _mm256_max_epu16(fr, fg), maxRB = _mm256_max_epu16(fr, fb), maxGB = _mm256_max_epu16(fg, fb);
+    const __m256i minRG = _mm256_min_epu16(fr, fg), minRB = _mm256_min_epu16(fr, fb), minGB = _mm256_min_epu16(fg, fb);
+    // 256 − the largest as a 16-bit factor: 65536 − it, or 65535 for 256.
+    const __m256i w0 = _mm256_xor_si256(_mm256_subs_epu16(_mm256_max_epu16(maxRG, fb), _mm256_set1_epi16(1)),
+                                        _mm256_set1_epi16(-1));
+    storeSideBySide(plan.lowWeights, w0, _mm256_subs_epu16(fr, maxGB), _mm256_subs_epu16(fg, maxRB),
+                    _mm256_subs_epu16(minRG, fb));
+    storeSideBySide(plan.highWeights, _mm256_subs_epu16(fb, maxRG), _mm256_subs_epu16(minRB, fg),
+                    _mm256_subs_epu16(minGB, fr), _mm256_min_epu16(minRG, fb));
+    // The cell's index is (blue << 2 shift) + (green << shift) + red; the last two add up to less than 15 bits.
+    const int shift = __builtin_ctz(static_cast<unsigned>(cube.size));
+    const __m128i byShift = _mm_cvtsi32_si128(shift);
+    const __m256i lowPart =
+        _mm256_add_epi16(_mm256_sll_epi16(_mm256_srli_epi16(pg, 8), byShift), _mm256_srli_epi16(pr, 8));
+    const __m256i nodeBlue = _mm256_srli_epi16(pb, 8);
+    const __m256i across = _mm256_set1_epi32(1 | 1 << (2 * shift + 16));
+    __m256i* cellAt = reinterpret_cast<__m256i*>(plan.cellAt);
+    _mm256_store_si256(cellAt, _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lowPart, nodeBlue), across), 6));
+    _mm256_store_si256(cellAt + 1,
+                       _mm256_slli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lowPart, nodeBlue), across), 6));
+}
+
+// Pixel m of a planned run through its cell: its eight corners' words ([0, blue, green, red], see
+// PackedCube::cells) weighted, corners 0 + 1 in the low 128-bit lane and 2 + 3 in the high one (4...7
+// added in), to be added up across the lanes.
+LUMIVANE_AVX2_INLINE __m256i weightedCell(const char* cells, const HalfRunPlan& plan, int m, __m256i spread) {
+    const char* cell = cells + plan.cellAt[cellSlot(m)];
+    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(cell));
+    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(cell + 32));
+    const __m256i lowWeights = _mm256_shuffle_epi8(
+        _mm256_set1_epi64x(static_cast<long long>(plan.lowWeights[m])), spread);
+    const __m256i highWeights = _mm256_shuffle_epi8(
+        _mm256_set1_epi64x(static_cast<long long>(plan.highWeights[m])), spread);
+    return _mm256_add_epi16(_mm256_mulhi_epu16(low, lowWeights), _mm256_mulhi_epu16(high, highWeights));
+}
+
+// Four opaque pixels (4q...4q + 3 of a planned run) through the cells: their wide pixels.
+LUMIVANE_AVX2_INLINE __m256i fourThroughCells(const char* cells, const HalfRunPlan& plan, int q, __m256i spread) {
+    const __m256i s0 = weightedCell(cells, plan, 4 * q, spread), s1 = weightedCell(cells, plan, 4 * q + 1, spread);
+    const __m256i s2 = weightedCell(cells, plan, 4 * q + 2, spread), s3 = weightedCell(cells, plan, 4 * q + 3, spread);
+    // Each pixel's four words added up: [0, 1 | 0, 1] and [2, 3 | 2, 3], then the lanes.
+    const __m256i t01 = _mm256_add_epi16(_mm256_unpacklo_epi64(s0, s1), _mm256_unpackhi_epi64(s0, s1));
+    const __m256i t23 = _mm256_add_epi16(_mm256_unpacklo_epi64(s2, s3), _mm256_unpackhi_epi64(s2, s3));
+    const __m256i sum = _mm256_add_epi16(_mm256_blend_epi32(t01, t23, 0xf0), _mm256_permute2x128_si256(t01, t23, 0x21));
+    // Moved down a lane and premultiplied again by the alpha of 255 levels, alpha kept.
+    const __m256i opaque = _mm256_set1_epi64x(static_cast<long long>(0xff00ull << 48));
+    return _mm256_or_si256(_mm256_mulhi_epu16(_mm256_srli_epi64(sum, 16), _mm256_set1_epi16(static_cast<short>(0xff00))),
+                           opaque);
+}
+
+template <int gridShift>
+LUMIVANE_AVX2 void opaqueRunsCells(const PackedCube* const* cubes, std::uint16_t* wide, int n) {
+    const PackedCube& only = *cubes[0];
+    const char* cells = reinterpret_cast<const char*>(only.cells.data());
+    const __m256i opaque = _mm256_set1_epi64x(static_cast<long long>(0xff00ull << 48));
+    const __m256i alphaMask = _mm256_set1_epi64x(static_cast<long long>(0xffffull << 48));
+    // Weight word 0 in the four words of the low lane's first corner, 1 in its second's, 2 and 3 in the
+    // high lane's.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6, 7,
+                                            6, 7, 6, 7, 6, 7);
+    constexpr int most = 8;
+    HalfRunPlan plans[most];
+    for (int i = 0; i + 16 <= n;) {
+        const int runs = std::min(most, (n - i) / 16);
+        unsigned planned = 0;
+        for (int r = 0; r < runs; ++r) {
+            const __m256i* at = reinterpret_cast<const __m256i*>(wide + (i + 16 * r) * 4);
+            const __m256i x[4] = {_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1), _mm256_loadu_si256(at + 2),
+                                  _mm256_loadu_si256(at + 3)};
+            // Every alpha 255 levels: the alphas' common bits and all their bits are those of 0xff00.
+            const __m256i all = _mm256_and_si256(_mm256_and_si256(x[0], x[1]), _mm256_and_si256(x[2], x[3]));
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(x[0], x[1]), _mm256_or_si256(x[2], x[3]));
+            const __m256i off = _mm256_or_si256(_mm256_xor_si256(all, opaque), _mm256_xor_si256(any, opaque));
+            if (!_mm256_testz_si256(off, alphaMask)) continue;
+            planHalfRun<gridShift>(only, x, plans[r]);
+            planned |= 1u << r;
+        }
+        for (int r = 0; r < runs; ++r) {
+            std::uint16_t* run = wide + (i + 16 * r) * 4;
+            if (!(planned >> r & 1)) {
+                applyCubesVector(cubes, 1, run, 16);
+                continue;
+            }
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(run + 16 * q), fourThroughCells(cells, plans[r], q, spread));
+        }
+        i += 16 * runs;
+    }
+}
+
+LUMIVANE_AVX2 void applyCubesCells(const PackedCube* const* cubes, int count, std::uint16_t* wide, int n) {
+    const PackedCube& only = *cubes[0];
+    if (count != 1 || only.cells.empty()) {
+        applyCubesVector(cubes, count, wide, n);
+        return;
+    }
+    // The shift as an immediate.
+    switch (only.gridShift) {
+        case 0: opaqueRunsCells<0>(cubes, wide, n); break;
+        case 1: opaqueRunsCells<1>(cubes, wide, n); break;
+        case 2: opaqueRunsCells<2>(cubes, wide, n); break;
+        case 3: opaqueRunsCells<3>(cubes, wide, n); break;
+        default: opaqueRunsCells<-1>(cubes, wide, n); break;
+    }
+    const int done = n / 16 * 16;
+    applyCubesVector(cubes, count, wide + done * 4, n - done);
+}
+
 // ---- AVX-512 forms: opaque pixels through a cube's cells (PackedCube::cells), in two passes. ----
 
 #define LUMIVANE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl")))
@@ -525,7 +704,7 @@ void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* pixels
     if (KernelChoice::wide())
         applyCubesWide(cubes, count, pixels, n);
     else if (vector())
-        applyCubesVector(cubes, count, pixels, n);
+        applyCubesCells(cubes, count, pixels, n);
     else
         applyCubesPortable(cubes, count, pixels, n);
 }

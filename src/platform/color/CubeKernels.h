@@ -9,9 +9,9 @@ namespace lumivane {
 // Colours through packed colour cubes (PackedCube.h), interpolated between the four entries of the
 // tetrahedron around each colour, in integer arithmetic: weights of 1/256 of a cell, entries and results
 // in 1/65535 steps. Each entry has a vector form for processors with AVX2 (eight colours at a time) and a
-// portable form for the rest; applyCubes also has an AVX-512 form for opaque pixels through one cube on an
-// even grid (thirty-two at a time, reading the cube's cells). All give the same pixels (KernelChoice.h picks
-// one). Any thread.
+// portable form for the rest; for opaque pixels through one cube on an even grid applyCubes reads the cube's
+// cells instead, sixteen at a time with AVX2, thirty-two with AVX-512. All give the same pixels
+// (KernelChoice.h picks one). Any thread.
 namespace CubeKernels {
 
 // Premultiplied pixels of 16-bit channels (0...255 levels as 0...65280) through the cubes, in order,

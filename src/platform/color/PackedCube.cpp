@@ -80,7 +80,7 @@ std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube
         const float* e = rgba + i * 4;
         cube->entries[i] = level(e[2]) | level(e[1]) << 16 | level(e[0]) << 32;
     }
-    if (KernelChoice::best() == KernelChoice::Form::avx512 && cube->evenPowerOfTwo() && findGridFactor(*cube)) {
+    if (KernelChoice::best() >= KernelChoice::Form::avx2 && cube->evenPowerOfTwo() && findGridFactor(*cube)) {
         cube->cells.resize(count);
         const int last = size - 1;
         std::size_t i = 0;

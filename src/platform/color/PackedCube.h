@@ -26,8 +26,8 @@ struct PackedCube {
     // The eight entries around each node, side by side in one cache line, at the node's index: the node
     // itself, then +red, +green, +red+green, +blue, +red+blue, +green+blue and +red+green+blue (red 1,
     // green 2, blue 4 in the corner's number), each moved up one lane (0, blue, green, red), so that its
-    // first lane can carry the corner's number where the kernel weights it. Made only where the kernels that read it run (AVX-512) and
-    // for cubes they take the short way through (evenPowerOfTwo, with a gridFactor); empty otherwise.
+    // first lane can carry the corner's number where the kernel weights it. Made only where the kernels that read it run (AVX2 and
+    // AVX-512) and for cubes they take the short way through (evenPowerOfTwo, with a gridFactor); empty otherwise.
     struct alignas(64) Cell {
         std::uint64_t corner[8];
     };

@@ -45,8 +45,8 @@ std::vector<std::uint16_t> widePixels(int n, std::mt19937& random) {
 }
 
 TEST(CubeKernels, EveryFormGivesThePortablePixels) {
-    // Side 32 and 16 take the vector forms' short way for opaque pixels (AVX-512 through the cube's
-    // cells, thirty-two at a time); side 33 doesn't; two cubes in a row never do. Runs of every length up
+    // Side 32 and 16 take the vector forms' short way for opaque pixels (through the cube's cells,
+    // sixteen at a time with AVX2, thirty-two with AVX-512); side 33 doesn't; two cubes in a row never do. Runs of every length up
     // to three of the widest steps leave every kind of remainder.
     std::mt19937 random(7);
     for (int size : {32, 16, 33}) {
@@ -96,7 +96,7 @@ std::vector<std::uint16_t> opaqueEdgePixels(int n, std::mt19937& random) {
 }
 
 TEST(CubeKernels, OpaqueRunsGiveThePortablePixelsOnEveryEvenGrid) {
-    // Long opaque runs take the AVX-512 form's way through the cells, several runs at a time, with a
+    // Long opaque runs take the vector forms' way through the cells, several runs at a time, with a
     // translucent pixel now and then sending one run the long way.
     std::mt19937 random(11);
     for (int size : {4, 8, 16, 32, 64}) {
@@ -125,8 +125,8 @@ TEST(CubeKernels, OpaqueRunsGiveThePortablePixelsOnEveryEvenGrid) {
 TEST(CubeKernels, CellsHoldTheEntriesAroundEachNode) {
     const auto floats = bentCube(16);
     const auto cube = PackedCube::pack(floats.data(), 16);
-    if (KernelChoice::best() != KernelChoice::Form::avx512) {
-        EXPECT_TRUE(cube->cells.empty()) << "only the AVX-512 kernels read them";
+    if (KernelChoice::best() == KernelChoice::Form::portable) {
+        EXPECT_TRUE(cube->cells.empty()) << "only the AVX2 and AVX-512 kernels read them";
         return;
     }
     ASSERT_EQ(cube->cells.size(), cube->entries.size());
