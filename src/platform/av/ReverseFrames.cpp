@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/av/AvHandles.h"
+#include "platform/av/PictureBuffers.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
 
@@ -63,6 +64,8 @@ ReverseFrames::ReverseFrames(std::shared_ptr<const av::MediaFileInfo> asset_, av
       pixelFormat(format),
       fps(fps_ > 1 ? fps_ : 30),
       readSettings(std::move(readSettings_)),
+      pictureMemory_(std::make_shared<av::PictureBuffers>(
+          std::max<std::size_t>(4, defaultMemoryLimit / std::max<std::size_t>(pictureBytes(), 1)))),
       convertedPool_(keptConverted + 2) {}
 
 ReverseFrames::~ReverseFrames() = default;
@@ -307,7 +310,8 @@ void ReverseFrames::decodePass(const Pass& pass) {
         ++next;
     };
 
-    auto decoder = av::StreamDecoder::open(asset->path, track.streamIndex, av::TrackType::video, nullptr);
+    auto decoder =
+        av::StreamDecoder::open(asset->path, track.streamIndex, av::TrackType::video, nullptr, 0, pictureMemory_);
     if (decoder && (from <= (*decoder)->streamStart() + 1e-6 || (*decoder)->seek(from))) {
         for (;;) {
             av::FramePtr frame = av::makeFrame();
@@ -355,8 +359,12 @@ std::optional<av::VideoFrame> ReverseFrames::converted(const Picture& picture, s
 }
 
 void ReverseFrames::dropChunksIfIdle() {
-    std::lock_guard hold(lock_);
-    if (std::chrono::steady_clock::now() - lastTouched_ > idleLimit) chunks_.clear();
+    {
+        std::lock_guard hold(lock_);
+        if (std::chrono::steady_clock::now() - lastTouched_ <= idleLimit) return;
+        chunks_.clear();
+    }
+    pictureMemory_->dropKept();
 }
 
 std::vector<ReverseFrames::Key> ReverseFrames::chunkKeys() {

@@ -21,6 +21,7 @@ struct AVFrame;
 namespace lumivane {
 
 namespace av {
+class PictureBuffers;
 class VideoScaler;
 }
 
@@ -42,7 +43,9 @@ class VideoScaler;
 // its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least recently used chunks that are not
 // wanted are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
 // chunks it doesn't want, so that it never waits behind decoding for a place no longer played. The last two pictures
-// handed out are kept converted (a picture shown at twice its rate is converted once).
+// handed out are kept converted (a picture shown at twice its rate is converted once). The passes' decoders
+// share one picture memory: the pictures of chunks dropped and of decoders closed are taken again by the
+// next pass (at most memoryLimit() bytes of them are kept for that, given back when the instance idles).
 //
 // Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block for at
 // most 3 s per chunk they wait for; decoding runs on the instance's own concurrent queue. The instance
@@ -151,6 +154,7 @@ private:
     std::atomic<std::size_t> measuredPictureBytes_{0};
     std::once_flag queueMade_;
     std::shared_ptr<DispatchQueue> decodeQueue_;  // concurrent, "lumivane.reverse"
+    const std::shared_ptr<av::PictureBuffers> pictureMemory_;  // the passes' decoders'
 
     // Pictures turned into BGRA, one at a time, and the last few kept.
     std::mutex convertLock_;
