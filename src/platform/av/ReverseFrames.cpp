@@ -24,6 +24,8 @@ constexpr double nudge = 0.000001;
 constexpr double edge = 0.0001;
 constexpr std::size_t keptConverted = 2;
 constexpr std::int64_t mostChunksPerPass = 32;
+// A limit not asked for in this many requests (of any limit) is no longer played: its chunks may make room.
+constexpr std::int64_t stillPlayed = 16;
 
 std::mutex& registryLock() {
     static std::mutex lock;
@@ -129,6 +131,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
     {
         std::lock_guard hold(lock_);
         ++clock_;
+        askedAt_[limit] = clock_;
         lastTouched_ = std::chrono::steady_clock::now();
         const std::int64_t step = reverse ? -1 : 1;
         const std::int64_t ahead = chunksAhead(length);
@@ -241,7 +244,10 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
 
 bool ReverseFrames::wantedLocked(const Key& key) const {
     const auto found = wanted_.find(key.limit);
-    return found != wanted_.end() && std::find(found->second.begin(), found->second.end(), key) != found->second.end();
+    if (found == wanted_.end() || std::find(found->second.begin(), found->second.end(), key) == found->second.end())
+        return false;
+    const auto asked = askedAt_.find(key.limit);
+    return asked != askedAt_.end() && clock_ - asked->second <= stillPlayed;
 }
 
 void ReverseFrames::abandonUnwantedLocked(std::int64_t limit) {

@@ -41,7 +41,7 @@ class VideoScaler;
 // instance holds at most memoryLimit() bytes of them (512 MB: about 165 pictures of 1080p, 40 of 4K):
 // the chunk asked for, the one before it and as many ahead as fit, a pass taking as many of those as
 // its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least recently used chunks that are not
-// wanted are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
+// wanted (by the last request of a limit still played) are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
 // chunks it doesn't want, so that it never waits behind decoding for a place no longer played. The last two pictures
 // handed out are kept converted (a picture shown at twice its rate is converted once). The passes' decoders
 // share one picture memory: the pictures of chunks dropped and of decoders closed are taken again by the
@@ -141,9 +141,12 @@ private:
     void start(std::vector<std::shared_ptr<Pass>> passes);
     DispatchQueue& decodeQueue();
 
-    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, wanted_, passes_ and every chunk's frames, lastUsed, bytes
+    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, wanted_, askedAt_, passes_ and every chunk's frames, lastUsed, bytes
     std::map<Key, std::shared_ptr<Chunk>> chunks_;
-    std::map<std::int64_t, std::vector<Key>> wanted_;  // by limit: what its last request wants; never dropped for room
+    // By limit: what its last request wants, never dropped for room while the limit is still played (asked
+    // for within the last few requests: a limit left for another pins nothing).
+    std::map<std::int64_t, std::vector<Key>> wanted_;
+    std::map<std::int64_t, std::int64_t> askedAt_;  // by limit: clock_ at its last request
     std::vector<std::weak_ptr<Pass>> passes_;  // those queued or decoding
     std::once_flag keyframesRead_;
     std::vector<double> keyframes_;  // from the file's index, read once

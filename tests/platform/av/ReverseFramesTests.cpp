@@ -142,6 +142,17 @@ TEST_F(ReverseFramesTest, KeepsToItsMemoryLimitDroppingTheLeastRecentlyUsed) {
     EXPECT_GE(frames->decodesStarted(), 6);
 }
 
+TEST_F(ReverseFramesTest, ALimitLeftForAnotherPinsNoChunk) {
+    auto frames = counting();
+    const std::size_t chunkBytes = 5 * 64 * 64 * 3 / 2;
+    frames->setMemoryLimit(3 * chunkBytes);
+    EXPECT_EQ(number(frames->frame(1920, 2.95)), 29);
+    // Played on at another limit, the chunks the last request at 1920 wanted soon make room like any other.
+    for (int n = 29; n >= 0; --n) EXPECT_EQ(number(frames->frame(640, n / 10.0 + 0.05)), n) << n;
+    for (const auto& key : frames->chunkKeys()) EXPECT_NE(key.limit, 1920) << "chunk " << key.index << " still held";
+    EXPECT_LE(frames->bytesHeld(), 4 * chunkBytes);
+}
+
 TEST_F(ReverseFramesTest, ScalesLargePicturesToEvenSides) {
     auto odd = source("odd.mp4", joined(videoInput("testsrc", 1001, 563, 10, 1),
                                         Arguments{"-c:v", "libx264", "-pix_fmt", "yuv444p"}));
