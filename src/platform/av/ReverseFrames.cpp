@@ -77,15 +77,30 @@ double ReverseFrames::chunkLength(std::int64_t limit, double fps) {
     return std::clamp(8 / fps, 0.1, 0.25);
 }
 
+double ReverseFrames::chunkLength(std::int64_t limit, double fps, std::size_t pictureBytes) {
+    const double usual = chunkLength(limit, fps);
+    const double fit = std::floor(static_cast<double>(defaultMemoryLimit) / 10 / static_cast<double>(std::max<std::size_t>(pictureBytes, 1)));
+    return std::min(usual, std::max(fit, 1.0) / fps);
+}
+
+double ReverseFrames::chunkLengthFor(std::int64_t limit) const {
+    // From the natural size, never from a measured picture: a chunk's length must not change once chunks exist.
+    return chunkLength(limit, fps, naturalPictureBytes());
+}
+
 DispatchQueue& ReverseFrames::decodeQueue() {
     std::call_once(queueMade_, [this] { decodeQueue_ = DispatchQueue::concurrent("lumivane.reverse", decoders); });
     return *decodeQueue_;
 }
 
-std::size_t ReverseFrames::pictureBytes() const {
-    if (const std::size_t measured = measuredPictureBytes_.load()) return measured;
+std::size_t ReverseFrames::naturalPictureBytes() const {
     const double samples = std::max(naturalWidth, 1.0) * std::max(naturalHeight, 1.0) * 1.5;
     return static_cast<std::size_t>(samples * (pixelFormat == PixelFormat::yuv420p10 ? 2 : 1));
+}
+
+std::size_t ReverseFrames::pictureBytes() const {
+    if (const std::size_t measured = measuredPictureBytes_.load()) return measured;
+    return naturalPictureBytes();
 }
 
 double ReverseFrames::trackEnd() const {
@@ -121,7 +136,7 @@ std::optional<av::VideoFrame> ReverseFrames::forwardFrame(std::int64_t limit, do
 }
 
 std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t, bool reverse) {
-    const double length = chunkLength(limit, fps);
+    const double length = chunkLengthFor(limit);
     const double shifted = reverse ? t - nudge : t + nudge;
     const auto index = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(shifted / length)));
 

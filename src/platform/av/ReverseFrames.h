@@ -91,6 +91,11 @@ public:
     // Chunk length in seconds for a limit: 16 frames within 0.15…0.5 s up to 2000 pixels, 8 frames
     // within 0.1…0.25 s above.
     static double chunkLength(std::int64_t limit, double fps);
+    // The same for decoded pictures of `pictureBytes`, and never more pictures than a tenth of the default
+    // memory limit holds (4 of 4K, at least 1), however short that makes the chunk: a pass ahead then
+    // takes many short chunks where it would take three long ones, fewer passes decoding the same
+    // keyframe interval again. Chunks of 1080p pictures and smaller are as above.
+    static double chunkLength(std::int64_t limit, double fps, std::size_t pictureBytes);
 
     // The last picture before t (reverse play), or none.
     std::optional<av::VideoFrame> frame(std::int64_t limit, double t);
@@ -131,8 +136,10 @@ private:
     bool wantedLocked(const Key& key) const;
     void decodePass(const Pass& pass);
     std::size_t pictureBytes() const;
+    std::size_t naturalPictureBytes() const;
     double trackEnd() const;
     double chunkBytes(double length) const;
+    double chunkLengthFor(std::int64_t limit) const;
     std::int64_t chunksAhead(double length) const;
     void readKeyframes();
     double keyframeAtOrBefore(double time) const;
