@@ -64,7 +64,8 @@ DispatchQueue& helpers() {
 // Pictures of one size: those given back (and made ahead) wait in `kept`. Goes with the last of its owner,
 // the pictures out and the helper's work; once closed, pictures given back are unmapped.
 struct PictureBuffers::Pool {
-    Pool(std::size_t bytes, std::size_t mostKept) : bytes(bytes), length(roundUp(bytes, pageSize())), mostKept(mostKept) {}
+    Pool(std::size_t bytes, std::size_t mostKept)
+        : bytes(bytes), length(roundUp(bytes, pageSize())), mostKept(mostKept) {}
     ~Pool() {
         for (std::uint8_t* data : kept) munmap(data, length);
     }

@@ -79,7 +79,8 @@ double ReverseFrames::chunkLength(std::int64_t limit, double fps) {
 
 double ReverseFrames::chunkLength(std::int64_t limit, double fps, std::size_t pictureBytes) {
     const double usual = chunkLength(limit, fps);
-    const double fit = std::floor(static_cast<double>(defaultMemoryLimit) / 10 / static_cast<double>(std::max<std::size_t>(pictureBytes, 1)));
+    const double perPicture = static_cast<double>(std::max<std::size_t>(pictureBytes, 1));
+    const double fit = std::floor(static_cast<double>(defaultMemoryLimit) / 10 / perPicture);
     return std::min(usual, std::max(fit, 1.0) / fps);
 }
 

@@ -40,10 +40,11 @@ class VideoScaler;
 // a 1080p picture, 12 MB a 4K one) and turned into BGRA only when asked for, at the size asked for. An
 // instance holds at most memoryLimit() bytes of them (512 MB: about 165 pictures of 1080p, 40 of 4K):
 // the chunk asked for, the one before it and as many ahead as fit, a pass taking as many of those as
-// its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least recently used chunks that are not
-// wanted (by the last request of a limit still played) are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
-// chunks it doesn't want, so that it never waits behind decoding for a place no longer played. The last two pictures
-// handed out are kept converted (a picture shown at twice its rate is converted once). The passes' decoders
+// its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least
+// recently used chunks that are not wanted (by the last request of a limit still played) are dropped to
+// make room. A request that jumps (its chunk is not there) stops the passes whose chunks it doesn't want,
+// so that it never waits behind decoding for a place no longer played. The last two pictures handed out
+// are kept converted (a picture shown at twice its rate is converted once). The passes' decoders
 // share one picture memory: the pictures of chunks dropped and of decoders closed are taken again by the
 // next pass (at most memoryLimit() bytes of them are kept for that, given back when the instance idles).
 //
@@ -148,7 +149,8 @@ private:
     void start(std::vector<std::shared_ptr<Pass>> passes);
     DispatchQueue& decodeQueue();
 
-    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, wanted_, askedAt_, passes_ and every chunk's frames, lastUsed, bytes
+    // Guards chunks_, clock_, lastTouched_, wanted_, askedAt_, passes_ and every chunk's frames, lastUsed, bytes.
+    std::mutex lock_;
     std::map<Key, std::shared_ptr<Chunk>> chunks_;
     // By limit: what its last request wants, never dropped for room while the limit is still played (asked
     // for within the last few requests: a limit left for another pins nothing).

@@ -20,7 +20,8 @@ using namespace testsupport;
 class PictureBuffersTest : public MediaFixtureSuite {};
 
 // Every picture of the file's first video stream, decoded on `threads` threads (into `memory` when given).
-std::vector<FramePtr> decodeAll(const std::string& path, int threads, std::shared_ptr<PictureBuffers> memory = nullptr) {
+std::vector<FramePtr> decodeAll(const std::string& path, int threads,
+                                std::shared_ptr<PictureBuffers> memory = nullptr) {
     std::vector<FramePtr> frames;
     auto decoder = StreamDecoder::open(path, 0, TrackType::video, nullptr, threads, std::move(memory));
     EXPECT_TRUE(decoder) << (decoder ? "" : decoder.error().message);

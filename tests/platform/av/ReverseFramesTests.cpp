@@ -63,8 +63,9 @@ TEST(ReverseFramesChunks, LengthFollowsFrameRateAndLimit) {
     };
     const std::size_t hd = 1920 * 1080 * 3 / 2, uhd = 3840 * 2160 * 3 / 2, past8k = 8192 * 4320 * 3 / 2;
     for (const Sized& c : {Sized{1920, 30, hd, 0.5}, Sized{3840, 30, hd, 0.25}, Sized{3840, 30, uhd, 4.0 / 30},
-                           Sized{1920, 30, uhd, 4.0 / 30}, Sized{3840, 60, uhd, 4.0 / 60}, Sized{3840, 120, uhd, 4.0 / 120},
-                           Sized{1920, 25, 2 * uhd, 2.0 / 25}, Sized{3840, 30, past8k, 1.0 / 30}})
+                           Sized{1920, 30, uhd, 4.0 / 30}, Sized{3840, 60, uhd, 4.0 / 60},
+                           Sized{3840, 120, uhd, 4.0 / 120}, Sized{1920, 25, 2 * uhd, 2.0 / 25},
+                           Sized{3840, 30, past8k, 1.0 / 30}})
         EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(c.limit, c.fps, c.pictureBytes), c.length)
             << c.limit << " @ " << c.fps << ", " << c.pictureBytes << " bytes";
 }
@@ -161,7 +162,8 @@ TEST_F(ReverseFramesTest, FourKPicturesComeInShortChunksAndAWholeSecondInOnePass
     auto frames = source("counting-4k.mp4",
                          joined(lavfiInput("nullsrc=s=64x64:r=30:d=1,geq=lum='16+7*N':cb=128:cr=128,"
                                            "scale=3840:2160:flags=neighbor,setsar=1"),
-                                Arguments{"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt", "yuv420p"}));
+                                Arguments{"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt",
+                                          "yuv420p"}));
     // Chunks of four pictures: the thirty fit one pass within the memory limit, and come in order.
     for (int n = 29; n >= 0; --n) {
         EXPECT_EQ(number(frames->frame(3840, n / 30.0 + 0.01)), n) << n;
