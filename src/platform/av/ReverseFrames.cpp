@@ -235,7 +235,7 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
     const std::size_t estimate =
         static_cast<std::size_t>(chunkBytes(length)) * static_cast<std::size_t>(last - first + 1);
     // A pass ahead waits for room rather than shrinking: short runs from a far keyframe cost the most.
-    if (!evictLocked(estimate) && onlyIfRoom) return false;
+    if (!evictLocked(estimate, limit, !onlyIfRoom) && onlyIfRoom) return false;
 
     auto pass = std::make_shared<Pass>();
     pass->first = first;
@@ -284,15 +284,15 @@ void ReverseFrames::abandonUnwantedLocked(std::int64_t limit) {
     }
 }
 
-bool ReverseFrames::evictLocked(std::size_t incoming) {
+bool ReverseFrames::evictLocked(std::size_t incoming, std::int64_t limit, bool asked) {
     std::size_t held = incoming;
     for (const auto& [key, c] : chunks_) held += c->bytes;
-    const std::size_t limit = memoryLimit();
-    while (held > limit) {
-        // The least recently used chunk that is decoded and not wanted by the last request.
+    const std::size_t most = memoryLimit();
+    while (held > most) {
+        // The least recently used chunk that is decoded and not wanted by the last request (of its limit).
         auto victim = chunks_.end();
         for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
-            if (wantedLocked(it->first)) continue;
+            if ((!asked || it->first.limit == limit) && wantedLocked(it->first)) continue;
             if (it->second->decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
             if (victim == chunks_.end() || it->second->lastUsed < victim->second->lastUsed) victim = it;
         }

@@ -129,8 +129,9 @@ private:
     bool planLocked(std::int64_t index, std::int64_t limit, double length, bool down, std::int64_t most,
                     std::vector<std::shared_ptr<Pass>>& queued, bool onlyIfRoom = false);
     // Under lock_: drops least recently used chunks that are not wanted until `incoming` more bytes fit;
-    // false when they can't.
-    bool evictLocked(std::size_t incoming);
+    // false when they can't. For the chunk a request asks for at `limit` (`asked`), only that limit's
+    // wanted chunks are spared: another limit's don't push it past the memory limit.
+    bool evictLocked(std::size_t incoming, std::int64_t limit, bool asked);
     // Under lock_: stops the passes of a limit none of whose chunks the last request at that limit wants,
     // and drops their chunks.
     void abandonUnwantedLocked(std::int64_t limit);

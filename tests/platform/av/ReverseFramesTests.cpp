@@ -184,6 +184,20 @@ TEST_F(ReverseFramesTest, ALimitLeftForAnotherPinsNoChunk) {
     EXPECT_LE(frames->bytesHeld(), 4 * chunkBytes);
 }
 
+TEST_F(ReverseFramesTest, TheChunkAskedForAtOneLimitMakesRoomFromAnothersChunks) {
+    auto frames = counting();
+    const std::size_t chunkBytes = 5 * 64 * 64 * 3 / 2;
+    frames->setMemoryLimit(2 * chunkBytes);
+    EXPECT_EQ(number(frames->frame(1920, 2.95)), 29);  // chunks 5 and 4 at 1920, both wanted
+    frames->chunk(4, 1920, ReverseFrames::chunkLength(1920, 10))->decoded.wait();
+    // Asked for at once at another limit, its chunk takes the place of one of those rather than go past
+    // the memory limit.
+    EXPECT_EQ(number(frames->frame(640, 2.95)), 29);
+    EXPECT_LE(frames->bytesHeld(), 2 * chunkBytes);
+    EXPECT_EQ(number(frames->frame(1920, 2.85)), 28);  // and the first limit is answered as ever
+    EXPECT_LE(frames->bytesHeld(), 2 * chunkBytes);
+}
+
 TEST_F(ReverseFramesTest, ScalesLargePicturesToEvenSides) {
     auto odd = source("odd.mp4", joined(videoInput("testsrc", 1001, 563, 10, 1),
                                         Arguments{"-c:v", "libx264", "-pix_fmt", "yuv444p"}));
