@@ -64,11 +64,12 @@ DispatchQueue& helpers() {
 // Pictures of one size: those given back (and made ahead) wait in `kept`. Goes with the last of its owner,
 // the pictures out and the helper's work; once closed, pictures given back are unmapped.
 struct PictureBuffers::Pool {
-    explicit Pool(std::size_t bytes) : bytes(bytes), length(roundUp(bytes, pageSize())) {}
+    Pool(std::size_t bytes, std::size_t mostKept)
+        : bytes(bytes), length(roundUp(bytes, pageSize())), mostKept(mostKept) {}
     ~Pool() {
         for (std::uint8_t* data : kept) munmap(data, length);
     }
-    const std::size_t bytes, length;
+    const std::size_t bytes, length, mostKept;
     std::mutex lock;
     std::vector<std::uint8_t*> kept;
     bool open = true;
@@ -92,7 +93,7 @@ struct PictureBuffers::Pool {
         auto* pool = static_cast<Pool*>(opaque);
         {
             std::lock_guard guard(pool->lock);
-            if (pool->open) pool->kept.push_back(data);
+            if (pool->open && pool->kept.size() < pool->mostKept) pool->kept.push_back(data);
             else munmap(data, pool->length);
         }
         pool->release();
@@ -119,7 +120,7 @@ struct PictureBuffers::Pool {
                 {
                     std::lock_guard guard(lock);
                     making = false;
-                    if (made && open) kept.push_back(made);
+                    if (made && open && kept.size() < mostKept) kept.push_back(made);
                     else if (made) munmap(made, length);
                 }
                 release();
@@ -136,6 +137,24 @@ struct PictureBuffers::Pool {
 
 PictureBuffers::~PictureBuffers() {
     if (pool_) pool_->close();
+}
+
+void PictureBuffers::dropKept() {
+    std::lock_guard guard(lock_);
+    if (!pool_) return;
+    std::vector<std::uint8_t*> dropped;
+    {
+        std::lock_guard poolGuard(pool_->lock);
+        dropped.swap(pool_->kept);
+    }
+    for (std::uint8_t* data : dropped) munmap(data, pool_->length);
+}
+
+std::size_t PictureBuffers::keptCount() {
+    std::lock_guard guard(lock_);
+    if (!pool_) return 0;
+    std::lock_guard poolGuard(pool_->lock);
+    return pool_->kept.size();
 }
 
 void PictureBuffers::install(AVCodecContext& codec) {
@@ -201,7 +220,7 @@ int PictureBuffers::getBuffer(AVCodecContext* codec, AVFrame* frame, int flags) 
         if (!self->pool_ || self->pool_->bytes != layout.bytes) {
             // Pictures of the old size still out go back to the old pool, which unmaps them.
             if (self->pool_) self->pool_->close();
-            self->pool_ = new Pool(layout.bytes);
+            self->pool_ = new Pool(layout.bytes, self->mostKept_);
         }
         pool = self->pool_;
         pool->hold();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/av/AvHandles.h"
@@ -21,15 +22,25 @@ namespace lumivane::av {
 // and touched on a helper thread ("lumivane.picture-memory") while it decodes, so that a decoder starting
 // afresh seldom waits for memory. Decoders without direct rendering, formats this doesn't lay out
 // (palettes, hardware frames, bitstreams) and other media go to FFmpeg's own.
+//
+// One instance may also serve several decoders of the same stream, at once or one after another (the
+// passes of a reversed clip): pictures given back by one are taken by the next, which then neither
+// faults in nor clears fresh memory. It then keeps at most `mostKept` pictures given back (the rest are
+// unmapped), and dropKept() hands those kept back to the system.
 class PictureBuffers {
 public:
     PictureBuffers() = default;
+    explicit PictureBuffers(std::size_t mostKept) : mostKept_(mostKept) {}
     ~PictureBuffers();
     PictureBuffers(const PictureBuffers&) = delete;
     PictureBuffers& operator=(const PictureBuffers&) = delete;
 
     // Before avcodec_open2; the buffers must outlive the codec context (pictures handed out may outlive both).
     void install(AVCodecContext& codec);
+    // Unmaps the pictures kept for reuse (those still out come back as usual). Any thread.
+    void dropKept();
+    // How many pictures are kept for reuse now.
+    std::size_t keptCount();
 
     // The size and plane offsets of a picture (bytes from the buffer's start), as FFmpeg lays it out for
     // `codec`; false for a format handled by FFmpeg's own.
@@ -45,6 +56,7 @@ private:
     struct Pool;
     static int getBuffer(AVCodecContext* codec, AVFrame* frame, int flags);
 
+    const std::size_t mostKept_ = SIZE_MAX;
     std::mutex lock_;
     Pool* pool_ = nullptr;  // pictures of one size; shared with the pictures out and the helper
 };

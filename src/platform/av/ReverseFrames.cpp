@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/av/AvHandles.h"
+#include "platform/av/PictureBuffers.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
 
@@ -23,6 +24,8 @@ constexpr double nudge = 0.000001;
 constexpr double edge = 0.0001;
 constexpr std::size_t keptConverted = 2;
 constexpr std::int64_t mostChunksPerPass = 32;
+// A limit not asked for in this many requests (of any limit) is no longer played: its chunks may make room.
+constexpr std::int64_t stillPlayed = 16;
 
 std::mutex& registryLock() {
     static std::mutex lock;
@@ -63,6 +66,8 @@ ReverseFrames::ReverseFrames(std::shared_ptr<const av::MediaFileInfo> asset_, av
       pixelFormat(format),
       fps(fps_ > 1 ? fps_ : 30),
       readSettings(std::move(readSettings_)),
+      pictureMemory_(std::make_shared<av::PictureBuffers>(
+          std::max<std::size_t>(4, defaultMemoryLimit / std::max<std::size_t>(pictureBytes(), 1)))),
       convertedPool_(keptConverted + 2) {}
 
 ReverseFrames::~ReverseFrames() = default;
@@ -72,15 +77,31 @@ double ReverseFrames::chunkLength(std::int64_t limit, double fps) {
     return std::clamp(8 / fps, 0.1, 0.25);
 }
 
+double ReverseFrames::chunkLength(std::int64_t limit, double fps, std::size_t pictureBytes) {
+    const double usual = chunkLength(limit, fps);
+    const double perPicture = static_cast<double>(std::max<std::size_t>(pictureBytes, 1));
+    const double fit = std::floor(static_cast<double>(defaultMemoryLimit) / 10 / perPicture);
+    return std::min(usual, std::max(fit, 1.0) / fps);
+}
+
+double ReverseFrames::chunkLengthFor(std::int64_t limit) const {
+    // From the natural size, never from a measured picture: a chunk's length must not change once chunks exist.
+    return chunkLength(limit, fps, naturalPictureBytes());
+}
+
 DispatchQueue& ReverseFrames::decodeQueue() {
     std::call_once(queueMade_, [this] { decodeQueue_ = DispatchQueue::concurrent("lumivane.reverse", decoders); });
     return *decodeQueue_;
 }
 
-std::size_t ReverseFrames::pictureBytes() const {
-    if (const std::size_t measured = measuredPictureBytes_.load()) return measured;
+std::size_t ReverseFrames::naturalPictureBytes() const {
     const double samples = std::max(naturalWidth, 1.0) * std::max(naturalHeight, 1.0) * 1.5;
     return static_cast<std::size_t>(samples * (pixelFormat == PixelFormat::yuv420p10 ? 2 : 1));
+}
+
+std::size_t ReverseFrames::pictureBytes() const {
+    if (const std::size_t measured = measuredPictureBytes_.load()) return measured;
+    return naturalPictureBytes();
 }
 
 double ReverseFrames::trackEnd() const {
@@ -116,7 +137,7 @@ std::optional<av::VideoFrame> ReverseFrames::forwardFrame(std::int64_t limit, do
 }
 
 std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t, bool reverse) {
-    const double length = chunkLength(limit, fps);
+    const double length = chunkLengthFor(limit);
     const double shifted = reverse ? t - nudge : t + nudge;
     const auto index = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(shifted / length)));
 
@@ -126,6 +147,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
     {
         std::lock_guard hold(lock_);
         ++clock_;
+        askedAt_[limit] = clock_;
         lastTouched_ = std::chrono::steady_clock::now();
         const std::int64_t step = reverse ? -1 : 1;
         const std::int64_t ahead = chunksAhead(length);
@@ -213,7 +235,7 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
     const std::size_t estimate =
         static_cast<std::size_t>(chunkBytes(length)) * static_cast<std::size_t>(last - first + 1);
     // A pass ahead waits for room rather than shrinking: short runs from a far keyframe cost the most.
-    if (!evictLocked(estimate) && onlyIfRoom) return false;
+    if (!evictLocked(estimate, limit, !onlyIfRoom) && onlyIfRoom) return false;
 
     auto pass = std::make_shared<Pass>();
     pass->first = first;
@@ -238,7 +260,10 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
 
 bool ReverseFrames::wantedLocked(const Key& key) const {
     const auto found = wanted_.find(key.limit);
-    return found != wanted_.end() && std::find(found->second.begin(), found->second.end(), key) != found->second.end();
+    if (found == wanted_.end() || std::find(found->second.begin(), found->second.end(), key) == found->second.end())
+        return false;
+    const auto asked = askedAt_.find(key.limit);
+    return asked != askedAt_.end() && clock_ - asked->second <= stillPlayed;
 }
 
 void ReverseFrames::abandonUnwantedLocked(std::int64_t limit) {
@@ -259,15 +284,15 @@ void ReverseFrames::abandonUnwantedLocked(std::int64_t limit) {
     }
 }
 
-bool ReverseFrames::evictLocked(std::size_t incoming) {
+bool ReverseFrames::evictLocked(std::size_t incoming, std::int64_t limit, bool asked) {
     std::size_t held = incoming;
     for (const auto& [key, c] : chunks_) held += c->bytes;
-    const std::size_t limit = memoryLimit();
-    while (held > limit) {
-        // The least recently used chunk that is decoded and not wanted by the last request.
+    const std::size_t most = memoryLimit();
+    while (held > most) {
+        // The least recently used chunk that is decoded and not wanted by the last request (of its limit).
         auto victim = chunks_.end();
         for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
-            if (wantedLocked(it->first)) continue;
+            if ((!asked || it->first.limit == limit) && wantedLocked(it->first)) continue;
             if (it->second->decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
             if (victim == chunks_.end() || it->second->lastUsed < victim->second->lastUsed) victim = it;
         }
@@ -307,7 +332,8 @@ void ReverseFrames::decodePass(const Pass& pass) {
         ++next;
     };
 
-    auto decoder = av::StreamDecoder::open(asset->path, track.streamIndex, av::TrackType::video, nullptr);
+    auto decoder =
+        av::StreamDecoder::open(asset->path, track.streamIndex, av::TrackType::video, nullptr, 0, pictureMemory_);
     if (decoder && (from <= (*decoder)->streamStart() + 1e-6 || (*decoder)->seek(from))) {
         for (;;) {
             av::FramePtr frame = av::makeFrame();
@@ -355,8 +381,12 @@ std::optional<av::VideoFrame> ReverseFrames::converted(const Picture& picture, s
 }
 
 void ReverseFrames::dropChunksIfIdle() {
-    std::lock_guard hold(lock_);
-    if (std::chrono::steady_clock::now() - lastTouched_ > idleLimit) chunks_.clear();
+    {
+        std::lock_guard hold(lock_);
+        if (std::chrono::steady_clock::now() - lastTouched_ <= idleLimit) return;
+        chunks_.clear();
+    }
+    pictureMemory_->dropKept();
 }
 
 std::vector<ReverseFrames::Key> ReverseFrames::chunkKeys() {

@@ -21,6 +21,7 @@ struct AVFrame;
 namespace lumivane {
 
 namespace av {
+class PictureBuffers;
 class VideoScaler;
 }
 
@@ -39,10 +40,13 @@ class VideoScaler;
 // a 1080p picture, 12 MB a 4K one) and turned into BGRA only when asked for, at the size asked for. An
 // instance holds at most memoryLimit() bytes of them (512 MB: about 165 pictures of 1080p, 40 of 4K):
 // the chunk asked for, the one before it and as many ahead as fit, a pass taking as many of those as
-// its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least recently used chunks that are not
-// wanted are dropped to make room. A request that jumps (its chunk is not there) stops the passes whose
-// chunks it doesn't want, so that it never waits behind decoding for a place no longer played. The last two pictures
-// handed out are kept converted (a picture shown at twice its rate is converted once).
+// its keyframe allows (fewer, longer passes decode less); a pass ahead waits until it has room. The least
+// recently used chunks that are not wanted (by the last request of a limit still played) are dropped to
+// make room. A request that jumps (its chunk is not there) stops the passes whose chunks it doesn't want,
+// so that it never waits behind decoding for a place no longer played. The last two pictures handed out
+// are kept converted (a picture shown at twice its rate is converted once). The passes' decoders
+// share one picture memory: the pictures of chunks dropped and of decoders closed are taken again by the
+// next pass (at most memoryLimit() bytes of them are kept for that, given back when the instance idles).
 //
 // Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block for at
 // most 3 s per chunk they wait for; decoding runs on the instance's own concurrent queue. The instance
@@ -88,6 +92,11 @@ public:
     // Chunk length in seconds for a limit: 16 frames within 0.15…0.5 s up to 2000 pixels, 8 frames
     // within 0.1…0.25 s above.
     static double chunkLength(std::int64_t limit, double fps);
+    // The same for decoded pictures of `pictureBytes`, and never more pictures than a tenth of the default
+    // memory limit holds (4 of 4K, at least 1), however short that makes the chunk: a pass ahead then
+    // takes many short chunks where it would take three long ones, fewer passes decoding the same
+    // keyframe interval again. Chunks of 1080p pictures and smaller are as above.
+    static double chunkLength(std::int64_t limit, double fps, std::size_t pictureBytes);
 
     // The last picture before t (reverse play), or none.
     std::optional<av::VideoFrame> frame(std::int64_t limit, double t);
@@ -120,16 +129,19 @@ private:
     bool planLocked(std::int64_t index, std::int64_t limit, double length, bool down, std::int64_t most,
                     std::vector<std::shared_ptr<Pass>>& queued, bool onlyIfRoom = false);
     // Under lock_: drops least recently used chunks that are not wanted until `incoming` more bytes fit;
-    // false when they can't.
-    bool evictLocked(std::size_t incoming);
+    // false when they can't. For the chunk a request asks for at `limit` (`asked`), only that limit's
+    // wanted chunks are spared: another limit's don't push it past the memory limit.
+    bool evictLocked(std::size_t incoming, std::int64_t limit, bool asked);
     // Under lock_: stops the passes of a limit none of whose chunks the last request at that limit wants,
     // and drops their chunks.
     void abandonUnwantedLocked(std::int64_t limit);
     bool wantedLocked(const Key& key) const;
     void decodePass(const Pass& pass);
     std::size_t pictureBytes() const;
+    std::size_t naturalPictureBytes() const;
     double trackEnd() const;
     double chunkBytes(double length) const;
+    double chunkLengthFor(std::int64_t limit) const;
     std::int64_t chunksAhead(double length) const;
     void readKeyframes();
     double keyframeAtOrBefore(double time) const;
@@ -138,9 +150,13 @@ private:
     void start(std::vector<std::shared_ptr<Pass>> passes);
     DispatchQueue& decodeQueue();
 
-    std::mutex lock_;  // guards chunks_, clock_, lastTouched_, wanted_, passes_ and every chunk's frames, lastUsed, bytes
+    // Guards chunks_, clock_, lastTouched_, wanted_, askedAt_, passes_ and every chunk's frames, lastUsed, bytes.
+    std::mutex lock_;
     std::map<Key, std::shared_ptr<Chunk>> chunks_;
-    std::map<std::int64_t, std::vector<Key>> wanted_;  // by limit: what its last request wants; never dropped for room
+    // By limit: what its last request wants, never dropped for room while the limit is still played (asked
+    // for within the last few requests: a limit left for another pins nothing).
+    std::map<std::int64_t, std::vector<Key>> wanted_;
+    std::map<std::int64_t, std::int64_t> askedAt_;  // by limit: clock_ at its last request
     std::vector<std::weak_ptr<Pass>> passes_;  // those queued or decoding
     std::once_flag keyframesRead_;
     std::vector<double> keyframes_;  // from the file's index, read once
@@ -151,6 +167,7 @@ private:
     std::atomic<std::size_t> measuredPictureBytes_{0};
     std::once_flag queueMade_;
     std::shared_ptr<DispatchQueue> decodeQueue_;  // concurrent, "lumivane.reverse"
+    const std::shared_ptr<av::PictureBuffers> pictureMemory_;  // the passes' decoders'
 
     // Pictures turned into BGRA, one at a time, and the last few kept.
     std::mutex convertLock_;

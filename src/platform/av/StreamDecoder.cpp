@@ -41,7 +41,8 @@ bool leavesOutExactly(AVCodecID id) { return id == AV_CODEC_ID_H264; }
 }  // namespace
 
 Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& path, int streamIndex, TrackType type,
-                                                           const std::atomic<bool>* interrupt, int threads) {
+                                                           const std::atomic<bool>* interrupt, int threads,
+                                                           std::shared_ptr<PictureBuffers> pictureMemory) {
     auto input = InputFile::open(path, interrupt);
     if (!input)
         return input.error();
@@ -93,13 +94,16 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
         const int budgeted = picturesWithinBudget(pictureBytes, cores + 2) - 1;
         decoder->codec_->thread_count = budgeted > cores ? 0 : std::max(1, budgeted);
     }
-    // Decoders of a thread or two often start afresh for a few pictures: their memory is made ahead.
-    // Pictures past 4K keep FFmpeg's own memory, which holds no picture more than decoding needs.
+    // Decoders of a thread or two often start afresh for a few pictures: their memory is made ahead. A
+    // decoder given shared picture memory takes it whatever its threads. Pictures past 4K keep FFmpeg's
+    // own memory, which holds no picture more than decoding needs.
     const std::int64_t pixels = static_cast<std::int64_t>(stream->codecpar->width) * stream->codecpar->height;
-    if (type == TrackType::video && decoder->codec_->thread_count >= 1 && decoder->codec_->thread_count <= 2 &&
-        pixels > 0 && pixels <= largestOrdinaryPicture) {
-        decoder->buffers_ = std::make_unique<PictureBuffers>();
-        decoder->buffers_->install(*decoder->codec_);
+    if (type == TrackType::video && pixels > 0 && pixels <= largestOrdinaryPicture) {
+        if (pictureMemory)
+            decoder->buffers_ = std::move(pictureMemory);
+        else if (decoder->codec_->thread_count >= 1 && decoder->codec_->thread_count <= 2)
+            decoder->buffers_ = std::make_shared<PictureBuffers>();
+        if (decoder->buffers_) decoder->buffers_->install(*decoder->codec_);
     }
     // No picture the file announces mid-stream may be larger than the editor reads.
     decoder->codec_->max_pixels = static_cast<int64_t>(maximumPictureSide) * maximumPictureSide;

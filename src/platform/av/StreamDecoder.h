@@ -22,10 +22,14 @@ namespace lumivane::av {
 // The interrupt flag (may be null, must outlive the decoder) stops blocking reads once it is true; the
 // calls then return ErrorKind::cancelled. Video decodes on as many threads as suit the machine unless
 // `threads` (above 0) says how many; on one or two, into pictures of its own (PictureBuffers.h).
+// `pictureMemory`, when given, is the picture memory of a video decoder of any number of threads (one
+// shared by the decoders that follow one another over the same stream); pictures past 4K still take
+// FFmpeg's own.
 class StreamDecoder {
 public:
     static Result<std::unique_ptr<StreamDecoder>> open(const std::string& path, int streamIndex, TrackType type,
-                                                       const std::atomic<bool>* interrupt, int threads = 0);
+                                                       const std::atomic<bool>* interrupt, int threads = 0,
+                                                       std::shared_ptr<PictureBuffers> pictureMemory = nullptr);
 
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
@@ -66,7 +70,7 @@ private:
 
     std::unique_ptr<InputFile> input_;
     AVStream* stream_ = nullptr;
-    std::unique_ptr<PictureBuffers> buffers_;  // picture memory of a video decoder of one or two threads; outlives codec_
+    std::shared_ptr<PictureBuffers> buffers_;  // picture memory of its own or shared; outlives codec_
     CodecContextPtr codec_;
     PacketPtr packet_;
     FramePtr held_;  // a frame decoded while checking a seek, given out first by nextFrame

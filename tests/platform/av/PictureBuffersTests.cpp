@@ -19,10 +19,11 @@ using namespace testsupport;
 
 class PictureBuffersTest : public MediaFixtureSuite {};
 
-// Every picture of the file's first video stream, decoded on `threads` threads.
-std::vector<FramePtr> decodeAll(const std::string& path, int threads) {
+// Every picture of the file's first video stream, decoded on `threads` threads (into `memory` when given).
+std::vector<FramePtr> decodeAll(const std::string& path, int threads,
+                                std::shared_ptr<PictureBuffers> memory = nullptr) {
     std::vector<FramePtr> frames;
-    auto decoder = StreamDecoder::open(path, 0, TrackType::video, nullptr, threads);
+    auto decoder = StreamDecoder::open(path, 0, TrackType::video, nullptr, threads, std::move(memory));
     EXPECT_TRUE(decoder) << (decoder ? "" : decoder.error().message);
     if (!decoder) return frames;
     for (;;) {
@@ -91,6 +92,36 @@ TEST_F(PictureBuffersTest, DecodersOfOneOrTwoThreadsGivePicturesInTheirOwnMemory
             }
         }
     }
+}
+
+// Decoders one after another, on many threads, sharing one picture memory: the second takes the pictures
+// the first gave back (no fresh memory), at most the kept number stays kept, and every picture is FFmpeg's.
+TEST_F(PictureBuffersTest, SharedMemoryIsTakenAgainByTheNextDecoderAndKeepsAtMostItsNumber) {
+    const std::string path =
+        fixtures->get("h264-shared.mp4", joined(videoInput("testsrc2", 202, 114, 25, 0.8), h264Options(5))).string();
+    ASSERT_FALSE(path.empty());
+    const auto ffmpegs = decodeAll(path, 4);
+    ASSERT_EQ(ffmpegs.size(), 20u);
+    constexpr std::size_t mostKept = 6;
+    auto memory = std::make_shared<PictureBuffers>(mostKept);
+    {
+        const auto own = decodeAll(path, 4, memory);
+        ASSERT_EQ(own.size(), ffmpegs.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const std::string what = "picture " + std::to_string(i);
+            EXPECT_TRUE(own[i]->buf[0] && !own[i]->buf[1]) << what << ": not in the shared memory";
+            expectSamePlanes(*own[i], *ffmpegs[i], what);
+        }
+    }
+    EXPECT_EQ(memory->keptCount(), mostKept);  // twenty given back, six kept
+    const auto again = decodeAll(path, 4, memory);
+    ASSERT_EQ(again.size(), ffmpegs.size());
+    for (std::size_t i = 0; i < again.size(); ++i)
+        expectSamePlanes(*again[i], *ffmpegs[i], "again, picture " + std::to_string(i));
+    // With all twenty out, the six kept were taken (at most the one made ahead is back).
+    EXPECT_LE(memory->keptCount(), 1u);
+    memory->dropKept();
+    EXPECT_EQ(memory->keptCount(), 0u);
 }
 
 // Pictures past 4K keep FFmpeg's memory even on one thread: ours makes a picture ahead, which at such

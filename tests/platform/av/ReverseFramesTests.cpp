@@ -53,6 +53,21 @@ TEST(ReverseFramesChunks, LengthFollowsFrameRateAndLimit) {
     for (const Case& c : {Case{1920, 30, 0.5}, Case{1920, 60, 16.0 / 60}, Case{1920, 120, 0.15}, Case{3840, 30, 0.25},
                           Case{3840, 120, 0.1}, Case{2000, 10, 0.5}, Case{2001, 60, 8.0 / 60}})
         EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(c.limit, c.fps), c.length) << c.limit << " @ " << c.fps;
+
+    // Large decoded pictures make short chunks, at most a tenth of the memory limit; 1080p keeps the above.
+    struct Sized {
+        std::int64_t limit;
+        double fps;
+        std::size_t pictureBytes;
+        double length;
+    };
+    const std::size_t hd = 1920 * 1080 * 3 / 2, uhd = 3840 * 2160 * 3 / 2, past8k = 8192 * 4320 * 3 / 2;
+    for (const Sized& c : {Sized{1920, 30, hd, 0.5}, Sized{3840, 30, hd, 0.25}, Sized{3840, 30, uhd, 4.0 / 30},
+                           Sized{1920, 30, uhd, 4.0 / 30}, Sized{3840, 60, uhd, 4.0 / 60},
+                           Sized{3840, 120, uhd, 4.0 / 120}, Sized{1920, 25, 2 * uhd, 2.0 / 25},
+                           Sized{3840, 30, past8k, 1.0 / 30}})
+        EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(c.limit, c.fps, c.pictureBytes), c.length)
+            << c.limit << " @ " << c.fps << ", " << c.pictureBytes << " bytes";
 }
 
 TEST_F(ReverseFramesTest, AnswersTheFrameBeforeOrAtTheTime) {
@@ -140,6 +155,47 @@ TEST_F(ReverseFramesTest, KeepsToItsMemoryLimitDroppingTheLeastRecentlyUsed) {
     EXPECT_LE(kept.size(), 4u);
     EXPECT_EQ(kept.front(), 0);  // the last request's
     EXPECT_GE(frames->decodesStarted(), 6);
+}
+
+TEST_F(ReverseFramesTest, FourKPicturesComeInShortChunksAndAWholeSecondInOnePass) {
+    // A second of 4K at 30 fps, one keyframe, each picture a flat grey telling its number.
+    auto frames = source("counting-4k.mp4",
+                         joined(lavfiInput("nullsrc=s=64x64:r=30:d=1,geq=lum='16+7*N':cb=128:cr=128,"
+                                           "scale=3840:2160:flags=neighbor,setsar=1"),
+                                Arguments{"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt",
+                                          "yuv420p"}));
+    // Chunks of four pictures: the thirty fit one pass within the memory limit, and come in order.
+    for (int n = 29; n >= 0; --n) {
+        EXPECT_EQ(number(frames->frame(3840, n / 30.0 + 0.01)), n) << n;
+        EXPECT_LE(frames->bytesHeld(), frames->memoryLimit()) << n;
+    }
+    EXPECT_EQ(frames->decodesStarted(), 1);
+    EXPECT_EQ(frames->chunkKeys().size(), 8u);
+}
+
+TEST_F(ReverseFramesTest, ALimitLeftForAnotherPinsNoChunk) {
+    auto frames = counting();
+    const std::size_t chunkBytes = 5 * 64 * 64 * 3 / 2;
+    frames->setMemoryLimit(3 * chunkBytes);
+    EXPECT_EQ(number(frames->frame(1920, 2.95)), 29);
+    // Played on at another limit, the chunks the last request at 1920 wanted soon make room like any other.
+    for (int n = 29; n >= 0; --n) EXPECT_EQ(number(frames->frame(640, n / 10.0 + 0.05)), n) << n;
+    for (const auto& key : frames->chunkKeys()) EXPECT_NE(key.limit, 1920) << "chunk " << key.index << " still held";
+    EXPECT_LE(frames->bytesHeld(), 4 * chunkBytes);
+}
+
+TEST_F(ReverseFramesTest, TheChunkAskedForAtOneLimitMakesRoomFromAnothersChunks) {
+    auto frames = counting();
+    const std::size_t chunkBytes = 5 * 64 * 64 * 3 / 2;
+    frames->setMemoryLimit(2 * chunkBytes);
+    EXPECT_EQ(number(frames->frame(1920, 2.95)), 29);  // chunks 5 and 4 at 1920, both wanted
+    frames->chunk(4, 1920, ReverseFrames::chunkLength(1920, 10))->decoded.wait();
+    // Asked for at once at another limit, its chunk takes the place of one of those rather than go past
+    // the memory limit.
+    EXPECT_EQ(number(frames->frame(640, 2.95)), 29);
+    EXPECT_LE(frames->bytesHeld(), 2 * chunkBytes);
+    EXPECT_EQ(number(frames->frame(1920, 2.85)), 28);  // and the first limit is answered as ever
+    EXPECT_LE(frames->bytesHeld(), 2 * chunkBytes);
 }
 
 TEST_F(ReverseFramesTest, ScalesLargePicturesToEvenSides) {
