@@ -15,6 +15,7 @@
 #include "platform/av/LargePictureTurn.h"
 #include "platform/av/MediaWriter.h"
 #include "platform/av/PictureBudget.h"
+#include "platform/av/ReverseFrames.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/AtomicFile.h"
@@ -198,6 +199,8 @@ void ExportJob::run(Progress progress, Completion completion) {
     state.completion = std::move(completion);
     state.pairsLeft = (state.frames ? 1 : 0) + (state.sound ? 1 : 0);
     state.running.emplace();
+    // Reversed clips not played for a while give their decoded pictures up to the export.
+    ReverseFrames::dropIdleChunks();
     auto self = shared_from_this();
     const double duration = std::max(duration_, 0.001);
 

@@ -305,9 +305,7 @@ bool ReverseFrames::evictLocked(std::size_t incoming, std::int64_t limit, bool a
 
 void ReverseFrames::start(std::vector<std::shared_ptr<Pass>> passes) {
     if (passes.empty()) return;
-    // Other instances idle for a while give their chunks up.
-    for (const auto& other : liveSources())
-        if (other.get() != this) other->dropChunksIfIdle();
+    dropIdleChunks(this);
     auto self = shared_from_this();
     for (auto& pass : passes)
         decodeQueue().async([self, pass = std::move(pass)] { self->decodePass(*pass); });
@@ -378,6 +376,11 @@ std::optional<av::VideoFrame> ReverseFrames::converted(const Picture& picture, s
     if (convertedLately_.size() >= keptConverted) convertedLately_.erase(convertedLately_.begin());
     convertedLately_.push_back({picture.frame, limit, out});
     return out;
+}
+
+void ReverseFrames::dropIdleChunks(const ReverseFrames* except) {
+    for (const auto& source : liveSources())
+        if (source.get() != except) source->dropChunksIfIdle();
 }
 
 void ReverseFrames::dropChunksIfIdle() {

@@ -27,7 +27,7 @@ class VideoScaler;
 
 // The pictures of one video track decoded in short chunks, for playing it backwards (and for forward
 // layers drawn from decoded chunks). Every live instance is listed in a process-wide registry, so that an
-// instance idle for more than 2 s gives up its chunks as soon as another one decodes.
+// instance idle for more than 2 s gives up its chunks as soon as another one decodes, or an export starts.
 //
 // Chunks are decoded in passes: one decoder runs from the keyframe before a run of neighbouring chunks
 // to the run's end and keeps every chunk of the run, so that a long keyframe interval is decoded once
@@ -119,6 +119,9 @@ public:
 
     static void registerSource(const std::shared_ptr<ReverseFrames>& source);
     static std::vector<std::shared_ptr<ReverseFrames>> liveSources();
+    // Every live instance but `except` that has been idle for more than 2 s gives up its chunks now (as
+    // before work that needs the memory: another instance's decoding, an export). Any thread.
+    static void dropIdleChunks(const ReverseFrames* except = nullptr);
 
 private:
     struct Pass;

@@ -124,6 +124,16 @@ TEST_F(ReverseFramesTest, DecodesEachChunkOnceAndRunsBelowItInOnePass) {
     other->chunk(0, 1920, length)->decoded.wait();
     EXPECT_TRUE(frames->chunkKeys().empty());
     EXPECT_EQ(other->chunkKeys().size(), 1u);
+
+    // So does work that asks for the memory (an export), from every idle instance and no other.
+    frames->chunk(1, 1920, length)->decoded.wait();
+    ReverseFrames::dropIdleChunks();
+    EXPECT_EQ(other->chunkKeys().size(), 1u);
+    EXPECT_FALSE(frames->chunkKeys().empty());
+    other->ageLastTouched(std::chrono::seconds(3));
+    ReverseFrames::dropIdleChunks();
+    EXPECT_TRUE(other->chunkKeys().empty());
+    EXPECT_FALSE(frames->chunkKeys().empty());
 }
 
 TEST_F(ReverseFramesTest, PlayingBackThroughOneLongKeyframeIntervalDecodesItOnceAPass) {
