@@ -66,22 +66,27 @@ struct MediaWriter::Output {
     }
 };
 
+namespace {
+
+// Sends the frame (null: the end) to an encoder whose packets go nowhere (a first pass), and drops
+// what it gives, through `packet`.
+Result<void> encodeForNothing(AVCodecContext* encoder, AVPacket* packet, const AVFrame* frame) {
+    int code = avcodec_send_frame(encoder, frame);
+    while (code >= 0) {
+        code = avcodec_receive_packet(encoder, packet);
+        av_packet_unref(packet);
+    }
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return {};
+    return avError(code, "Couldn't encode the video");
+}
+
+}  // namespace
+
 // One encoder and its stream; drained into the file after every frame it is given.
 struct Encoder {
     CodecContextPtr codec;
     int streamIndex = -1;
     PacketPtr packet = makePacket();
-
-    // Sends the frame (null: the end) to `other`, an encoder whose packets go nowhere, and drops them.
-    Result<void> drain(AVCodecContext* other, const AVFrame* frame, const char* what) {
-        int code = avcodec_send_frame(other, frame);
-        while (code >= 0) {
-            code = avcodec_receive_packet(other, packet.get());
-            av_packet_unref(packet.get());
-        }
-        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return {};
-        return avError(code, std::string("Couldn't encode the ") + what);
-    }
 
     // Sends the frame (null: the end) and writes every packet the encoder has ready.
     Result<void> encode(const AVFrame* frame, MediaWriter::Output& output, const char* what) {
@@ -337,7 +342,7 @@ Result<void> MediaWriter::appendFirstPass(std::shared_ptr<Picture> picture, std:
     if (!video.firstPass) return makeError(ErrorKind::failed, "The pictures have no first pass.");
     AVFrame* frame = picture->frame.get();
     frame->pts = index;
-    Result<void> measured = video.encoder.drain(video.firstPass.get(), frame, "video");
+    Result<void> measured = encodeForNothing(video.firstPass.get(), video.encoder.packet.get(), frame);
     recycle(std::move(picture));
     return measured;
 }
@@ -345,7 +350,7 @@ Result<void> MediaWriter::appendFirstPass(std::shared_ptr<Picture> picture, std:
 Result<void> MediaWriter::finishFirstPass() {
     Video& video = *video_;
     if (!video.firstPass) return makeError(ErrorKind::failed, "The pictures have no first pass.");
-    Result<void> drained = video.encoder.drain(video.firstPass.get(), nullptr, "video");
+    Result<void> drained = encodeForNothing(video.firstPass.get(), video.encoder.packet.get(), nullptr);
     // Closing the first pass's encoder writes its measurements; its memory is gone before the second's
     // is taken.
     video.firstPass.reset();
