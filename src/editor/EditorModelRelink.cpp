@@ -41,6 +41,8 @@ MainTask<void> EditorModel::reimportAssets(UuidSet ids) {
         updated.assets.edit(*now) = std::move(*fresh);
         setProject(std::move(updated));
     }
+    // The viewer may be showing a frame of a file just read again.
+    sourcePreview_->clear();
     emit projectChanged();
     scheduleRebuild();
 }

@@ -116,6 +116,8 @@ MainTask<void> EditorModel::reloadFromDisk(UuidSet ids) {
         fieldsChanged = true;
     }
     if (changed.empty()) co_return;
+    // The viewer may be showing a frame of a reloaded file.
+    sourcePreview_->clear();
     if (fieldsChanged) {
         setIsDirty(true);
         // The assets changed outside the commit: its undo step holds the clip fits alone.

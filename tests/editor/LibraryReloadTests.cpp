@@ -1,7 +1,9 @@
 // Opening a project's media, the disk check on activation, and Reload from Disk.
 #include <filesystem>
+#include <functional>
 
 #include "editor/LibraryTestSupport.h"
+#include "playback/PlaybackEngine.h"
 #include "platform/files/ProjectFile.h"
 
 namespace lumivane::testsupport {
@@ -103,6 +105,37 @@ TEST_F(LibraryReloadTest, OpeningAProjectReportsItsMissingMediaANewDocumentDoesN
     editor->load(p, std::nullopt, false);
     runUntil([&] { return editor->tasks().running() == 0; });
     EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+// The viewer may be showing a frame of a file that is read again: re-importing or reloading ends the
+// source preview and gives the viewer back to the timeline, also when nothing was read.
+TEST_F(LibraryReloadTest, ReadingFilesAgainEndsTheSourcePreview) {
+    struct Case {
+        const char* name;
+        std::function<MainTask<void>(EditorModel&, const Uuid&)> read;
+    };
+    const std::vector<Case> cases = {
+        {"reload", [](EditorModel& e, const Uuid& id) { return e.reloadFromDisk({id}); }},
+        {"re-import", [](EditorModel& e, const Uuid& id) { return e.reimportAssets({id}); }},
+        {"re-import of an asset that is gone", [](EditorModel& e, const Uuid&) { return e.reimportAssets({Uuid::random()}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = makeLibraryEditor();
+        const MediaAsset asset = import(*editor, {place("two.mp4", home / c.name / "take.mp4")}, false).at(0);
+        addClipOf(*editor, asset, 2);
+        ASSERT_TRUE(runUntil([&] { return editor->scrubFramesReady({asset.id}) && editor->engine().duration() > 0; }, 60000));
+
+        // The tile's frame, drawn by the engine in place of the timeline's.
+        SourcePreviewState& preview = editor->sourcePreview();
+        preview.show(asset, editor->media(), 1);
+        ASSERT_TRUE(preview.drawing);
+        ASSERT_TRUE(preview.current());
+
+        run(*editor, c.read(*editor, asset.id));
+        EXPECT_FALSE(preview.current());
+        EXPECT_FALSE(preview.drawing);
+    }
 }
 
 }  // namespace
