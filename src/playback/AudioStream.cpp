@@ -110,9 +110,16 @@ std::optional<double> AudioStream::soundTime(double hostTime) const {
     return time;
 }
 
+std::optional<double> AudioStream::startHostTime() const {
+    std::lock_guard guard(timesLock_);
+    if (!timesPlaying_) return std::nullopt;
+    return timesStartHost_;
+}
+
 void AudioStream::publishTimes() {
     std::lock_guard guard(timesLock_);
     timesPlaying_ = playing_;
+    timesStartHost_ = startHost_;
     timesStretches_ = stretches_;
     timesLoop_ = loop_;
 }
@@ -249,6 +256,7 @@ void AudioStream::doStart(double time, double hostTime) {
     const MediaTime t = timeline(time);
     synchronizer_->setRate(1, t.seconds(), hostTime);
     playing_ = true;
+    startHost_ = hostTime;
     stretches_ = {TimePair{t, MediaTime{0, timelineScale}}};
     for (auto& [id, lane] : lanes_) {
         lane.queuedEnd = TimePair{t, t};

@@ -66,7 +66,11 @@ public:
     // Silences and empties every lane.
     void stop();
     // The timeline second heard at host second h; none when not playing (as far as the queue has got).
+    // Before the host second the sound starts at, it stands at the second it starts from.
     std::optional<double> soundTime(double hostTime) const;
+    // The host second from which the last start is heard; none when not playing (as far as the queue
+    // has got).
+    std::optional<double> startHostTime() const;
     // The output latency in seconds. Any thread.
     double latency() const;
 
@@ -146,10 +150,12 @@ private:
     std::map<Uuid, bool> audible_;
     std::vector<TimePair> stretches_;  // (render, offset), oldest first
     bool playing_ = false;
+    double startHost_ = 0;  // the host second of the last start
     std::set<Uuid> wanted_;
 
     mutable std::mutex timesLock_;
     bool timesPlaying_ = false;
+    double timesStartHost_ = 0;
     std::vector<TimePair> timesStretches_;
     std::optional<TimePair> timesLoop_;
 

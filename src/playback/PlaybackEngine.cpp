@@ -540,6 +540,9 @@ void PlaybackEngine::checkDrift() {
     if (player_->rate() == 0 || isSeeking_ || swapAt_) return;
     const double now = hostNow();
     if (!(now - lastSyncCheck_ > tuning::driftCheckInterval)) return;
+    // A sound started at the running picture begins a moment later and stands at its first second
+    // until then: there is no drift to measure before it is heard.
+    if (const auto start = audio_->startHostTime(); start && now < *start) return;
     lastSyncCheck_ = now;
     const auto sound = audio_->soundTime(now);
     const double picture = player_->itemTime(now);

@@ -164,9 +164,20 @@ TEST_F(PlaybackEngineTest, PlayDuringASeekStartsTheSoundWhenItLands) {
     settle();
     EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::none);
     engine->audio().pumpNow();  // the sound's start has been carried out
-    const auto sound = engine->audio().soundTime(time.now() + 1);
+    const double landed = time.now();
+    const auto sound = engine->audio().soundTime(landed + 1);
     ASSERT_TRUE(sound);
-    EXPECT_NEAR(*sound, engine->player().itemTime(time.now() + 1), 1e-6);
+    EXPECT_NEAR(*sound, engine->player().itemTime(landed + 1), 1e-6);
+
+    // The picture runs on from the seek's frame. A drift check before the sound is heard (it stands at
+    // its first second until then) finds nothing to correct, and neither does one after.
+    EXPECT_NEAR(engine->player().itemTime(landed + 1), 3, 1e-6);
+    refreshAt(landed);
+    EXPECT_NEAR(engine->player().itemTime(landed + 1), 3, 1e-6) << "the picture was moved to a sound not yet heard";
+    refreshAt(landed + 0.6);
+    EXPECT_NEAR(engine->player().itemTime(landed + 1), 3, 1e-6);
+    ASSERT_TRUE(engine->audio().soundTime(landed + 1));
+    EXPECT_NEAR(*engine->audio().soundTime(landed + 1), 3, 1e-6);
 }
 
 TEST_F(PlaybackEngineTest, LookOnlyRebuildWhilePausedKeepsTheItem) {
