@@ -1,10 +1,14 @@
 // The rebuild throttle, the bookkeeping after project changes, transport and the tick.
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "editor/Clock.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/LibraryTestSupport.h"
 #include "playback/AudioScrubber.h"
 #include "playback/MeterState.h"
 #include "playback/PlaybackEngine.h"
@@ -253,6 +257,95 @@ TEST_F(EditorTransportTest, ASkimSnippetDrivesTheMetersBriefly) {
     hostSeconds += 0.1;
     editor->tick();
     EXPECT_TRUE(editor->meters().stopped());
+}
+
+// Playing real media whose frames take long to decode: a 20 s clip at 30 fps whose only keyframes are
+// at 0 and 19.5 s, so that the frame at 10 s is 300 pictures of decoding away.
+class FarKeyframeTest : public LibraryTest {
+protected:
+    static std::filesystem::path sparseClip() {
+        return fixtures->get("sparse.mp4", joined(videoInput("testsrc", 160, 90, 30, 20), h264Options(585)));
+    }
+    // One display refresh after `seconds` of host time: the viewer takes its frame, the editor ticks.
+    void refresh(EditorModel& editor, double seconds) {
+        hostSeconds += seconds;
+        editor.engine().frameForDisplay();
+        editor.tick();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // Refreshes without moving the clock until the seek in flight has landed; false if it never does.
+    bool seekLands(EditorModel& editor) {
+        return spinUntil(
+            [&] {
+                refresh(editor, 0);
+                return !editor.engine().isSeeking();
+            },
+            60000, 1);
+    }
+    // Refreshes 30 times per host second until the playhead has passed `time`; false if it never does.
+    bool playsPast(EditorModel& editor, double time) {
+        QElapsedTimer waited;
+        waited.start();
+        while (editor.playhead <= time) {
+            if (waited.elapsed() > 60000) return false;
+            refresh(editor, 1 / 30.0);
+        }
+        return true;
+    }
+};
+
+TEST_F(FarKeyframeTest, PlayingFromTheEndStartsAtAnInPointFarFromAKeyframeAndTheClockFollowsThePicture) {
+    // A project saved with its range, opened again.
+    {
+        auto editor = makeLibraryEditor();
+        std::filesystem::copy_file(sparseClip(), home / "sparse.mp4");
+        const auto assets = import(*editor, {home / "sparse.mp4"}, false);
+        ASSERT_EQ(assets.size(), 1u);
+        ASSERT_NEAR(assets[0].duration, 20, 0.1);
+        ASSERT_TRUE(editor->commitFrameSize(160, 90));
+        addClipOf(*editor, assets[0], 20);
+        editor->commit([](Project& p) {
+            p.inPoint = 10;
+            p.outPoint = 15;
+        });
+        ASSERT_TRUE(editor->saveTo(home / "Range.lumi").ok());
+    }
+    auto editor = makeLibraryEditor();
+    editor->open(home / "Range.lumi");
+    ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0 && editor->engine().hasItem(); }, 60000));
+    ASSERT_EQ(editor->project().inPoint, 10);
+
+    // End, then play: from the In point.
+    editor->seek(duration(editor->project()));
+    ASSERT_TRUE(seekLands(*editor));
+    editor->play();
+    ASSERT_TRUE(editor->isPlaying());
+    EXPECT_EQ(editor->playhead, 10);
+
+    // Half a second passes before the In frame can have been decoded; the playhead waits for it.
+    refresh(*editor, 0.5);
+    EXPECT_EQ(editor->playhead, 10);
+    ASSERT_TRUE(seekLands(*editor)) << "the seek to the In point never ended";
+    refresh(*editor, 0);
+    EXPECT_NEAR(editor->playhead, 10, 1e-9) << "the clock ran ahead of the picture";
+    ASSERT_TRUE(playsPast(*editor, 10.5)) << "the playhead stands still";
+    EXPECT_EQ(editor->clock().frame(), std::llround(editor->playhead * 30));
+    // The viewer shows the frame at the playhead.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            refresh(*editor, 0);
+            return std::abs(editor->engine().shownTime() - editor->playhead) < 1.5 / 30;
+        },
+        60000, 1));
+
+    // Home, then play again.
+    editor->seek(0);
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->playhead, 0);
+    editor->play();
+    ASSERT_TRUE(seekLands(*editor));
+    ASSERT_TRUE(playsPast(*editor, 0.5)) << "the playhead stands still after Home";
+    EXPECT_LT(editor->playhead, 1);
 }
 
 TEST(ClockTest, PublishesFrameChangesOnlyAndSaturates) {

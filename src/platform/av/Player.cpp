@@ -49,13 +49,14 @@ void Player::setRate(double rate, std::optional<double> time, double hostTime) {
 }
 
 double Player::itemTime(double hostTime) const {
+    if (holding()) return anchorTime_;
     double t = anchorTime_ + std::max(0.0, hostTime - anchorHost_) * rate_;
     if (item_ && rate_ > 0) t = std::min(t, std::max(item_->playbackEnd(), anchorTime_));
     return t;
 }
 
 std::optional<double> Player::hostTime(double itemTime) const {
-    if (rate_ == 0) return std::nullopt;
+    if (rate_ == 0 || holding()) return std::nullopt;
     return anchorHost_ + (itemTime - anchorTime_) / rate_;
 }
 
@@ -71,7 +72,7 @@ void Player::seek(double time, double, double, std::function<void(bool)> done) {
     ++timebaseGeneration_;
     item_->restart();
     item_->prefetch(anchorTime_, rate_ != 0);
-    waiter_ = Waiter{item_->frameIndex(anchorTime_), std::move(done)};
+    waiter_ = Waiter{item_->frameIndex(anchorTime_), std::move(done), true};
     scheduleEndCheck();
 }
 
@@ -95,8 +96,15 @@ void Player::frameArrived() {
 
 void Player::finishWaiter(bool finished) {
     if (!waiter_) return;
+    const bool held = waiter_->holdsClock;
     auto done = std::move(waiter_->done);
     waiter_.reset();
+    if (held && rate_ != 0) {
+        // The clock stood at the target: it runs from there from now on (or from a later start).
+        anchorHost_ = std::max(anchorHost_, clock_.now());
+        ++timebaseGeneration_;
+        scheduleEndCheck();
+    }
     if (done) runOnMain([done, finished] { done(finished); });
 }
 

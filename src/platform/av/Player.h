@@ -16,6 +16,10 @@ namespace lumivane::av {
 // (forward) end announced through onItemEnd. Sound is not its business (AudioStream plays it on the
 // same host clock).
 //
+// The clock follows the picture: while a seek waits for its frame the clock stands at the target, also
+// when the rate is not 0, and it starts from there once the frame is composed. So a seek far from a
+// keyframe, which takes a while to decode, is never overtaken by its own clock.
+//
 // Threads: main thread only. Completions and onItemEnd run on the main thread, never inside the call
 // that caused them.
 class Player {
@@ -35,14 +39,16 @@ public:
     void setRate(double rate) { setRate(rate, std::nullopt, clock_.now()); }
     void pause() { setRate(0); }
 
-    // The item second at host second h (held at the item's end), and now.
+    // The item second at host second h (held at the item's end, and at a seek's target until its frame
+    // is there), and now.
     double itemTime(double hostTime) const;
     double currentTime() const { return itemTime(clock_.now()); }
-    // The host second at which item second t plays; none while standing.
+    // The host second at which item second t plays; none while standing or while a seek waits.
     std::optional<double> hostTime(double itemTime) const;
 
     // Moves to item second `time` (tolerances are accepted but every seek lands exactly); done(finished)
-    // runs once the frame there is composed, or with false when another seek or a new item came first.
+    // runs once the frame there is composed, or with false when another seek, a preroll or a new item
+    // came first. Until then the clock stands at `time`, whatever the rate.
     void seek(double time, double toleranceBefore, double toleranceAfter, std::function<void(bool)> done);
     // done(true) once the frame at the current position is composed (false when overtaken).
     void preroll(std::function<void(bool)> done);
@@ -59,7 +65,9 @@ private:
     struct Waiter {
         std::int64_t frame;
         std::function<void(bool)> done;
+        bool holdsClock = false;  // a seek's: the clock stands at the target until the frame is there
     };
+    bool holding() const { return waiter_ && waiter_->holdsClock; }
     void frameArrived();
     void finishWaiter(bool finished);
     void scheduleEndCheck();

@@ -2,12 +2,18 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "platform/av/Player.h"
+#include "support/EventLoop.h"
+#include "support/ManualClock.h"
 
 namespace lumivane::av {
 namespace {
@@ -85,6 +91,48 @@ TEST(PlayerItemTest, LaggingFramesKeepTheNewestOnShowAndSkipAhead) {
     EXPECT_EQ((*frame->picture.pixels)[0], 20);
     const auto composed = item->composedCount();
     EXPECT_LE(composed, 2 + 1 + 8 + 1);  // 0, 1, at most the one under way, the new window
+}
+
+// Playing while a seek waits for a frame that takes long to compose (one far from a keyframe): the
+// clock stands at the target, so the display asking for the frames due "now" never leaves the seek's
+// frame behind; the seek lands once it is composed and the clock runs from there.
+TEST(PlayerTest, ASeekThatTakesLongHoldsTheClockAtItsTargetWhilePlaying) {
+    testsupport::ManualClock time;
+    Player player(time.clock());
+    auto compositor = std::make_shared<GatedCompositor>();
+    auto item = itemOf(compositor, 4);
+    player.replaceCurrentItem(item);
+    std::optional<bool> landed;
+    player.seek(2, 0, 0, [&](bool finished) { landed = finished; });
+    player.setRate(1.0);
+
+    // A second of display refreshes, each asking for the frames that play from the player's time.
+    for (int i = 0; i < 30; ++i) {
+        time.advance(1 / 30.0);
+        item->prefetch(player.currentTime(), true);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(player.currentTime(), 2);
+    EXPECT_FALSE(player.hostTime(2.5));
+    EXPECT_FALSE(landed);
+
+    compositor->open(1000);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return landed.has_value(); }, 30000)) << "the seek never landed";
+    EXPECT_TRUE(*landed);
+    EXPECT_EQ(player.currentTime(), 2);
+    time.advance(0.5);
+    EXPECT_NEAR(player.currentTime(), 2.5, 1e-9);
+    ASSERT_TRUE(player.hostTime(3));
+    EXPECT_NEAR(*player.hostTime(3), time.now() + 0.5, 1e-9);
+
+    // A seek overtaken by another ends too, and the clock waits for the newer one's frame.
+    std::optional<bool> first, second;
+    player.seek(1, 0, 0, [&](bool finished) { first = finished; });
+    player.seek(3, 0, 0, [&](bool finished) { second = finished; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return first && second; }, 30000));
+    EXPECT_FALSE(*first);
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(player.currentTime(), 3);
 }
 
 }  // namespace
