@@ -8,7 +8,8 @@
 
 namespace lumivane {
 
-MainWindow::MainWindow(Preferences& preferences, QWidget* parent) : QMainWindow(parent), preferences_(preferences) {
+MainWindow::MainWindow(Preferences& preferences, QWidget* parent, ScreenSource screens)
+    : QMainWindow(parent), preferences_(preferences), screens_(std::move(screens)) {
     setObjectName("main");
     setWindowTitle("Lumivane");
     setMinimumSize(minimumWidth, minimumHeight);
@@ -39,8 +40,9 @@ void MainWindow::saveFrame() {
 
 bool MainWindow::restoreFrame() {
     const auto stored = preferences_.stringValue(geometryKey);
-    if (!stored) return false;
-    return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)));
+    if (!stored || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)))) return false;
+    fitToScreen(*this, ScreenFitMode::keepInside, screens_);
+    return true;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
