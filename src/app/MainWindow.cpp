@@ -40,9 +40,10 @@ void MainWindow::saveFrame() {
 
 bool MainWindow::restoreFrame() {
     const auto stored = preferences_.stringValue(geometryKey);
-    if (!stored || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)))) return false;
+    const bool restored = stored && restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)));
+    // Restored or not, the frame stays on the screen (the default size is larger than a small screen).
     fitToScreen(*this, ScreenFitMode::keepInside, screens_);
-    return true;
+    return restored;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

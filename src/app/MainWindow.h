@@ -46,7 +46,7 @@ public:
     std::function<bool()> canClose;
 
     // Keeps the frame in the preference / takes it back from there (false when none was kept or it
-    // could not be used).
+    // could not be used); either way the frame is then kept inside the screen's available area.
     void saveFrame();
     bool restoreFrame();
     const ScreenSource& screens() const { return screens_; }

@@ -61,6 +61,10 @@ namespace {
 // frame on without the window hearing of it.
 constexpr int pollMilliseconds = 50;
 constexpr int pollLimitMilliseconds = 10000;
+// After a fit with the frame in place, how long the window manager is watched (it may still be placing
+// the window and undo the fit) and how often the fit is made again in that time at most.
+constexpr int settleMilliseconds = 1000;
+constexpr int maxRefits = 5;
 
 // Watches one window until its frame has been fitted with the window manager's margins in place.
 class ScreenFitWatch : public QObject {
@@ -86,16 +90,12 @@ public:
         if (minimum.width() > inside.width() || minimum.height() > inside.height())
             window_.setMinimumSize(minimum.boundedTo(inside.size()));
         fitted_ = margins;
+        if (!margins.isNull()) framedAt_ = polled_;
         if (window_.geometry() != inside) window_.setGeometry(inside);
         return true;
     }
 
-    // Fitted with a real frame already: done; else the window is watched.
-    void watchOrFinish() {
-        if (!fitted_.isNull()) {
-            deleteLater();
-            return;
-        }
+    void watch() {
         window_.installEventFilter(this);
         if (window_.isVisible()) poll_.start();
     }
@@ -120,8 +120,8 @@ public:
     }
 
 private:
-    // New margins get a new fit. Once fitted with a real frame, the frame is looked at once more (a window
-    // manager may still have been placing it) and the watch ends, leaving the window to the person.
+    // New margins get a new fit. Once fitted with the frame in place, the fit is made again while the
+    // window manager undoes it, for a short while; then the watch ends, leaving the window to the person.
     void check() {
         if (done_) return;
         const QMargins margins = screens_.margins(window_);
@@ -129,11 +129,12 @@ private:
             apply();
         } else if (margins.isNull()) {
             if (polled_ >= pollLimitMilliseconds) finish();  // no frame comes
-        } else if (!verified_) {
-            verified_ = true;
-            if (!fits(margins)) apply();
         } else {
-            finish();
+            if (!fits(margins) && refits_ < maxRefits) {
+                ++refits_;
+                apply();
+            }
+            if (polled_ - framedAt_ >= settleMilliseconds) finish();
         }
     }
 
@@ -148,8 +149,9 @@ private:
     const ScreenSource screens_;
     QTimer poll_;
     int polled_ = 0;
+    int framedAt_ = 0;
+    int refits_ = 0;
     QMargins fitted_;
-    bool verified_ = false;
     bool done_ = false;
 };
 
@@ -164,7 +166,7 @@ bool fitToScreen(QWidget& window, ScreenFitMode mode, const ScreenSource& screen
         delete watch;
         return false;
     }
-    watch->watchOrFinish();
+    watch->watch();
     return true;
 }
 

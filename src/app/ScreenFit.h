@@ -34,9 +34,10 @@ QRect fittedInto(const QRect& frame, const QRect& area);
 // Keeps a window's frame on its screen. keepInside: the frame moves and shrinks into the available
 // area it lands on (a frame kept from a larger or a departed monitor). fill: the frame fills that area.
 // It is done at once and done again whenever the frame's margins change, until it has been done with
-// the window manager's frame in place: an X11 window manager frames a window only after it is shown,
-// so at first the margins read as zero. A window whose minimum size does not fit the area gets a
-// smaller minimum. False when there is no screen.
+// the window manager's frame in place and has held for a second: an X11 window manager frames a window
+// only after it is shown (at first the margins read as zero, and it may say nothing when they change)
+// and may undo a resize while it is still placing the window. A window whose minimum size does not fit
+// the area gets a smaller minimum. False when there is no screen.
 //
 // Thread contract: main thread only.
 enum class ScreenFitMode { keepInside, fill };

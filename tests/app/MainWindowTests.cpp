@@ -128,6 +128,13 @@ TEST_F(MainWindowTest, AFrameThatFitsComesBackWhereItWas) {
     ASSERT_TRUE(window.restoreFrame());
     EXPECT_EQ(window.geometry(), QRect(200, 150, 1200, 800));
     EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
+
+    // Nothing kept: the default size is kept inside a smaller screen too.
+    Preferences fresh(home / "fresh.json");
+    areas = {QRect(0, 0, 1366, 768)};
+    MainWindow first(fresh, nullptr, screens());
+    EXPECT_FALSE(first.restoreFrame());
+    EXPECT_EQ(first.geometry(), QRect(0, 0, 1366, 768));
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirstAndStaysOpenWhenRefused) {
