@@ -552,6 +552,7 @@ TEST_F(ContentViewTest, TheAssistantPopoverOpensUnderTheButtonAndEscapeClosesIt)
 // shown (a 24-point title bar and 1-point borders): the frame fits the screen, so the bottom of the
 // timeline stays on it.
 TEST_F(ContentViewTest, AtTheFirstLaunchTheFramedWindowFitsA1366By768Screen) {
+    testsupport::useTheme(AppTheme::dark);
     const QRect screen(0, 0, 1366, 768);
     const QMargins frame(1, 24, 1, 1);
     bool framed = false;
@@ -576,7 +577,7 @@ TEST_F(ContentViewTest, AtTheFirstLaunchTheFramedWindowFitsA1366By768Screen) {
     painter.fillRect(outer, QColor(90, 90, 96));
     painter.setPen(Qt::white);
     painter.drawText(QRect(outer.left(), outer.top(), outer.width(), frame.top()), Qt::AlignCenter, window->windowTitle());
-    painter.drawImage(window->geometry().topLeft(), window->grab().toImage());
+    painter.drawImage(window->geometry().topLeft(), testsupport::renderScaled(*window, 1));
     painter.end();
     EXPECT_FALSE(testsupport::saveScreen(picture, "main-window-first-launch-1366x768").empty());
 }
