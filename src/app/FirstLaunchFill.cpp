@@ -1,7 +1,5 @@
 #include "app/FirstLaunchFill.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include "platform/prefs/Preferences.h"
@@ -14,18 +12,11 @@ constexpr const char* filledKey = "filledScreenOnFirstLaunch";
 
 }  // namespace
 
-bool fillScreenOnFirstLaunch(QWidget& window, Preferences& preferences) {
+bool fillScreenOnFirstLaunch(QWidget& window, Preferences& preferences, const ScreenSource& screens) {
     if (preferences.boolValue(filledKey).value_or(false)) return false;
     if (!window.objectName().startsWith(QLatin1String("main"))) return false;
-    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (!screen) return false;
-    // The frame fills the area; the window's own rectangle is that less the frame's margins.
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    const QRect inside = window.geometry();
-    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                           frame.bottom() - inside.bottom());
-    window.setGeometry(area.marginsRemoved(margins));
+    // The frame fills the area, once the window manager's frame is known too.
+    if (!fitToScreen(window, ScreenFitMode::fill, screens)) return false;
     preferences.set(filledKey, true);
     return true;
 }

@@ -198,7 +198,7 @@ int LumivaneApp::run() {
 void LumivaneApp::finishLaunching() {
     QTimer::singleShot(0, this, &LumivaneApp::listenForDocuments);
     QTimer::singleShot(0, this, [this] { delegate_->finishLaunching(); });
-    fillScreenOnFirstLaunch(*window_, Preferences::shared());
+    fillScreenOnFirstLaunch(*window_, Preferences::shared(), window_->screens());
     QTimer::singleShot(0, this, [this] { menus_->refreshAll(); });
     if (arguments_.contains(QStringLiteral("--dump-menu")))
         QTimer::singleShot(menuDumpDelayMilliseconds, this, &LumivaneApp::dumpMenu);

@@ -8,7 +8,8 @@
 
 namespace lumivane {
 
-MainWindow::MainWindow(Preferences& preferences, QWidget* parent) : QMainWindow(parent), preferences_(preferences) {
+MainWindow::MainWindow(Preferences& preferences, QWidget* parent, ScreenSource screens)
+    : QMainWindow(parent), preferences_(preferences), screens_(std::move(screens)) {
     setObjectName("main");
     setWindowTitle("Lumivane");
     setMinimumSize(minimumWidth, minimumHeight);
@@ -39,8 +40,10 @@ void MainWindow::saveFrame() {
 
 bool MainWindow::restoreFrame() {
     const auto stored = preferences_.stringValue(geometryKey);
-    if (!stored) return false;
-    return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)));
+    const bool restored = stored && restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*stored)));
+    // Restored or not, the frame stays on the screen (the default size is larger than a small screen).
+    fitToScreen(*this, ScreenFitMode::keepInside, screens_);
+    return restored;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

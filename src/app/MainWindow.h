@@ -4,13 +4,16 @@
 
 #include <functional>
 
+#include "app/ScreenFit.h"
+
 namespace lumivane {
 
 class Preferences;
 
 // The one main window, titled "Lumivane", named "main": 1480 × 940 at first, at least 1080 × 680. Its
 // frame is kept in the preference "mainWindowGeometry" when it closes and the program quits (the desktop
-// restores no window frames), and restored at the next launch.
+// restores no window frames), and restored at the next launch, kept inside the available area of the
+// screen it lands on (a frame kept on a larger or a departed monitor moves and shrinks to fit).
 //
 // It is made with a bare pane that takes the keyboard focus; the shell then installs the real content
 // (ContentView) and its timeline pane. The shell plugs in through onShown (attach the editor, install
@@ -28,7 +31,8 @@ public:
     static constexpr int minimumHeight = 680;
     static constexpr const char* geometryKey = "mainWindowGeometry";
 
-    explicit MainWindow(Preferences& preferences, QWidget* parent = nullptr);
+    // screens: where the window may go (none: the window system's screens and frames).
+    explicit MainWindow(Preferences& preferences, QWidget* parent = nullptr, ScreenSource screens = {});
     ~MainWindow() override;
 
     // The pane that holds the timeline.
@@ -42,9 +46,10 @@ public:
     std::function<bool()> canClose;
 
     // Keeps the frame in the preference / takes it back from there (false when none was kept or it
-    // could not be used).
+    // could not be used); either way the frame is then kept inside the screen's available area.
     void saveFrame();
     bool restoreFrame();
+    const ScreenSource& screens() const { return screens_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,6 +57,7 @@ protected:
 
 private:
     Preferences& preferences_;
+    const ScreenSource screens_;
     QWidget* timelinePane_;
 };
 

@@ -17,6 +17,7 @@
 #include "settings/IconButton.h"
 #include "settings/Palette.h"
 #include "settings/ThemeStore.h"
+#include "timeline/LevelMeter.h"
 
 namespace lumivane {
 
@@ -139,15 +140,16 @@ TransportBar::TransportBar(EditorModel& editor, std::function<std::optional<doub
     loop_->setObjectName(QStringLiteral("loopButton"));
     fullScreen_->setObjectName(QStringLiteral("fullScreenButton"));
 
-    // The output level meters fill these two slots.
+    // The output level meters: the left channel, then the right.
     meters_ = new QWidget(this);
     meters_->setObjectName(QStringLiteral("outputMeters"));
     meters_->setToolTip(QStringLiteral("Output level, left and right"));
     meters_->setFixedSize(4 + meterWidth + 2 + meterWidth + 4, meterHeight);
-    for (int channel = 0; channel < 2; ++channel) {
-        auto* slot = new QWidget(meters_);
-        slot->setObjectName(channel == 0 ? QStringLiteral("meterLeft") : QStringLiteral("meterRight"));
-        slot->setGeometry(4 + channel * (meterWidth + 2), 0, meterWidth, meterHeight);
+    for (const LevelMeter::Side side : {LevelMeter::Side::left, LevelMeter::Side::right}) {
+        const bool left = side == LevelMeter::Side::left;
+        auto* meter = new LevelMeter(editor_.meters(), std::nullopt, side, meters_);
+        meter->setObjectName(left ? QStringLiteral("meterLeft") : QStringLiteral("meterRight"));
+        meter->setGeometry(left ? 4 : 4 + meterWidth + 2, 0, meterWidth, meterHeight);
     }
 
     auto* zoomLabel = new ZoomLabel([this] { chooseZoom(); }, this);

@@ -12,8 +12,8 @@ class IconButton;
 class TimecodeField;
 
 // The 76-point strip under the viewer's picture. On the left the playhead time as an editable field and
-// the edit's duration; on the right the loop toggle, two slots for the output level meters, the viewer
-// zoom menu and the full-screen toggle; centred over the whole width previous edit, back one frame,
+// the edit's duration; on the right the loop toggle, the output level meters (left and right), the
+// viewer zoom menu and the full-screen toggle; centred over the whole width previous edit, back one frame,
 // play/pause, forward one frame and next edit. Everything it shows follows the editor; the time field
 // redraws only when the clock's frame changes.
 //

@@ -71,7 +71,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     media_ = std::make_unique<MediaStore>();
     // The services share the editor's host clock; without one of the caller's they read the machine's.
     meters_ = std::make_unique<MeterState>(hostClock_);
-    engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime);
+    engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime, nullptr, setup_.audioDevice);
     exports_ = setup_.makeExports ? setup_.makeExports() : std::make_unique<ExportQueue>();
     sourcePreview_ = std::make_unique<SourcePreviewState>();
     sourcePreview_->engine = engine_.get();
@@ -103,6 +103,11 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     settleTimer_->setSingleShot(true);
     connect(settleTimer_, &QTimer::timeout, this, &EditorModel::settle);
 
+    // Playback without a sound device goes on in silence; the person hears of it once.
+    connect(this, &EditorModel::isPlayingChanged, this, [this] {
+        if (isPlaying_) warnOfSilentOutput();
+    });
+
     if (audioScrub_) scrubber_->start();
     if (!hasArgument("--selftest")) {
         autosaveTimer_ = new QTimer(this);
@@ -131,6 +136,24 @@ bool EditorModel::hasArgument(const char* argument) const {
 }
 
 Date EditorModel::now() const { return setup_.now ? setup_.now() : Date::now(); }
+
+void EditorModel::warnOfSilentOutput() {
+    if (silentOutputWarned_ || !engine_->device().standsInForDevice() || hasArgument("--selftest")) return;
+    silentOutputWarned_ = true;
+    // After the play command has returned: playback runs on while the alert waits for an answer.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            LumivaneAlert alert;
+            alert.messageText = "No sound output";
+            alert.informativeText =
+                "Lumivane couldn\u2019t open a sound device, so playback is silent. Connect or turn on a sound "
+                "output and restart Lumivane to hear your project.";
+            alert.addButton("OK");
+            dialogs_->runModal(alert);
+        },
+        Qt::QueuedConnection);
+}
 
 double EditorModel::hostTime() const { return hostClock_.now(); }
 

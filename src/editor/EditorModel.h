@@ -407,6 +407,9 @@ public:
     TimeRange loopRange() const;
     void playbackDidEnd();
     void showPlayheadFrame();
+    // Once per editor, when playback starts on the silent output that stands in for a missing sound
+    // device: an alert saying so, shown after the play command returns (playback goes on in silence).
+    void warnOfSilentOutput();
 
     // --- Timeline view ------------------------------------------------------------------------------
     // Applies the limits to the given values (a missing one keeps the stored value, still limited; one
@@ -797,6 +800,7 @@ private:
     std::optional<Uuid> editingMarker_;
     bool showPlayheadTime_ = false;
     bool isPlaying_ = false;
+    bool silentOutputWarned_ = false;
     std::optional<Path> fileURL_;
     bool isDirty_ = false;
     bool showExport_ = false;

@@ -13,6 +13,7 @@
 
 namespace lumivane {
 
+class AudioDevice;
 class EditorDialogs;
 class ExportQueue;
 class Preferences;
@@ -26,6 +27,9 @@ struct EditorSetup {
     std::shared_ptr<EditorDialogs> dialogs;         // none: QtEditorDialogs
     std::optional<std::vector<std::string>> arguments;  // none: the process's own arguments
     std::function<double()> hostTime;               // monotonic seconds; none: the steady clock
+    // The sound output playback goes to; none: the program's one (or, with a hostTime of the caller's, a
+    // silent output on that clock).
+    std::shared_ptr<AudioDevice> audioDevice;
     std::function<Date()> now;                      // wall-clock time; none: Date::now
     std::function<bool()> openedAtLaunch;           // documents arrived while launching; none: never
     std::function<bool()> mouseButtonsHeld;         // a mouse button is down now; none: the application's

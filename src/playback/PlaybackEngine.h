@@ -117,6 +117,8 @@ public:
     av::Player& player() { return *player_; }
     const av::Player& player() const { return *player_; }
     AudioStream& audio() { return *audio_; }
+    // The sound output the engine plays through.
+    const AudioDevice& device() const { return *device_; }
     bool hasItem() const { return player_->currentItem() != nullptr; }
     double rate() const { return player_->rate(); }
     double currentTime() const { return player_->currentTime(); }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ContentView.h"
+#include "app/FirstLaunchFill.h"
 #include "app/MagicPopoverWindow.h"
 #include "app/MainToolbar.h"
 #include "app/MainWindow.h"
@@ -34,11 +35,12 @@ using testsupport::EditorTest;
 
 class ContentViewTest : public EditorTest {
 protected:
-    void make(QStringList arguments = {"lumivane"}, Project project = testsupport::projectWithClip(10)) {
+    void make(QStringList arguments = {"lumivane"}, Project project = testsupport::projectWithClip(10),
+              ScreenSource screens = {}) {
         editor = makeEditor();
         editor->load(std::move(project), std::nullopt, false);
         keys = std::make_unique<ShortcutStore>(*prefs);
-        window = std::make_unique<MainWindow>(*prefs);
+        window = std::make_unique<MainWindow>(*prefs, nullptr, std::move(screens));
         content = new ContentView(*editor, *prefs, magic, ContentView::Hooks{[this] { ++settingsOpened; }, {}},
                                   std::move(arguments));
         window->installContent(content, content->timeline());
@@ -544,6 +546,40 @@ TEST_F(ContentViewTest, TheAssistantPopoverOpensUnderTheButtonAndEscapeClosesIt)
     testsupport::saveScreen(*popover, "magic-popover", 1);
     QTest::keyClick(popover, Qt::Key_Escape);
     EXPECT_TRUE(testsupport::spinUntil([] { return MagicPopoverWindow::current() == nullptr; }, 3000));
+}
+
+// The first launch on a 1366 × 768 screen under a window manager that frames the window once it is
+// shown (a 24-point title bar and 1-point borders): the frame fits the screen, so the bottom of the
+// timeline stays on it.
+TEST_F(ContentViewTest, AtTheFirstLaunchTheFramedWindowFitsA1366By768Screen) {
+    testsupport::useTheme(AppTheme::dark);
+    const QRect screen(0, 0, 1366, 768);
+    const QMargins frame(1, 24, 1, 1);
+    bool framed = false;
+    make({"lumivane"}, testsupport::projectWithClip(10),
+         ScreenSource{[&] { return std::vector<QRect>{screen}; },
+                      [&](const QWidget&) { return framed ? frame : QMargins(); }});
+    ASSERT_TRUE(fillScreenOnFirstLaunch(*window, *prefs, window->screens()));
+    framed = true;
+    window->setGeometry(window->geometry().translated(frame.left(), frame.top()));  // the window manager's frame goes on
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !screenFitPending(*window); }));
+    QApplication::processEvents();
+    const QRect outer = window->geometry().marginsAdded(frame);
+    EXPECT_EQ(outer, screen);
+    QWidget* timeline = content->timeline();
+    const QRect timelineOnScreen(timeline->mapTo(window.get(), QPoint()) + window->geometry().topLeft(), timeline->size());
+    EXPECT_TRUE(screen.contains(timelineOnScreen)) << timelineOnScreen.y() + timelineOnScreen.height();
+
+    // The screen as the person sees it: the window in its frame.
+    QImage picture(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(40, 44, 52));
+    QPainter painter(&picture);
+    painter.fillRect(outer, QColor(90, 90, 96));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(outer.left(), outer.top(), outer.width(), frame.top()), Qt::AlignCenter, window->windowTitle());
+    painter.drawImage(window->geometry().topLeft(), testsupport::renderScaled(*window, 1));
+    painter.end();
+    EXPECT_FALSE(testsupport::saveScreen(picture, "main-window-first-launch-1366x768").empty());
 }
 
 TEST_F(ContentViewTest, PicturesOfTheMainWindowInBothThemes) {

@@ -1,7 +1,9 @@
-// The main window: its size, its frame kept across launches, the first launch's fill and closing it.
+// The main window: its size, its frame kept across launches and kept on screen, the first launch's fill
+// and closing it.
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
+#include "support/EventLoop.h"
 
 namespace lumivane {
 namespace {
@@ -17,11 +20,27 @@ class MainWindowTest : public ::testing::Test {
 protected:
     testsupport::TempFolder home;
     Preferences prefs{home / "preferences.json"};
+
+    // Screens of the test's own; the window manager's frame appears once `framed` is set.
+    std::vector<QRect> areas{QRect(0, 0, 1920, 1080)};
+    QMargins frame{1, 24, 1, 1};
+    bool framed = false;
+    ScreenSource screens() {
+        return {[this] { return areas; }, [this](const QWidget&) { return framed ? frame : QMargins(); }};
+    }
+
+    // The frame is put on as a window manager does it: the window moves by the frame's top left. Then
+    // the window has seen its frame.
+    static void putFrameOn(QWidget& window, MainWindowTest& test) {
+        test.framed = true;
+        window.setGeometry(window.geometry().translated(test.frame.left(), test.frame.top()));
+        EXPECT_TRUE(testsupport::spinUntil([&] { return !screenFitPending(window); }));
+    }
 };
 
 TEST_F(MainWindowTest, ItOpensAtItsDefaultSizeAndKeepsItsFrameForTheNextLaunch) {
     {
-        MainWindow window(prefs);
+        MainWindow window(prefs, nullptr, screens());
         EXPECT_EQ(window.objectName(), "main");
         EXPECT_EQ(window.size(), QSize(1480, 940));
         EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
@@ -30,9 +49,92 @@ TEST_F(MainWindowTest, ItOpensAtItsDefaultSizeAndKeepsItsFrameForTheNextLaunch) 
         window.show();
         window.close();
     }
-    MainWindow next(prefs);
+    MainWindow next(prefs, nullptr, screens());
     EXPECT_TRUE(next.restoreFrame());
     EXPECT_EQ(next.geometry().size(), QSize(1200, 800));
+}
+
+TEST(ScreenFit, AFrameLandsOnTheScreenOfItsCentreAndMovesTheLeastWayInside) {
+    const QRect left(0, 0, 1920, 1080), right(1920, 0, 2560, 1440), laptop(0, 0, 1366, 740);
+    struct Case {
+        const char* name;
+        QRect frame;
+        std::vector<QRect> areas;
+        QRect landing, fitted;
+    };
+    const std::vector<Case> cases = {
+        {"inside its screen", QRect(100, 50, 800, 600), {left, right}, left, QRect(100, 50, 800, 600)},
+        {"centre on the right-hand screen", QRect(1800, 100, 800, 600), {left, right}, right, QRect(1920, 100, 800, 600)},
+        {"off every screen: the one it overlaps most", QRect(-700, 900, 800, 600), {left, right}, left,
+         QRect(0, 480, 800, 600)},
+        {"touching none: the primary", QRect(5000, 3000, 800, 600), {left, right}, left, QRect(1120, 480, 800, 600)},
+        {"from a larger monitor", QRect(0, 20, 1920, 1080), {laptop}, laptop, laptop},
+        {"from a departed monitor", QRect(2000, 100, 2400, 1300), {laptop}, laptop, laptop},
+        {"taller only", QRect(300, -40, 900, 900), {laptop}, laptop, QRect(300, 0, 900, 740)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(screen_fit::landingArea(c.frame, c.areas), c.landing);
+        EXPECT_EQ(screen_fit::fittedInto(c.frame, c.landing), c.fitted);
+    }
+    EXPECT_TRUE(screen_fit::landingArea(QRect(0, 0, 10, 10), {}).isEmpty());
+}
+
+// A frame kept on a 1920 × 1080 monitor comes back on a 1024 × 600 screen (smaller than the window's
+// least size): the window and its frame fit the screen, before and after the window manager frames it.
+TEST_F(MainWindowTest, ARestoredFrameIsKeptInsideTheScreenItLandsOnOnceItsFrameIsKnown) {
+    struct Case {
+        const char* name;
+        QRect stored;
+    };
+    const std::vector<Case> cases = {
+        {"filling the larger monitor", QRect(0, 20, 1920, 1080)},
+        {"on a monitor to the right that is gone", QRect(2000, 100, 1600, 1000)},
+    };
+    const QRect netbook(0, 0, 1024, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        framed = false;
+        areas = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440)};
+        {
+            MainWindow before(prefs, nullptr, screens());
+            before.setGeometry(c.stored);
+            before.saveFrame();
+        }
+        areas = {netbook};
+        MainWindow window(prefs, nullptr, screens());
+        ASSERT_TRUE(window.restoreFrame());
+        EXPECT_EQ(window.geometry(), netbook);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        putFrameOn(window, *this);
+        EXPECT_EQ(window.geometry().marginsAdded(frame), netbook);
+        EXPECT_EQ(window.minimumSize(), netbook.marginsRemoved(frame).size());
+
+        // Once framed, the window is the person's to move.
+        window.setGeometry(QRect(QPoint(300, 200), window.size()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.geometry().topLeft(), QPoint(300, 200));
+    }
+}
+
+TEST_F(MainWindowTest, AFrameThatFitsComesBackWhereItWas) {
+    {
+        MainWindow before(prefs, nullptr, screens());
+        before.setGeometry(200, 150, 1200, 800);
+        before.saveFrame();
+    }
+    MainWindow window(prefs, nullptr, screens());
+    ASSERT_TRUE(window.restoreFrame());
+    EXPECT_EQ(window.geometry(), QRect(200, 150, 1200, 800));
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
+
+    // Nothing kept: the default size is kept inside a smaller screen too.
+    Preferences fresh(home / "fresh.json");
+    areas = {QRect(0, 0, 1366, 768)};
+    MainWindow first(fresh, nullptr, screens());
+    EXPECT_FALSE(first.restoreFrame());
+    EXPECT_EQ(first.geometry(), QRect(0, 0, 1366, 768));
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirstAndStaysOpenWhenRefused) {
@@ -70,6 +172,21 @@ TEST_F(MainWindowTest, TheFirstLaunchFillsTheScreenOnceAndOnlyTheMainWindow) {
     window.resize(300, 200);
     EXPECT_FALSE(fillScreenOnFirstLaunch(window, prefs));
     EXPECT_EQ(window.size(), QSize(300, 200));
+}
+
+// The first launch fills a 1366 × 768 screen; the window manager's frame, put on after the window is
+// shown, makes the window smaller so that the frame still fills the screen.
+TEST_F(MainWindowTest, TheFirstLaunchFillsTheScreenWithTheFrameTheWindowManagerAddsLater) {
+    const QRect laptop(0, 0, 1366, 768);
+    areas = {laptop};
+    MainWindow window(prefs, nullptr, screens());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(fillScreenOnFirstLaunch(window, prefs, window.screens()));
+    EXPECT_EQ(window.geometry(), laptop);
+    putFrameOn(window, *this);
+    EXPECT_EQ(window.geometry(), QRect(1, 24, 1364, 743));
+    EXPECT_EQ(window.geometry().marginsAdded(frame), laptop);
 }
 
 }  // namespace

@@ -18,8 +18,12 @@
 #include "app/ViewerFullScreen.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
+#include "media/MediaStore.h"
+#include "playback/PlaybackEngine.h"
 #include "settings/IconButton.h"
+#include "support/MediaFixtures.h"
 #include "support/TestScreens.h"
+#include "timeline/LevelMeter.h"
 #include "support/ViewTestSupport.h"
 
 namespace lumivane {
@@ -190,6 +194,76 @@ TEST_F(ViewerTest, TheTransportStepsBetweenEditsAndNamesItsZoomAndFullScreenStat
     EXPECT_EQ(editor->loop(), !loop);
     EXPECT_EQ(prefs->boolValue("loopPlayback"), !loop);
     EXPECT_EQ(bar.loopButton()->active(), !loop);
+}
+
+// Which of a transport meter's segments are drawn lit, from the lowest up: those drawn otherwise than in
+// `rest`, a picture of the bar while everything was silent.
+std::vector<bool> litSegments(TransportBar& bar, const char* name, const QImage& rest) {
+    auto* meter = bar.findChild<LevelMeter*>(QString::fromLatin1(name));
+    if (!meter) return {};
+    const QImage now = bar.grab().toImage();
+    std::vector<bool> lit;
+    for (int y = meter->height() - 1; y >= 1; y -= 3) {
+        const QPoint at = meter->mapTo(&bar, QPoint(meter->width() / 2, y));
+        lit.push_back(now.pixel(at) != rest.pixel(at));
+    }
+    lit.pop_back();  // the clipping mark
+    return lit;
+}
+
+int litCount(const std::vector<bool>& lit) { return int(std::count(lit.begin(), lit.end(), true)); }
+
+// A stereo tone, loud on the left (−6 dB peaks) and quiet on the right (−26 dB), plays under the clip:
+// the transport's two meters light up, the left one higher, and go dark again once playback stops.
+TEST_F(ViewerTest, TheTransportsOutputMetersMoveWhileAToneIsPlaying) {
+    testsupport::TempFolder media;
+    const auto tone = testsupport::makeMediaFile(
+        media, "tone.wav",
+        {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t)|0.05*sin(2*PI*440*t):s=48000:d=4", "-c:a", "pcm_s16le"});
+    ASSERT_FALSE(tone.empty());
+    makeView(testsupport::projectWithClip(4), {900, 640});
+    TransportBar& bar = *view->transport();
+    auto* left = bar.findChild<LevelMeter*>(QStringLiteral("meterLeft"));
+    auto* right = bar.findChild<LevelMeter*>(QStringLiteral("meterRight"));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->size(), QSize(4, 24));
+    EXPECT_LT(left->mapTo(&bar, QPoint()).x(), right->mapTo(&bar, QPoint()).x());
+    EXPECT_GT(left->mapTo(&bar, QPoint()).x(), bar.loopButton()->geometry().right());
+    EXPECT_LT(right->mapTo(&bar, QPoint(right->width(), 0)).x(), bar.zoomButton()->geometry().left());
+    const QImage rest = bar.grab().toImage();
+
+    std::optional<MediaAsset> sound;
+    editor->importURLs({tone}, false, [&](std::vector<MediaAsset> assets) {
+        if (!assets.empty()) sound = assets.front();
+    });
+    ASSERT_TRUE(runUntil([&] { return sound && editor->media().waveforms.count(sound->id); }, 120000));
+    editor->commit([&](Project& p) {
+        p.clips.push_back(testsupport::clipOn(p.audioTracks[0].id, ClipKind::audio, 0, 4, sound->id));
+    });
+    ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }));
+    EXPECT_EQ(litCount(litSegments(bar, "meterLeft", rest)), 0);
+
+    editor->play();
+    ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
+    hostSeconds += 1;
+    editor->tick();
+    const std::vector<bool> playingLeft = litSegments(bar, "meterLeft", rest);
+    const std::vector<bool> playingRight = litSegments(bar, "meterRight", rest);
+    ASSERT_EQ(playingLeft.size(), 7u);
+    EXPECT_GT(litCount(playingRight), 0);
+    EXPECT_GT(litCount(playingLeft), litCount(playingRight));
+    EXPECT_TRUE(playingLeft[0] && playingRight[0]);
+    EXPECT_FALSE(playingLeft.back());  // −6 dB does not reach the top
+    EXPECT_FALSE(testsupport::saveScreen(bar, "transport-meters-playing").empty());
+
+    // Stopped, the levels fall (4 dB a tick) and the held peaks go after half a second.
+    editor->pause();
+    for (int tick = 0; tick < 150; ++tick) {
+        hostSeconds += 1.0 / 60;
+        editor->tick();
+    }
+    EXPECT_EQ(litCount(litSegments(bar, "meterLeft", rest)), 0);
+    EXPECT_EQ(litCount(litSegments(bar, "meterRight", rest)), 0);
 }
 
 TEST_F(ViewerTest, TheTimecodeFieldJumpsToTypedTimes) {

@@ -9,6 +9,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/LibraryTestSupport.h"
+#include "platform/audio/SilentAudioDevice.h"
 #include "playback/AudioScrubber.h"
 #include "playback/MeterState.h"
 #include "playback/PlaybackEngine.h"
@@ -224,6 +225,44 @@ TEST_F(EditorTransportTest, TheTickFollowsThePlayer) {
     editor->tick();
     EXPECT_TRUE(editor->meters().stopped());
     EXPECT_EQ(handled, 2);
+}
+
+// Without a sound device playback runs on the silent output that stands in for it: the first playback
+// says so in one alert, after which playback goes on (in silence); later playbacks say nothing. A silent
+// output asked for (servers, tests) is not worth an alert.
+TEST_F(EditorTransportTest, PlayingWithoutASoundDeviceSaysSoOnceAndPlaysOn) {
+    for (const bool standsIn : {true, false}) {
+        SCOPED_TRACE(standsIn ? "stand-in output" : "silent output asked for");
+        dialogs->alerts.clear();
+        EditorSetup setup;
+        setup.audioDevice = std::make_shared<SilentAudioDevice>(HostClock([this] { return hostSeconds; }), false, standsIn);
+        auto editor = makeEditor({"lumivane"}, std::move(setup));
+        editor->load(projectWithClip(10), std::nullopt, false);
+        ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }));
+
+        editor->play();
+        EXPECT_TRUE(dialogs->alerts.empty());  // shown once the play command has returned
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(dialogs->alerts.size(), standsIn ? 1u : 0u);
+        if (standsIn) {
+            const LumivaneAlert& alert = dialogs->alerts[0];
+            EXPECT_EQ(alert.messageText, "No sound output");
+            EXPECT_NE(alert.informativeText.find("playback is silent"), std::string::npos);
+            ASSERT_EQ(alert.buttons.size(), 1u);
+            EXPECT_EQ(alert.buttons[0].title, "OK");
+        }
+        EXPECT_TRUE(editor->isPlaying());
+        ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
+        hostSeconds += 1;
+        editor->tick();
+        EXPECT_GT(editor->playhead, 0.5);
+
+        editor->pause();
+        editor->play();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(dialogs->alerts.size(), standsIn ? 1u : 0u);
+        editor->pause();
+    }
 }
 
 TEST_F(EditorTransportTest, TheEndOfPlaybackStopsOrLoops) {

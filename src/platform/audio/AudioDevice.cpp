@@ -20,6 +20,7 @@ std::shared_ptr<AudioDevice> AudioDevice::open(Options options) {
     }
     if (kind == Kind::portAudio) {
         if (auto device = PortAudioDevice::open(options.clock)) return device;
+        return std::make_shared<SilentAudioDevice>(options.clock, options.clocked, true);
     }
     return std::make_shared<SilentAudioDevice>(options.clock, options.clocked);
 }

@@ -48,6 +48,9 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     virtual Kind kind() const = 0;
+    // True for the silent output that stands in because PortAudio could open no device; false for a
+    // silent output asked for (Options::kind, LUMIVANE_AUDIO, a hand-moved clock) and for a device.
+    virtual bool standsInForDevice() const { return false; }
     double sampleRate() const { return sampleRate_; }
     // Seconds from handing a sample to the output until it is heard; at most tuning::latencyCap.
     double outputLatency() const;

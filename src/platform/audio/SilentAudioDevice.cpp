@@ -9,8 +9,8 @@
 
 namespace lumivane {
 
-SilentAudioDevice::SilentAudioDevice(HostClock clock, bool clocked)
-    : AudioDevice(std::move(clock), tuning::outputRate), origin_(this->clock().now()) {
+SilentAudioDevice::SilentAudioDevice(HostClock clock, bool clocked, bool standsIn)
+    : AudioDevice(std::move(clock), tuning::outputRate), standsIn_(standsIn), origin_(this->clock().now()) {
     setOutputLatency(tuning::silentLatency);
     buffer_.resize(static_cast<std::size_t>(std::ceil(tuning::outputRate * tuning::silentPeriod)) * 2);
     if (clocked) thread_ = std::thread([this] { run(); });

@@ -16,16 +16,19 @@ namespace lumivane {
 // own does this; unclocked, advanceTo does it when the owner says so.
 class SilentAudioDevice : public AudioDevice {
 public:
-    SilentAudioDevice(HostClock clock, bool clocked);
+    // standsIn: made because no sound device could be opened (standsInForDevice).
+    SilentAudioDevice(HostClock clock, bool clocked, bool standsIn = false);
     ~SilentAudioDevice() override;
 
     Kind kind() const override { return Kind::silent; }
+    bool standsInForDevice() const override { return standsIn_; }
     void advanceTo(double hostTime) override;
 
 private:
     void run();
     void renderUntil(double hostTime);
 
+    const bool standsIn_;
     std::mutex renderLock_;  // one render at a time
     double origin_;
     std::int64_t rendered_ = 0;  // frames rendered so far

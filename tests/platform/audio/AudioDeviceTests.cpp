@@ -203,6 +203,16 @@ TEST(AudioDeviceTest, EnvironmentSelectsTheSilentOutput) {
     ::unsetenv("LUMIVANE_AUDIO");
     EXPECT_EQ(device->kind(), AudioDevice::Kind::silent);
     EXPECT_EQ(device->sampleRate(), tuning::outputRate);
+    EXPECT_FALSE(device->standsInForDevice());  // asked for, not a stand-in
+}
+
+// Only the silent output that replaces a device that could not be opened says it stands in. (On a
+// machine with a sound device PortAudio opens it; on one without, the silent output comes instead.)
+TEST(AudioDeviceTest, TheSilentOutputSaysWhenItStandsInForAMissingDevice) {
+    auto asked = AudioDevice::open(options(AudioDevice::Kind::silent, {}, false));
+    EXPECT_FALSE(asked->standsInForDevice());
+    auto device = AudioDevice::open(options(AudioDevice::Kind::portAudio, {}, false));
+    EXPECT_EQ(device->standsInForDevice(), device->kind() == AudioDevice::Kind::silent);
 }
 
 }  // namespace
