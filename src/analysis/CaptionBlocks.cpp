@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 
+#include "analysis/MediaAnalysis.h"
 #include "media/MediaStore.h"
 #include "model/ProjectQueries.h"
 
@@ -90,7 +91,8 @@ std::vector<CaptionBlock> captionBlocksUsing(const Project& project, const Trans
 
 std::vector<CaptionBlock> captionBlocks(const Project& project, MediaStore& media) {
     if (!project.captions) return {};
-    return captionBlocksUsing(project, [&](const MediaAsset& asset) { return media.transcript(asset); });
+    return captionBlocksUsing(project,
+                              [&](const MediaAsset& asset) { return MediaAnalysis::transcript(media, asset); });
 }
 
 std::vector<CaptionBlock> captionBlocksFromTranscripts(const Project& project, const Transcript& transcript) {

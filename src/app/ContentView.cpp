@@ -18,15 +18,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/MagicAnchors.h"
 #include "app/PreviewView.h"
 #include "assistant/MagicState.h"
+#include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
 #include "editor/LumivaneAlert.h"
-#include "editor/EditorDialogs.h"
 #include "editor/SourcePreviewState.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/Hairline.h"
+#include "settings/MagicAnchors.h"
 #include "settings/Palette.h"
 #include "settings/Splitter.h"
 #include "settings/ThemeStore.h"
@@ -72,8 +72,8 @@ ContentView::ContentView(EditorModel& editor, Preferences& preferences, MagicSta
     inspectorLine_ = new Hairline(true, false, this);
     inspector_ = hooks_.panes.makeInspector(editor_, this);
     timeline_ = hooks_.panes.makeTimeline(editor_, this);
-    librarySplitter_ = new Splitter(true, [this](double x) { dragLibrary(x); }, magic_, this);
-    timelineSplitter_ = new Splitter(false, [this](double y) { dragTimeline(y); }, magic_, this);
+    librarySplitter_ = new Splitter(true, [this](double x) { dragLibrary(x); }, this);
+    timelineSplitter_ = new Splitter(false, [this](double y) { dragTimeline(y); }, this);
     toolbarLine_ = new Hairline(false, true, this);
     MagicAnchors::put(QStringLiteral("library"), library_);
     MagicAnchors::put(QStringLiteral("inspector"), inspector_);
@@ -192,6 +192,9 @@ void ContentView::followViewerOnly() {
 
 void ContentView::followStage() {
     const bool set = magic_.stage().has_value();
+    // While the assistant works the splitters go inert with the panes.
+    librarySplitter_->setInert(set);
+    timelineSplitter_->setInert(set);
     for (QWidget* pane : {library_, static_cast<QWidget*>(viewer_), inspector_, timeline_})
         pane->setAttribute(Qt::WA_TransparentForMouseEvents, set);
     if (set && !stageSet_) editor_.sourcePreview().clear();

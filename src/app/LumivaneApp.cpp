@@ -24,7 +24,6 @@
 #include "editor/EditorModel.h"
 #include "editor/launch/LaunchReport.h"
 #include "platform/prefs/Preferences.h"
-#include "selfcheck/SelfCheckDispatcher.h"
 #include "settings/ShortcutStore.h"
 #include "settings/ThemeStore.h"
 
@@ -60,9 +59,9 @@ std::optional<std::vector<LumivaneApp::Path>> LumivaneApp::documentArguments(con
     return documents;
 }
 
-LumivaneApp::LumivaneApp(const SelfCheckLaunch& selfCheck, AppHooks hooks, QStringList arguments)
+LumivaneApp::LumivaneApp(const std::function<bool()>& startSelfCheck, AppHooks hooks, QStringList arguments)
     : hooks_(std::move(hooks)), arguments_(arguments.isEmpty() ? QCoreApplication::arguments() : std::move(arguments)) {
-    selfCheckRunning_ = startSelfCheckMode(selfCheck);
+    selfCheckRunning_ = startSelfCheck && startSelfCheck();
     if (selfCheckRunning_) return;
 
     Preferences& preferences = Preferences::shared();

@@ -26,12 +26,12 @@ class Preferences;
 class ShortcutDispatcher;
 class ShortcutStore;
 class TerminationSignals;
-struct SelfCheckLaunch;
 
 // The application: what start-up makes and in which order, and how the program quits. Main thread only.
 //
 // Start-up, after main() has run the earlier-product migration and handed the documents to an already
-// running copy when there is one: a self-check mode asked for on the command line starts and no window
+// running copy when there is one: a self-check mode asked for on the command line starts (startSelfCheck,
+// which main() gives: it starts the mode the launch asks for and says whether one runs) and no window
 // is shown; otherwise the delegate is made and given the launch's documents (every argument, made
 // absolute, when none begins with "--"), then the editor (which starts its launch routine), the main
 // window with its menus and the keyboard dispatcher, and the theme is applied. When the event loop runs,
@@ -53,7 +53,7 @@ class LumivaneApp : public QObject {
 public:
     using Path = std::filesystem::path;
 
-    explicit LumivaneApp(const SelfCheckLaunch& selfCheck, AppHooks hooks = programHooks(),
+    explicit LumivaneApp(const std::function<bool()>& startSelfCheck, AppHooks hooks = programHooks(),
                          QStringList arguments = {});
     ~LumivaneApp() override;
 

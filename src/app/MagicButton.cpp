@@ -7,10 +7,10 @@
 #include <QPainterPath>
 #include <QTime>
 
-#include "app/MagicAnchors.h"
 #include "settings/ChromeButton.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
+#include "settings/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

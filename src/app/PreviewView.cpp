@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "app/EmptyViewerPrompt.h"
-#include "app/MagicAnchors.h"
 #include "app/PreviewSurface.h"
 #include "app/SourceFrame.h"
 #include "app/TransportBar.h"
@@ -18,6 +17,7 @@
 #include "editor/EditorModel.h"
 #include "editor/SourcePreviewState.h"
 #include "model/ProjectQueries.h"
+#include "settings/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

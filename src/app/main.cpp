@@ -10,6 +10,7 @@
 #include "app/DocumentChannel.h"
 #include "app/EarlierProductMigration.h"
 #include "app/LumivaneApp.h"
+#include "selfcheck/SelfCheckDispatcher.h"
 #include "selfcheck/SelfCheckEnvironment.h"
 #include "selfcheck/SelfCheckLaunch.h"
 
@@ -41,6 +42,6 @@ int main(int argc, char** argv) {
             documents && lumivane::DocumentChannel::handOff(*documents))
             return 0;
 
-    lumivane::LumivaneApp app(selfCheck);
+    lumivane::LumivaneApp app([&selfCheck] { return lumivane::startSelfCheckMode(selfCheck); });
     return app.run();
 }

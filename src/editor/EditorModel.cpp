@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "analysis/CaptionBlocks.h"
+#include "analysis/MediaAnalysis.h"
 #include "analysis/Transcripts.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/QtEditorDialogs.h"
@@ -69,6 +70,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     view_ = std::make_unique<TimelineViewState>();
     clock_ = std::make_unique<Clock>();
     media_ = std::make_unique<MediaStore>();
+    MediaAnalysis::follow(*media_);
     // The services share the editor's host clock; without one of the caller's they read the machine's.
     meters_ = std::make_unique<MeterState>(hostClock_);
     engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime, nullptr, setup_.audioDevice);

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "inspector/CurveGlyph.h"
+#include "settings/ActionItem.h"
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
-#include "timeline/ActionItem.h"
 
 namespace lumivane {
 

@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/MagicAnchors.h"
 #include "editor/DragMimeData.h"
 #include "editor/EditorModel.h"
 #include "settings/Glyph.h"
+#include "settings/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

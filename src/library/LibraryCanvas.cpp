@@ -16,7 +16,6 @@
 #include <cmath>
 #include <memory>
 
-#include "app/MagicAnchors.h"
 #include "editor/DragMimeData.h"
 #include "editor/EditorModel.h"
 #include "library/LibrarySearchField.h"
@@ -27,6 +26,7 @@
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/HoverFade.h"
+#include "settings/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

@@ -10,9 +10,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "analysis/MediaAnalysis.h"
 #include "analysis/SceneTagStore.h"
 #include "analysis/Transcripts.h"
-#include "app/MagicAnchors.h"
 #include "editor/EditorModel.h"
 #include "library/AddButton.h"
 #include "library/LibraryCanvas.h"
@@ -23,6 +23,7 @@
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/IconButton.h"
+#include "settings/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -230,9 +231,9 @@ void LibraryView::refreshNow() {
         // until a transcript may have appeared.
         if (!search_.empty()) Transcripts::shared().checkCacheFolder();
         const LibrarySearch::Sources sources{
-            [&media](const Uuid& id) { return media.sceneTags(id); },
-            [&media](const MediaAsset& asset) { return media.transcript(asset); },
-            [&media](const MediaAsset& asset) { return media.transcriptSearchText(asset); }};
+            [&media](const Uuid& id) { return MediaAnalysis::sceneTags(media, id); },
+            [&media](const MediaAsset& asset) { return MediaAnalysis::transcript(media, asset); },
+            [&media](const MediaAsset& asset) { return MediaAnalysis::transcriptSearchText(media, asset); }};
         listing_ = std::make_shared<const LibraryListing>(
             LibraryListing::derive(project, editor_.mediaFolder(), editor_.incomingFiles(), search_, sources, &cache_,
                                    onlyTyped && listing_ ? listing_->sharedTree : nullptr));

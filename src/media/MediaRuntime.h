@@ -7,7 +7,7 @@
 #include "media/MediaRefusal.h"
 #include "platform/av/FrameGrabber.h"
 #include "platform/av/MediaFile.h"
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 
 namespace lumivane {
 

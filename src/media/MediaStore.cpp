@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <variant>
 
-#include "analysis/AnalysisWarmer.h"
-#include "analysis/SceneTagStore.h"
 #include "platform/av/ReverseAudio.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
@@ -111,16 +109,6 @@ std::optional<QImage> MediaStore::still(const std::optional<Uuid>& id) const {
     auto it = stills.find(*id);
     if (it == stills.end()) return std::nullopt;
     return it->second;
-}
-
-std::shared_ptr<const Transcript> MediaStore::transcript(const MediaAsset& asset) const {
-    if (auto url = audioURL(asset.id)) return Transcripts::shared().transcript(*url);
-    return nullptr;
-}
-
-std::shared_ptr<const std::string> MediaStore::transcriptSearchText(const MediaAsset& asset) const {
-    if (auto url = audioURL(asset.id)) return Transcripts::shared().searchText(*url);
-    return nullptr;
 }
 
 std::map<Uuid, FileStamp> MediaStore::changedFiles(const std::vector<MediaAsset>& assets) const {
@@ -251,7 +239,7 @@ void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const Medi
     if (!runtime->audioTrack) return;
     startWaveformJob(asset, runtime);
     if (!runtime->videoTrack && asset.duration >= 8)
-        AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, true);
+        emit longSoundOpened(asset);
     runLaterOnMain([this, runtime, id = asset.id] {
         if (holds(id, runtime)) warmUpAudio(runtime);
     });
@@ -330,12 +318,8 @@ void MediaStore::openAndAttach(const MediaAsset& original, std::shared_ptr<std::
 }
 
 void MediaStore::reloadAsset(const MediaAsset& asset, std::function<void(std::optional<MediaAsset>)> done) {
-    std::set<std::string> urls{asset.path, asset.playablePath.value_or(asset.path)};
-    for (const std::string& url : urls) {
-        SceneTagStore::shared().forget(url);
-        Transcripts::shared().forget(url);
-        AnalysisWarmer::shared().queued.erase(url);
-    }
+    const std::set<std::string> urls{asset.path, asset.playablePath.value_or(asset.path)};
+    emit filesForgotten({urls.begin(), urls.end()});
     if (auto job = reverseJobs.find(asset.id); job != reverseJobs.end()) {
         job->second->cancel();
         reverseJobs.erase(job);
@@ -358,8 +342,7 @@ void MediaStore::openImage(const MediaAsset& asset) {
     if (auto stamp = readFileStamp(asset.path)) stamps[asset.id] = *stamp;
     else stamps.erase(asset.id);
     tagURLs[asset.id] = url;
-    SceneTagStore::shared().enqueue(url, false, 0);
-    AnalysisWarmer::shared().warm(url, MediaKind::image, false);
+    emit imageOpened(url);
     loadStill(url, asset.id);
 }
 

@@ -15,8 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analysis/SceneTagStore.h"
-#include "analysis/Transcripts.h"
 #include "media/FFmpegConversion.h"
 #include "media/FileStamp.h"
 #include "media/FrameGrabberFactory.h"
@@ -106,11 +104,6 @@ public:
     bool isOffline(const MediaAsset& asset) const;
     bool isMissing(const MediaAsset& asset) const;
     std::optional<QImage> still(const std::optional<Uuid>& id) const;
-    // The transcript of the asset's opened sound from the transcript store's memory or cache (never
-    // started here); null when the asset is not open, has no sound or has no transcript yet.
-    std::shared_ptr<const Transcript> transcript(const MediaAsset& asset) const;
-    // The same transcript's search text, kept by the transcript store (Transcripts::searchText).
-    std::shared_ptr<const std::string> transcriptSearchText(const MediaAsset& asset) const;
     // The files whose stamp on disk differs from the one taken when they were opened.
     std::map<Uuid, FileStamp> changedFiles(const std::vector<MediaAsset>& assets) const;
     // The same test in two halves, so that the disk is read off the main thread: the assets' files whose
@@ -171,7 +164,6 @@ public:
     // The filmstrip picture at `position` (0 = start, 1 = end); on a miss the strip is asked for first in
     // line.
     std::optional<QImage> stripImage(const MediaAsset& asset, double position);
-    std::optional<SceneTags> sceneTags(const Uuid& id) const;
     // The file whose sound the asset plays, when its runtime has sound.
     std::optional<std::string> audioURL(const Uuid& id) const;
     // The slower per-file work, started 3 s after a runtime is installed (and only while the store still
@@ -205,9 +197,24 @@ public:
 
 signals:
     void postersChanged();
+
     // A waveform was stored for the asset (after the visual update is scheduled). Sound that ducks under
     // the asset's clips depends on it, so its build is out of date.
     void waveformReady(const Uuid& asset);
+
+    // What the store opened, let settle and forgot, for the work kept above it that follows the files
+    // (scene tags, transcripts, clip and music analysis; connected where the program is wired together).
+    // Emitted on the main thread at the moment the store starts or drops its own work for the file.
+    // A picture file was opened (url: the file read).
+    void imageOpened(const std::string& url);
+    // A video's runtime settled, 3 s after it was installed: url is the file it reads.
+    void videoSettled(const std::string& url, const MediaAsset& asset);
+    // A runtime with sound settled, 3 s after it was installed: url is the file whose sound it plays.
+    void soundSettled(const std::string& url);
+    // A file of sound alone, 8 s or longer, was opened.
+    void longSoundOpened(const MediaAsset& asset);
+    // The files were forgotten to be read again from disk: what was made from them is out of date.
+    void filesForgotten(const std::vector<std::string>& urls);
 
 private:
     bool askViewerFrame(const Uuid& id, double seconds, bool cancelEarlier,

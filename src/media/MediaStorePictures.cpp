@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/AnalysisWarmer.h"
 #include "media/MediaStore.h"
 #include "platform/dispatch/MainThread.h"
 
@@ -148,12 +147,6 @@ std::optional<QImage> MediaStore::stripImage(const MediaAsset& asset, double pos
     return std::nullopt;
 }
 
-std::optional<SceneTags> MediaStore::sceneTags(const Uuid& id) const {
-    auto url = tagURLs.find(id);
-    if (url == tagURLs.end()) return std::nullopt;
-    return SceneTagStore::shared().tags(url->second);
-}
-
 std::optional<std::string> MediaStore::audioURL(const Uuid& id) const {
     auto found = runtimes.find(id);
     if (found == runtimes.end() || !found->second->audioTrack) return std::nullopt;
@@ -161,15 +154,14 @@ std::optional<std::string> MediaStore::audioURL(const Uuid& id) const {
 }
 
 void MediaStore::warmUpVideo(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset) {
-    SceneTagStore::shared().enqueue(runtime->path(), true, asset.duration);
-    AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, false);
+    emit videoSettled(runtime->path(), asset);
     strips->enqueue(asset.id, runtime, false, asset.duration);
     // Log and HDR sources get no scrub proxy.
     if (runtime->sourceColor == SourceColor::standard) scrubCache->enqueue(asset.id, runtime->path(), asset.duration);
 }
 
 void MediaStore::warmUpAudio(std::shared_ptr<MediaRuntime> runtime) {
-    Transcripts::shared().enqueue(runtime->path(), false);
+    emit soundSettled(runtime->path());
 }
 
 }  // namespace lumivane

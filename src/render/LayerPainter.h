@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/color/CubeView.h"
 #include "platform/color/PackedCube.h"
 #include "render/RowKernels.h"
 
@@ -19,19 +20,6 @@ struct PictureView {
     int height = 0;
     int bytesPerLine = 0;
     bool opaque = false;
-};
-
-// A colour lookup of size³ entries of four floats (red, green, blue, alpha), red changing fastest:
-// entry (r, g, b) at (b × size + g) × size + r holds the colour for (r, g, b) ÷ (size − 1). packed, when
-// given, is the same cube in integer form (PackedCube.h); otherwise the painter packs it itself.
-struct CubeView {
-    CubeView() = default;
-    CubeView(const float* entries, int size, std::shared_ptr<const PackedCube> packed = nullptr)
-        : entries(entries), size(size), packed(std::move(packed)) {}
-
-    const float* entries = nullptr;
-    int size = 0;
-    std::shared_ptr<const PackedCube> packed;
 };
 
 // y = a·x + b, per axis: how an output pixel's centre maps into a picture's pixel space, given
@@ -127,9 +115,5 @@ private:
 // [rowBegin, rowEnd) of the output, pixel for pixel.
 void drawOver(const PictureView& picture, int x, int y, std::uint8_t* output, int bytesPerLine, int width,
               int height, int rowBegin, int rowEnd);
-
-// A colour through a cube: interpolated between the four entries of the tetrahedron around it. rgb in
-// and out, 0...1.
-void applyCube(const CubeView& cube, float rgb[3]);
 
 }  // namespace lumivane

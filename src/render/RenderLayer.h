@@ -13,7 +13,7 @@
 #include "model/GradeCube.h"
 #include "model/SourceClock.h"
 #include "model/Transitions.h"
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 
 namespace lumivane {
 

@@ -10,10 +10,10 @@
 #include "platform/av/DecodedPlanes.h"
 #include "platform/av/FramePool.h"
 #include "platform/av/ReverseFrames.h"
+#include "platform/color/SourceColor.h"
 #include "platform/dispatch/ConcurrentFor.h"
 #include "render/LayerPainter.h"
 #include "render/PictureOrientation.h"
-#include "render/SourceColor.h"
 #include "render/Upscaler.h"
 
 namespace lumivane {

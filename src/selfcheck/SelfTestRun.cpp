@@ -1,5 +1,6 @@
 #include "selfcheck/SelfTestRun.h"
 
+#include "analysis/MediaAnalysis.h"
 #include "media/MediaStore.h"
 
 namespace lumivane {
@@ -11,7 +12,9 @@ SelfTestRun::SelfTestRun(std::filesystem::path mediaDir, std::filesystem::path o
       media_(std::make_unique<MediaStore>()),
       services_(std::move(services)),
       log_(std::move(log)),
-      limits_(limits) {}
+      limits_(limits) {
+    MediaAnalysis::follow(*media_);
+}
 
 SelfTestRun::~SelfTestRun() = default;
 

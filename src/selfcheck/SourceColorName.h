@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 
 namespace lumivane {
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <utility>
 
-#include "assistant/MagicState.h"
 #include "settings/Hairline.h"
 #include "settings/Palette.h"
 
@@ -42,24 +41,17 @@ private:
     Splitter& splitter_;
 };
 
-Splitter::Splitter(bool vertical, std::function<void(double)> onDrag, MagicState& magic, QWidget* parent)
-    : QWidget(parent), vertical_(vertical), onDrag_(std::move(onDrag)), magic_(magic) {
+Splitter::Splitter(bool vertical, std::function<void(double)> onDrag, QWidget* parent)
+    : QWidget(parent), vertical_(vertical), onDrag_(std::move(onDrag)) {
     Hairline::shapeAsLine(*this, vertical_);
     hit_ = new HitArea(*this);
-    connect(&magic_, &MagicState::stageChanged, this, &Splitter::stageChanged);
-    stageChanged();
     placeHitArea();
 }
-
-Splitter::Splitter(bool vertical, std::function<void(double)> onDrag, QWidget* parent)
-    : Splitter(vertical, std::move(onDrag), MagicState::shared(), parent) {}
 
 Splitter::~Splitter() {
     if (watchedParent_) watchedParent_->removeEventFilter(this);
     delete hit_;  // a sibling: the parent would otherwise keep it
 }
-
-bool Splitter::inert() const { return magic_.stage().has_value(); }
 
 QColor Splitter::lineColor() const {
     return Palette::inkColor(dragging_ ? 0.45 : Palette::current().strokeAlpha);
@@ -108,10 +100,10 @@ void Splitter::placeHitArea() {
     hit_->raise();
 }
 
-void Splitter::stageChanged() {
-    const bool isInert = inert();
-    if (hit_) hit_->setAttribute(Qt::WA_TransparentForMouseEvents, isInert);
-    if (!isInert || !hovering_) return;
+void Splitter::setInert(bool inert) {
+    inert_ = inert;
+    if (hit_) hit_->setAttribute(Qt::WA_TransparentForMouseEvents, inert);
+    if (!inert || !hovering_) return;
     hovering_ = false;
     dragging_ = false;
     pressed_ = false;

@@ -8,8 +8,6 @@
 
 namespace lumivane {
 
-class MagicState;
-
 // The draggable divider between two panels. In the layout it is the visible line, 1 point thick (1
 // wide for a vertical splitter between panels side by side, 1 high for a horizontal one); it is the
 // ink colour at the theme's stroke opacity, and at 0.45 while dragged.
@@ -20,9 +18,9 @@ class MagicState;
 // onDrag at every step with the pointer's x (vertical) or y (horizontal) in window coordinates: the
 // owner turns that position into a panel size; no delta is handed over.
 //
-// While the assistant's stage is set (MagicState::stage) the splitter is inert: the hit area lets the
-// pointer through to the panels, hovering shows nothing and drags report nothing. When the stage is set
-// while the pointer rests on the splitter, its cursor goes at once.
+// While inert (the owner makes it so while the assistant works) the hit area lets the pointer through to
+// the panels, hovering shows nothing and drags report nothing. When it turns inert while the pointer
+// rests on the splitter, its cursor goes at once.
 //
 // Thread contract: main thread only.
 class Splitter : public QWidget {
@@ -31,14 +29,14 @@ class Splitter : public QWidget {
 public:
     static constexpr int hitThickness = 9;
 
-    Splitter(bool vertical, std::function<void(double)> onDrag, MagicState& magic, QWidget* parent = nullptr);
-    // Observes the program's MagicState::shared().
     Splitter(bool vertical, std::function<void(double)> onDrag, QWidget* parent = nullptr);
     ~Splitter() override;
 
     bool vertical() const { return vertical_; }
     bool hovering() const { return hovering_; }
     bool dragging() const { return dragging_; }
+    bool inert() const { return inert_; }
+    void setInert(bool inert);
     // The widget that takes the pointer (tests press and drag on it).
     QWidget* hitArea() const { return hit_; }
 
@@ -54,9 +52,7 @@ private:
     class HitArea;
     friend class HitArea;
 
-    bool inert() const;
     void placeHitArea();
-    void stageChanged();
     void pointerEntered();
     void pointerLeft();
     void pressed(QPointF windowPosition);
@@ -65,9 +61,9 @@ private:
 
     bool vertical_;
     std::function<void(double)> onDrag_;
-    MagicState& magic_;
     QPointer<QWidget> hit_;
     QPointer<QWidget> watchedParent_;
+    bool inert_ = false;
     bool hovering_ = false;
     bool dragging_ = false;
     bool pressed_ = false;

@@ -7,10 +7,10 @@
 #include <QPainter>
 
 #include "editor/EditorModel.h"
+#include "settings/ActionItem.h"
 #include "settings/Fonts.h"
 #include "settings/Hairline.h"
 #include "settings/Palette.h"
-#include "timeline/ActionItem.h"
 #include "timeline/MiniKey.h"
 
 namespace lumivane {

@@ -12,7 +12,7 @@
 #include "model/ClipOperations.h"
 #include "model/Gaps.h"
 #include "model/ProjectQueries.h"
-#include "timeline/ActionItem.h"
+#include "settings/ActionItem.h"
 #include "timeline/TimelineCanvas.h"
 
 namespace lumivane {

@@ -12,11 +12,11 @@
 
 #include "editor/EditorModel.h"
 #include "model/ProjectQueries.h"
+#include "settings/ActionItem.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/Hairline.h"
 #include "settings/Palette.h"
-#include "timeline/ActionItem.h"
 #include "timeline/GainPill.h"
 #include "timeline/LevelMeter.h"
 #include "timeline/MiniKey.h"

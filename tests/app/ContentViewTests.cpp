@@ -196,6 +196,8 @@ TEST_F(ContentViewTest, WhileTheStageIsSetThePanesIgnoreTheMouseAndTheSourcePrev
     EXPECT_FALSE(source.current());
     for (QWidget* pane : {content->library(), static_cast<QWidget*>(content->viewer()), content->inspector(), content->timeline()})
         EXPECT_TRUE(pane->testAttribute(Qt::WA_TransparentForMouseEvents)) << pane->objectName().toStdString();
+    EXPECT_TRUE(content->librarySplitter()->inert());
+    EXPECT_TRUE(content->timelineSplitter()->inert());
     const double width = content->libraryWidth();
     drag(*content->librarySplitter(), {50, 0});
     EXPECT_EQ(content->libraryWidth(), width);
@@ -205,6 +207,7 @@ TEST_F(ContentViewTest, WhileTheStageIsSetThePanesIgnoreTheMouseAndTheSourcePrev
     EXPECT_TRUE(source.current());
     magic.setStage(std::nullopt);
     EXPECT_FALSE(content->library()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(content->librarySplitter()->inert());
     EXPECT_TRUE(source.current());
 }
 

@@ -12,7 +12,6 @@
 #include "app/LumivaneApp.h"
 #include "app/MainWindow.h"
 #include "editor/EditorModel.h"
-#include "selfcheck/SelfCheckLaunch.h"
 #include "settings/Palette.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
@@ -35,7 +34,7 @@ TEST(LumivaneApp, TheDocumentsOfALaunchAreItsArgumentsUnlessItIsScripted) {
 TEST(LumivaneApp, SettingsOpensOneWindowTitledSettings) {
     AppHooks hooks;
     hooks.startUpdates = [] {};
-    LumivaneApp app(SelfCheckLaunch{}, hooks, {"lumivane"});
+    LumivaneApp app({}, hooks, {"lumivane"});
     app.window()->show();
     EXPECT_EQ(app.window()->windowTitle(), "Lumivane");
     EXPECT_EQ(app.delegate()->model(), app.editor());  // attached as it was shown

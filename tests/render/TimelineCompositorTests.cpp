@@ -6,7 +6,7 @@
 #include "platform/av/DecodedPlanes.h"
 #include "platform/av/MediaFile.h"
 #include "platform/av/TrackFrameReader.h"
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 #include "render/TimelineCompositor.h"
 #include "render/Upscaler.h"
 #include "support/MediaFixtures.h"

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "assistant/MagicState.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/Hairline.h"
@@ -119,9 +118,9 @@ struct ChromeSheet {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
         row->addWidget(new Swatch(&Palette::bgColor), 1);
-        row->addWidget(new Splitter(true, {}, magic));
+        row->addWidget(new Splitter(true, {}));
         row->addWidget(new Swatch(&Palette::laneColor), 1);
-        dragged = new Splitter(true, {}, magic);
+        dragged = new Splitter(true, {});
         row->addWidget(dragged);
         row->addWidget(new Swatch(&Palette::raisedColor), 1);
         panelColumn->addLayout(row, 1);
@@ -133,7 +132,6 @@ struct ChromeSheet {
     }
 
     QWidget sheet;
-    MagicState magic;
     QLabel* title = nullptr;
     std::vector<ThemeChoice*> tiles;
     IconButton* hovered = nullptr;

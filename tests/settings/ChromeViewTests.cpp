@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "assistant/MagicState.h"
 #include "settings/Glyph.h"
 #include "settings/Hairline.h"
 #include "settings/IconButton.h"
@@ -57,7 +56,7 @@ TEST(HairlineTest, OnePointThickAndStretched) {
 
 // Two panels side by side (or stacked) with a splitter between them.
 struct SplitPanels {
-    explicit SplitPanels(bool vertical, MagicState& magic) {
+    explicit SplitPanels(bool vertical) {
         window.resize(400, 300);
         auto* content = new QWidget;
         outer->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +66,7 @@ struct SplitPanels {
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(0);
         first = new QWidget;
-        splitter = new Splitter(vertical, [this](double at) { reported.push_back(at); }, magic);
+        splitter = new Splitter(vertical, [this](double at) { reported.push_back(at); });
         second = new QWidget;  // made after the splitter: it must still lie under the hit area
         row->addWidget(first, 1);
         row->addWidget(splitter);
@@ -84,8 +83,7 @@ struct SplitPanels {
 };
 
 TEST(SplitterTest, HitAreaLiesOverBothNeighbours) {
-    MagicState magic;
-    SplitPanels panels(true, magic);
+    SplitPanels panels(true);
     QWidget* hit = panels.splitter->hitArea();
     EXPECT_EQ(panels.splitter->width(), 1);
     EXPECT_EQ(hit->width(), Splitter::hitThickness);
@@ -99,8 +97,7 @@ TEST(SplitterTest, HitAreaLiesOverBothNeighbours) {
 
 TEST(SplitterTest, ReportsThePointersWindowPositionAtEveryStep) {
     for (const bool vertical : {true, false}) {
-        MagicState magic;
-        SplitPanels panels(vertical, magic);
+        SplitPanels panels(vertical);
         QWidget* hit = panels.splitter->hitArea();
         const QPoint start = hit->rect().center();
         const auto along = [&](double distance) {
@@ -125,15 +122,14 @@ TEST(SplitterTest, ReportsThePointersWindowPositionAtEveryStep) {
     }
 }
 
-TEST(SplitterTest, InertWhileTheAssistantWorks) {
-    MagicState magic;
-    SplitPanels panels(true, magic);
+TEST(SplitterTest, InertLetsThePointerThrough) {
+    SplitPanels panels(true);
     QWidget* hit = panels.splitter->hitArea();
 
     enter(*hit);
     EXPECT_TRUE(panels.splitter->hovering());
     EXPECT_EQ(hit->cursor().shape(), Qt::SplitHCursor);
-    magic.setStage(QStringLiteral("Thinking"));  // set while the pointer rests on the splitter
+    panels.splitter->setInert(true);  // while the pointer rests on the splitter
     EXPECT_FALSE(panels.splitter->hovering());
     EXPECT_FALSE(hit->testAttribute(Qt::WA_SetCursor));
 
@@ -149,7 +145,7 @@ TEST(SplitterTest, InertWhileTheAssistantWorks) {
     QTest::mouseRelease(hit, Qt::LeftButton, Qt::NoModifier, start + QPoint(15, 0));
     EXPECT_TRUE(panels.reported.empty());
 
-    magic.setStage(std::nullopt);
+    panels.splitter->setInert(false);
     enter(*hit);
     EXPECT_TRUE(panels.splitter->hovering());
     QTest::mousePress(hit, Qt::LeftButton, Qt::NoModifier, start);

@@ -15,6 +15,7 @@
 #include "agents/MCPDraft.h"
 #include "agents/MCPToolPieces.h"
 #include "agents/MediaDownload.h"
+#include "analysis/MediaAnalysis.h"
 #include "analysis/MediaNotes.h"
 #include "editor/EditorModel.h"
 #include "editor/MediaTree.h"
@@ -104,7 +105,7 @@ MCPContent MCPLibraryTools::listMedia(MCPToolContext& context) {
     std::vector<std::optional<SceneTags>> tags;
     std::vector<SceneTags> tagged;
     for (const auto& asset : project.assets) {
-        tags.push_back(media.sceneTags(asset.id));
+        tags.push_back(MediaAnalysis::sceneTags(media, asset.id));
         if (tags.back() && !tags.back()->tags.empty()) tagged.push_back(*tags.back());
     }
     const auto common = commonTags(tagged);
@@ -121,7 +122,7 @@ MCPContent MCPLibraryTools::listMedia(MCPToolContext& context) {
             if (!shows.empty()) item["shows"] = shows;
         }
         if (const auto note = MediaNotes::note(asset.path)) item["notes"] = note->text;
-        if (const auto transcript = media.transcript(asset)) {
+        if (const auto transcript = MediaAnalysis::transcript(media, asset)) {
             item["speech"] = !transcript->words.empty();
             if (!transcript->words.empty()) item["says"] = cutText(Transcript::text(transcript->words), 120);
         }
@@ -150,7 +151,7 @@ MCPContent MCPLibraryTools::searchMedia(MCPToolContext& context) {
     for (const auto& asset : context.project.assets) {
         nlohmann::json hit = {{"asset_id", asset.id.string()}, {"name", asset.name}};
         if (!words.empty()) {
-            const SceneTags tags = media.sceneTags(asset.id).value_or(SceneTags{});
+            const SceneTags tags = MediaAnalysis::sceneTags(media, asset.id).value_or(SceneTags{});
             if (tags.tags.empty() && asset.kind != MediaKind::audio) ++unlooked;
             std::string name = asset.name;
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -166,7 +167,7 @@ MCPContent MCPLibraryTools::searchMedia(MCPToolContext& context) {
         }
         if (!said.empty()) {
             if (asset.kind == MediaKind::image) continue;
-            const auto transcript = media.transcript(asset);
+            const auto transcript = MediaAnalysis::transcript(media, asset);
             if (!transcript) {
                 ++unheard;
                 continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "analysis/MediaAnalysis.h"
 #include "media/MediaStore.h"
 #include "render/BuiltTimeline.h"
 #include "selfcheck/ImportInTime.h"
@@ -50,6 +51,7 @@ void runFileBenchmark(const std::vector<std::filesystem::path>& files, const Sel
                       const SelfTestLimits& limits) {
     using ReportText::fixed;
     MediaStore media;
+    MediaAnalysis::follow(media);
     for (const auto& file : files) {
         const auto imported = importInTime(media, file, limits.importLimit);
         if (!imported || !*imported) {

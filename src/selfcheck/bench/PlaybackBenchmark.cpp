@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/MediaAnalysis.h"
 #include "media/MediaStore.h"
 #include "model/ProjectQueries.h"
 #include "render/BuiltTimeline.h"
@@ -65,6 +66,7 @@ Project benchmarkProject(bool graded, const std::vector<MediaAsset>& assets, con
 void runPlaybackBenchmark(const std::filesystem::path& folder, const SelfTestLineSink& log,
                           const SelfTestLimits& limits) {
     MediaStore media;
+    MediaAnalysis::follow(media);
     std::vector<MediaAsset> assets;
     for (const auto& entry : urlsByFileName(folderEntries(folder)))
         if (auto imported = importInTime(media, entry, limits.importLimit); imported && *imported)

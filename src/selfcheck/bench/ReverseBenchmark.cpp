@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "analysis/MediaAnalysis.h"
 #include "media/FileStamp.h"
 #include "media/MediaStore.h"
 #include "platform/av/ReverseAudio.h"
@@ -70,6 +71,7 @@ void timeBackwardsFrames(ReverseFrames& frames, const MediaAsset& asset, const s
 void reverseBench(const std::vector<std::filesystem::path>& files, const SelfTestLineSink& log,
                   const SelfTestLimits& limits) {
     MediaStore media;
+    MediaAnalysis::follow(media);
     for (const auto& file : files) {
         const std::string name = file.filename().string();
         const auto imported = importInTime(media, file, limits.importLimit);

@@ -9,15 +9,16 @@
 #include <string>
 #include <system_error>
 
+#include "analysis/MediaAnalysis.h"
 #include "media/FrameGrabberFactory.h"
 #include "media/MediaStore.h"
 #include "platform/av/LargePictureTurn.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/ProjectFile.h"
+#include "render/PictureFrames.h"
 #include "selfcheck/ExportInTime.h"
 #include "selfcheck/ImportInTime.h"
 #include "selfcheck/MainLoopWait.h"
-#include "render/PictureFrames.h"
 #include "selfcheck/ReportText.h"
 #include "selfcheck/formatcheck/FormatLines.h"
 #include "selfcheck/formatcheck/FormatTimelines.h"
@@ -115,6 +116,7 @@ void checkFile(const fs::path& file, const fs::path& out, const SelfTestLineSink
                const SelfTestServices& services, const SelfTestLimits& limits) {
     const FileCheck check{file.filename().string(), FormatLines::isTestPattern(file.filename().string()), log, limits};
     MediaStore media;
+    MediaAnalysis::follow(media);
     const auto started = Clock::now();
     const auto imported = importInTime(media, file, limits.importLimit);
     if (!imported || !*imported) {

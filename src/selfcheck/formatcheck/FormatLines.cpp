@@ -1,7 +1,7 @@
 #include "selfcheck/formatcheck/FormatLines.h"
 
 #include "media/MediaRuntime.h"
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 #include "selfcheck/ReportText.h"
 #include "selfcheck/SourceColorName.h"
 #include "selfcheck/formatcheck/AudioSummary.h"

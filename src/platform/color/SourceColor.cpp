@@ -1,4 +1,4 @@
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/GamutMatrix.h"
-#include "render/LayerPainter.h"
+#include "platform/color/CubeView.h"
 
 namespace lumivane::SourceColors {
 

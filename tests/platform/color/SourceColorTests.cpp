@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/SourceColor.h"
+#include "platform/color/SourceColor.h"
 
 namespace lumivane {
 namespace {

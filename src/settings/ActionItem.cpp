@@ -1,4 +1,4 @@
-#include "timeline/ActionItem.h"
+#include "settings/ActionItem.h"
 
 #include <utility>
 

@@ -1,0 +1,46 @@
+#include "analysis/MediaAnalysis.h"
+
+#include "analysis/AnalysisWarmer.h"
+
+namespace lumivane::MediaAnalysis {
+
+void follow(MediaStore& store) {
+    QObject::connect(&store, &MediaStore::imageOpened, &store, [](const std::string& url) {
+        SceneTagStore::shared().enqueue(url, false, 0);
+        AnalysisWarmer::shared().warm(url, MediaKind::image, false);
+    });
+    QObject::connect(&store, &MediaStore::videoSettled, &store, [](const std::string& url, const MediaAsset& asset) {
+        SceneTagStore::shared().enqueue(url, true, asset.duration);
+        AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, false);
+    });
+    QObject::connect(&store, &MediaStore::soundSettled, &store,
+                     [](const std::string& url) { Transcripts::shared().enqueue(url, false); });
+    QObject::connect(&store, &MediaStore::longSoundOpened, &store, [](const MediaAsset& asset) {
+        AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, true);
+    });
+    QObject::connect(&store, &MediaStore::filesForgotten, &store, [](const std::vector<std::string>& urls) {
+        for (const std::string& url : urls) {
+            SceneTagStore::shared().forget(url);
+            Transcripts::shared().forget(url);
+            AnalysisWarmer::shared().queued.erase(url);
+        }
+    });
+}
+
+std::optional<SceneTags> sceneTags(const MediaStore& store, const Uuid& id) {
+    auto url = store.tagURLs.find(id);
+    if (url == store.tagURLs.end()) return std::nullopt;
+    return SceneTagStore::shared().tags(url->second);
+}
+
+std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset) {
+    if (auto url = store.audioURL(asset.id)) return Transcripts::shared().transcript(*url);
+    return nullptr;
+}
+
+std::shared_ptr<const std::string> transcriptSearchText(const MediaStore& store, const MediaAsset& asset) {
+    if (auto url = store.audioURL(asset.id)) return Transcripts::shared().searchText(*url);
+    return nullptr;
+}
+
+}  // namespace lumivane::MediaAnalysis
