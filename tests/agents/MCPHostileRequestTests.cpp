@@ -37,14 +37,15 @@ struct HostileServer {
     }
 };
 
-// A tools/call body with the number written as given (the JSON writer has no form for some of them).
+// A tools/call body with the number written as given (the JSON writer has no form for some of them),
+// alone or as the one element of a list.
 std::string callWithNumber(const std::string& tool, nlohmann::json arguments, const std::string& key,
-                           const std::string& number) {
+                           const std::string& number, bool inList = false) {
     arguments[key] = "@@";
     std::string body = nlohmann::json{{"jsonrpc", "2.0"}, {"id", 5}, {"method", "tools/call"},
                                       {"params", {{"name", tool}, {"arguments", arguments}}}}
                            .dump();
-    body.replace(body.find("\"@@\""), 4, number);
+    body.replace(body.find("\"@@\""), 4, inList ? "[" + number + "]" : number);
     return body;
 }
 
@@ -56,6 +57,7 @@ TEST(MCPHostileRequests, HugeTimesAreRefusedByEveryToolThatTakesOne) {
         std::string tool;
         nlohmann::json arguments;
         std::string key;
+        bool inList = false;
     } cases[] = {
         {"set_marker", nlohmann::json::object(), "time"},
         {"set_in_out", nlohmann::json::object(), "in"},
@@ -83,17 +85,19 @@ TEST(MCPHostileRequests, HugeTimesAreRefusedByEveryToolThatTakesOne) {
         {"set_transform", {{"clip_id", clip}, {"zoom", "in"}}, "zoom_start"},
         {"playback", {{"action", "seek"}}, "time"},
         {"get_frame", nlohmann::json::object(), "time"},
+        {"analyze_media", {{"asset_id", asset}}, "moment_length"},
+        {"look_at_media", {{"asset_id", asset}}, "times", true},
     };
     for (const auto& c : cases) {
         for (const std::string number : {"1e308", "-1e308", "1000001", "1.7976931348623157e308"}) {
             SCOPED_TRACE(c.tool + " " + c.key + " " + number);
-            const auto answer = h.send(callWithNumber(c.tool, c.arguments, c.key, number)).json();
+            const auto answer = h.send(callWithNumber(c.tool, c.arguments, c.key, number, c.inList)).json();
             ASSERT_TRUE(answer.is_object());
             EXPECT_EQ(answer["result"]["isError"], true);
             EXPECT_EQ(answer["result"]["content"][0]["text"], c.key + " has to be within 1000000 seconds.");
         }
         // A number too large for a double is no JSON the server reads.
-        const auto endless = h.send(callWithNumber(c.tool, c.arguments, c.key, "1e400")).json();
+        const auto endless = h.send(callWithNumber(c.tool, c.arguments, c.key, "1e400", c.inList)).json();
         EXPECT_EQ(endless["error"]["code"], -32700) << c.tool;
     }
     EXPECT_EQ(h.f.editor->project(), before) << "nothing was changed";
