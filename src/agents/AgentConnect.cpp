@@ -15,6 +15,7 @@
 #include "agents/MCPAccessKey.h"
 #include "agents/MCPToolRegistry.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/prefs/Preferences.h"
 
 namespace lumivane {
@@ -34,7 +35,7 @@ const std::vector<std::string> kCodexEntries{"codex.desktop", "chatgpt.desktop"}
 std::optional<nlohmann::json> readJSON(const fs::path& file) {
     auto bytes = readWholeFile(file, 16 * 1024 * 1024);
     if (!bytes) return std::nullopt;
-    auto value = nlohmann::json::parse(*bytes, nullptr, false);
+    auto value = parseOutsideJson(*bytes);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }

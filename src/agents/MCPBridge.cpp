@@ -25,6 +25,8 @@
 #include "agents/MCPPortFile.h"
 #include "agents/MCPServer.h"
 #include "agents/MCPToolRegistry.h"
+#include "model/Utf8.h"
+#include "platform/json/OutsideJson.h"
 
 extern char** environ;
 
@@ -219,7 +221,7 @@ std::optional<std::string> MCPBridge::callerName(const std::vector<std::string>&
 BridgeAnswer MCPBridge::exchange(const std::string& message) {
     BridgeAnswer answer = seams_.post(message, sessionID_, caller_);
     if (answer.status != 404 || !answer.body) return answer;
-    const auto body = nlohmann::json::parse(*answer.body, nullptr, false);
+    const auto body = parseOutsideJson(*answer.body);
     if (body.is_discarded() || !body.is_object() || !body.contains("error") || !body["error"].is_object() ||
         body["error"].value("message", "") != kUnknownSession)
         return answer;
@@ -232,28 +234,35 @@ BridgeAnswer MCPBridge::exchange(const std::string& message) {
 std::optional<std::string> MCPBridge::printable(const BridgeAnswer& answer, const std::string& idJSON) const {
     if (!answer.body || !HTTPText::isUTF8(*answer.body)) return std::nullopt;
     if (answer.status == 200 || answer.status == 202) return *answer.body;
-    auto body = nlohmann::json::parse(*answer.body, nullptr, false);
+    auto body = parseOutsideJson(*answer.body);
     if (body.is_discarded() || !body.is_object()) return *answer.body;
     body["id"] = nlohmann::json::parse(idJSON);
     return MCPEnvelope::text(body);
 }
 
+const std::size_t MCPBridge::longestLine = HTTPRequest::Limits{}.bodyBytes;
+
+std::string MCPBridge::parseErrorLine() {
+    return MCPEnvelope::text(MCPEnvelope::error(nullptr, MCPEnvelope::parseError, "Parse error"));
+}
+
 std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
     if (HTTPText::trim(line).empty()) return {};
-    const auto message = nlohmann::json::parse(line, nullptr, false);
-    const bool isObject = !message.is_discarded() && message.is_object();
-    const bool hasID = isObject && message.contains("id");
+    const auto message = HTTPText::isUTF8(line) ? parseOutsideJson(line) : nlohmann::json(nlohmann::json::value_t::discarded);
+    // What the tool server would refuse as unreadable is answered here, without waking the program.
+    if (message.is_discarded() || !message.is_object()) return {parseErrorLine()};
+    const bool hasID = message.contains("id");
     const nlohmann::json id = hasID ? message["id"] : nlohmann::json(nullptr);
     const std::string idJSON = id.dump();
     std::string method;
-    if (isObject && message.contains("method") && message["method"].is_string()) method = message["method"];
+    if (message.contains("method") && message["method"].is_string()) method = message["method"];
 
     std::vector<std::string> out;
     auto print = [&](const std::optional<std::string>& text) {
         if (text && hasID) out.push_back(*text);
     };
 
-    if (isObject && method != "tools/call") {
+    if (method != "tools/call") {
         if (method == "initialize") lastInitialize_ = line;
         const BridgeAnswer answer = exchange(line);
         if (answer.status == 202) return out;
@@ -265,12 +274,12 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
         if (!method.empty() && hasID) {
             auto local = MCPServer::handleRPCMethod(message, tools_);
             out.push_back(MCPEnvelope::text(
-                local ? *local : MCPEnvelope::error(id, MCPEnvelope::methodNotFound, "Method not found: " + method)));
+                local ? *local : MCPEnvelope::error(id, MCPEnvelope::methodNotFound, "Method not found: " + quotedExcerpt(method))));
         }
         return out;
     }
 
-    // A tool call, or a line that is not a JSON object: the program must answer it, so start it if need be.
+    // A tool call: the program must answer it, so start it if need be.
     bool launched = launched_;
     std::optional<BridgeAnswer> answer;
     for (int attempt = 1; attempt <= seams_.attempts; ++attempt) {
@@ -309,17 +318,51 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
     return out;
 }
 
+BridgeRead readBridgeLine(std::istream& in, std::string& line, std::size_t longest) {
+    line.clear();
+    std::streambuf* bytes = in.rdbuf();
+    bool any = false, tooLong = false;
+    while (true) {
+        const int c = bytes->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) return BridgeRead::end;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (tooLong) continue;  // the rest of an overlong line is read and dropped
+        if (line.size() == longest) {
+            tooLong = true;
+            line.clear();
+            line.shrink_to_fit();
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return tooLong ? BridgeRead::tooLong : BridgeRead::line;
+}
+
 std::optional<int> runStdioBridgeIfAsked(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     if (std::find(arguments.begin(), arguments.end(), "--mcp") == arguments.end()) return std::nullopt;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Standard input is read through std::cin alone: let it keep a buffer of its own.
+    std::ios::sync_with_stdio(false);
     // A launched program is not waited for: its exit status is left to the system.
     ::signal(SIGCHLD, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
     MCPBridge bridge(MCPBridge::callerName(arguments), MCPToolRegistry::shared());
     std::string line;
-    while (std::getline(std::cin, line))
+    while (true) {
+        const BridgeRead read = readBridgeLine(std::cin, line, MCPBridge::longestLine);
+        if (read == BridgeRead::end) break;
+        if (read == BridgeRead::tooLong) {
+            printLine(MCPBridge::parseErrorLine());
+            continue;
+        }
         for (const auto& answer : bridge.handleLine(line)) printLine(answer);
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,14 @@ public:
 
     MCPBridge(std::optional<std::string> caller, const MCPToolRegistry& tools, Seams seams = Seams());
 
-    // The lines to print for one line read (none or one, without its line feed).
+    // The longest line read: the tool server's limit on a request body.
+    static const std::size_t longestLine;
+
+    // The lines to print for one line read (none or one, without its line feed). A line that is not a
+    // JSON object in UTF-8 (nesting at most maximumJsonDepth deep) is answered with parseErrorLine().
     std::vector<std::string> handleLine(const std::string& line);
+    // The JSON-RPC parse error with a null id, as the tool server answers unreadable bodies.
+    static std::string parseErrorLine();
 
     const std::optional<std::string>& sessionID() const { return sessionID_; }
     bool launched() const { return launched_; }
@@ -84,6 +91,12 @@ private:
     std::optional<std::string> lastInitialize_;
     bool launched_ = false;
 };
+
+// One line of the bridge's input, its line feed removed. A line longer than `longest` bytes is read
+// to its end and dropped (tooLong), holding no more than `longest` bytes meanwhile; the last line may
+// end without a line feed. May block.
+enum class BridgeRead { line, tooLong, end };
+BridgeRead readBridgeLine(std::istream& in, std::string& line, std::size_t longest);
 
 // Runs the "--mcp" mode when the arguments ask for it and returns its exit status (0 once standard
 // input ends); nothing otherwise. Called first thing in main(), before any application object exists.

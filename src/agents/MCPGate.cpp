@@ -2,6 +2,7 @@
 
 #include "agents/MCPDraft.h"
 #include "agents/MCPEnvelope.h"
+#include "platform/json/OutsideJson.h"
 
 namespace lumivane {
 
@@ -83,7 +84,7 @@ MCPGate::Verdict MCPGate::judge(HTTPRequest request) const {
     } else {
         if (mediaType(request.header("content-type")) != "application/json")
             return refuse(HTTPStatus::unsupportedMediaType, kTypeSentence);
-        auto message = nlohmann::json::parse(request.body, nullptr, false);
+        auto message = parseOutsideJson(request.body);
         if (message.is_discarded() || !message.is_object()) {
             verdict.refusal = HTTPResponse{
                 std::string(HTTPStatus::badRequest), {{"Content-Type", "application/json"}},

@@ -8,6 +8,7 @@
 #include "agents/tools/MCPToolFrame.h"
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
+#include "model/Utf8.h"
 
 namespace lumivane {
 
@@ -115,7 +116,7 @@ Task<nlohmann::json> MCPServer::handleRPC(nlohmann::json message, std::optional<
     const nlohmann::json arguments = objectAt(params, "arguments");
 
     if (argumentGiven("--magic-ai")) {
-        const std::string line = "MCP CALL " + name + (draftToken ? " draft" : " live") + " from " +
+        const std::string line = "MCP CALL " + quotedExcerpt(name) + (draftToken ? " draft" : " live") + " from " +
                                  (client ? client->name : std::string("?")) + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
@@ -159,7 +160,7 @@ Task<MCPToolOutcome> MCPServer::call(std::string name, nlohmann::json arguments,
         if (auto refusal = draftRefusal(name)) co_return makeError(ErrorKind::unsupported, std::move(*refusal));
     }
     const MCPToolRegistry::Tool* tool = tools_->find(name);
-    if (!tool) co_return makeError(ErrorKind::notFound, "No tool called " + name + ".");
+    if (!tool) co_return makeError(ErrorKind::notFound, "No tool called " + quotedExcerpt(name) + ".");
     if (!model) co_return makeError(ErrorKind::failed, kNotReady);
     MCPToolCall toolCall{std::move(name), std::move(arguments), model, std::move(client), std::move(draft), this};
     co_return co_await tool->handler(std::move(toolCall));

@@ -9,6 +9,7 @@
 
 #include "agents/LaunchText.h"
 #include "model/GradeRecipe.h"
+#include "model/Utf8.h"
 
 namespace lumivane {
 
@@ -159,7 +160,7 @@ Result<std::vector<Uuid>> MCPToolPieces::clipIDs(const std::vector<std::string>&
     std::vector<Uuid> ids;
     for (const auto& text : texts) {
         const auto id = Uuid::parse(text);
-        if (!id) return makeError(ErrorKind::notFound, "No clip with id " + text + ".");
+        if (!id) return makeError(ErrorKind::notFound, "No clip with id " + quotedExcerpt(text) + ".");
         ids.push_back(*id);
     }
     return ids;

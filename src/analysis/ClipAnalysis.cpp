@@ -10,6 +10,7 @@
 #include "analysis/AnalysisCache.h"
 #include "analysis/FrameSampling.h"
 #include "platform/av/CreationDate.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/vision/FaceDetector.h"
 
 namespace lumivane {
@@ -197,7 +198,7 @@ std::optional<std::string> ClipAnalysis::toJson() const {
 }
 
 std::optional<ClipAnalysis> ClipAnalysis::fromJson(const std::string& bytes) {
-    const nlohmann::json file = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json file = parseOutsideJson(bytes);
     if (!file.is_object()) return std::nullopt;
     const auto number = [](const nlohmann::json& object, const char* key) -> std::optional<double> {
         const auto found = object.find(key);

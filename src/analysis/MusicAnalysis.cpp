@@ -15,6 +15,7 @@
 #include "platform/av/MediaFile.h"
 #include "platform/av/MediaReader.h"
 #include "platform/dsp/RealFFT.h"
+#include "platform/json/OutsideJson.h"
 
 namespace lumivane {
 
@@ -282,7 +283,7 @@ std::optional<std::string> MusicAnalysis::toJson() const {
 }
 
 std::optional<MusicAnalysis> MusicAnalysis::fromJson(const std::string& bytes) {
-    const nlohmann::json file = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json file = parseOutsideJson(bytes);
     if (!file.is_object()) return std::nullopt;
     const auto duration = file.find("duration"), bpm = file.find("bpm"), beats = file.find("beats"),
                barPhase = file.find("barPhase"), energy = file.find("energy");

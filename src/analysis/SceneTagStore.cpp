@@ -16,6 +16,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/vision/MeasuringFrameClassifier.h"
 
@@ -161,7 +162,7 @@ std::optional<std::string> SceneTagStore::encode(const SceneTags& tags) {
 }
 
 std::optional<SceneTags> SceneTagStore::decode(const std::string& bytes) {
-    const nlohmann::json file = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json file = parseOutsideJson(bytes);
     if (!file.is_object()) return std::nullopt;
     const auto list = file.find("tags");
     if (list == file.end() || !list->is_array()) return std::nullopt;

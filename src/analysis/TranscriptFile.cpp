@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files/AtomicFile.h"
+#include "platform/json/OutsideJson.h"
 
 namespace lumivane::TranscriptFile {
 
@@ -23,7 +24,7 @@ std::string encode(const Transcript& transcript) {
 }
 
 std::optional<Transcript> decode(const std::string& bytes) {
-    const nlohmann::json file = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    const nlohmann::json file = parseOutsideJson(bytes);
     if (!file.is_object()) return std::nullopt;
     const auto words = file.find("words");
     const auto language = file.find("language");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files/AppPaths.h"
+#include "platform/json/OutsideJson.h"
 
 namespace lumivane {
 
@@ -55,7 +56,7 @@ bool DocumentChannel::handOff(const std::vector<Path>& paths, const QString& soc
 }
 
 std::optional<std::vector<DocumentChannel::Path>> DocumentChannel::readMessage(const QByteArray& message) {
-    const auto parsed = nlohmann::json::parse(message.begin(), message.end(), nullptr, false);
+    const auto parsed = parseOutsideJson(std::string_view(message.constData(), static_cast<std::size_t>(message.size())));
     if (!parsed.is_array()) return std::nullopt;
     std::vector<Path> paths;
     for (const auto& element : parsed) {

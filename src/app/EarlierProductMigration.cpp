@@ -15,6 +15,7 @@
 
 #include "editor/PreferenceKeys.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/prefs/Preferences.h"
 
 namespace lumivane {
@@ -41,7 +42,7 @@ bool isEmptyPreferenceFile(const fs::path& file) {
     const auto text = readFile(file);
     if (!text) return false;
     if (isBlank(*text)) return true;
-    const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    const auto parsed = parseOutsideJson(*text);
     return parsed.is_object() && parsed.empty();
 }
 
@@ -49,7 +50,7 @@ bool isEmptyPreferenceFile(const fs::path& file) {
 std::optional<std::string> nonEmptyPreferences(const fs::path& file) {
     auto text = readFile(file);
     if (!text) return std::nullopt;
-    const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    const auto parsed = parseOutsideJson(*text);
     if (!parsed.is_object() || parsed.empty()) return std::nullopt;
     return text;
 }

@@ -1,8 +1,12 @@
 // EditorModel: commits, undo and redo, and live edits.
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "editor/EditorModel.h"
 #include "model/Normalize.h"
+#include "model/SavedDocument.h"
 
 namespace lumivane {
 
@@ -11,6 +15,14 @@ std::optional<Project> EditorModel::normalisedChange(const Change& change) const
     Project working = project_;
     change(working);
     normalize(working);
+#ifndef NDEBUG
+    // Every number reaching the project is checked and limited first; one that is not finite would
+    // make the project impossible to save.
+    if (const auto where = SavedDocument::nonFiniteNumber(working)) {
+        std::fprintf(stderr, "lumivane: an edit left a number that is not finite: %s\n", where->c_str());
+        std::abort();
+    }
+#endif
     if (working == project_) return std::nullopt;
     return working;
 }

@@ -4,19 +4,21 @@
 #include <string>
 #include <string_view>
 
+#include "model/JsonDepth.h"
+
 namespace lumivane {
 
 // A pull reader over JSON text: the caller walks the document value by value, so that typed
 // values are filled in directly without building a tree first. Syntax errors throw
 // JsonCursor::SyntaxError (internal to the model library; its readers turn it into an Error).
 //
-// Arrays and objects may nest at most maximumDepth deep, so that no file can drive a reader (or
-// skipValue) into a stack overflow.
+// Arrays and objects may nest at most maximumDepth deep (the limit of every JSON reader), so that no
+// file can drive a reader (or skipValue) into a stack overflow.
 class JsonCursor {
 public:
     enum class Kind { null, boolean, number, string, array, object };
 
-    static constexpr int maximumDepth = 512;
+    static constexpr int maximumDepth = maximumJsonDepth;
 
     struct SyntaxError {
         std::string message;

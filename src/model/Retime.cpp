@@ -17,9 +17,12 @@ double clampSpeed(double x) { return std::min(100.0, std::max(0.05, x)); }
 namespace {
 
 // The per-clip step: the change, then the length that keeps the clip's source span, in whole frames.
-void retimeClip(Clip& clip, double fps, const RetimeChange& change) {
+// The span kept is never more than the media holds after the source start: rounding to frames at a
+// high speed may cover a little more, and a later retime must not turn that into media that isn't there.
+void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const RetimeChange& change) {
     const double s0 = clip.sourceStart;
-    const double span = clip.sourceSpan();
+    double span = clip.sourceSpan();
+    if (mediaLength && *mediaLength > s0) span = std::min(span, *mediaLength - s0);
     change(clip, span);
     double length = frameAligned(clip.timelineSpan(s0, s0 + span), fps);
     clip.duration = length <= oneFrame(fps) ? oneFrame(fps) : length;
@@ -44,7 +47,7 @@ void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange&
             if (isRetimedTarget(i)) {
                 Clip& c = clips.edit(i);
                 double oldDuration = c.duration;
-                retimeClip(c, project.fps, change);
+                retimeClip(c, project.fps, sourceLength(project, c), change);
                 c.start += shift;
                 shift += c.duration - oldDuration;
                 c.start = std::max(c.start, previousEnd);

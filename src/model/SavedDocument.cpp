@@ -408,6 +408,13 @@ Result<std::string> write(const Project& project, Style style) {
     }
 }
 
+std::optional<std::string> nonFiniteNumber(const Project& project) {
+    // Writing fails on nothing else.
+    const auto written = write(project, Style::compact);
+    if (written) return std::nullopt;
+    return written.error().message;
+}
+
 Result<Project> read(std::string_view bytes) {
     try {
         Reader reader(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ enum class Style {
 
 // The file's bytes. Fails, naming the key path, when any number is not finite.
 Result<std::string> write(const Project& project, Style style);
+
+// Where the project holds a number that is not finite, as the sentence write() would fail with; none
+// when every number is finite. No edit may leave such a number behind: the project could not be saved.
+std::optional<std::string> nonFiniteNumber(const Project& project);
 
 // The project a file holds, as stored (no normalisation, relative paths left to the caller).
 // Fails as a whole, naming the key path, on malformed JSON, a missing or null required key,

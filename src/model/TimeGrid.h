@@ -6,6 +6,10 @@ namespace lumivane {
 
 // The timeline's tolerances and its frame grid, shared by every edit operation.
 
+// The latest time a timeline may use, in seconds (over eleven days). Times from outside (a tool's
+// arguments) beyond it are refused, so that no sum or frame count of the project's times can overflow.
+inline constexpr double latestTime = 1'000'000;
+
 // Lengths and overlaps of this many seconds or less do not count.
 inline constexpr double shortestLength = 1e-6;
 

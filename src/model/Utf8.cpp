@@ -77,4 +77,12 @@ std::string withReplacementCharacters(std::string_view text) {
     return out;
 }
 
+std::string quotedExcerpt(std::string_view text, std::size_t longest) {
+    if (text.size() <= longest) return std::string(text);
+    std::size_t cut = longest;
+    // Back to the start of the character that would be split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 }  // namespace lumivane

@@ -14,4 +14,9 @@ bool isUTF8(std::string_view text);
 // name that is not UTF-8 to the person.
 std::string withReplacementCharacters(std::string_view text);
 
+// The text as an error sentence may quote it: whole when it has at most `longest` bytes, else its
+// first characters up to that many bytes followed by "…", so that an answer never echoes a huge argument.
+inline constexpr std::size_t longestQuote = 200;
+std::string quotedExcerpt(std::string_view text, std::size_t longest = longestQuote);
+
 }  // namespace lumivane

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <sstream>
 
 #include "ServerTestSupport.h"
 #include "agents/MCPBridge.h"
@@ -97,9 +98,13 @@ TEST(MCPBridge, AToolCallLaunchesTheProgramOnceReplaysInitializeAndGivesUpWithAS
     bridge.handleLine(toolCall(6, "get_project"));
     EXPECT_EQ(script.launches, 2) << "no second launch while the first is still awaited";
 
-    // A line that is no JSON object goes to the program and is never answered.
+    // A line that is no JSON object gets the server's parse error from the bridge itself.
     script.answers = {ok(R"({"x":1})")};
-    EXPECT_TRUE(bridge.handleLine("not json").empty());
+    const std::size_t posts = script.posted.size();
+    out = bridge.handleLine("not json");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(out[0])["error"]["code"], -32700);
+    EXPECT_EQ(script.posted.size(), posts);
 }
 
 TEST(MCPBridge, AForgottenSessionIsStartedAgainOnceAndErrorAnswersKeepTheMessagesId) {
@@ -126,6 +131,52 @@ TEST(MCPBridge, AForgottenSessionIsStartedAgainOnceAndErrorAnswersKeepTheMessage
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(out[0])["id"], 8);
     EXPECT_EQ(nlohmann::json::parse(out[0])["error"]["message"], "Key?");
+}
+
+const nlohmann::json kParseError = {{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}};
+
+// A tool call whose arguments nest far deeper than any reader allows.
+std::string deepLine(std::size_t depth) {
+    return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"x","arguments":{"a":)" +
+           std::string(depth, '[') + std::string(depth, ']') + "}}}";
+}
+
+TEST(MCPBridge, UnreadableLinesAreAnsweredWithAParseErrorWithoutWakingTheProgram) {
+    MCPToolRegistry tools;
+    Script script;
+    MCPBridge bridge("codex", tools, script.seams());
+    const std::string cases[] = {
+        "garbage", "[]", "[" + kList + "]", "\"text\"", "42", kList.substr(0, 20),
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"\xff\"}}", "\xc3\x28",
+        deepLine(1000), deepLine(100000),
+    };
+    for (const std::string& line : cases) {
+        const auto out = bridge.handleLine(line);
+        ASSERT_EQ(out.size(), 1u) << line.substr(0, 60);
+        EXPECT_EQ(nlohmann::json::parse(out[0]), kParseError) << line.substr(0, 60);
+    }
+    EXPECT_TRUE(script.posted.empty());
+    EXPECT_EQ(script.launches, 0);
+    // A long method name is quoted only in part.
+    const auto unknown = bridge.handleLine(rpc(9, std::string(1 << 20, 'm')));
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_LT(unknown[0].size(), 1000u);
+}
+
+TEST(MCPBridge, ALineLongerThanTheServersBodyLimitIsDroppedAsItIsRead) {
+    const std::size_t longest = MCPBridge::longestLine;
+    EXPECT_EQ(longest, HTTPRequest::Limits{}.bodyBytes);
+    std::istringstream in(std::string(longest, 'x') + "\n" + std::string(longest + 1, 'y') + "\n\nlast");
+    std::string line;
+    EXPECT_EQ(readBridgeLine(in, line, longest), BridgeRead::line);
+    EXPECT_EQ(line.size(), longest);
+    EXPECT_EQ(readBridgeLine(in, line, longest), BridgeRead::tooLong);
+    EXPECT_LE(line.capacity(), longest) << "the overlong line was not kept";
+    EXPECT_EQ(readBridgeLine(in, line, longest), BridgeRead::line);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(readBridgeLine(in, line, longest), BridgeRead::line);
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(readBridgeLine(in, line, longest), BridgeRead::end);
 }
 
 TEST(MCPBridge, TheCallerNameFollowsFrom) {
@@ -207,6 +258,21 @@ TEST(MCPBridge, TheProgramAnswersAloneWhileNoCopyServesAndRelaysToTheCopyInThePo
     const auto& [session, client] = *f.server->clients().begin();
     EXPECT_EQ(nlohmann::json::parse(relayed[2])["result"]["content"][0]["text"], session)
         << "the session id of initialize came back with the call, which needed the key to get in";
+    std::error_code ignored;
+    std::filesystem::remove(MCPPortFile::file(), ignored);
+}
+
+TEST(MCPBridge, TheProgramAnswersHostileLinesWithParseErrorsAndEndsWithStandardInput) {
+    std::uint16_t free = 0;
+    {
+        ServerFixture probe;
+        free = probe.port();
+    }
+    ASSERT_TRUE(MCPPortFile::write({free, ::getpid()}));
+    const auto lines = runBridge({deepLine(100000), std::string(10 * 1024 * 1024, '{'), "garbage", "[]", kList});
+    ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines.back());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(nlohmann::json::parse(lines[i], nullptr, false), kParseError) << i;
+    EXPECT_EQ(nlohmann::json::parse(lines[4])["id"], 2) << "the bridge still answers after them";
     std::error_code ignored;
     std::filesystem::remove(MCPPortFile::file(), ignored);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/JsonCursor.h"
+#include "model/JsonDepth.h"
 #include "model/JsonWriter.h"
 
 namespace lumivane {
@@ -38,6 +39,30 @@ TEST(Json, CursorRefusesMalformedText) {
             cursor.expectEnd();
         }, JsonCursor::SyntaxError) << text;
     }
+}
+
+TEST(Json, TheSharedDepthLimitCountsBracketsOutsideStringsOnly) {
+    const std::size_t limit = maximumJsonDepth;
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const struct {
+        std::string text;
+        bool within;
+    } cases[] = {
+        {nested(limit), true},
+        {nested(limit + 1), false},
+        {nested(100000), false},
+        {"{\"a\":" + nested(limit - 1) + "}", true},
+        {"{\"a\":" + nested(limit) + "}", false},
+        // Brackets in strings, after escaped quotes and backslashes, do not open anything.
+        {"[\"" + std::string(2000, '[') + "\"]", true},
+        {"[\"\\\"" + std::string(2000, '{') + "\"]", true},
+        {"[\"\\\\\"," + nested(limit) + "]", false},
+        // Closers never take the count below zero, so stray ones cannot hide depth that follows.
+        {std::string(1000, ']') + nested(limit + 1), false},
+        {"", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jsonNestsWithin(c.text), c.within) << c.text.substr(0, 40);
+    EXPECT_EQ(JsonCursor::maximumDepth, maximumJsonDepth) << "project files keep to the same limit";
 }
 
 TEST(Json, CursorRefusesNestingPastItsLimitWithoutRecursingFurther) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -132,6 +133,36 @@ TEST(Retime, SpeedLimitsAndReset) {
     removeRamp(q, {q.clips[0].id}, false);
     EXPECT_FALSE(q.clips[0].ramp);
     EXPECT_DOUBLE_EQ(q.clips[0].duration, std::round(rampedMedia * 30) / 30);
+}
+
+TEST(Retime, ASpeedRoundTripKeepsTheSourceSpanInsideTheMedia) {
+    struct Case {
+        double media, sourceStart, length, fast, back;
+    };
+    const Case cases[] = {
+        {6, 0, 6, 250, 6},     // held to 100: two frames that cover 6.667 s of source
+        {6, 0, 6, 70, 6},      // three frames: 7 s
+        {10, 4, 6, 100, 6},
+        {6, 1, 4, 33, 4.4},    // four frames cover 4.4 s, still inside the media: kept
+        {3, 0, 3, 100, 3},     // one frame covers more than the whole media
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fast);
+        Project p = sketch("V1: 0-1");
+        p.clips.edit(0).duration = k.length;
+        p.clips.edit(0).sourceStart = k.sourceStart;
+        attachMedia(p, 0, k.media);
+        const Uuid id = p.clips[0].id;
+        setSpeedClamped(p, {id}, false, k.fast);
+        setSpeed(p, {id}, false, 1);
+        EXPECT_NEAR(p.clips[0].duration, k.back, 1e-9);
+        EXPECT_LE(p.clips[0].sourceStart + p.clips[0].sourceSpan(), k.media + 1e-9);
+        // A ramp made at the high speed gives no more back either.
+        setSpeedClamped(p, {id}, false, k.fast);
+        setRamp(p, {id}, false, RampSetting{100, 0, 0, 0.5, 0.9, 1, 1});
+        resetSpeed(p, {id}, false);
+        EXPECT_LE(p.clips[0].sourceStart + p.clips[0].sourceSpan(), k.media + 1e-9);
+    }
 }
 
 TEST(Retime, TrimRange) {

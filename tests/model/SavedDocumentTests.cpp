@@ -336,7 +336,11 @@ TEST(SavedDocument, RefusesToWriteNumbersThatAreNotFinite) {
             ASSERT_FALSE(result.ok()) << c.path;
             EXPECT_NE(result.error().message.find(c.path), std::string::npos) << result.error().message;
         }
+        const auto where = SavedDocument::nonFiniteNumber(p);
+        ASSERT_TRUE(where) << c.path;
+        EXPECT_NE(where->find(c.path), std::string::npos) << *where;
     }
+    EXPECT_EQ(SavedDocument::nonFiniteNumber(testing::fullProject()), std::nullopt);
 }
 
 }  // namespace

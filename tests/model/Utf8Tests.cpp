@@ -31,5 +31,22 @@ TEST(Utf8, StrictCheckAndReplacementOfStrayBytes) {
     }
 }
 
+TEST(Utf8, QuotedExcerptsStopAtTheLimitOnACharacterBoundary) {
+    const struct {
+        std::string text;
+        std::size_t longest;
+        std::string quoted;
+    } cases[] = {
+        {"short", 5, "short"},
+        {"longer", 5, "longe\u2026"},
+        {"ab\xC3\xA9", 3, "ab\u2026"},                // é would be split: left out whole
+        {"\xF0\x9F\x8E\xACxy", 2, "\u2026"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quotedExcerpt(c.text, c.longest), c.quoted) << c.text;
+    const std::string huge(1 << 20, 'a');
+    EXPECT_EQ(quotedExcerpt(huge), std::string(longestQuote, 'a') + "\u2026");
+}
+
 }  // namespace
 }  // namespace lumivane

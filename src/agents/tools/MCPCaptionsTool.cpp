@@ -70,7 +70,7 @@ std::vector<Correction> corrections(const nlohmann::json& arguments, const std::
     if (!edits || !edits->is_array() || !std::all_of(edits->begin(), edits->end(), [](const auto& e) { return e.is_object(); }))
         return out;
     for (const auto& edit : *edits) {
-        const auto at = Frame::numberArgument("at", edit);
+        const auto at = Frame::timeArgument(edit, "at");
         const auto text = Frame::stringArgument(edit, "text");
         if (!at || !text) refuse("Each edit needs at (timeline seconds) and text.");
         const auto block = MCPCaptionsTool::captionAt(preview, *at);

@@ -48,12 +48,12 @@ MCPToolPlan MCPCuttingTools::trimClip(MCPToolContext& context) {
     const std::vector<Uuid> ids = Frame::unlockedLinkGroup(project, clip);
 
     double newStart = clip.start, newEnd = clip.end();
-    if (const auto start = Frame::numberArgument("start", args)) {
+    if (const auto start = Frame::timeArgument(args, "start")) {
         // The head cannot reach before the beginning of the file.
         const double earliest = clip.isRetimable() ? clip.start - clip.timelineSpan(0, clip.sourceStart) : 0;
         newStart = frameAligned(project, std::max({0.0, earliest, *start}));
     }
-    if (const auto end = Frame::numberArgument("end", args)) {
+    if (const auto end = Frame::timeArgument(args, "end")) {
         // Nor the tail past its end.
         double latest = std::numeric_limits<double>::infinity();
         if (const auto length = sourceLength(project, clip); length && clip.isRetimable())
@@ -108,12 +108,12 @@ MCPToolPlan MCPCuttingTools::freezeFrame(MCPToolContext& context) {
     const nlohmann::json& args = context.arguments();
     const Clip clip = Frame::clipArgument(args, project);
     if (clip.kind != ClipKind::video || clip.isFreeze()) refuse("Freeze frames are made from a video clip.");
-    const double t = frameAligned(project, Frame::numberArgument("at", args).value_or(clip.start + clip.duration * 0.5));
+    const double t = frameAligned(project, Frame::timeArgument(args, "at").value_or(clip.start + clip.duration * 0.5));
     if (!(clip.start < t && t < clip.end()))
         refuse("at has to be inside the clip (" + Frame::numberText(clip.start) + "\u2026" + Frame::numberText(clip.end()) + ").");
     // A partner that could not move along would drift out of sync.
     Frame::refuseLockedPartner(project, clip);
-    const double hold = std::max(Frame::numberArgument("seconds", args).value_or(2), oneFrame(project.fps));
+    const double hold = std::max(Frame::timeArgument(args, "seconds").value_or(2), oneFrame(project.fps));
     double fileTime = clip.sourceTime(t);
     if (clip.reversed.value_or(false))
         if (const MediaAsset* media = asset(project, clip.assetID))

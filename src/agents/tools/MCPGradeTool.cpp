@@ -9,6 +9,7 @@
 #include "agents/tools/MCPProjectTools.h"
 #include "model/GradeRecipe.h"
 #include "model/ProjectQueries.h"
+#include "model/Utf8.h"
 #include "platform/color/CubeLUTFiles.h"
 
 namespace lumivane {
@@ -74,7 +75,7 @@ MCPToolPlan MCPGradeTool::setGrade(MCPToolContext& context) {
     for (const std::string& text : idTexts) {
         const auto id = Uuid::parse(text);
         const Clip* c = id ? clip(project, *id) : nullptr;
-        if (!c) refuse("No clip with id " + text + ".");
+        if (!c) refuse("No clip with id " + quotedExcerpt(text) + ".");
         if (c->kind == ClipKind::audio) refuse(MCPProjectTools::clipName(*c, project) + " is sound; it has no colour.");
         ids.push_back(c->id);
         if (look) {
@@ -83,7 +84,7 @@ MCPToolPlan MCPGradeTool::setGrade(MCPToolContext& context) {
             } else if (const auto name = lookName(*look)) {
                 plan.edits.push_back(MagicEdit::look(c->id, *name));
             } else {
-                refuse("No look called " + *look + ". list_looks has the built-in ones.");
+                refuse("No look called " + quotedExcerpt(*look) + ". list_looks has the built-in ones.");
             }
         }
         for (const auto& [key, knob] : knobs)

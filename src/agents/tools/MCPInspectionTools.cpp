@@ -93,7 +93,9 @@ Task<MCPToolOutcome> MCPInspectionTools::analyzeMedia(MCPToolContext context, co
         if (!music) co_return makeError(ErrorKind::failed, "Couldn't read the sound in " + asset.name + ".");
         co_return Frame::jsonContent(musicJSON(*music));
     }
-    const double momentLength = Frame::numberArgument("moment_length", context.arguments()).value_or(2);
+    Result<std::optional<double>> asked = Frame::attempt([&] { return Frame::timeArgument(context.arguments(), "moment_length"); });
+    if (!asked) co_return asked.error();
+    const double momentLength = asked.value().value_or(2);
     auto load = seams->loadClip ? seams->loadClip : [](const std::string& p, MediaKind k) { return ClipAnalysis::load(p, k); };
     const MediaKind kind = asset.kind;
     std::function<void(std::function<void(std::optional<ClipAnalysis>)>)> start =

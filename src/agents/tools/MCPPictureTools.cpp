@@ -37,7 +37,7 @@ std::vector<double> requestedTimes(const nlohmann::json& arguments) {
     const nlohmann::json* list = Frame::argument(arguments, "times");
     if (!list || !list->is_array()) return times;
     for (const auto& value : *list)
-        if (const auto number = Frame::numberValue(&value)) times.push_back(*number);
+        if (const auto number = Frame::timeValue(&value, "times")) times.push_back(*number);
     return times;
 }
 
@@ -76,7 +76,9 @@ Task<MCPToolOutcome> MCPPictureTools::lookAtMedia(MCPToolContext context) {
         co_return makeError(ErrorKind::badInput, asset.name + " is sound only; analyze_media finds its beats.");
     const auto count = Frame::integerArgument(context.arguments(), "frames");
     const int frames = static_cast<int>(std::clamp<std::int64_t>(count.value_or(6), 1, ContactSheet::maxFrames));
-    const std::vector<double> times = requestedTimes(context.arguments());
+    Result<std::vector<double>> asked = Frame::attempt([&] { return requestedTimes(context.arguments()); });
+    if (!asked) co_return asked.error();
+    const std::vector<double> times = asked.value();
 
     std::function<void(std::function<void(Sheet)>)> start = [asset, frames, times](std::function<void(Sheet)> done) {
         pictureQueue()->async([asset, frames, times, done = std::move(done)] { done(ContactSheet::make(asset, frames, times)); });
@@ -89,7 +91,9 @@ Task<MCPToolOutcome> MCPPictureTools::lookAtMedia(MCPToolContext context) {
 
 Task<MCPToolOutcome> MCPPictureTools::getFrame(MCPToolContext context) {
     if (context.project.clips.empty()) co_return makeError(ErrorKind::badInput, kEmptyTimeline);
-    const double time = Frame::numberArgument("time", context.arguments()).value_or(context.playhead);
+    Result<std::optional<double>> asked = Frame::attempt([&] { return Frame::timeArgument(context.arguments(), "time"); });
+    if (!asked) co_return asked.error();
+    const double time = asked.value().value_or(context.playhead);
     QPointer<EditorModel> model(context.call.model);
     std::function<void(std::function<void(Image)>)> render = [model, project = context.project, time](std::function<void(Image)> done) {
         if (!model) return done(std::nullopt);

@@ -10,6 +10,7 @@
 #include "model/ClipDefaults.h"
 #include "model/ProjectQueries.h"
 #include "model/TimeGrid.h"
+#include "model/Utf8.h"
 
 namespace lumivane {
 
@@ -41,8 +42,8 @@ MCPToolPlan MCPPlacementTools::addClip(MCPToolContext& context) {
     const bool sound = item.kind == MediaKind::audio;
     const Uuid track = Frame::trackArgument(Frame::stringArgument(args, "track").value_or(sound ? "A1" : "V1"), sound, project);
 
-    const double start = std::max(0.0, Frame::numberArgument("start", args).value_or(trackEnd(project, track)));
-    const double sourceStart = std::max(0.0, Frame::numberArgument("source_start", args).value_or(0));
+    const double start = std::max(0.0, Frame::timeArgument(args, "start").value_or(trackEnd(project, track)));
+    const double sourceStart = std::max(0.0, Frame::timeArgument(args, "source_start").value_or(0));
     double longest = 3600, length = 5;
     if (item.kind != MediaKind::image) {
         if (!(sourceStart < item.duration - 0.05))
@@ -51,7 +52,7 @@ MCPToolPlan MCPPlacementTools::addClip(MCPToolContext& context) {
     }
     const double frame = oneFrame(project.fps);
     const double duration =
-        frameAligned(project, std::max(std::min(Frame::numberArgument("duration", args).value_or(length), longest), frame));
+        frameAligned(project, std::max(std::min(Frame::timeArgument(args, "duration").value_or(length), longest), frame));
 
     // The sound goes on the first free unlocked audio track; else on A1 over what lies there, unless A1 is
     // locked (or missing): then on a new audio track made in the same step.
@@ -93,8 +94,8 @@ MCPToolPlan MCPPlacementTools::addTitle(MCPToolContext& context) {
     const auto first = text.find_first_not_of(" \t\r\n\v\f");
     text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
     if (text.empty()) refuse("The title needs some text.");
-    const double start = std::max(0.0, Frame::numberArgument("start", args).value_or(0));
-    const double duration = std::max(0.2, Frame::numberArgument("duration", args).value_or(3));
+    const double start = std::max(0.0, Frame::timeArgument(args, "start").value_or(0));
+    const double duration = std::max(0.2, Frame::timeArgument(args, "duration").value_or(3));
 
     MCPToolPlan plan;
     Uuid track;
@@ -128,9 +129,9 @@ MCPToolPlan MCPPlacementTools::addSolid(MCPToolContext& context) {
     const Project& project = context.project;
     const nlohmann::json& args = context.arguments();
     const RGBA color = Frame::colorArgument(Frame::argument(args, "color")).value_or(RGBA{0, 0, 0, 1});
-    const double start = frameAligned(project, std::max(0.0, Frame::numberArgument("start", args).value_or(0)));
+    const double start = frameAligned(project, std::max(0.0, Frame::timeArgument(args, "start").value_or(0)));
     const double duration =
-        frameAligned(project, std::max(oneFrame(project.fps), Frame::numberArgument("duration", args).value_or(3)));
+        frameAligned(project, std::max(oneFrame(project.fps), Frame::timeArgument(args, "duration").value_or(3)));
 
     MCPToolPlan plan;
     Uuid track;
@@ -175,7 +176,7 @@ MCPToolPlan MCPPlacementTools::duplicateClip(MCPToolContext& context) {
         anchor = std::min(anchor, c.start);
         end = std::max(end, c.end());
     }
-    const double start = frameAligned(project, std::max(0.0, Frame::numberArgument("start", context.arguments()).value_or(end)));
+    const double start = frameAligned(project, std::max(0.0, Frame::timeArgument(context.arguments(), "start").value_or(end)));
 
     std::map<Uuid, Uuid> links;  // old link -> the copies' link
     std::vector<Clip> copies;
@@ -202,7 +203,7 @@ MCPToolPlan MCPPlacementTools::deleteClips(MCPToolContext& context) {
     UuidSet named;
     for (const std::string& text : Frame::stringListArgument(context.arguments(), "clip_ids").value_or(std::vector<std::string>{})) {
         const auto id = Uuid::parse(text);
-        if (!id || !lumivane::clip(project, *id)) refuse("No clip with id " + text + ".");
+        if (!id || !lumivane::clip(project, *id)) refuse("No clip with id " + quotedExcerpt(text) + ".");
         named.insert(*id);
     }
     const UuidSet doomed = unlockedClips(project, withLinked(project, named));

@@ -12,6 +12,7 @@
 #include "model/MarkerEdits.h"
 #include "model/ProjectQueries.h"
 #include "model/TimeGrid.h"
+#include "model/Utf8.h"
 
 namespace lumivane {
 
@@ -21,7 +22,7 @@ using Frame = MCPToolFrame;
 
 // A given time on the frame grid; negative times count as 0.
 std::optional<double> gridTime(const MCPToolContext& context, const char* key) {
-    const auto t = Frame::numberArgument(key, context.arguments());
+    const auto t = Frame::timeArgument(context.arguments(), key);
     if (!t) return std::nullopt;
     return frameAligned(std::max(0.0, *t), context.project.fps);
 }
@@ -99,7 +100,7 @@ MCPToolPlan MCPSequenceTools::setMarker(MCPToolContext& context) {
     if (const auto wanted = Frame::stringArgument(args, "marker_id")) {
         const auto sorted = sortedMarkers(context.project);
         const auto found = MCPToolPieces::markerWithID(std::vector<Marker>(sorted.begin(), sorted.end()), *wanted);
-        if (!found) refuse("No marker " + *wanted + "; get_project lists them.");
+        if (!found) refuse("No marker " + quotedExcerpt(*wanted) + "; get_project lists them.");
         id = found->id;
         body = [id, time, name, tint](Project& p) {
             updateMarker(p, id, [&](Marker& m) {
@@ -189,7 +190,7 @@ MCPToolPlan MCPSequenceTools::setTrack(MCPToolContext& context) {
     const auto& tracks = audio ? context.project.audioTracks : context.project.videoTracks;
     const std::size_t place = digits ? std::stoul(number) : 0;
     if ((name.empty() || (name[0] != 'V' && name[0] != 'A')) || place < 1 || place > tracks.size())
-        refuse("There's no " + *given + ".");
+        refuse("There's no " + quotedExcerpt(*given) + ".");
     const Uuid id = tracks[place - 1].id;
 
     const auto hidden = Frame::boolArgument(args, "hidden");

@@ -66,10 +66,10 @@ MCPToolPlan MCPSpeedSoundTools::setSpeedRamp(MCPToolContext& context) {
     const double s0 = clip.sourceStart;
     const double span = std::max(0.000001, clip.sourceSpan());
     const double s1 = s0 + span;
-    const double ease = std::max(0.04, Frame::numberArgument("ease", args).value_or(0.4));
+    const double ease = std::max(0.04, Frame::timeArgument(args, "ease").value_or(0.4));
     const double around = clampSpeed(Frame::numberArgument("around", args).value_or(1));
-    const auto from = Frame::numberArgument("from", args);
-    const auto to = Frame::numberArgument("to", args);
+    const auto from = Frame::timeArgument(args, "from");
+    const auto to = Frame::timeArgument(args, "to");
     if (!from && !to) refuse("Give from and/or to (seconds in the file); for one speed throughout, use set_speed.");
 
     const auto fraction = [&](double at) { return std::clamp((at - s0) / span, 0.0, 1.0); };
@@ -103,9 +103,9 @@ MCPToolPlan MCPSpeedSoundTools::setAudio(MCPToolContext& context) {
     std::vector<MagicEdit> edits;
     if (const auto gain = Frame::numberArgument("gain_db", args))
         edits.push_back(MagicEdit::gain(clip.id, clip.gainDB, std::clamp(*gain, -60.0, 12.0)));
-    if (const auto fade = Frame::numberArgument("fade_in", args))
+    if (const auto fade = Frame::timeArgument(args, "fade_in"))
         edits.push_back(MagicEdit::fadeIn(clip.id, std::max(0.0, std::min(*fade, clip.duration))));
-    if (const auto fade = Frame::numberArgument("fade_out", args))
+    if (const auto fade = Frame::timeArgument(args, "fade_out"))
         edits.push_back(MagicEdit::fadeOut(clip.id, std::max(0.0, std::min(*fade, clip.duration))));
     if (edits.empty()) refuse("Give gain_db, fade_in or fade_out.");
     return planOf(std::move(edits), {clip.id});
@@ -129,7 +129,7 @@ MCPToolPlan MCPSpeedSoundTools::setTransition(MCPToolContext& context) {
         return c.trackID == clip.trackID && c.id != clip.id && std::abs(c.end() - clip.start) < 0.001;
     });
     if (!follows) refuse("Nothing ends where this clip starts on its track, so there's nothing to transition from.");
-    const double length = std::max(0.04, Frame::numberArgument("duration", args).value_or(0.5));
+    const double length = std::max(0.04, Frame::timeArgument(args, "duration").value_or(0.5));
     return planOf({MagicEdit::transition(clip.id, Transition{*transitionKind, length})}, {clip.id});
 }
 

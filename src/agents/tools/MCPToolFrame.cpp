@@ -12,6 +12,7 @@
 #include "agents/MCPServer.h"
 #include "editor/EditorModel.h"
 #include "model/ProjectQueries.h"
+#include "model/TimeGrid.h"
 #include "model/Utf8.h"
 
 namespace lumivane {
@@ -115,8 +116,19 @@ std::optional<double> MCPToolFrame::numberArgument(const std::string& key, const
     return numberValue(argument(arguments, key));
 }
 
+std::optional<double> MCPToolFrame::timeValue(const nlohmann::json* value, const std::string& key) {
+    const auto seconds = numberValue(value);
+    if (seconds && !(std::abs(*seconds) <= latestTime))
+        refuse(key + " has to be within " + numberText(latestTime) + " seconds.");
+    return seconds;
+}
+
+std::optional<double> MCPToolFrame::timeArgument(const nlohmann::json& arguments, const std::string& key) {
+    return timeValue(argument(arguments, key), key);
+}
+
 double MCPToolFrame::secondsArgument(const nlohmann::json& arguments, const std::string& key) {
-    const auto value = numberArgument(key, arguments);
+    const auto value = timeArgument(arguments, key);
     if (!value) refuse(key + " is needed, in seconds.");
     return *value;
 }
@@ -165,7 +177,7 @@ MediaAsset MCPToolFrame::assetArgument(const nlohmann::json& arguments, const Pr
     const std::string wanted = upper(*text);
     for (const MediaAsset& asset : project.assets)
         if (asset.id.string() == wanted || asset.name == *text) return asset;
-    refuse("No library item with id " + *text + ". list_media has them.");
+    refuse("No library item with id " + quotedExcerpt(*text) + ". list_media has them.");
 }
 
 Clip MCPToolFrame::clipArgument(const nlohmann::json& arguments, const Project& project) {
@@ -173,7 +185,7 @@ Clip MCPToolFrame::clipArgument(const nlohmann::json& arguments, const Project& 
     if (!text) refuse("clip_id is needed (see get_project).");
     const auto id = Uuid::parse(*text);
     const Clip* found = id ? clip(project, *id) : nullptr;
-    if (!found) refuse("No clip with id " + *text + ". get_project has them.");
+    if (!found) refuse("No clip with id " + quotedExcerpt(*text) + ". get_project has them.");
     if (const Track* t = track(project, found->trackID); t && t->locked) refuse("That clip is on a locked track.");
     return *found;
 }
@@ -185,7 +197,7 @@ Uuid MCPToolFrame::trackArgument(const std::string& text, bool audio, const Proj
     const bool wellFormed = !name.empty() && name[0] == letter && isDecimalWhole(rest) && rest.size() < 12 &&
                             std::strtoll(rest.c_str(), nullptr, 10) >= 1;
     if (!wellFormed)
-        refuse(text + " isn't a " + (audio ? "audio track (A1, A2\u2026)" : "video track (V1, V2\u2026)") + ".");
+        refuse(quotedExcerpt(text) + " isn't a " + (audio ? "audio track (A1, A2\u2026)" : "video track (V1, V2\u2026)") + ".");
     const auto& tracks = audio ? project.audioTracks : project.videoTracks;
     const auto n = static_cast<std::size_t>(std::strtoll(rest.c_str(), nullptr, 10));
     if (n > tracks.size())

@@ -92,7 +92,13 @@ struct MCPToolFrame {
     // A JSON number (whole or not) as a double; anything else (a text such as "2.5", null, a list) none.
     static std::optional<double> numberValue(const nlohmann::json* value);
     static std::optional<double> numberArgument(const std::string& key, const nlohmann::json& arguments);
-    // A required number; raises "<key> is needed, in seconds." when absent or not a number.
+    // A time or length in seconds, none when absent or not a number. Raises "<key> has to be within
+    // 1000000 seconds." when it is not finite or lies further from 0 than latestTime.
+    static std::optional<double> timeArgument(const nlohmann::json& arguments, const std::string& key);
+    // The same for a number already taken out of the arguments (an element of a list), named `key`.
+    static std::optional<double> timeValue(const nlohmann::json* value, const std::string& key);
+    // A required time; raises "<key> is needed, in seconds." when absent or not a number, and refuses it
+    // out of range as timeArgument does.
     static double secondsArgument(const nlohmann::json& arguments, const std::string& key);
     static std::optional<std::string> stringArgument(const nlohmann::json& arguments, const std::string& key);
     static std::optional<bool> boolArgument(const nlohmann::json& arguments, const std::string& key);

@@ -9,6 +9,7 @@
 #include "agents/MCPToolPieces.h"
 #include "agents/tools/MCPProjectTools.h"
 #include "editor/GraphemeStops.h"
+#include "model/Utf8.h"
 
 namespace lumivane {
 
@@ -82,9 +83,9 @@ MCPToolPlan MCPTransformTools::setTransform(MCPToolContext& context) {
             if (!scale && t.scale <= 1.01) t.scale = 2;
             const ZoomMove m = ZoomMove::make(*mode, d);
             double length = m.p2 - m.p1 > 0 ? m.p2 - m.p1 : m.p4 - m.p3;
-            if (const auto seconds = Frame::numberArgument("zoom_seconds", args))
+            if (const auto seconds = Frame::timeArgument(args, "zoom_seconds"))
                 length = std::min(std::max(*seconds, 0.05), *mode == ZoomMove::Mode::inOut ? d / 2 : d);
-            const auto from = Frame::numberArgument("zoom_start", args);
+            const auto from = Frame::timeArgument(args, "zoom_start");
             ZoomMove move{*mode, 0, 0, 0, 0, smooth.value_or(true)};
             switch (*mode) {
                 case ZoomMove::Mode::zoomIn:
@@ -138,7 +139,7 @@ MCPToolPlan MCPTransformTools::setTitleStyle(MCPToolContext& context) {
         } else {
             style.font = installedFontFamily(name);
             if (!style.font)
-                refuse(name + " isn't installed on this computer. Try System, DejaVu Sans, DejaVu Serif or DejaVu Sans Mono.");
+                refuse(quotedExcerpt(name) + " isn't installed on this computer. Try System, DejaVu Sans, DejaVu Serif or DejaVu Sans Mono.");
         }
     }
     style.color = Frame::colorArgument(Frame::argument(args, "color"));

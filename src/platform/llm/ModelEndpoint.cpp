@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/OutsideJson.h"
+
 #include "platform/prefs/Preferences.h"
 
 namespace lumivane {
@@ -73,7 +75,7 @@ std::optional<std::string> ModelEndpoint::complete(const std::string& system, co
     std::optional<std::string> answer;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
         const QByteArray bytes = reply->read(largestReply);
-        const nlohmann::json parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        const nlohmann::json parsed = parseOutsideJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (parsed.is_object()) {
             const auto choices = parsed.find("choices");
             if (choices != parsed.end() && choices->is_array() && !choices->empty() && (*choices)[0].is_object()) {

@@ -7,6 +7,7 @@
 
 #include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/json/OutsideJson.h"
 
 namespace lumivane {
 
@@ -53,7 +54,7 @@ void Preferences::load() const {
     auto text = readWholeFile(file_, kMaxFileSize);
     bool damaged = false;
     if (text) {
-        auto parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        auto parsed = parseOutsideJson(*text);
         if (parsed.is_object())
             values_ = std::move(parsed);
         else

@@ -125,8 +125,10 @@ TEST_F(PreferencesTest, MissingFoldersAreMadeOnTheFirstSave) {
 }
 
 TEST_F(PreferencesTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty) {
-    for (const std::string damaged : {"{\"snapping\": tru", "[1, 2, 3]", ""}) {
-        SCOPED_TRACE(damaged);
+    // Text nested past the shared depth limit counts as damaged, as malformed text does.
+    const std::string deep = "{\"snapping\": false, \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& damaged : {std::string("{\"snapping\": tru"), std::string("[1, 2, 3]"), std::string(), deep}) {
+        SCOPED_TRACE(damaged.substr(0, 40));
         TempFolder here;
         const auto path = here / "preferences.json";
         putFile(path, damaged);
