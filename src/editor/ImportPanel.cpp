@@ -5,6 +5,9 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -25,8 +28,17 @@ ImportPanel::ImportPanel(QWidget* parent) : QFileDialog(parent) {
     setViewMode(QFileDialog::Detail);
     setNameFilters({mediaNameFilter(), QStringLiteral("All files (*)")});
     setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+    // Width the panel gains goes to the list, not to the places beside it.
+    if (auto* split = findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2) {
+        split->setStretchFactor(0, 0);
+        split->setStretchFactor(1, 1);
+    }
     if (auto* files = findChild<QFileSystemModel*>())
-        connect(files, &QFileSystemModel::directoryLoaded, this, &ImportPanel::fitColumns);
+        connect(files, &QFileSystemModel::directoryLoaded, this, [this] {
+            fitColumns();
+            // Once more when the layout has taken the new width (the list's scroll bar may have come).
+            QTimer::singleShot(0, this, &ImportPanel::fitColumns);
+        });
 }
 
 void ImportPanel::accept() {
@@ -50,6 +62,8 @@ void ImportPanel::fitColumns() {
         header->resizeSection(column, width);
         needed += width;
     }
+    // Room for the list's own scroll bar, which a long folder brings.
+    needed += list->verticalScrollBar()->isVisible() ? 0 : list->verticalScrollBar()->sizeHint().width();
     const int shortBy = needed - list->viewport()->width();
     if (shortBy <= 0) return;
     int wanted = width() + shortBy;

@@ -1,6 +1,7 @@
 // The import panel: its list shows every column's text whole.
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -22,6 +23,8 @@ TEST(ImportPanel, TheSizeTypeAndDateColumnsShowTheirWholeTexts) {
     const std::pair<const char*, std::size_t> files[] = {
         {"Harbour at dawn.mov", 1'572'864}, {"Voice.wav", 906}, {"Sky.png", 2'457}};
     for (const auto& [name, bytes] : files) std::ofstream(folder / name) << std::string(bytes, 'x');
+    // Enough more that the list scrolls.
+    for (int n = 0; n < 40; ++n) std::ofstream(folder / ("Take " + std::to_string(n) + ".mov")) << "x";
 
     ImportPanel panel;
     panel.setDirectory(QString::fromStdString(folder.path().string()));
@@ -29,8 +32,8 @@ TEST(ImportPanel, TheSizeTypeAndDateColumnsShowTheirWholeTexts) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     auto* list = panel.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return list->model()->rowCount(list->rootIndex()) == 3; }));
-    QApplication::processEvents();
+    ASSERT_TRUE(testsupport::spinUntil([&] { return list->model()->rowCount(list->rootIndex()) == 43; }));
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
 
     QHeaderView* header = list->header();
     ASSERT_GE(header->count(), 4);
@@ -41,6 +44,7 @@ TEST(ImportPanel, TheSizeTypeAndDateColumnsShowTheirWholeTexts) {
         EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width())
             << "the column is in view without scrolling";
     }
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
     EXPECT_FALSE(testsupport::saveScreen(panel, "import-panel", 1).empty());
 }
 
