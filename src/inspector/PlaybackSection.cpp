@@ -93,8 +93,9 @@ void PlaybackSection::refresh(const InspectorPlan& plan, InspectorSection& frame
 void PlaybackSection::showGraph(const std::optional<Clip>& clip) {
     // Out of graph_ before it goes: a drag ending on the way may come back here. The editor fades in
     // as it appears and out as it goes; another clip's editor just takes its place.
+    const bool swapping = graph_ && clip && graph_->clip().id != clip->id;
     if (graph_ && !clip) retireWidgetFading(std::exchange(graph_, nullptr));
-    if (graph_ && clip && graph_->clip().id != clip->id) retireWidget(std::exchange(graph_, nullptr));
+    if (swapping) retireWidget(std::exchange(graph_, nullptr));
     if (!clip) return;
     if (graph_) {
         graph_->setClip(*clip);
@@ -111,7 +112,7 @@ void PlaybackSection::showGraph(const std::optional<Clip>& clip) {
     graph_->onCancel = [this] { model_.cancelLiveEdit(); };
     layout()->addWidget(graph_);
     graph_->show();
-    fadeInWidget(graph_);
+    if (!swapping) fadeInWidget(graph_);
 }
 
 UuidSet PlaybackSection::speedTargets(const Project& project) const {
