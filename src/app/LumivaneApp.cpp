@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "app/ContentView.h"
 #include "app/MainToolbar.h"
 #include "app/ViewerFullScreen.h"
+#include "app/WindowPlacement.h"
 #include "assistant/MagicState.h"
 #include "app/DocumentChannel.h"
 #include "app/FirstLaunchFill.h"
@@ -233,6 +235,13 @@ void LumivaneApp::openSettings() {
     if (!settings_) {
         settings_ = hooks_.makeSettingsWindow ? hooks_.makeSettingsWindow(*editor_) : placeholderSettingsWindow();
         settings_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    if (!settings_->isVisible() && window_) {
+        // Before it is first shown its frame is not known yet: it gets one like the main window's.
+        QSize frame = settings_->frameGeometry().size();
+        if (frame == settings_->size()) frame += window_->frameGeometry().size() - window_->size();
+        const QScreen* screen = window_->screen();
+        settings_->move(centredPlace(frame, window_->frameGeometry(), screen ? screen->availableGeometry() : QRect()));
     }
     settings_->show();
     settings_->raise();

@@ -10,6 +10,7 @@
 
 #include "model/TimeText.h"
 #include "settings/Fonts.h"
+#include "settings/HoverFade.h"
 #include "settings/Palette.h"
 #include "settings/ThemeStore.h"
 
@@ -17,7 +18,7 @@ namespace lumivane {
 
 namespace {
 
-constexpr int padding = 7;
+constexpr int padding = -TimecodeField::leadingPadding;
 constexpr int fieldHeight = 26;
 constexpr double radius = 6;
 
@@ -35,7 +36,7 @@ QString timeInStyle(double seconds, double fps) {
 }
 
 TimecodeField::TimecodeField(std::function<void(double)> onJump, QWidget* parent)
-    : QWidget(parent), onJump_(std::move(onJump)) {
+    : QWidget(parent), onJump_(std::move(onJump)), hover_(new HoverFade(this)) {
     setObjectName(QStringLiteral("timecodeField"));
     setToolTip(QStringLiteral("Click to type a time"));
     setCursor(Qt::IBeamCursor);
@@ -45,6 +46,10 @@ TimecodeField::TimecodeField(std::function<void(double)> onJump, QWidget* parent
         update();
     });
 }
+
+bool TimecodeField::hovering() const { return hover_->hovering(); }
+
+double TimecodeField::fillAmount() const { return editing() ? 1.0 : hover_->amount(); }
 
 TimeStyle TimecodeField::style() const { return ThemeStore::shared().timeStyle(); }
 
@@ -124,24 +129,24 @@ void TimecodeField::mousePressEvent(QMouseEvent* event) {
 
 void TimecodeField::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
-    hovering_ = true;
-    update();
+    hover_->setHovering(true);
 }
 
 void TimecodeField::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    hovering_ = false;
-    update();
+    hover_->setHovering(false);
 }
 
 void TimecodeField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (editing() || hovering_) {
+    if (const double amount = fillAmount(); amount > 0) {
         QPainterPath path;
         path.addRoundedRect(box, radius, radius);
-        painter.fillPath(path, Palette::fieldColor());
+        QColor fill = Palette::fieldColor();
+        fill.setAlphaF(fill.alphaF() * float(amount));
+        painter.fillPath(path, fill);
     }
     if (editing()) {
         QColor edge = Palette::textColor();

@@ -241,7 +241,7 @@ void TransportBar::layoutControls() {
     time_->resize(time_->sizeHint());
 
     // Lower layer: the time group on the left, the tools on the right.
-    place(time_, sidePadding);
+    place(time_, sidePadding + TimecodeField::leadingPadding);
     int x = width() - sidePadding;
     for (QWidget* widget : {static_cast<QWidget*>(fullScreen_), zoomButton_, meters_, static_cast<QWidget*>(loop_)}) {
         x -= widget->width();

@@ -2,12 +2,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QWidget>
 
-#include "media/MediaFileTypes.h"
 #include "editor/AlertWindow.h"
+#include "editor/ImportPanel.h"
 
 namespace lumivane {
 
@@ -16,29 +15,6 @@ namespace {
 bool canShowWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 std::filesystem::path localPath(const QString& file) { return QFile::encodeName(file).toStdString(); }
-
-QString mediaNameFilter() {
-    QStringList globs;
-    for (const std::string& glob : mediaFileGlobs()) globs << QString::fromStdString(glob);
-    return QStringLiteral("Media (%1)").arg(globs.join(QLatin1Char(' ')));
-}
-
-// The import panel: files and folders alike. A chosen folder is imported, not opened (a double click
-// still opens it).
-class ImportPanel final : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-    std::vector<std::filesystem::path> chosen;
-
-    void accept() override {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        for (const QString& file : files)
-            if (!QFileInfo::exists(file)) return;
-        for (const QString& file : files) chosen.push_back(localPath(file));
-        QDialog::accept();
-    }
-};
 
 }  // namespace
 
@@ -70,12 +46,8 @@ std::optional<std::filesystem::path> QtEditorDialogs::runSavePanel(const std::st
 std::vector<std::filesystem::path> QtEditorDialogs::runImportPanel() {
     if (!canShowWidgets()) return {};
     ImportPanel dialog(QApplication::activeWindow());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({mediaNameFilter(), QStringLiteral("All files (*)")});
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.chosen;
+    return dialog.chosen();
 }
 
 std::optional<std::filesystem::path> QtEditorDialogs::runLocatePanel(const LocatePanel& panel) {

@@ -17,7 +17,7 @@ FadeSection::FadeSection(EditorModel& model, bool sound, QWidget* parent)
     : QWidget(parent), model_(model), sound_(sound) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(sectionRowSpacing);
     const auto seconds = [](double value) { return QString::asprintf("%.2fs", value); };
     const auto makeRow = [&](bool fadeIn, CurveMenu*& curve) {
         auto* row = new ParamRow(fadeIn ? RowIcon::fadeIn() : RowIcon::fadeOut(), fadeIn ? "Fade In" : "Fade Out", this);

@@ -35,7 +35,7 @@ PlaybackSection::PlaybackSection(EditorModel& model, InspectorDrags& drags, QWid
     : QWidget(parent), model_(model), drags_(drags) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(sectionRowSpacing);
 
     volume_ = new ParamRow(RowIcon::named("speaker.wave.2"), "Volume", this);
     volume_->setRange(-60, 12);
@@ -91,13 +91,18 @@ void PlaybackSection::refresh(const InspectorPlan& plan, InspectorSection& frame
 }
 
 void PlaybackSection::showGraph(const std::optional<Clip>& clip) {
-    // Out of graph_ before it goes: a drag ending on the way may come back here.
-    if (graph_ && (!clip || graph_->clip().id != clip->id)) retireWidget(std::exchange(graph_, nullptr));
+    // Out of graph_ before it goes: a drag ending on the way may come back here. The editor fades in
+    // as it appears and out as it goes; another clip's editor just takes its place.
+    const bool swapping = graph_ && clip && graph_->clip().id != clip->id;
+    if (graph_ && !clip) retireWidgetFading(std::exchange(graph_, nullptr));
+    if (swapping) retireWidget(std::exchange(graph_, nullptr));
     if (!clip) return;
     if (graph_) {
         graph_->setClip(*clip);
         return;
     }
+    // An editor still fading out makes way at once for the new one.
+    for (FadingPicture* going : findChildren<FadingPicture*>(Qt::FindDirectChildrenOnly)) retireWidget(going);
     graph_ = new SpeedRampGraph(*clip, model_.preferences(), this);
     graph_->onEditing = [this](bool editing) { rampEditing(editing); };
     graph_->onChange = [this](const SpeedRampGraph::Shape& shape, std::optional<double> fraction) {
@@ -107,6 +112,7 @@ void PlaybackSection::showGraph(const std::optional<Clip>& clip) {
     graph_->onCancel = [this] { model_.cancelLiveEdit(); };
     layout()->addWidget(graph_);
     graph_->show();
+    if (!swapping) fadeInWidget(graph_);
 }
 
 UuidSet PlaybackSection::speedTargets(const Project& project) const {

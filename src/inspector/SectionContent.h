@@ -9,6 +9,9 @@ struct InspectorPlan;
 // place on every change (a live-edit step never rebuilds a row, so a slider keeps its drag and a field
 // its typed text). The panel makes one per section when the section appears and drops it when the
 // section goes.
+// The space between the rows of a section's content column. Rows add none of their own.
+constexpr int sectionRowSpacing = 6;
+
 class SectionContent {
 public:
     virtual ~SectionContent() = default;

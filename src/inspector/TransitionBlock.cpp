@@ -24,11 +24,8 @@ QString seconds(double value) { return QString::asprintf("%.2fs", value); }
 
 }  // namespace
 
-TransitionBlock::TransitionBlock(EditorModel& model, Side side, QWidget* parent) : QWidget(parent), model_(model) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-
+TransitionBlock::TransitionBlock(EditorModel& model, Side side, QVBoxLayout& column, QWidget* rowParent)
+    : QObject(rowParent), model_(model) {
     kind_ = new MenuField("None", 26);
     kind_->setToolTip(side == Side::in ? "Transition into this clip" : "Transition out of this clip");
     QMenu* menu = kind_->itemsMenu();
@@ -37,10 +34,11 @@ TransitionBlock::TransitionBlock(EditorModel& model, Side side, QWidget* parent)
     for (const TransitionKind kind : {TransitionKind::dissolve, TransitionKind::dipToBlack, TransitionKind::wipe})
         menu->addAction(kindName(Transition{kind, 0}), this, [this, kind] { choose(kind); });
     const bool in = side == Side::in;
-    column->addWidget(new LabelledRow(RowIcon::named(in ? "arrow.right.to.line" : "arrow.right.to.line.compact"),
-                                      in ? "In" : "Out", kind_, this));
+    header_ = new LabelledRow(RowIcon::named(in ? "arrow.right.to.line" : "arrow.right.to.line.compact"),
+                              in ? "In" : "Out", kind_, rowParent);
+    column.addWidget(header_);
 
-    length_ = new ParamRow(RowIcon::named("timer"), "Length", this);
+    length_ = new ParamRow(RowIcon::named("timer"), "Length", rowParent);
     length_->setRange(0.1, 5);
     length_->setFormat(seconds);
     length_->onEditing = [this](bool editing) {
@@ -48,14 +46,22 @@ TransitionBlock::TransitionBlock(EditorModel& model, Side side, QWidget* parent)
     };
     length_->onChange = [this](double value) { lengthChanged(value); };
     length_->onCancel = [this] { model_.cancelLiveEdit(); };
-    column->addWidget(length_);
+    column.addWidget(length_);
 
-    note_ = new TextLabel(QString(), interfaceFont(10), [] { return Palette::textFaintColor(); }, this);
-    auto* noteRow = new QHBoxLayout;
-    noteRow->setContentsMargins(26, 0, 0, 0);
-    noteRow->addWidget(note_);
-    column->addLayout(noteRow);
+    noteRow_ = new QWidget(rowParent);
+    note_ = new TextLabel(QString(), interfaceFont(10), [] { return Palette::textFaintColor(); }, noteRow_);
+    auto* indent = new QHBoxLayout(noteRow_);
+    indent->setContentsMargins(26, 0, 0, 0);
+    indent->setSpacing(0);
+    indent->addWidget(note_);
+    column.addWidget(noteRow_);
 }
+
+void TransitionBlock::hide() {
+    for (QWidget* row : {static_cast<QWidget*>(header_), static_cast<QWidget*>(length_), noteRow_}) row->hide();
+}
+
+bool TransitionBlock::shown() const { return !header_->isHidden(); }
 
 QString TransitionBlock::kindName(const std::optional<Transition>& transition) {
     if (!transition) return "None";
@@ -75,6 +81,7 @@ std::optional<QString> TransitionBlock::noteFor(double stored, double effective)
 
 void TransitionBlock::display(const Project& project, const Clip& holder, const Clip& other) {
     holder_ = holder.id;
+    header_->show();
     kind_->setLabel(kindName(holder.transitionIn));
     length_->setVisible(holder.transitionIn.has_value());
     std::optional<QString> note;
@@ -84,7 +91,7 @@ void TransitionBlock::display(const Project& project, const Clip& holder, const 
         note = noteFor(holder.transitionIn->duration, span ? span->end - span->start : 0);
     }
     note_->setText(note.value_or(QString()));
-    note_->setVisible(note.has_value());
+    noteRow_->setVisible(note.has_value());
 }
 
 void TransitionBlock::choose(std::optional<TransitionKind> kind) {

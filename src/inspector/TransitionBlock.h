@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 #include "model/Clip.h"
 #include "model/Project.h"
+
+class QVBoxLayout;
+class QWidget;
 
 namespace lumivane {
 
@@ -26,20 +29,28 @@ class TextLabel;
 // than the stored length by more than 0.01 s: "Shortened to 0.80s: no more media beyond the cut.", or,
 // when it gives nothing at all, "Needs media beyond the cut to blend; try Dip to Black.".
 //
+// The rows are plain rows of the section's column (added to it here), so the block adds no spacing of
+// its own: the column's spacing is the only space between them and around the block.
+//
 // Changes find the holder by its id; one that has gone changes nothing.
 //
 // Thread contract: main thread only.
-class TransitionBlock : public QWidget {
+class TransitionBlock : public QObject {
     Q_OBJECT
 
 public:
     enum class Side { in, out };
 
-    TransitionBlock(EditorModel& model, Side side, QWidget* parent = nullptr);
+    // The rows go into `column`, as children of `rowParent` (the widget the column lays out).
+    TransitionBlock(EditorModel& model, Side side, QVBoxLayout& column, QWidget* rowParent);
 
     // Shows the cut between `other` and `holder` in `project`.
     void display(const Project& project, const Clip& holder, const Clip& other);
+    // Takes every row of the block off the column.
+    void hide();
+    bool shown() const;
 
+    LabelledRow* header() const { return header_; }
     MenuField* kindMenu() const { return kind_; }
     ParamRow* lengthRow() const { return length_; }
     TextLabel* note() const { return note_; }
@@ -55,8 +66,10 @@ private:
 
     EditorModel& model_;
     std::optional<Uuid> holder_;
+    LabelledRow* header_;
     MenuField* kind_;
     ParamRow* length_;
+    QWidget* noteRow_;
     TextLabel* note_;
 };
 

@@ -13,11 +13,9 @@ namespace lumivane {
 TransitionsSection::TransitionsSection(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    in_ = new TransitionBlock(model_, TransitionBlock::Side::in, this);
-    out_ = new TransitionBlock(model_, TransitionBlock::Side::out, this);
-    column->addWidget(in_);
-    column->addWidget(out_);
+    column->setSpacing(sectionRowSpacing);
+    in_ = new TransitionBlock(model_, TransitionBlock::Side::in, *column, this);
+    out_ = new TransitionBlock(model_, TransitionBlock::Side::out, *column, this);
 }
 
 void TransitionsSection::refresh(const InspectorPlan& plan, InspectorSection& frame) {
@@ -25,10 +23,10 @@ void TransitionsSection::refresh(const InspectorPlan& plan, InspectorSection& fr
     const Clip* selected = plan.visualClips.size() == 1 ? clip(project, plan.visualClips.front().id) : nullptr;
     const Clip* before = selected ? clipBefore(project, *selected) : nullptr;
     const Clip* after = selected ? clipAfter(project, *selected) : nullptr;
-    in_->setVisible(before != nullptr);
     if (before) in_->display(project, *selected, *before);
-    out_->setVisible(after != nullptr);
+    else in_->hide();
     if (after) out_->display(project, *after, *selected);
+    else out_->hide();
     frame.setMarked((before && selected->transitionIn) || (after && after->transitionIn));
     frame.setAction(std::nullopt);
 }

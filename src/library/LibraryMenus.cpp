@@ -111,7 +111,10 @@ void fillBackgroundMenu(QMenu& menu, EditorModel& editor, MediaLayout layout,
     QAction* import = menu.addAction(QStringLiteral("Import Media\u2026"), [&editor] { editor.showImportPanel(); });
     import->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
     import->setShortcutVisibleInContextMenu(true);
-    menu.addSection(QStringLiteral("View as"));
+    // The choice is headed by its title as a plain line under a divider (a menu section would draw the
+    // title in place of the divider).
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("View as"))->setEnabled(false);
     auto* group = new QActionGroup(&menu);
     for (const auto& [choice, title] : {std::pair{MediaLayout::thumbnails, "Thumbnails"}, std::pair{MediaLayout::list, "List"}}) {
         QAction* action = menu.addAction(QString::fromLatin1(title), [setLayout, choice] { setLayout(choice); });

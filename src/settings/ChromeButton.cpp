@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "settings/HoverFade.h"
+#include "settings/KeyboardFocus.h"
 
 namespace lumivane {
 
@@ -32,9 +33,7 @@ void ChromeButton::leaveEvent(QEvent* event) {
 }
 
 void ChromeButton::focusInEvent(QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                     reason == Qt::ShortcutFocusReason;
+    keyboardFocus_ = isKeyboardFocus(event->reason());
     update();
     QAbstractButton::focusInEvent(event);
 }

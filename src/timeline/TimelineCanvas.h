@@ -342,6 +342,8 @@ private:
     void drawPicture(ClipRaster& raster, const QRect& pixels, const QImage& graded, const QRectF& tile, double opacity);
     void drawWaveform(ClipRaster& raster, const ClipFace& face, ClipRaster::Paint paint);
     void drawTransitions(QPainter& painter, const PassContext& pass);
+    // The hatched box over the transition into `clip`, when the pass draws one.
+    std::optional<QRectF> transitionBox(const PassContext& pass, const Clip& clip) const;
     void drawOverlays(QPainter& painter, const PassContext& pass);
     void drawLabels(QPainter& painter, const PassContext& pass);
 

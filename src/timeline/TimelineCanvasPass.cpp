@@ -356,20 +356,26 @@ void TimelineCanvas::drawClipsAtRest(QPainter& painter, const PassContext& pass)
     claims->finished.wait(lock, [&] { return claims->painting == 0; });
 }
 
+std::optional<QRectF> TimelineCanvas::transitionBox(const PassContext& pass, const Clip& clip) const {
+    const Project& project = pass.project;
+    if (!clip.transitionIn || pass.movingClips.count(clip.id)) return std::nullopt;
+    const Clip* previous = clipBefore(project, clip);
+    if (!previous || pass.movingClips.count(previous->id)) return std::nullopt;
+    const auto span = transitionSpan(project, *previous, clip);
+    if (!span) return std::nullopt;
+    const TimelineCoordinates& c = pass.coordinates;
+    const auto rect = c.clipRect(clip, layout);
+    if (!rect) return std::nullopt;
+    const double x0 = c.xForTime(span->start);
+    return QRectF(x0, rect->top() + 3, std::max(4.0, c.xForTime(span->end) - x0), rect->height() - 6);
+}
+
 // Hatched boxes over the spans of transitions.
 void TimelineCanvas::drawTransitions(QPainter& painter, const PassContext& pass) {
-    const Project& project = pass.project;
-    const TimelineCoordinates& c = pass.coordinates;
-    for (const Clip& clip : project.clips) {
-        if (!clip.transitionIn || pass.movingClips.count(clip.id)) continue;
-        const Clip* previous = clipBefore(project, clip);
-        if (!previous || pass.movingClips.count(previous->id)) continue;
-        const auto span = transitionSpan(project, *previous, clip);
-        if (!span) continue;
-        const auto rect = c.clipRect(clip, layout);
-        if (!rect) continue;
-        const double x0 = c.xForTime(span->start);
-        const QRectF box(x0, rect->top() + 3, std::max(4.0, c.xForTime(span->end) - x0), rect->height() - 6);
+    for (const Clip& clip : pass.project.clips) {
+        const auto found = transitionBox(pass, clip);
+        if (!found) continue;
+        const QRectF& box = *found;
         if (!(box.right() > 0 && box.left() < pass.size.width())) continue;
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);

@@ -84,6 +84,8 @@ bool TimelineCanvas::prepareClip(const PassContext& pass, const Clip& clip, doub
     if (const auto* trim = drag.as<TimelineDrag::Trim>())
         if (std::any_of(trim->originals.begin(), trim->originals.end(), [&](const Clip& c) { return c.id == clip.id; }))
             face.zone = trim->left ? ClipZone::left : ClipZone::right;
+    if (const auto box = transitionBox(pass, clip); box && box->right() > face.body.left())
+        face.transitionCoverEnd = box->right();
     const MediaAsset* asset = pass.asset(clip.assetID);
     face.ghost = holds(pass.ghostIDs, clip.id);
     const bool timed = clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image;
@@ -165,6 +167,8 @@ void TimelineCanvas::paintClipFace(QPainter& painter, ClipRaster& raster, const 
                                                     ClipLabel::suffixes(clip));
         double x = std::max(body.left(), 0.0) + 8;
         if (body.width() > 36 && clip.fadeIn > 0) x = std::max(x, lumivane::fadeHandleX(clip, true, body, pps) + 10);
+        // Clear of a transition's hatching that reaches over the clip's start.
+        if (face.transitionCoverEnd) x = std::max(x, *face.transitionCoverEnd + 8);
         painter.save();
         painter.setOpacity(opacity);
         painter.setClipRect(QRectF(body.left(), body.top(), std::max(body.width() - 16, 0.0), 18));

@@ -67,6 +67,9 @@ struct TimelineCanvas::ClipFace {
     bool ghost = false;
     bool offline = false;
     std::optional<ClipZone> zone;
+    // Where the hatched box of its incoming transition ends, when the box reaches over the clip's start:
+    // its label starts beyond it.
+    std::optional<double> transitionCoverEnd;
     // Its pictures (already graded) in the faces' `pictures`, [picturesBegin, picturesEnd), drawn at
     // pictureOpacity; the sound whose outline it shows.
     std::size_t picturesBegin = 0;

@@ -33,6 +33,9 @@ void TimelineCanvas::drawRuler(QPainter& painter, const Project& project) {
     const QColor major = Palette::inkColor(0.28);
     const QColor minor = Palette::inkColor(0.13);
     const QColor labelColour = Palette::textFaintColor();
+    // A tick's label starts this far right of it: clear of the playhead's head (5.5 points either side
+    // of its line) when the playhead rests on the tick, as it does at the start.
+    constexpr double labelInset = 8;
     int guard = 0;  // the spacing keeps ticks apart; this only stops a zoom no spacing reaches
     for (double k = std::floor(t0 / interval); k * interval <= t1 && guard < 10000; ++k, ++guard) {
         const double t = k * interval;
@@ -40,7 +43,7 @@ void TimelineCanvas::drawRuler(QPainter& painter, const Project& project) {
             const double x = c.xForTime(t);
             painter.fillRect(QRectF(std::round(x), 17, 1, 8), major);
             styles::draw(painter, styles::tickLabel(), labelColour,
-                         QString::fromStdString(ticks.label(t, project.fps, style)), {x + 5, 5});
+                         QString::fromStdString(ticks.label(t, project.fps, style)), {x + labelInset, 5});
         }
         for (int j = 1; j < ticks.divisions; ++j) {
             const double m = t + j * interval / ticks.divisions;

@@ -8,6 +8,7 @@
 #include "app/ShellTestSupport.h"
 #include "editor/EditActionTarget.h"
 #include "support/Clips.h"
+#include "support/TestScreens.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -58,6 +59,29 @@ TEST_F(AppMenusTest, OpenRecentListsTheDocumentsAndClearMenuEmptiesIt) {
     EXPECT_TRUE(editor->recentProjects().empty());
     EXPECT_FALSE(prefs->contains("recentDocuments"));
     EXPECT_EQ(recentEntries(), std::vector<std::string>{"(Clear Menu)"});
+}
+
+TEST_F(AppMenusTest, OpenRecentShowsItsDividerAboveClearMenu) {
+    prefs->set("recentDocuments", std::vector<std::string>{"/films/Trip.lumi", "/films/Old.vantrix"});
+    makeShell();
+    QMenu* file = menus->menu(AppMenus::Menu::file);
+    QMenu* recent = nullptr;
+    for (QAction* entry : file->actions())
+        if (entry->menu() && entry->text() == "Open Recent") recent = entry->menu();
+    ASSERT_NE(recent, nullptr);
+    file->popup(window->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    recent->popup(file->mapToGlobal(QPoint(file->width(), 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(recent));
+    QAction* divider = nullptr;
+    for (QAction* entry : recent->actions())
+        if (entry->isVisible() && entry->isSeparator()) divider = entry;
+    ASSERT_NE(divider, nullptr);
+    EXPECT_GT(recent->actionGeometry(divider).height(), 0) << "laid out, not collapsed";
+    EXPECT_FALSE(saveScreen(*recent, "menu-open-recent").empty());
+    EXPECT_FALSE(saveScreen(*file, "menu-file").empty());
+    recent->hide();
+    file->hide();
 }
 
 TEST_F(AppMenusTest, SetInAndSetOutTakeTheNearestFrameHalvesAwayFromZero) {

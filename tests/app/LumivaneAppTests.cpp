@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "app/AppMenus.h"
 #include "app/LumivaneApp.h"
 #include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
 #include "editor/EditorModel.h"
 #include "settings/Palette.h"
 #include "support/EventLoop.h"
@@ -53,6 +55,57 @@ TEST(LumivaneApp, SettingsOpensOneWindowTitledSettings) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowTitle() == "Settings") ++settingsWindows;
     EXPECT_EQ(settingsWindows, 1);
+}
+
+TEST(WindowPlacement, AWindowSitsOverTheMiddleOfAnotherInsideTheScreen) {
+    const QRect screen(0, 30, 1920, 1050);  // a panel across the top
+    struct Case {
+        const char* name;
+        QRect over;
+        QSize frame;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"centred", {100, 100, 1480, 940}, {600, 640}, {540, 250}},
+        {"kept off the left edge", {-900, 100, 1000, 700}, {600, 640}, {0, 130}},
+        {"kept above the bottom", {900, 700, 1200, 900}, {600, 640}, {1200, 440}},
+        {"kept below the panel", {200, 0, 1000, 200}, {600, 640}, {400, 30}},
+        {"too tall keeps its top on the screen", {0, 0, 1920, 1080}, {600, 1200}, {660, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(centredPlace(c.frame, c.over, screen), c.place);
+    }
+    EXPECT_EQ(centredPlace({600, 640}, QRect(100, 100, 1480, 940), QRect()), QPoint(540, 250)) << "no screen: centred";
+}
+
+TEST(LumivaneApp, SettingsOpensCentredOnTheMainWindowEachTimeItOpens) {
+    AppHooks hooks;
+    hooks.startUpdates = [] {};
+    LumivaneApp app(SelfCheckLaunch{}, hooks, {"lumivane"});
+    MainWindow& main = *app.window();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QRect usable = main.screen()->availableGeometry();
+    const auto expected = [&](const QWidget& settings) {
+        return centredPlace(settings.frameGeometry().size(), main.frameGeometry(), usable);
+    };
+
+    main.move(usable.topLeft() + QPoint(120, 0));
+    app.openSettings();
+    QWidget* settings = app.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->pos(), usable.topLeft()) << "not in the corner";
+    EXPECT_EQ(settings->pos(), expected(*settings));
+
+    // Moved while it is open, it stays where the person put it; closed and opened again, it is centred.
+    settings->move(usable.topLeft());
+    app.openSettings();
+    EXPECT_EQ(settings->pos(), usable.topLeft());
+    settings->close();
+    main.move(usable.topLeft() + QPoint(40, 0));
+    app.openSettings();
+    EXPECT_EQ(settings->pos(), expected(*settings));
 }
 
 TEST(AboutPanel, CreditsLinkFFmpegAndTheLicence) {

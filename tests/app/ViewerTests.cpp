@@ -22,6 +22,7 @@
 #include "playback/PlaybackEngine.h"
 #include "settings/IconButton.h"
 #include "support/MediaFixtures.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestScreens.h"
 #include "timeline/LevelMeter.h"
 #include "support/ViewTestSupport.h"
@@ -326,6 +327,41 @@ TEST_F(ViewerTest, TheTimecodeFieldJumpsToTypedTimes) {
     QTest::keyClicks(field->lineEdit(), "soon");
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(jumps.size(), 1u);
+}
+
+TEST_F(ViewerTest, TheTimecodeFieldLinesUpWithTheBarEdgeAndFadesItsHover) {
+    makeView(testsupport::projectWithClip(10), {900, 640});
+    TransportBar& bar = *view->transport();
+    TimecodeField& field = *bar.timeField();
+    // The bar keeps 16 points at its side; the field's box reaches 7 points past that, so its digits
+    // (7 points into the box) and the duration after them start at the bar's padding.
+    EXPECT_EQ(field.x(), 16 - 7);
+    EXPECT_EQ(field.x() - TimecodeField::leadingPadding, 16);
+
+    testsupport::SteppedAnimations clock;
+    EXPECT_DOUBLE_EQ(field.fillAmount(), 0);
+    testsupport::enter(field);
+    EXPECT_TRUE(field.hovering());
+    EXPECT_DOUBLE_EQ(field.fillAmount(), 0) << "the fill fades in, it does not jump";
+    clock.step(60);
+    const double halfway = field.fillAmount();
+    EXPECT_GT(halfway, 0.5) << "eased out: more than half way at half the time";
+    EXPECT_LT(halfway, 1);
+    clock.step(60);
+    EXPECT_DOUBLE_EQ(field.fillAmount(), 1);
+    EXPECT_FALSE(testsupport::saveScreen(bar, "transport-timecode-hovered").empty());
+
+    testsupport::leave(field);
+    EXPECT_FALSE(field.hovering());
+    clock.step(60);
+    EXPECT_GT(field.fillAmount(), 0);
+    EXPECT_LT(field.fillAmount(), 0.5);
+    clock.step(60);
+    EXPECT_DOUBLE_EQ(field.fillAmount(), 0);
+
+    field.beginEditing();
+    EXPECT_DOUBLE_EQ(field.fillAmount(), 1) << "an open field is filled whatever the pointer does";
+    EXPECT_FALSE(testsupport::saveScreen(bar, "transport-timecode-editing").empty());
 }
 
 TEST_F(ViewerTest, TheFullScreenViewerRestoresTheWindowAndItsCoverLetsClicksThrough) {

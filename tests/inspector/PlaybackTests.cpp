@@ -5,9 +5,12 @@
 #include "inspector/InspectorDrags.h"
 #include "inspector/PlaybackSection.h"
 #include "inspector/RampButton.h"
+#include "inspector/RetiredWidget.h"
 #include "inspector/SpeedRampGraph.h"
 #include "inspector/ThinSlider.h"
 #include "platform/prefs/Preferences.h"
+#include "support/SteppedAnimations.h"
+#include "support/TestScreens.h"
 #include "InspectorTestSupport.h"
 
 namespace lumivane {
@@ -189,6 +192,58 @@ TEST_F(PlaybackTest, RampButtonAddsARampAroundTheBaseSpeed) {
     EXPECT_NEAR(inOut.outFrom, 2.4, 1e-9);
     EXPECT_NEAR(inOut.outTo, 2.8, 1e-9);
     EXPECT_DOUBLE_EQ(inOut.endSpeed, 1);
+}
+
+TEST_F(PlaybackTest, TheRampEditorFadesInAsItAppearsAndOutAsItGoes) {
+    PlaybackSection& rows = show({video});
+    testsupport::settle();
+    testsupport::SteppedAnimations clock;
+    const auto opacity = [](QWidget& widget) {
+        auto* cover = widget.findChild<FadingCover*>();
+        return cover ? cover->opacity() : 1.0;
+    };
+
+    QTest::mouseClick(rows.rampButton(), Qt::LeftButton);
+    SpeedRampGraph* graph = rows.rampGraph();
+    ASSERT_TRUE(graph);
+    EXPECT_TRUE(graph->isVisible()) << "it takes its place at once";
+    EXPECT_DOUBLE_EQ(opacity(*graph), 0);
+    testsupport::settle();
+    clock.step(rowFadeMilliseconds / 2);
+    EXPECT_GT(opacity(*graph), 0.2);
+    EXPECT_LT(opacity(*graph), 0.8);
+    EXPECT_FALSE(testsupport::saveScreen(*view, "inspector-speed-ramp-fading-in").empty());
+    clock.step(rowFadeMilliseconds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(graph->findChild<FadingCover*>()) << "faded in, nothing is left over it";
+    EXPECT_FALSE(testsupport::saveScreen(*view, "inspector-speed-ramp-shown").empty());
+
+    // Going: the editor itself is gone at once (no gesture can reach it); a picture of it fades out.
+    QTest::mouseClick(rows.rampButton(), Qt::LeftButton);
+    ASSERT_FALSE(clipNamed(video).ramp);
+    EXPECT_FALSE(rows.rampGraph());
+    auto* going = rows.findChild<FadingPicture*>();
+    ASSERT_TRUE(going);
+    EXPECT_TRUE(going->isVisible());
+    EXPECT_TRUE(going->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_DOUBLE_EQ(going->opacity(), 1);
+    clock.step(rowFadeMilliseconds / 2);
+    EXPECT_GT(going->opacity(), 0.2);
+    EXPECT_LT(going->opacity(), 0.8);
+    EXPECT_FALSE(testsupport::saveScreen(*view, "inspector-speed-ramp-fading-out").empty());
+    clock.step(rowFadeMilliseconds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(rows.findChild<FadingPicture*>()) << "the picture goes when its fade ends";
+
+    // Back before a fade-out ends: the picture makes way for the new editor at once.
+    QTest::mouseClick(rows.rampButton(), Qt::LeftButton);
+    clock.step(rowFadeMilliseconds * 2);
+    QTest::mouseClick(rows.rampButton(), Qt::LeftButton);
+    ASSERT_TRUE(rows.findChild<FadingPicture*>());
+    QTest::mouseClick(rows.rampButton(), Qt::LeftButton);
+    ASSERT_TRUE(rows.rampGraph());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(rows.findChild<FadingPicture*>());
 }
 
 TEST(RampMode, StoredModeFallsBackOnTheOlderSwitch) {

@@ -76,9 +76,47 @@ TEST_F(TransitionsAndFades, BlocksFollowTheNeighbours) {
         auto* rows = content<TransitionsSection>("Transitions");
         ASSERT_EQ(rows != nullptr, c.section);
         if (!rows) continue;
-        EXPECT_EQ(rows->inBlock()->isVisible(), c.in);
-        EXPECT_EQ(rows->outBlock()->isVisible(), c.out);
+        EXPECT_EQ(rows->inBlock()->shown(), c.in);
+        EXPECT_EQ(rows->outBlock()->shown(), c.out);
     }
+}
+
+// The space between one visible row of `content` and the next, top to bottom.
+std::vector<int> rowGaps(QWidget& content) {
+    std::vector<QWidget*> rows;
+    for (QWidget* child : content.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) rows.push_back(child);
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < rows.size(); ++i) gaps.push_back(rows[i]->y() - rows[i - 1]->geometry().bottom() - 1);
+    return gaps;
+}
+
+TEST_F(TransitionsAndFades, BlocksAndFadesAreRowsOfTheSectionColumnWithNoSpacingOfTheirOwn) {
+    // In: a dissolve the media cannot give (the outgoing clip plays its asset to the end), so its note
+    // shows; Out: a wipe.
+    Project p;
+    const Uuid shortAsset = addAsset(p, "Short", 4);
+    const Uuid longAsset = addAsset(p, "Long", 60);
+    ids[0] = addClip(p, videoTrack(p), ClipKind::video, 0, 4, shortAsset).id;
+    Clip& middle = addClip(p, videoTrack(p), ClipKind::video, 4, 4, longAsset);
+    middle.transitionIn = Transition{TransitionKind::dissolve, 2};
+    ids[1] = middle.id;
+    Clip& last = addClip(p, videoTrack(p), ClipKind::video, 8, 4, longAsset);
+    last.sourceStart = 4;
+    last.transitionIn = Transition{TransitionKind::wipe, 0.5};
+    ids[2] = last.id;
+    use(p, {ids[1]});
+    showView();
+    testsupport::settle();
+    auto* transitions = content<TransitionsSection>("Transitions");
+    auto* fades = content<FadeSection>("Fade");
+    ASSERT_TRUE(transitions && fades);
+    ASSERT_TRUE(transitions->inBlock()->note()->isVisible());
+    // In: header, Length, note; Out: header, Length. Five rows, four equal gaps.
+    EXPECT_EQ(rowGaps(*transitions), std::vector<int>(4, sectionRowSpacing));
+    EXPECT_EQ(rowGaps(*fades), std::vector<int>(1, sectionRowSpacing));
+    EXPECT_FALSE(testsupport::saveScreen(*view, "inspector-transitions-and-fade").empty());
 }
 
 TEST_F(TransitionsAndFades, KindMenuKeepsTheLengthAndTypedLengthsRoundToHundredths) {

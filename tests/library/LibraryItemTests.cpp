@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "library/LibraryMenus.h"
 #include "library/LibraryTestProject.h"
 #include "library/LibraryText.h"
+#include "support/TestScreens.h"
 
 namespace lumivane {
 namespace {
@@ -247,8 +249,8 @@ TEST_F(LibraryMenuTest, BackgroundMenuAddsImportsAndSwitchesTheLayout) {
     std::optional<MediaLayout> chosen;
     QMenu menu;
     LibraryMenus::fillBackgroundMenu(menu, *editor, MediaLayout::list, [&](MediaLayout layout) { chosen = layout; });
-    EXPECT_EQ(rows(menu), (std::vector<std::string>{"Add Text", "Add Solid", "Import Media\u2026", "[View as]",
-                                                   "Thumbnails", "List"}));
+    EXPECT_EQ(rows(menu), (std::vector<std::string>{"Add Text", "Add Solid", "Import Media\u2026", "-",
+                                                   "View as (off)", "Thumbnails", "List"}));
     EXPECT_TRUE(row(menu, "List")->isChecked());
     EXPECT_FALSE(row(menu, "Thumbnails")->isChecked());
     EXPECT_EQ(row(menu, "Import Media\u2026")->shortcut(), QKeySequence("Ctrl+I"));
@@ -257,6 +259,14 @@ TEST_F(LibraryMenuTest, BackgroundMenuAddsImportsAndSwitchesTheLayout) {
     const std::size_t clips = editor->project().clips.size();
     row(menu, "Add Text")->trigger();
     EXPECT_EQ(editor->project().clips.size(), clips + 1);
+
+    // Shown, the divider takes its line (a divider next to another is folded away).
+    menu.popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_GT(menu.actionGeometry(menu.actions()[3]).height(), 0);
+    EXPECT_GT(menu.actionGeometry(row(menu, "View as")).height(), 0);
+    EXPECT_FALSE(testsupport::saveScreen(menu, "library-background-menu").empty());
+    menu.hide();
 }
 
 TEST_F(LibraryMenuTest, DragStringsOfButtonsAndAssets) {

@@ -315,6 +315,41 @@ TEST_F(LibraryViewTest, HoveringAVideoScrubsAndLeavingDropsLateFrames) {
     EXPECT_FALSE(canvas().scrubbing());
 }
 
+// A tile's picture fills its 16:9 thumbnail with the poster's shape kept, centred and cut at the edges:
+// a portrait poster shows its middle band, neither stretched nor boxed.
+TEST_F(LibraryViewTest, APortraitPosterFillsTheTileCentredAndCutAtItsEdges) {
+    const Uuid beach = library.ids.at("beach");
+    QImage portrait(90, 160, QImage::Format_RGB32);
+    portrait.fill(Qt::red);
+    for (int y = 40; y < 120; ++y)
+        for (int x = 0; x < 90; ++x) portrait.setPixel(x, y, y < 80 ? qRgb(0, 200, 0) : qRgb(0, 0, 200));
+    editor->media().setPoster(beach, portrait);
+    show(252);
+    QRectF thumb;
+    for (const auto& cell : canvas().cells())
+        if (cell.pick == MediaPick::asset(beach)) thumb = cell.thumb;
+    ASSERT_FALSE(thumb.isEmpty());
+    EXPECT_NEAR(thumb.width() / thumb.height(), 16.0 / 9.0, 0.02);
+    const QImage picture = canvas().grab(thumb.toRect()).toImage();
+    EXPECT_FALSE(testsupport::saveScreen(picture.scaled(picture.size() * 3), "library-portrait-tile").empty());
+    // Scaled to the tile's width the poster is 284 % of its height: the part shown is the middle 35 %,
+    // green above the centre and blue below it, with no red (the poster's top and bottom) anywhere.
+    const auto colourAt = [&](double fx, double fy) {
+        return picture.pixelColor(int(fx * (picture.width() - 1)), int(fy * (picture.height() - 1)));
+    };
+    for (const double fx : {0.05, 0.5, 0.95}) {
+        EXPECT_GT(colourAt(fx, 0.08).green(), 150) << fx;
+        EXPECT_GT(colourAt(fx, 0.5 - 0.1).green(), 150) << fx;
+        EXPECT_GT(colourAt(fx, 0.5 + 0.1).blue(), 150) << fx;
+    }
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            ASSERT_FALSE(c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                << "the poster's top or bottom shows at " << x << "," << y;
+        }
+}
+
 TEST_F(LibraryViewTest, AScrubFrameArrivingAfterThePointerLeftIsNotShown) {
     // beach's file is open, its frames come from a grabber the test answers, and it has no strip: the
     // strip's grabber finds no picture (a grabber that never answered would keep the strip's worker

@@ -17,8 +17,10 @@
 #include "editor/EditorTestSupport.h"
 #include "media/MediaStore.h"
 #include "media/ThumbKey.h"
+#include "settings/Palette.h"
 #include "settings/ThemeStore.h"
 #include "support/Clips.h"
+#include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 #include "timeline/CutCursor.h"
 #include "timeline/PlayheadView.h"
@@ -367,6 +369,68 @@ TEST_F(CanvasTest, ThePlayheadSitsOnHalfPointsAndPagesWhilePlaying) {
     canvas->updatePlayhead();
     EXPECT_EQ(canvas->redrawRequests(), requests + 1);
     EXPECT_EQ(canvas->lastShownTime, 9.5);
+}
+
+// The canvas as a person sees it: a pass with the playhead view over it.
+QImage withPlayhead(TimelineCanvas& canvas) {
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    canvas.drawPass(painter);
+    PlayheadView& playhead = canvas.playheadView();
+    playhead.render(&painter, playhead.pos(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST_F(CanvasTest, ThePlayheadAtTheStartLeavesTheFirstRulerLabelClear) {
+    makeCanvas();
+    editor->playhead = 0;
+    canvas->updatePlayhead();
+    const QImage image = withPlayhead(*canvas);
+    EXPECT_FALSE(testsupport::saveScreen(image.copy(0, 0, 240, 60).scaled(960, 240), "timeline-ruler-start").empty());
+    // In the label band above the ticks: where the head ends and where the label's ink begins.
+    int headRight = -1;
+    int labelLeft = image.width();
+    const QColor panel = Palette::panelColor();
+    for (int y = 5; y < 17; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool grey = std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12;
+            if (c.red() - c.green() > 30) headRight = std::max(headRight, x);  // the head, edges included
+            else if (grey && std::abs(c.lightness() - panel.lightness()) > 24) labelLeft = std::min(labelLeft, x);
+        }
+    ASSERT_GE(headRight, 4) << "the head shows";
+    ASSERT_LT(labelLeft, 60) << "the label shows";
+    EXPECT_GE(labelLeft - headRight, 2);
+}
+
+TEST_F(CanvasTest, AClipsLabelStartsBeyondTheTransitionThatReachesOverItsStart) {
+    Project p;
+    p.fps = 25;
+    const Uuid v1 = p.videoTracks[0].id;
+    addClip(p, v1, ClipKind::text, 0, 4).text.string = "Alpha";
+    Clip& second = addClip(p, v1, ClipKind::text, 4, 4);
+    second.text.string = "Bravo";
+    second.transitionIn = Transition{TransitionKind::dipToBlack, 1};  // 3.5 to 4.5: over both clips
+    editor->load(p, std::nullopt, false);
+    makeCanvas();
+    const QImage image = withPlayhead(*canvas);
+    const QRectF body = *canvas->clipRect(editor->project().clips[1]);
+    const double boxRight = canvas->xForTime(4.5);
+    EXPECT_FALSE(testsupport::saveScreen(image.copy(QRectF(body.left() - 150, body.top() - 4, 300, body.height() + 8).toRect())
+                                             .scaled(1200, int(body.height() + 8) * 4),
+                                         "timeline-dip-and-label")
+                     .empty());
+    // The label's white ink lies only right of the hatched box, and there is some.
+    int inkInBox = 0;
+    int inkBeyond = 0;
+    for (int y = int(body.top() + 3); y < int(body.top() + 16); ++y)
+        for (int x = int(body.left()); x < int(body.left() + 160); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 215 || c.green() < 215 || c.blue() < 215) continue;
+            ++(x <= boxRight ? inkInBox : inkBeyond);
+        }
+    EXPECT_EQ(inkInBox, 0);
+    EXPECT_GT(inkBeyond, 10);
 }
 
 TEST_F(CanvasTest, APlayheadMoveRepaintsTwoStripsWithoutAPass) {

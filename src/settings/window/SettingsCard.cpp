@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "settings/Palette.h"
+#include "settings/ThemedScrollBars.h"
 
 namespace lumivane {
 
@@ -23,6 +24,7 @@ QVBoxLayout* addScrollingColumn(QWidget& tab, const QMargins& margins, int spaci
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    themeScrollBars(*scroll);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include "settings/KeyboardFocus.h"
 #include "settings/Palette.h"
 #include "settings/ShortcutStore.h"
 #include "settings/window/KeyCap.h"
@@ -132,7 +133,7 @@ void ShortcutRow::paintEvent(QPaintEvent*) {
         painter.setBrush(Palette::inkColor(0.05));
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
-    if (hasFocus()) {
+    if (showsFocusRing()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::accentColor(), 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
@@ -140,6 +141,8 @@ void ShortcutRow::paintEvent(QPaintEvent*) {
 }
 
 void ShortcutRow::mousePressEvent(QMouseEvent* event) {
+    keyboardFocus_ = false;  // the pointer is in use: no ring, even on a row focused from the keyboard
+    update();
     if (event->button() == Qt::LeftButton) click();
     else QWidget::mousePressEvent(event);
 }
@@ -153,6 +156,18 @@ void ShortcutRow::contextMenuEvent(QContextMenuEvent* event) {
 void ShortcutRow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) click();
     else QWidget::keyPressEvent(event);
+}
+
+void ShortcutRow::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocus(event->reason());
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ShortcutRow::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void ShortcutRow::enterEvent(QEnterEvent* event) {

@@ -17,7 +17,7 @@ class ShortcutStore;
 // recorded, else one cap per combo, else "None". Ink at 5 % behind it while hovered or recording.
 //
 // A click (or Space / Return with focus) starts recording it, or ends the recording when it is the one
-// being recorded. The context menu (right click, or the Menu key) offers "Change Shortcut", "Remove
+// being recorded. The focus ring shows only while the row has the focus from the keyboard. The context menu (right click, or the Menu key) offers "Change Shortcut", "Remove
 // Shortcut" and "Restore Default (…)".
 class ShortcutRow : public QWidget {
     Q_OBJECT
@@ -34,6 +34,8 @@ public:
     QStringList rightTexts() const;
     bool showsDot() const;
     bool hovering() const { return hovering_; }
+    // The focus ring is drawn: the row has the focus and it came from the keyboard.
+    bool showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
     void click();
 
     QSize sizeHint() const override { return {300, 34}; }
@@ -43,6 +45,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -53,6 +57,7 @@ private:
     QWidget* dot_;
     QHBoxLayout* right_;
     bool hovering_ = false;
+    bool keyboardFocus_ = false;
 };
 
 }  // namespace lumivane

@@ -11,6 +11,7 @@
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "settings/ShortcutStore.h"
+#include "settings/ThemedScrollBars.h"
 #include "settings/window/SectionLabel.h"
 #include "settings/window/SettingsCard.h"
 #include "settings/window/SettingsText.h"
@@ -103,6 +104,7 @@ ShortcutSettings::ShortcutSettings(ShortcutStore& store, Preferences& preference
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    themeScrollBars(*scroll_);
     list->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 

@@ -45,6 +45,7 @@ public:
 
     ShortcutRecorder& recorder() { return *recorder_; }
     QLineEdit* searchField() const { return search_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     ShortcutRow* row(ShortcutAction action) const { return rows_.at(action); }
     PillButton* restoreButton() const { return restore_; }
     QString hint() const;

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,46 @@ TEST(ShortcutsTab, EscapeWithAnyModifiersAClickOnTheRowAndAnotherTabEndTheRecord
             EXPECT_EQ(f.tab->hint(), ShortcutSettings::idleHint);
         }
     }
+}
+
+// Whether any pixel of the picture's left edge (where a row's focus ring runs) is close to `colour`.
+bool leftEdgeHas(const QImage& picture, const QColor& colour) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < 4; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
+TEST(ShortcutsTab, OnlyARowReachedFromTheKeyboardDrawsTheFocusRing) {
+    ShortcutsFixture f;
+    QApplication::setActiveWindow(&f.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    ShortcutRow* undo = f.tab->row(ShortcutAction::undo);
+    click(undo);
+    ASSERT_EQ(f.shortcuts.recording(), ShortcutAction::undo);
+    click(undo);  // ends the recording
+    ASSERT_FALSE(f.shortcuts.recording());
+    ASSERT_EQ(QApplication::focusWidget(), undo) << "a click focuses the row";
+    EXPECT_FALSE(undo->showsFocusRing());
+    EXPECT_FALSE(leftEdgeHas(undo->grab().toImage(), Palette::accentColor()));
+
+    QTest::keyClick(undo, Qt::Key_Tab);
+    auto* next = qobject_cast<ShortcutRow*>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->action(), ShortcutAction::redo);
+    EXPECT_TRUE(next->showsFocusRing());
+    EXPECT_TRUE(leftEdgeHas(next->grab().toImage(), Palette::accentColor()));
+    QTest::keyClick(next, Qt::Key_Backtab);
+    EXPECT_TRUE(undo->showsFocusRing()) << "Shift-Tab is the keyboard too";
+
+    // A click on the row that has the focus from the keyboard puts its ring away.
+    click(undo);
+    f.tab->recorder().stop();
+    EXPECT_FALSE(undo->showsFocusRing());
 }
 
 TEST(ShortcutsTab, TheRowMenuRemovesAndRestoresOneCommand) {
@@ -450,10 +492,50 @@ TEST(UpdatesTab, WithoutAnUpdaterEverythingIsDisabledAndTheNoteShows) {
 
 // --- Pictures -----------------------------------------------------------------------------------------
 
+// Every colour of the scroll bar lies between the panel and the handle's ink over it: the bar is drawn
+// from the theme alone (no bevels, no arrows, nothing from Qt's own palette).
+TEST(SettingsWindowPictures, TheShortcutsScrollBarIsDrawnInTheTheme) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::grey, AppTheme::amber, AppTheme::light}) {
+        SCOPED_TRACE(std::string(rawValue(theme)));
+        SettingsParts f;
+        f.themes.setTheme(theme);
+        testsupport::useTheme(theme);
+        SettingsWindow window(f.parts());
+        window.show();
+        click(window.tabButton(Tab::shortcuts));
+        auto* shortcuts = qobject_cast<ShortcutSettings*>(window.content());
+        ASSERT_NE(shortcuts, nullptr);
+        QApplication::processEvents();
+        QScrollBar* bar = shortcuts->scrollArea()->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible()) << "the list is longer than the tab";
+        const QImage picture = window.grab(QRect(bar->mapTo(&window, QPoint()), bar->size())).toImage();
+        EXPECT_FALSE(testsupport::saveScreen(picture.scaled(picture.size() * 3),
+                                             "settings-shortcuts-scroll-bar-" + std::string(rawValue(theme)))
+                         .empty());
+        const QColor panel = Palette::panelColor();
+        const QColor handle = mixColors(panel, Palette::inkColor(), 0.2);
+        int handlePixels = 0;
+        int strays = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 3 && v <= std::max(a, b) + 3; };
+                if (!between(c.red(), panel.red(), handle.red()) || !between(c.green(), panel.green(), handle.green()) ||
+                    !between(c.blue(), panel.blue(), handle.blue()))
+                    ++strays;
+                if (std::abs(c.red() - handle.red()) <= 3 && std::abs(c.green() - handle.green()) <= 3) ++handlePixels;
+            }
+        EXPECT_EQ(strays, 0);
+        EXPECT_GT(handlePixels, 50) << "the handle shows";
+    }
+    testsupport::useTheme(AppTheme::dark);
+}
+
 TEST(SettingsWindowPictures, EveryTabInDarkAndLight) {
     for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
         SettingsParts f;
         f.themes.setTheme(theme);
+        testsupport::useTheme(theme);
         f.server->setEnabled(false);
         SettingsWindow window(f.parts());
         window.show();
