@@ -30,6 +30,33 @@ std::string head(const std::string& firstLines, const std::string& body = kPing)
     return firstLines + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// Sends each row on a connection of its own and checks the status, the fixed head and the body.
+void expectAnswers(const ServerFixture& f, const std::vector<Row>& rows) {
+    for (const auto& row : rows) {
+        const RawAnswer answer = sendAndRead(f.port(), filled(row.request, f.port()));
+        EXPECT_EQ(answer.status, row.status) << row.what << "\n" << answer.bytes;
+        // The fixed head: Content-Length, then "Connection: close".
+        EXPECT_TRUE(answer.bytes.find("\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n") != std::string::npos)
+            << row.what;
+        const auto body = answer.json();
+        if (row.code == 0) {
+            EXPECT_EQ(body["result"], nlohmann::json::object()) << row.what;
+            EXPECT_EQ(body["id"], 7) << row.what;
+            continue;
+        }
+        ASSERT_TRUE(body.is_object()) << row.what << ": " << answer.body;
+        EXPECT_EQ(body["id"], nullptr) << row.what;
+        EXPECT_EQ(body["error"]["code"], row.code) << row.what;
+        EXPECT_FALSE(body["error"]["message"].get<std::string>().empty()) << row.what;
+        if (row.status == 405) {
+            EXPECT_EQ(answer.header("allow"), "POST, DELETE");
+        }
+        if (row.status == 401) {
+            EXPECT_EQ(answer.header("www-authenticate"), "Bearer");
+        }
+    }
+}
+
 TEST(MCPTransport, EachRequestRuleAnswersWithItsStatusAndAJsonRpcError) {
     ServerFixture f;
     ASSERT_NE(f.port(), 0);
@@ -40,7 +67,7 @@ TEST(MCPTransport, EachRequestRuleAnswersWithItsStatusAndAJsonRpcError) {
         {"127.0.0.1 without a port", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n" + json + "\r\nKEY"), 200, 0},
         {"our own origin", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://localhost:PORT\r\n" + json + "\r\nKEY"), 200, 0},
         {"an empty origin", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin:\r\n" + json + "\r\nKEY"), 200, 0},
-        {"a longer path", head("POST /mcp/extra?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + json + "\r\nKEY"), 200, 0},
+        {"a query", head("POST /mcp?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + json + "\r\nKEY"), 200, 0},
         {"a charset parameter", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: Application/JSON; charset=utf-8\r\nKEY"), 200, 0},
         {"GET", "GET /mcp HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nKEY\r\n\r\n", 405},
         {"lower-case post", head("post /mcp HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + json + "\r\nKEY"), 405},
@@ -68,29 +95,49 @@ TEST(MCPTransport, EachRequestRuleAnswersWithItsStatusAndAJsonRpcError) {
         {"headers that are not UTF-8", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Name: \xff\xfe\r\n" + json + "\r\nKEY"), 400},
         {"17 KiB of headers", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(17 * 1024, 'a') + "\r\n" + json + "\r\nKEY"), 431},
     };
-    for (const auto& row : rows) {
-        const RawAnswer answer = sendAndRead(f.port(), filled(row.request, f.port()));
-        EXPECT_EQ(answer.status, row.status) << row.what << "\n" << answer.bytes;
-        // The fixed head: Content-Length, then "Connection: close".
-        EXPECT_TRUE(answer.bytes.find("\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n") != std::string::npos)
-            << row.what;
-        const auto body = answer.json();
-        if (row.code == 0) {
-            EXPECT_EQ(body["result"], nlohmann::json::object()) << row.what;
-            EXPECT_EQ(body["id"], 7) << row.what;
-            continue;
-        }
-        ASSERT_TRUE(body.is_object()) << row.what << ": " << answer.body;
-        EXPECT_EQ(body["id"], nullptr) << row.what;
-        EXPECT_EQ(body["error"]["code"], row.code) << row.what;
-        EXPECT_FALSE(body["error"]["message"].get<std::string>().empty()) << row.what;
-        if (row.status == 405) {
-            EXPECT_EQ(answer.header("allow"), "POST, DELETE");
-        }
-        if (row.status == 401) {
-            EXPECT_EQ(answer.header("www-authenticate"), "Bearer");
-        }
-    }
+    expectAnswers(f, rows);
+}
+
+TEST(MCPTransport, OnlyStrictHttp11IsReadAndEveryOtherFormIsAnswered) {
+    ServerFixture f;
+    const std::string json = "Content-Type: application/json";
+    const std::string rest = "Host: 127.0.0.1\r\n" + json + "\r\nKEY";
+    const std::string lf = "Host: 127.0.0.1\n" + json + "\nKEY\nContent-Length: " + std::to_string(kPing.size()) + "\n\n" + kPing;
+    const std::vector<Row> rows{
+        {"HTTP/1.0", head("POST /mcp HTTP/1.0\r\n" + rest), 200, 0},
+        {"a draft query", head("POST /mcp?draft=&x=%20 HTTP/1.1\r\n" + rest), 200, 0},
+        {"a tab in a value", head("POST /mcp HTTP/1.1\r\nX-Note: a\tb\r\n" + rest), 200, 0},
+        {"/mcpanything", head("POST /mcpanything HTTP/1.1\r\n" + rest), 404},
+        {"/mcp/../../etc", head("POST /mcp/../../etc HTTP/1.1\r\n" + rest), 404},
+        {"a longer path", head("POST /mcp/extra?x=1 HTTP/1.1\r\n" + rest), 404},
+        {"an upper-case path", head("POST /MCP HTTP/1.1\r\n" + rest), 404},
+        {"an absolute target", head("POST http://127.0.0.1/mcp HTTP/1.1\r\n" + rest), 400},
+        {"an asterisk target", head("POST * HTTP/1.1\r\n" + rest), 400},
+        {"a space before the colon", "POST /mcp HTTP/1.1\r\n" + rest + "\r\nContent-Length : 2\r\n\r\n{}", 400},
+        {"a tab before the colon", head("POST /mcp HTTP/1.1\r\nX-Note\t: a\r\n" + rest), 400},
+        {"a folded header", head("POST /mcp HTTP/1.1\r\nX-Note: a\r\n b\r\n" + rest), 400},
+        {"a folded header with a tab", head("POST /mcp HTTP/1.1\r\nX-Note: a\r\n\tb\r\n" + rest), 400},
+        {"a line without a colon", head("POST /mcp HTTP/1.1\r\nno colon here\r\n" + rest), 400},
+        {"an empty header name", head("POST /mcp HTTP/1.1\r\n: value\r\n" + rest), 400},
+        {"a control character in a value", head("POST /mcp HTTP/1.1\r\nX-Note: a\x01" "b\r\n" + rest), 400},
+        {"a NUL in a value", head("POST /mcp HTTP/1.1\r\nX-Note: a" + std::string(1, '\0') + "b\r\n" + rest), 400},
+        {"two Host lines", head("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n" + rest), 400},
+        {"HTTP/2.0", head("POST /mcp HTTP/2.0\r\n" + rest), 400},
+        {"HTTP/1.2", head("POST /mcp HTTP/1.2\r\n" + rest), 400},
+        {"a lower-case version", head("POST /mcp http/1.1\r\n" + rest), 400},
+        {"another protocol", head("POST /mcp FOO\r\n" + rest), 400},
+        {"no version", head("POST /mcp\r\n" + rest), 400},
+        {"two spaces in the request line", head("POST  /mcp HTTP/1.1\r\n" + rest), 400},
+        {"a tab in the request line", head("POST\t/mcp HTTP/1.1\r\n" + rest), 400},
+        {"a space at the end of the request line", head("POST /mcp HTTP/1.1 \r\n" + rest), 400},
+        {"a method with a slash", head("PO/ST /mcp HTTP/1.1\r\n" + rest), 400},
+        {"an empty line first", head("\r\nPOST /mcp HTTP/1.1\r\n" + rest), 400},
+        {"bare LF throughout", "POST /mcp HTTP/1.1\n" + lf, 400},
+        {"bare LF on one line", head("POST /mcp HTTP/1.1\r\nX-Note: a\nHost: 127.0.0.1\r\n" + json + "\r\nKEY"), 400},
+        {"bare LF ending the head", "POST /mcp HTTP/1.1\r\n" + rest + "\r\nContent-Length: 2\r\n\n{}", 400},
+        {"a bare CR", head("POST /mcp HTTP/1.1\r\nX-Note: a\rb\r\n" + rest), 400},
+    };
+    expectAnswers(f, rows);
 }
 
 TEST(MCPTransport, OversizedBodiesAreRefusedFromTheirLengthBeforeTheyAreSent) {
