@@ -2,6 +2,7 @@
 // in a draft with a long history.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,14 +45,16 @@ const fs::path& benchFolder() {
 }
 
 // One client thread: `connections` sockets at once, each sending one request per connection and reading
-// the answer to the server's close, until the deadline. Latencies in microseconds.
+// the answer to the server's close, until the deadline. Latencies in microseconds; answers that are not
+// 2xx count in `refused`, connections closed without an answer in `failures`.
 void clientThread(std::uint16_t port, const std::string& request, int connections, Clock::time_point deadline,
-                  std::vector<double>* latencies, std::atomic<long>* failures) {
+                  std::vector<double>* latencies, std::atomic<long>* failures, std::atomic<long>* refused) {
     struct Conn {
         int fd = -1;
         std::size_t sent = 0;
         Clock::time_point started;
         bool gotBytes = false;
+        std::string head;  // the answer's first bytes, for its status
     };
     const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
     std::vector<Conn> conns(static_cast<std::size_t>(connections));
@@ -97,16 +100,19 @@ void clientThread(std::uint16_t port, const std::string& request, int connection
                     const ssize_t r = ::recv(c.fd, sink, sizeof sink, 0);
                     if (r > 0) {
                         c.gotBytes = true;
+                        if (c.head.size() < 12) c.head.append(sink, std::min<std::size_t>(static_cast<std::size_t>(r), 12));
                         continue;
                     }
                     if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) done = true;
                     break;
                 }
                 if (done) {
-                    if (c.gotBytes)
-                        latencies->push_back(std::chrono::duration<double, std::micro>(Clock::now() - c.started).count());
-                    else
+                    if (!c.gotBytes)
                         failures->fetch_add(1);
+                    else if (c.head.size() < 10 || c.head.compare(0, 10, "HTTP/1.1 2") != 0)
+                        refused->fetch_add(1);
+                    else
+                        latencies->push_back(std::chrono::duration<double, std::micro>(Clock::now() - c.started).count());
                     ::close(c.fd);
                     open(i);
                 }
@@ -124,61 +130,135 @@ double percentile(std::vector<double>& values, double p) {
     return values[at];
 }
 
+// A tool server over an editor with 200 clips, on a free port, and its "list_looks" call with the key.
+struct LoadedServer : benchsupport::ToolServerBench {
+    std::uint16_t port = 0;
+    std::string request;
+
+    LoadedServer() : ToolServerBench(benchFolder() / "toolcall.json") {
+        editor->load(benchsupport::sampleProject(200, (benchFolder() / "Footage").string()), std::nullopt, false);
+        server->startListener(0);
+        port = server->listeningPort().value_or(0);
+        const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_looks","arguments":{}}})";
+        request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\nContent-Type: application/json\r\nAuthorization: Bearer " + MCPAccessKey::read().value_or("") +
+                  "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+};
+
+// `threads` client threads of `connections` sockets each for 5 s while the main thread serves; the
+// figures go to the state's counters.
+void runLoad(benchmark::State& state, const LoadedServer& s, int threads, int connections) {
+    const double seconds = 5;
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(threads));
+    std::atomic<long> failures{0};
+    std::atomic<long> refused{0};
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::thread> clients;
+    std::atomic<int> finished{0};
+    QEventLoop loop;  // the main thread sleeps between requests, as in the program
+    for (int t = 0; t < threads; ++t)
+        clients.emplace_back([&, t] {
+            clientThread(s.port, s.request, connections, deadline, &latencies[static_cast<std::size_t>(t)], &failures, &refused);
+            if (++finished == threads) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    loop.exec();
+    for (auto& c : clients) c.join();
+    std::vector<double> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["req/s"] = static_cast<double>(all.size()) / elapsed;
+    state.counters["p50_ms"] = percentile(all, 0.50) / 1000;
+    state.counters["p99_ms"] = percentile(all, 0.99) / 1000;
+    state.counters["failed"] = static_cast<double>(failures.load());
+    state.counters["non2xx"] = static_cast<double>(refused.load());
+}
+
 // tools/call of "list_looks" on an editor with 200 clips: 2 threads x 8 connections, 5 s.
 void BM_ToolCall(benchmark::State& state) {
-    Preferences prefs(benchFolder() / "toolcall.json");
-    EditorSetup setup;
-    setup.preferences = &prefs;
-    setup.arguments = std::vector<std::string>{"lumivane"};
-    EditorModel editor(std::move(setup));
-    editor.load(benchsupport::sampleProject(200, (benchFolder() / "Footage").string()), std::nullopt, false);
-    MCPToolRegistry tools;
-    MCPTools::registerAll(tools);
-    MCPServer::Options options;
-    options.preferences = &prefs;
-    options.tools = &tools;
-    options.writesPortFile = false;
-    options.arguments = std::vector<std::string>{"lumivane"};
-    MCPServer server(options);
-    server.setModel(&editor);
-    server.startListener(0);
-    if (!server.listeningPort()) {
+    LoadedServer s;
+    if (!s.port) {
         state.SkipWithError("the server did not start");
         return;
     }
-    const std::uint16_t port = *server.listeningPort();
-    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"list_looks","arguments":{}}})";
-    const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
-                                MCPAccessKey::read().value_or("") + "\r\nConnection: close\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-    const double seconds = 5;
-
-    for (auto _ : state) {
-        std::vector<std::vector<double>> latencies(2);
-        std::atomic<long> failures{0};
-        const auto start = Clock::now();
-        const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        std::vector<std::thread> clients;
-        std::atomic<int> finished{0};
-        QEventLoop loop;  // the main thread sleeps between requests, as in the program
-        for (int t = 0; t < 2; ++t)
-            clients.emplace_back([&, t] {
-                clientThread(port, request, 8, deadline, &latencies[static_cast<std::size_t>(t)], &failures);
-                if (++finished == 2) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-            });
-        loop.exec();
-        for (auto& c : clients) c.join();
-        std::vector<double> all;
-        for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        state.counters["req/s"] = static_cast<double>(all.size()) / elapsed;
-        state.counters["p50_ms"] = percentile(all, 0.50) / 1000;
-        state.counters["p99_ms"] = percentile(all, 0.99) / 1000;
-        state.counters["failed"] = static_cast<double>(failures.load());
-    }
+    for (auto _ : state) runLoad(state, s, 2, 8);
 }
 BENCHMARK(BM_ToolCall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same with 16 and 64 clients at once, each on its own connection: every one is served.
+void BM_ToolCallClients(benchmark::State& state) {
+    LoadedServer s;
+    if (!s.port) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    const int clients = static_cast<int>(state.range(0));
+    for (auto _ : state) runLoad(state, s, 2, clients / 2);
+}
+BENCHMARK(BM_ToolCallClients)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One client with the key beside 64 connections without it that send a byte every 10 s and connect
+// again whenever the server closes them.
+void BM_ToolCallBesideSlowFlood(benchmark::State& state) {
+    LoadedServer s;
+    if (!s.port) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    std::atomic<bool> flooding{true};
+    std::atomic<long> floodClosed{0};
+    std::atomic<bool> ready{false};
+    std::thread flood([&] {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(s.port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::string dribble = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        struct Slow {
+            int fd = -1;
+            std::size_t sent = 0;
+            Clock::time_point next;
+        };
+        std::vector<Slow> slow(64);
+        std::vector<pollfd> fds(slow.size());
+        auto open = [&](std::size_t i) {
+            slow[i].fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ::connect(slow[i].fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            slow[i].sent = 0;
+            slow[i].next = Clock::now();
+            fds[i] = {slow[i].fd, POLLIN, 0};
+        };
+        for (std::size_t i = 0; i < slow.size(); ++i) open(i);
+        ready = true;
+        char sink[4096];
+        while (flooding) {
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < slow.size(); ++i) {
+                if (now < slow[i].next) continue;
+                ::send(slow[i].fd, dribble.data() + slow[i].sent % dribble.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                ++slow[i].sent;
+                slow[i].next = now + std::chrono::seconds(10);
+            }
+            if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
+            for (std::size_t i = 0; i < slow.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                while (::recv(slow[i].fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+                }
+                ::close(slow[i].fd);
+                ++floodClosed;
+                open(i);
+            }
+        }
+        for (const auto& c : slow) ::close(c.fd);
+    });
+    while (!ready) std::this_thread::yield();
+    for (auto _ : state) runLoad(state, s, 1, 1);
+    flooding = false;
+    flood.join();
+    state.counters["flood_closed"] = static_cast<double>(floodClosed.load());
+}
+BENCHMARK(BM_ToolCallBesideSlowFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Undo in a draft of 2,000 clips holding 200 recorded steps: the draft is rebuilt from its base.
 void BM_DraftUndo(benchmark::State& state) {

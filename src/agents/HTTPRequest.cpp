@@ -24,16 +24,37 @@ HTTPParse malformed() {
                    "This isn't a request Lumivane can read; send one HTTP/1.1 POST with a Content-Length.");
 }
 
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
+// The characters of a method or a header name (RFC 9110 "tchar").
+bool isToken(std::string_view text) {
+    if (text.empty()) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalnum(u) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+// An origin-form target: "/" and then visible ASCII only.
+bool isOriginForm(std::string_view target) {
+    if (target.empty() || target.front() != '/') return false;
+    return std::all_of(target.begin(), target.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+// A field value may hold tabs, but no other control character.
+bool isFieldValue(std::string_view value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t') || u == 0x7F;
+    });
+}
+
+// Every line of a head ends with CR LF: a CR that is not followed by LF, or a LF without its CR, makes
+// the request unreadable (it would otherwise wait forever for a CR LF CR LF that never comes).
+bool hasBareLineEnd(std::string_view bytes) {
+    for (std::size_t i = bytes.find_first_of("\r\n"); i != std::string_view::npos; i = bytes.find_first_of("\r\n", i + 1)) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return true;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] != '\n') return true;
     }
-    return out;
+    return false;
 }
 
 int hexDigit(char c) {
@@ -90,12 +111,13 @@ const std::string& HTTPRequest::header(const std::string& name) const {
 
 HTTPParse HTTPRequest::parse(std::string_view bytes, const Limits& limits) {
     const std::size_t end = bytes.find(kTerminator);
+    const std::size_t headEnd = end == std::string_view::npos ? bytes.size() : end + kTerminator.size();
+    if (hasBareLineEnd(bytes.substr(0, std::min(headEnd, limits.headerBytes + 1)))) return malformed();
     if (end == std::string_view::npos) {
         if (bytes.size() > limits.headerBytes)
             return refused(HTTPStatus::headersTooLarge, "The request's headers are too large.");
         return {};
     }
-    const std::size_t headEnd = end + kTerminator.size();
     if (headEnd > limits.headerBytes)
         return refused(HTTPStatus::headersTooLarge, "The request's headers are too large.");
 
@@ -106,6 +128,7 @@ HTTPParse HTTPRequest::parse(std::string_view bytes, const Limits& limits) {
     std::size_t lineStart = 0;
     bool first = true;
     int lengths = 0;
+    int hosts = 0;
     std::uint64_t contentLength = 0;
     while (lineStart <= head.size()) {
         std::size_t lineEnd = head.find("\r\n", lineStart);
@@ -113,18 +136,29 @@ HTTPParse HTTPRequest::parse(std::string_view bytes, const Limits& limits) {
         const std::string_view line = head.substr(lineStart, lineEnd - lineStart);
         lineStart = lineEnd + 2;
         if (first) {
+            // method SP target SP version, one space each.
             first = false;
-            const auto parts = words(line);
-            if (parts.size() != 3) return malformed();
-            request.method = std::string(parts[0]);
-            request.path = std::string(parts[1]);
+            const std::size_t a = line.find(' ');
+            const std::size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+            if (b == std::string_view::npos) return malformed();
+            const std::string_view method = line.substr(0, a);
+            const std::string_view target = line.substr(a + 1, b - a - 1);
+            const std::string_view version = line.substr(b + 1);
+            if (!isToken(method) || !isOriginForm(target) || (version != "HTTP/1.1" && version != "HTTP/1.0"))
+                return malformed();
+            request.method = std::string(method);
+            request.path = std::string(target);
             continue;
         }
+        // name ":" value; no space before the colon, and no continuation lines.
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string name = HTTPText::lowercased(HTTPText::trim(line.substr(0, colon)));
-        std::string value(HTTPText::trim(line.substr(colon + 1)));
+        if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return malformed();
+        const std::string_view rawValue = HTTPText::trim(line.substr(colon + 1));
+        if (!isFieldValue(rawValue)) return malformed();
+        std::string name = HTTPText::lowercased(line.substr(0, colon));
+        std::string value(rawValue);
         if (name == "transfer-encoding") return malformed();
+        if (name == "host" && ++hosts > 1) return malformed();
         if (name == "content-length") {
             ++lengths;
             if (lengths > 1 || value.empty() ||
@@ -143,6 +177,7 @@ HTTPParse HTTPRequest::parse(std::string_view bytes, const Limits& limits) {
     if (bytes.size() - headEnd < contentLength) {
         HTTPParse waiting;
         waiting.wanted = headEnd + static_cast<std::size_t>(contentLength);
+        waiting.request = std::move(request);
         return waiting;
     }
     request.body = std::string(bytes.substr(headEnd, static_cast<std::size_t>(contentLength)));

@@ -57,10 +57,13 @@ struct HTTPRequest {
         std::size_t bodyBytes = 4 * 1024 * 1024;    // judged from Content-Length before the body is read
     };
 
-    // Reads one request from the start of the bytes. Refused: a header block over the limit (431); a
-    // request line that is not three words, headers that are not UTF-8, a Content-Length that is not one
-    // non-negative decimal number, or any Transfer-Encoding (400); a body over the limit (413, as soon
-    // as the header block is whole). Bytes after the declared body are ignored. Any thread.
+    // Reads one request from the start of the bytes, strictly as HTTP/1.1 has it. Refused: a header block
+    // over the limit (431); a line that ends in a bare LF or CR; a request line other than
+    // "METHOD SP /target SP HTTP/1.x" (one space each, an origin-form target, version 1.0 or 1.1); a header
+    // line without a colon, with a space before it, with a control character in its value, or folded onto
+    // the line before; a second Host; headers that are not UTF-8; a Content-Length that is not one
+    // non-negative decimal number; any Transfer-Encoding (400); a body over the limit (413, as soon as the
+    // header block is whole). Bytes after the declared body are ignored. Any thread.
     static HTTPParse parse(std::string_view bytes, const Limits& limits);
 };
 
@@ -68,7 +71,7 @@ struct HTTPRequest {
 struct HTTPParse {
     enum class Kind { incomplete, request, refused };
     Kind kind = Kind::incomplete;
-    HTTPRequest request;       // for request
+    HTTPRequest request;       // for request; for incomplete once the header block is whole, all but the body
     std::string_view status;   // for refused: 400, 413 or 431
     std::string reason;        // for refused: the sentence for the caller
     std::size_t wanted = 0;    // for incomplete, once the header block is whole: the bytes needed

@@ -24,6 +24,9 @@ std::string mediaType(const std::string& value) {
     return HTTPText::lowercased(HTTPText::trim(std::string_view(value).substr(0, value.find(';'))));
 }
 
+// Exactly /mcp, with or without a query.
+bool pathIsOurs(std::string_view path) { return path.substr(0, path.find('?')) == "/mcp"; }
+
 }  // namespace
 
 MCPGate::MCPGate(std::string key) : key_(std::move(key)) {}
@@ -54,36 +57,43 @@ bool MCPGate::keyMatches(const std::string& authorization) const {
     return HTTPText::constantTimeEquals(HTTPText::trim(value.substr(space + 1)), key_);
 }
 
-MCPGate::Verdict MCPGate::judge(HTTPRequest request) const {
-    Verdict verdict;
-    auto refuse = [&](std::string_view status, std::string_view sentence) {
-        verdict.refusal = refusal(status, std::string(sentence));
-        return verdict;
+std::optional<HTTPResponse> MCPGate::judgeHead(const HTTPRequest& request) const {
+    auto refuse = [](std::string_view status, std::string_view sentence) {
+        return std::optional<HTTPResponse>(refusal(status, std::string(sentence)));
     };
-
     if (!hostAllowed(request.header("host"))) return refuse(HTTPStatus::forbidden, kHostSentence);
     if (!originAllowed(request.header("origin"))) return refuse(HTTPStatus::forbidden, kOriginSentence);
-    if (!request.path.starts_with("/mcp")) return refuse(HTTPStatus::notFound, kPathSentence);
+    if (!pathIsOurs(request.path)) return refuse(HTTPStatus::notFound, kPathSentence);
 
-    Incoming& incoming = verdict.incoming;
-    incoming.draftToken = HTTPText::queryValue(request.path, "draft");
-    const bool liveDraft = incoming.draftToken && MCPDraft::isOpen(*incoming.draftToken);
+    const auto token = HTTPText::queryValue(request.path, "draft");
+    const bool liveDraft = token && MCPDraft::isOpen(*token);
     if (!liveDraft && !keyMatches(request.header("authorization"))) {
-        refuse(HTTPStatus::unauthorized, kKeySentence);
-        verdict.refusal->headers.emplace_back("WWW-Authenticate", "Bearer");
-        return verdict;
+        auto refused = refuse(HTTPStatus::unauthorized, kKeySentence);
+        refused->headers.emplace_back("WWW-Authenticate", "Bearer");
+        return refused;
     }
     if (!liveDraft && !enabled()) return refuse(HTTPStatus::forbidden, kSwitchSentence);
 
+    if (request.method == "DELETE") return std::nullopt;
+    if (request.method != "POST") {
+        auto refused = refuse(HTTPStatus::methodNotAllowed, kMethodSentence);
+        refused->headers.emplace_back("Allow", "POST, DELETE");
+        return refused;
+    }
+    if (mediaType(request.header("content-type")) != "application/json")
+        return refuse(HTTPStatus::unsupportedMediaType, kTypeSentence);
+    return std::nullopt;
+}
+
+MCPGate::Verdict MCPGate::judge(HTTPRequest request) const {
+    Verdict verdict;
+    if ((verdict.refusal = judgeHead(request))) return verdict;
+
+    Incoming& incoming = verdict.incoming;
+    incoming.draftToken = HTTPText::queryValue(request.path, "draft");
     if (request.method == "DELETE") {
         incoming.isDelete = true;
-    } else if (request.method != "POST") {
-        refuse(HTTPStatus::methodNotAllowed, kMethodSentence);
-        verdict.refusal->headers.emplace_back("Allow", "POST, DELETE");
-        return verdict;
     } else {
-        if (mediaType(request.header("content-type")) != "application/json")
-            return refuse(HTTPStatus::unsupportedMediaType, kTypeSentence);
         auto message = parseOutsideJson(request.body);
         if (message.is_discarded() || !message.is_object()) {
             verdict.refusal = HTTPResponse{

@@ -18,7 +18,7 @@ namespace lumivane {
 //
 //   Host          exactly "127.0.0.1" or "localhost", with the listening port or none     else 403
 //   Origin        absent, empty, or exactly http://127.0.0.1:PORT or http://localhost:PORT else 403
-//   path          begins with "/mcp"                                                       else 404
+//   path          exactly "/mcp", a query allowed                                          else 404
 //   key           "Authorization: Bearer <key>", unless the "draft" query names an open draft else 401
 //   switch        on, or the "draft" query names an open draft                             else 403
 //   method        POST or DELETE                                                           else 405
@@ -52,6 +52,9 @@ public:
     void setEnabled(bool on) { enabled_.store(on); }
     bool enabled() const { return enabled_.load(); }
 
+    // The rules that need only the head (all but the body's), so that a request is refused before its
+    // body is read: the refusal, or none.
+    std::optional<HTTPResponse> judgeHead(const HTTPRequest& request) const;
     Verdict judge(HTTPRequest request) const;
 
     // A refusal with its JSON-RPC error body (id null).

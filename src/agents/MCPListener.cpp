@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -30,16 +32,32 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kListenID = 0;
 constexpr std::uint64_t kWakeID = 1;
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Connections taken from the queue in one pass, so that a stream of new ones never starves the others.
+constexpr int kAcceptsPerPass = 32;
+// How often a listener on a clock of its own looks at the time.
+constexpr int kOwnClockStepMilliseconds = 20;
+
+enum class Stage {
+    head,      // unproven: the request line and headers are still arriving
+    body,      // the head passed the gate: the body is arriving
+    handed,    // the main thread answers
+    sending,   // the I/O thread sends an answer
+    draining,  // answered, write side shut: what the peer still sends is read and dropped
+};
+constexpr std::size_t kStages = 5;
 
 struct Connection {
     int fd = -1;
+    Stage stage = Stage::head;
     std::string in;
-    std::size_t wanted = 0;  // bytes the request needs, once its header block is whole
+    std::size_t wanted = 0;  // bytes the request needs, once its head has passed
     Clock::time_point accepted;
     Clock::time_point lastByte;
-    bool waiting = false;  // handed to the main thread
+    Clock::time_point since;  // sending and draining: when that began
+    bool lingers = false;     // the answer came before the whole request: drain after it
     std::string out;
     std::size_t sent = 0;
+    std::size_t drained = 0;
 };
 
 // Sends what the socket takes now; true when everything is sent.
@@ -59,12 +77,12 @@ bool sendSome(Connection& c) {
     return true;
 }
 
-// Ends a connection after its answer: no more sending, unread bytes drained so that the peer gets the
-// answer rather than a reset, then closed.
+// Ends a connection whose request was read to its end: no more sending, what is already there read so
+// that the peer gets the answer rather than a reset, then closed.
 void finish(int fd) {
     ::shutdown(fd, SHUT_WR);
     char sink[4096];
-    while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
     }
     ::close(fd);
 }
@@ -81,11 +99,12 @@ struct MCPListener::State {
     std::thread thread;
     std::atomic<bool> stopping{false};
 
-    // I/O thread only.
-    std::unordered_map<std::uint64_t, Connection> connections;
+    // I/O thread only. Ids grow with each connection, so the map runs from the oldest.
+    std::map<std::uint64_t, Connection> connections;
+    std::array<int, kStages> staged{};
     std::uint64_t nextID = 2;
 
-    // Connections handed to the main thread: their sockets are the main thread's to answer on.
+    // Connections handed to the main thread and not yet answered: their sockets are the main thread's.
     std::mutex handedLock;
     std::unordered_map<std::uint64_t, int> handed;
 
@@ -110,12 +129,30 @@ struct MCPListener::State {
         [[maybe_unused]] const ssize_t n = ::write(wakeFD, &one, sizeof one);
     }
 
+    Clock::time_point now() const { return limits.clock ? limits.clock() : Clock::now(); }
+    int count(Stage stage) const { return staged[static_cast<std::size_t>(stage)]; }
+    void setStage(Connection& c, Stage stage) {
+        --staged[static_cast<std::size_t>(c.stage)];
+        ++staged[static_cast<std::size_t>(stage)];
+        c.stage = stage;
+    }
+    // Requests being read, or handed and not yet answered.
+    int live() {
+        std::lock_guard guard(handedLock);
+        return count(Stage::head) + count(Stage::body) + static_cast<int>(handed.size());
+    }
+
     void run(const std::shared_ptr<State>& self);
     void acceptAll(const std::shared_ptr<State>& self);
-    void readFrom(std::uint64_t id, Connection& c, const std::shared_ptr<State>& self);
-    void answerNow(std::uint64_t id, Connection& c, const HTTPResponse& response);
+    bool makeRoom(const std::shared_ptr<State>& self);
+    void readFrom(std::uint64_t id, const std::shared_ptr<State>& self);
+    bool advance(std::uint64_t id, Connection& c, const std::shared_ptr<State>& self);
+    void complete(std::uint64_t id, Connection& c, MCPGate::Verdict verdict, const std::shared_ptr<State>& self);
+    void drain(std::uint64_t id);
+    void answerNow(std::uint64_t id, Connection& c, const HTTPResponse& response, bool lingers);
     void write(std::uint64_t id);
     void close(std::uint64_t id);
+    void trimClosing();
     void takeOutbox();
     void expire();
     int timeoutMilliseconds() const;
@@ -159,7 +196,7 @@ MCPListener::Started MCPListener::start(std::uint16_t port, std::shared_ptr<MCPG
     const std::uint16_t actual = ntohs(address.sin_port);
     gate->setPort(actual);
     state->gate = gate;
-    state->limits = limits;
+    state->limits = std::move(limits);
     state->deliver = std::move(deliver);
     state->thread = std::thread([state] {
         ::pthread_setname_np(::pthread_self(), "lumivane.mcp");
@@ -213,7 +250,6 @@ void MCPListener::State::run(const std::shared_ptr<State>& self) {
         if (n < 0 && errno != EINTR) break;
         for (int i = 0; i < n; ++i) {
             const std::uint64_t id = events[static_cast<std::size_t>(i)].data.u64;
-            const std::uint32_t what = events[static_cast<std::size_t>(i)].events;
             if (id == kListenID) {
                 acceptAll(self);
             } else if (id == kWakeID) {
@@ -223,13 +259,12 @@ void MCPListener::State::run(const std::shared_ptr<State>& self) {
             } else {
                 const auto it = connections.find(id);
                 if (it == connections.end()) continue;
-                Connection& c = it->second;
-                if (!c.out.empty()) {
-                    write(id);
-                } else if (what & (EPOLLERR | EPOLLHUP)) {
-                    close(id);
-                } else if (!c.waiting) {
-                    readFrom(id, c, self);
+                switch (it->second.stage) {
+                case Stage::head:
+                case Stage::body: readFrom(id, self); break;
+                case Stage::sending: write(id); break;
+                case Stage::draining: drain(id); break;
+                case Stage::handed: break;
                 }
             }
         }
@@ -238,77 +273,132 @@ void MCPListener::State::run(const std::shared_ptr<State>& self) {
 }
 
 void MCPListener::State::acceptAll(const std::shared_ptr<State>& self) {
-    while (true) {
+    for (int taken = 0; taken < kAcceptsPerPass; ++taken) {
         const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN, or out of descriptors: try again on the next wake
         }
+        const bool room = makeRoom(self);
         const std::uint64_t id = nextID++;
         Connection c;
         c.fd = fd;
-        c.accepted = c.lastByte = Clock::now();
+        c.accepted = c.lastByte = now();
+        ++staged[static_cast<std::size_t>(Stage::head)];
         auto [it, inserted] = connections.emplace(id, std::move(c));
-        if (static_cast<int>(connections.size()) > limits.connections) {
-            answerNow(id, it->second,
-                      MCPGate::refusal(HTTPStatus::unavailable,
-                                       "Lumivane has too many open connections; try again in a moment."));
-            continue;
-        }
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = id;
         ::epoll_ctl(epollFD, EPOLL_CTL_ADD, fd, &event);
+        if (!room) {
+            answerNow(id, it->second,
+                      MCPGate::refusal(HTTPStatus::unavailable,
+                                       "Lumivane has too many open connections; try again in a moment."),
+                      true);
+            continue;
+        }
         // Bytes that came with the connection are read at once rather than after another wait.
-        readFrom(id, it->second, self);
+        readFrom(id, self);
     }
 }
 
-void MCPListener::State::readFrom(std::uint64_t id, Connection& c, const std::shared_ptr<State>& self) {
-    bool ended = false;
+// Before a new connection. Unproven connections that have had `settle` to send their head share
+// `unproven` places; beyond that, or when every place is taken, the oldest unproven connection goes
+// (after a last look at what it has sent, which may prove it). False when every place is held by a
+// proven request.
+bool MCPListener::State::makeRoom(const std::shared_ptr<State>& self) {
+    const auto time = now();
+    std::uint64_t after = 0;
+    while (true) {
+        const bool full = live() >= limits.connections;
+        if (!full && count(Stage::head) < limits.unproven) return true;
+        auto it = connections.upper_bound(after);
+        while (it != connections.end() && it->second.stage != Stage::head) ++it;
+        if (it == connections.end()) return !full;
+        // The others are newer still: none of them is slow yet.
+        if (!full && time - it->second.accepted < limits.settle) return true;
+        const std::uint64_t id = it->first;
+        after = id;
+        readFrom(id, self);
+        const auto still = connections.find(id);
+        if (still == connections.end() || still->second.stage != Stage::head) continue;
+        answerNow(id, still->second,
+                  MCPGate::refusal(HTTPStatus::unavailable,
+                                   "Lumivane has too many open connections; try again in a moment."),
+                  true);
+    }
+}
+
+void MCPListener::State::readFrom(std::uint64_t id, const std::shared_ptr<State>& self) {
     char chunk[kReadChunk];
     while (true) {
-        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        const auto it = connections.find(id);
+        if (it == connections.end()) return;
+        Connection& c = it->second;
+        // An unproven connection holds no more than a head; a proven one no more than its request.
+        const std::size_t room = c.stage == Stage::head ? limits.headerBytes + 1 - std::min(c.in.size(), limits.headerBytes)
+                                                        : c.wanted - std::min(c.in.size(), c.wanted);
+        const ssize_t n = ::recv(c.fd, chunk, std::min(room, sizeof chunk), 0);
         if (n > 0) {
             c.in.append(chunk, static_cast<std::size_t>(n));
-            c.lastByte = Clock::now();
-            if (c.wanted && c.in.size() < c.wanted) continue;
-            if (c.in.size() > limits.headerBytes + limits.bodyBytes) break;  // the parser refuses it below
-            if (static_cast<std::size_t>(n) < sizeof chunk) break;
+            c.lastByte = now();
+            if (!advance(id, c, self)) return;
         } else if (n == 0) {
-            ended = true;
-            break;
+            close(id);  // ended before a whole request: no answer
+            return;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            break;
+            return;
         } else {
             close(id);
             return;
         }
     }
-    if (c.wanted && c.in.size() < c.wanted) {
-        if (ended) close(id);
-        return;
+}
+
+// Takes the bytes read so far one step on; true while the connection still reads its request.
+bool MCPListener::State::advance(std::uint64_t id, Connection& c, const std::shared_ptr<State>& self) {
+    if (c.stage == Stage::body) {
+        if (c.in.size() < c.wanted) return true;
+        auto parse = HTTPRequest::parse(c.in, limits);
+        if (parse.kind != HTTPParse::Kind::request) {
+            answerNow(id, c, MCPGate::refusal(HTTPStatus::badRequest, "This isn't a request Lumivane can read."), false);
+            return false;
+        }
+        complete(id, c, gate->judge(std::move(parse.request)), self);
+        return false;
     }
     auto parse = HTTPRequest::parse(c.in, limits);
     switch (parse.kind) {
     case HTTPParse::Kind::incomplete:
+        if (parse.wanted == 0) return true;
+        if (auto refusal = gate->judgeHead(parse.request)) {
+            answerNow(id, c, *refusal, true);
+            return false;
+        }
+        setStage(c, Stage::body);
         c.wanted = parse.wanted;
-        if (ended) close(id);
-        return;
+        c.in.reserve(c.wanted);
+        return true;
     case HTTPParse::Kind::refused:
-        answerNow(id, c, MCPGate::refusal(parse.status, parse.reason));
-        return;
+        answerNow(id, c, MCPGate::refusal(parse.status, parse.reason), true);
+        return false;
     case HTTPParse::Kind::request:
-        break;
+        complete(id, c, gate->judge(std::move(parse.request)), self);
+        return false;
     }
-    auto verdict = gate->judge(std::move(parse.request));
+    return false;
+}
+
+// A whole request: its refusal, or on to the main thread.
+void MCPListener::State::complete(std::uint64_t id, Connection& c, MCPGate::Verdict verdict,
+                                  const std::shared_ptr<State>& self) {
     if (verdict.refusal) {
-        answerNow(id, c, *verdict.refusal);
+        answerNow(id, c, *verdict.refusal, false);
         return;
     }
-    c.waiting = true;
+    setStage(c, Stage::handed);
     c.in.clear();
     c.in.shrink_to_fit();
     // The socket is the main thread's until it has answered.
@@ -344,33 +434,84 @@ void MCPListener::State::handToMain(std::uint64_t id, MCPGate::Incoming incoming
     });
 }
 
-void MCPListener::State::answerNow(std::uint64_t id, Connection& c, const HTTPResponse& response) {
+void MCPListener::State::answerNow(std::uint64_t id, Connection& c, const HTTPResponse& response, bool lingers) {
+    setStage(c, Stage::sending);
+    c.in.clear();
+    c.in.shrink_to_fit();
     c.out = response.bytes();
     c.sent = 0;
-    c.waiting = true;
+    c.since = now();
+    c.lingers = lingers;
     write(id);
+    trimClosing();
 }
 
 void MCPListener::State::write(std::uint64_t id) {
     const auto it = connections.find(id);
     if (it == connections.end()) return;
     Connection& c = it->second;
-    if (sendSome(c)) {
+    epoll_event event{};
+    event.data.u64 = id;
+    if (!sendSome(c)) {
+        event.events = EPOLLOUT;
+    } else if (c.lingers) {
+        // The peer may still be sending its request: it gets the end of the answer, and what it sends
+        // meanwhile is read and dropped for a while, so that its system does not answer it with a reset.
+        ::shutdown(c.fd, SHUT_WR);
+        setStage(c, Stage::draining);
+        c.out.clear();
+        c.out.shrink_to_fit();
+        c.since = now();
+        event.events = EPOLLIN;
+    } else {
         close(id);
         return;
     }
-    epoll_event event{};
-    event.events = EPOLLOUT;
-    event.data.u64 = id;
     if (::epoll_ctl(epollFD, EPOLL_CTL_MOD, c.fd, &event) != 0) ::epoll_ctl(epollFD, EPOLL_CTL_ADD, c.fd, &event);
+    if (c.stage == Stage::draining) drain(id);
+}
+
+void MCPListener::State::drain(std::uint64_t id) {
+    const auto it = connections.find(id);
+    if (it == connections.end()) return;
+    Connection& c = it->second;
+    char sink[kReadChunk];
+    while (c.drained <= limits.lingerBytes) {
+        const ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
+        if (n > 0) {
+            c.drained += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            break;  // the peer has finished, or is gone
+        }
+    }
+    close(id);
 }
 
 void MCPListener::State::close(std::uint64_t id) {
     const auto it = connections.find(id);
     if (it == connections.end()) return;
     ::epoll_ctl(epollFD, EPOLL_CTL_DEL, it->second.fd, nullptr);
-    finish(it->second.fd);
+    if (it->second.stage == Stage::draining)
+        ::close(it->second.fd);
+    else
+        finish(it->second.fd);
+    --staged[static_cast<std::size_t>(it->second.stage)];
     connections.erase(it);
+}
+
+// Keeps the connections that are only closing within their own number, the oldest closed first.
+void MCPListener::State::trimClosing() {
+    auto it = connections.begin();
+    while (count(Stage::sending) + count(Stage::draining) > limits.closing && it != connections.end()) {
+        const std::uint64_t id = it->first;
+        const bool closing = it->second.stage == Stage::sending || it->second.stage == Stage::draining;
+        ++it;
+        if (closing) close(id);
+    }
 }
 
 void MCPListener::State::takeOutbox() {
@@ -386,29 +527,63 @@ void MCPListener::State::takeOutbox() {
             close(id);
             continue;
         }
-        it->second.out = std::move(rest);
-        it->second.sent = 0;
+        Connection& c = it->second;
+        setStage(c, Stage::sending);
+        c.out = std::move(rest);
+        c.sent = 0;
+        c.since = now();
+        c.lingers = false;
         write(id);
     }
+    trimClosing();
 }
 
 void MCPListener::State::expire() {
-    const auto now = Clock::now();
+    const auto time = now();
     std::vector<std::uint64_t> late;
-    for (const auto& [id, c] : connections)
-        if (!c.waiting && (now - c.lastByte >= limits.idle || now - c.accepted >= limits.whole)) late.push_back(id);
+    std::vector<std::uint64_t> done;
+    for (const auto& [id, c] : connections) {
+        switch (c.stage) {
+        case Stage::head:
+            if (time - c.accepted >= std::min(limits.head, limits.whole) || time - c.lastByte >= limits.idle)
+                late.push_back(id);
+            break;
+        case Stage::body:
+            if (time - c.accepted >= limits.whole || time - c.lastByte >= limits.idle) late.push_back(id);
+            break;
+        case Stage::sending:
+            if (time - c.since >= limits.whole) done.push_back(id);
+            break;
+        case Stage::draining:
+            if (time - c.since >= limits.linger) done.push_back(id);
+            break;
+        case Stage::handed: break;
+        }
+    }
+    for (const auto id : done) close(id);
     for (const auto id : late)
         answerNow(id, connections.at(id),
-                  MCPGate::refusal(HTTPStatus::requestTimeout, "The request took too long to arrive; send it again."));
+                  MCPGate::refusal(HTTPStatus::requestTimeout, "The request took too long to arrive; send it again."),
+                  true);
 }
 
 int MCPListener::State::timeoutMilliseconds() const {
     auto soonest = Clock::time_point::max();
-    for (const auto& [id, c] : connections)
-        if (!c.waiting) soonest = std::min({soonest, c.lastByte + limits.idle, c.accepted + limits.whole});
-    if (soonest == Clock::time_point::max()) return -1;
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000));
+    for (const auto& [id, c] : connections) {
+        switch (c.stage) {
+        case Stage::head:
+            soonest = std::min({soonest, c.lastByte + limits.idle, c.accepted + std::min(limits.head, limits.whole)});
+            break;
+        case Stage::body: soonest = std::min({soonest, c.lastByte + limits.idle, c.accepted + limits.whole}); break;
+        case Stage::sending: soonest = std::min(soonest, c.since + limits.whole); break;
+        case Stage::draining: soonest = std::min(soonest, c.since + limits.linger); break;
+        case Stage::handed: break;
+        }
+    }
+    const int most = limits.clock ? kOwnClockStepMilliseconds : 60000;
+    if (soonest == Clock::time_point::max()) return limits.clock ? most : -1;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - now()).count();
+    return static_cast<int>(std::clamp<long long>(wait + 1, 0, most));
 }
 
 }  // namespace lumivane

@@ -16,25 +16,49 @@ namespace lumivane {
 // answers every refusal itself and hands the requests that pass to the main thread. Every answer
 // closes its connection; keep-alive and pipelining are not supported.
 //
-//   limits                                              answer
-//   more than `connections` open at once               503 at once, then close
-//   header block over `headerBytes`                     431
-//   malformed request line, length or encoding          400
-//   Content-Length over `bodyBytes`, before the body    413
-//   `idle` without a byte, `whole` without a request    408, then close
-//   peer ends the stream or fails mid-request           close without an answer
+// A connection is unproven until its head (request line and headers) has passed the gate's rules: Host,
+// Origin, path and the access key. An unproven connection holds at most a head's bytes and has `head`
+// to send it. Once it has had `settle`, it shares `unproven` of the `connections` places with the
+// other slow ones; when their share, or every place, is taken, the oldest unproven connection makes way
+// for a new one. Only a proven request gets room for its body. So connections without the key can
+// neither crowd out the owner's agent nor make the program hold memory for them.
+//
+//   limits                                                  answer
+//   every place held by a proven request                   503 at once, then close
+//   slow unproven share or all places full: oldest unproven 503, then close
+//   no whole head within `head` of connecting               408
+//   header block over `headerBytes`                         431
+//   malformed request line, header, length or encoding      400
+//   a head the gate refuses                                 its status (403, 404, 401, 405, 415)
+//   Content-Length over `bodyBytes`, before the body        413
+//   `idle` without a byte, `whole` without a request        408
+//   peer ends the stream or fails mid-request              close without an answer
+//
+// An answer given before the whole request was read is followed by a shut write side and a drain of
+// what the peer still sends, up to `lingerBytes` and `linger`, so that the peer reads the answer rather
+// than a reset. Connections that are only closing do not count against `connections`; at most
+// `closing` of them are kept, the oldest closed at once beyond that.
 //
 // A request that passes is handed to the main thread with its socket, and the answer is sent from
 // there at once; the I/O thread then closes the connection (or sends what did not fit).
 //
 // Thread contract: start, the destructor, `port` and `respond` on the main thread; `deliver` is called
-// there too.
+// there too. `Limits::clock`, when given, is called on the I/O thread.
 class MCPListener {
 public:
     struct Limits : HTTPRequest::Limits {
-        int connections = 64;
+        int connections = 64;                         // requests being read, run or answered
+        int unproven = 16;                            // of those, connections slow to send their head
+        std::chrono::milliseconds settle{500};        // until then an unproven connection is not slow
+        int closing = 64;                             // answered connections still draining or sending
+        std::chrono::milliseconds head{2000};
         std::chrono::milliseconds idle{15000};
         std::chrono::milliseconds whole{30000};
+        std::chrono::milliseconds linger{2000};
+        std::size_t lingerBytes = 8 * 1024 * 1024;
+        // The time the limits are measured on; none: the steady clock. With a clock of its own the I/O
+        // thread looks at the time at least every 20 ms.
+        std::function<std::chrono::steady_clock::time_point()> clock;
     };
 
     // A request that passed the gate; the number names its connection for `respond`.

@@ -145,7 +145,7 @@ bool MCPServer::argumentGiven(const std::string& argument) const {
 
 std::string MCPServer::issueSession() {
     const auto time = now();
-    // Expired sessions go first, then the least recently used while the table is full.
+    // Expired sessions go first.
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if (time - it->second.lastUsed >= options_.sessionIdle) {
             clients_.erase(it->first);
@@ -154,11 +154,20 @@ std::string MCPServer::issueSession() {
             ++it;
         }
     }
+    // A full table makes way for the least recently used session that never went past "initialize";
+    // only when every session has worked, for the least recently used. So a flood of "initialize" pushes
+    // out its own sessions rather than an agent's.
     while (!sessions_.empty() && sessions_.size() >= options_.sessionCap) {
-        const auto oldest = std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
-        dropSession(oldest->first);
+        auto victim = sessions_.end();
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+            if (victim == sessions_.end()) {
+                victim = it;
+                continue;
+            }
+            const auto rank = [](const Session& s) { return std::make_pair(s.called, s.lastUsed); };
+            if (rank(it->second) < rank(victim->second)) victim = it;
+        }
+        dropSession(victim->first);
     }
     std::string id = Uuid::random().string();
     sessions_[id] = Session{time};
@@ -174,6 +183,7 @@ bool MCPServer::touchSession(const std::string& id) {
         return false;
     }
     it->second.lastUsed = time;
+    it->second.called = true;
     return true;
 }
 

@@ -56,7 +56,8 @@ struct MCPServerOptions {
 // `enabled` (the "AI Agents" switch, stored under "agentsEnabled", absent meaning on).
 //
 // Sessions: "initialize" issues an id (a random UUID, upper case), kept while it is used at least every
-// 30 minutes, at most 256 at once (the least recently used goes). A request that names an id the server
+// 30 minutes, at most 256 at once. A full table pushes out the least recently used session that never
+// made a request after "initialize", else the least recently used. A request that names an id the server
 // did not issue, or one that has expired, is answered 404 "Unknown session; send initialize again.";
 // one without an id is served.
 //
@@ -167,6 +168,7 @@ signals:
 private:
     struct Session {
         Clock::time_point lastUsed;
+        bool called = false;  // has made a request after "initialize"
     };
 
     void setRunning(bool running);

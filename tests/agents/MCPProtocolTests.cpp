@@ -94,6 +94,44 @@ TEST(MCPProtocol, SessionsExpireWhenIdleAndTheLeastRecentlyUsedGoesWhenFull) {
     for (const auto& kept : {b, d, e}) EXPECT_EQ(call(f, rpc(6, "ping"), {"Mcp-Session-Id: " + kept}).status, 200);
 }
 
+TEST(MCPProtocol, AnInitializeFloodPushesOutItsOwnSessionsBeforeAWorkingOne) {
+    auto time = std::chrono::steady_clock::now();
+    MCPServer::Options options;
+    options.now = [&] { return time; };
+    options.sessionCap = 4;
+    ServerFixture f(options);
+    auto open = [&] { return call(f, rpc(1, "initialize")).header("mcp-session-id"); };
+    const std::string working = open();
+    time += std::chrono::seconds(1);
+    ASSERT_EQ(call(f, rpc(2, "ping"), {"Mcp-Session-Id: " + working}).status, 200);
+    time += std::chrono::seconds(1);
+    const std::string resting = open();
+    time += std::chrono::seconds(1);
+    ASSERT_EQ(call(f, rpc(3, "ping"), {"Mcp-Session-Id: " + resting}).status, 200);
+
+    // Twenty sessions that never make a request after "initialize", the working one the least recently used.
+    std::vector<std::string> flood;
+    for (int i = 0; i < 20; ++i) {
+        time += std::chrono::seconds(1);
+        flood.push_back(open());
+    }
+    for (const auto& id : {working, resting, flood.back()})
+        EXPECT_EQ(call(f, rpc(4, "ping"), {"Mcp-Session-Id: " + id}).status, 200);
+    EXPECT_EQ(call(f, rpc(5, "ping"), {"Mcp-Session-Id: " + flood.front()}).status, 404);
+    EXPECT_TRUE(f.server->clients().count(working));
+
+    // When every session has worked, the least recently used goes.
+    time += std::chrono::minutes(10);
+    for (const auto& id : {resting, flood[18], flood.back(), working}) {
+        time += std::chrono::seconds(1);
+        EXPECT_EQ(call(f, rpc(6, "ping"), {"Mcp-Session-Id: " + id}).status, 200);
+    }
+    const std::string newest = open();
+    EXPECT_EQ(call(f, rpc(7, "ping"), {"Mcp-Session-Id: " + resting}).status, 404);
+    for (const auto& id : {flood[18], flood.back(), working, newest})
+        EXPECT_EQ(call(f, rpc(8, "ping"), {"Mcp-Session-Id: " + id}).status, 200);
+}
+
 TEST(MCPProtocol, MethodsAndNotificationsGetTheirEnvelopes) {
     ServerFixture f;
     addSimpleTools(f.tools);

@@ -19,6 +19,9 @@ void parseWithin(std::string_view bytes, const HTTPRequest::Limits& limits) {
         require(parse.wanted == 0 || (parse.wanted > bytes.size() && parse.wanted <= limits.headerBytes + limits.bodyBytes),
                 "the bytes still wanted are more than those read and within the limits");
         require(bytes.size() <= limits.headerBytes || parse.wanted > 0, "an endless header block is refused");
+        // Once the head is whole it is there to be judged before the body is read.
+        require(parse.wanted == 0 || (!parse.request.method.empty() && parse.request.path.starts_with("/")),
+                "a whole head is handed over with its request line");
         return;
     case HTTPParse::Kind::refused:
         require(parse.status == HTTPStatus::badRequest || parse.status == HTTPStatus::payloadTooLarge ||
@@ -29,10 +32,13 @@ void parseWithin(std::string_view bytes, const HTTPRequest::Limits& limits) {
     case HTTPParse::Kind::request: break;
     }
     const HTTPRequest& request = parse.request;
-    require(!request.method.empty() && !request.path.empty(), "a request has a method and a path");
+    require(!request.method.empty() && request.path.starts_with("/"), "a request has a method and an origin-form path");
+    require(bytes.find('\n') == bytes.find("\r\n") + 1, "a request's lines end in CR LF");
     require(request.body.size() <= limits.bodyBytes, "a body keeps to its limit");
     for (const auto& [name, value] : request.headers) {
-        require(name == HTTPText::lowercased(name) && HTTPText::trim(name) == name, "header names are lower-cased and trimmed");
+        require(name == HTTPText::lowercased(name) && !name.empty() &&
+                    name.find_first_of(" \t:") == std::string::npos,
+                "header names are lower-cased tokens");
         require(HTTPText::trim(value) == value, "header values are trimmed");
     }
     const std::string& length = request.header("content-length");
