@@ -9,6 +9,7 @@
 
 #include "agents/LaunchText.h"
 #include "model/GradeRecipe.h"
+#include "model/NumberText.h"
 #include "model/Utf8.h"
 
 namespace lumivane {
@@ -87,11 +88,7 @@ nlohmann::json MCPToolPieces::speechMatchesJSON(const std::vector<SpeechMatch>& 
 
 std::vector<std::string> MCPToolPieces::frameLabels(const std::vector<double>& times) {
     std::vector<std::string> labels;
-    for (const double time : times) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1fs", time);
-        labels.emplace_back(text);
-    }
+    for (const double time : times) labels.push_back(fixedText(time, 1) + "s");
     return labels;
 }
 

@@ -13,6 +13,7 @@
 
 #include "analysis/FrameSampling.h"
 #include "analysis/SceneTagStore.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -202,10 +203,8 @@ std::string SceneTagStore::labelSummary(const std::string& path, double duration
     std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string summary;
     for (const auto& [name, confidence] : best) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.2f", confidence);
         if (!summary.empty()) summary += ", ";
-        summary += name + " " + number;
+        summary += name + " " + fixedText(confidence, 2);
     }
     return summary;
 }

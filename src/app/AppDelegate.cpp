@@ -50,4 +50,8 @@ void AppDelegate::willTerminate() {
     if (model_) model_->autosave();
 }
 
+void AppDelegate::terminateBySignal() {
+    if (model_) model_->autosaveForSignal();
+}
+
 }  // namespace lumivane

@@ -65,6 +65,9 @@ public:
     bool shouldTerminate();
     // On the way out: the editor autosaves (in place, or into the recovery file).
     void willTerminate();
+    // On a termination signal: the editor saves, or else keeps its changes in the recovery file; nothing
+    // is asked, and the caller then ends the program without the close check.
+    void terminateBySignal();
 
 private:
     Preferences& preferences_;

@@ -49,6 +49,10 @@ struct AppHooks {
     std::function<void()> stopMagic;
     std::function<void(QWidget* anchor)> openMagicPopover;
 
+    // Ends the program's event loops with a status; empty: QCoreApplication::exit. A termination signal
+    // ends the program through it once the changes are saved or kept in the recovery file.
+    std::function<void(int status)> exit;
+
     // The launch routine's seams (anchors, the curve menu, the checks other parts provide).
     LaunchHooks launch;
 };

@@ -24,6 +24,8 @@
 #include "app/ShortcutDispatcher.h"
 #include "app/TerminationSignals.h"
 #include "editor/EditorModel.h"
+#include "editor/LumivaneAlert.h"
+#include "editor/EditorDialogs.h"
 #include "editor/launch/LaunchReport.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/ShortcutStore.h"
@@ -116,14 +118,23 @@ LumivaneApp::LumivaneApp(const std::function<bool()>& startSelfCheck, AppHooks h
     };
     ThemeStore::shared().applyAppearance();
 
+    // A damaged settings file set aside, or settings that can't be saved: the person hears of it once,
+    // when the current work is done (a preference may be written in the middle of anything).
+    preferences.setProblemHandler([this](const Error& error) {
+        QTimer::singleShot(0, this, [this, message = error.message] { tellSettingsProblem(message); });
+    });
+
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         window_->saveFrame();
         delegate_->willTerminate();
     });
+    // A signal ends the program whatever happens: quit() would close the windows first, and a failed save
+    // would then ask its question to nobody. The changes are saved or kept in the recovery file.
     termination_ = new TerminationSignals(
         [this](int) {
-            delegate_->willTerminate();
-            QCoreApplication::quit();
+            delegate_->terminateBySignal();
+            if (hooks_.exit) hooks_.exit(0);
+            else QCoreApplication::exit(0);
         },
         this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
@@ -182,6 +193,7 @@ void LumivaneApp::makeContent(Preferences& preferences, ShortcutStore& keys) {
 }
 
 LumivaneApp::~LumivaneApp() {
+    if (!selfCheckRunning_) Preferences::shared().setProblemHandler({});
     delete settings_.data();
     // The dispatcher and the menus hold the editor; they go before it.
     delete dispatcher_;
@@ -224,6 +236,14 @@ void LumivaneApp::dumpMenu() {
     std::string text;
     for (const std::string& line : menus_->dumpLines()) text += line + "\n";
     writeToStandardError(text);
+}
+
+void LumivaneApp::tellSettingsProblem(const std::string& message) {
+    LumivaneAlert alert;
+    alert.messageText = "There is a problem with your settings.";
+    alert.informativeText = message;
+    alert.addButton("OK");
+    editor_->dialogs().runModal(alert);
 }
 
 void LumivaneApp::quit() {

@@ -82,6 +82,7 @@ private:
     void finishLaunching();
     void listenForDocuments();
     void dumpMenu();
+    void tellSettingsProblem(const std::string& message);
     void makeContent(Preferences& preferences, ShortcutStore& keys);
 
     AppHooks hooks_;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <clocale>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/DocumentChannel.h"
 #include "app/EarlierProductMigration.h"
 #include "app/LumivaneApp.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "selfcheck/SelfCheckDispatcher.h"
 #include "selfcheck/SelfCheckEnvironment.h"
 #include "selfcheck/SelfCheckLaunch.h"
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     if (selfCheck.mode) selfCheckEnvironment.emplace();
 
     QApplication application(argc, argv);
+    // Qt has set the process's locale from the environment; numbers written as text (labels, files,
+    // replies) keep the full stop as their decimal mark.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Lumivane");
     QApplication::setOrganizationName("Lumivane");
     QApplication::setApplicationVersion(LUMIVANE_VERSION);
@@ -42,6 +47,12 @@ int main(int argc, char** argv) {
             documents && lumivane::DocumentChannel::handOff(*documents))
             return 0;
 
-    lumivane::LumivaneApp app([&selfCheck] { return lumivane::startSelfCheckMode(selfCheck); });
-    return app.run();
+    int status = 0;
+    {
+        lumivane::LumivaneApp app([&selfCheck] { return lumivane::startSelfCheckMode(selfCheck); });
+        status = app.run();
+    }
+    // The windows and the editor are gone; background work ends before the application object does.
+    lumivane::DispatchQueue::finishAll();
+    return status;
 }

@@ -450,6 +450,9 @@ public:
     bool canClose(bool quitting);
     void newDocument();
     void showOpenPanel();
+    // Opens a project file (by path, from the Open panel, Open Recent, files handed to the program).
+    // When the recovery file holds unsaved changes of this same document and is not older than the file,
+    // they are loaded over it, still unsaved, as the launch's session restore does.
     void open(const Path& url);
     void openRecent(const Path& url);
     void openFiles(const std::vector<Path>& urls);
@@ -460,6 +463,8 @@ public:
     Result<void> saveTo(const Path& url);
     void showImportPanel();
     void autosave();
+    // On a termination signal: saves in place, or else keeps the changes in the recovery file; never asks.
+    void autosaveForSignal();
     void autosaveTick();
     static Path recoveryURL();
     // The project of the recovery file, or none. A recovery file that can't be read is put aside in its
@@ -755,6 +760,9 @@ private:
     void autosaveNow(bool retryNow);
     Result<void> writeDocument(const Path& url, bool report);
     bool writeRecovery();
+    enum class RecoveryAge { any, notOlderThanFile };
+    bool restoreRecoveryOf(const Path& file, RecoveryAge age);
+    bool recoveryBelongsHere() const;
     void removeRecoveryFile();
     void setLastSession(const std::string& value);
     void removeLastSession();

@@ -14,6 +14,7 @@
 #include "editor/PreferenceKeys.h"
 #include "editor/ProjectPaths.h"
 #include "platform/files/AppPaths.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileMoves.h"
 #include "platform/files/ProjectFile.h"
 #include "platform/log/LogLine.h"
@@ -120,11 +121,16 @@ void EditorModel::open(const Path& url) {
         setImportError("Couldn't open " + fileName(file) + ".");
         return;
     }
+    // What a killed save of this document left beside it goes now rather than in an hour.
+    removeStaleTemporaryFiles(file);
     Project project = std::move(read).value();
     resolvePaths(project, file.parent_path());
     load(std::move(project), file, true);
     noteRecent(file);
-    if (!hasArgument("--selftest") && !hasArgument("--open")) setLastSession(file.string());
+    // A scripted run ("--open", "--selftest") leaves the person's session and unsaved changes alone.
+    if (hasArgument("--selftest") || hasArgument("--open")) return;
+    setLastSession(file.string());
+    restoreRecoveryOf(file, RecoveryAge::notOlderThanFile);
 }
 
 void EditorModel::openRecent(const Path& url) {
@@ -182,12 +188,16 @@ Result<void> EditorModel::writeDocument(const Path& url, bool report) {
     Project stored = project_;
     makePathsRelative(stored, folder);
     if (auto written = writeProjectFile(file, stored, SavedDocument::Style::document); !written) {
-        std::string message = "Couldn't save to " + fileName(file) + ".";
+        logLine(written.error().message);
+        std::string message = "Couldn't save to " + fileName(file) + ": " + failureReason(written.error()) + ".";
         if (report) setImportError(message);
         return makeError(written.error().kind, std::move(message));
     }
-    if (!fileURL_ || preferences_->contains(PreferenceKeys::recoveryFor)) removeRecoveryFile();
-    preferences_->remove(PreferenceKeys::recoveryFor);
+    // The recovery file may hold another document's unsaved changes; those stay.
+    if (recoveryBelongsHere()) {
+        removeRecoveryFile();
+        preferences_->remove(PreferenceKeys::recoveryFor);
+    }
     lastRecovered_.reset();
     lastRecoveryWritten_ = false;
     autosaveFailing_ = false;
@@ -206,6 +216,13 @@ void EditorModel::autosaveTick() {
 }
 
 void EditorModel::autosave() { autosaveNow(false); }
+
+void EditorModel::autosaveForSignal() {
+    autosaveNow(true);
+    // With autosave on, a document that is not dirty has nothing to keep; otherwise make sure the
+    // changes are in the recovery file even when the save above failed.
+    if (!changesAreKept()) writeRecovery();
+}
 
 // retryNow: try a save in place even while failed saves are being backed off.
 void EditorModel::autosaveNow(bool retryNow) {
@@ -252,6 +269,37 @@ bool EditorModel::writeRecovery() {
         if (!hasArgument("--open")) setLastSession(fileURL_->string());
     }
     return lastRecoveryWritten_;
+}
+
+// Whether the recovery file holds this document's changes: the untitled document's when no document
+// claims it, or those of the document that "recoveryFor" names.
+bool EditorModel::recoveryBelongsHere() const {
+    const auto owner = preferences_->stringValue(PreferenceKeys::recoveryFor);
+    if (!owner) return !fileURL_;
+    return fileURL_ && *owner == fileURL_->string();
+}
+
+// Loads the recovery file over the open document `file` as unsaved changes when it holds that
+// document's: "recoveryFor" names it, and (with notOlderThanFile) the document was not written after.
+bool EditorModel::restoreRecoveryOf(const Path& file, RecoveryAge age) {
+    if (preferences_->stringValue(PreferenceKeys::recoveryFor) != file.string()) return false;
+    if (age == RecoveryAge::notOlderThanFile) {
+        std::error_code error;
+        const auto recovered = fs::last_write_time(recoveryURL(), error);
+        if (error) return false;
+        const auto saved = fs::last_write_time(file, error);
+        if (error || recovered < saved) return false;
+    }
+    auto recovered = readRecovery();
+    if (!recovered) return false;
+    Project project = std::move(*recovered);
+    resolvePaths(project, file.parent_path());
+    load(std::move(project), file, true);
+    lastRecovered_ = project_;
+    lastRecoveryWritten_ = true;
+    setIsDirty(true);
+    logLine("Unsaved changes of " + file.string() + " were brought back from the recovery file.");
+    return true;
 }
 
 EditorModel::Path EditorModel::recoveryURL() { return AppPaths::applicationSupportSubfolder("Recovery") / "Untitled.lumi"; }
@@ -317,26 +365,22 @@ void EditorModel::restoreLastSession() {
     if (setup_.openedAtLaunch && setup_.openedAtLaunch()) return;
     const auto session = preferences_->stringValue(PreferenceKeys::lastSession);
     if (!session) return;
-    auto restore = [this](Project project, std::optional<Path> file) {
-        load(std::move(project), std::move(file), true);
-        lastRecovered_ = project_;
-        lastRecoveryWritten_ = true;
-        setIsDirty(true);
-    };
     if (*session == untitledSession) {
-        if (auto recovered = readRecovery()) restore(std::move(*recovered), std::nullopt);
+        if (auto recovered = readRecovery()) {
+            load(std::move(*recovered), std::nullopt, true);
+            lastRecovered_ = project_;
+            lastRecoveryWritten_ = true;
+            setIsDirty(true);
+        }
         return;
     }
     const Path file = *session;
     std::error_code ignored;
     if (!fs::exists(file, ignored)) return;
     open(file);
-    if (preferences_->stringValue(PreferenceKeys::recoveryFor) != *session) return;
-    auto recovered = readRecovery();
-    if (!recovered) return;
-    Project project = std::move(*recovered);
-    resolvePaths(project, file.parent_path());
-    restore(std::move(project), file);
+    // Opening brings back changes newer than the file; the session brings back the last ones in any case.
+    const Path opened = fs::absolute(file).lexically_normal();
+    if (!isDirty_ && fileURL_ == opened) restoreRecoveryOf(opened, RecoveryAge::any);
 }
 
 }  // namespace lumivane

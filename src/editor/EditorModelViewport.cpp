@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "editor/EditorModel.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -144,9 +145,7 @@ std::pair<double, double> EditorModel::rowUnits(double y) const {
 std::vector<std::string> EditorModel::transcriptLines(const std::vector<TimedWord>& words) {
     std::vector<std::string> lines;
     for (const TimedWord& word : words) {
-        char times[64];
-        std::snprintf(times, sizeof times, "%.2f-%.2f ", word.start, word.end);
-        lines.push_back(times + word.text);
+        lines.push_back(fixedText(word.start, 2) + "-" + fixedText(word.end, 2) + " " + word.text);
     }
     return lines;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "model/TimeText.h"
+#include "model/NumberText.h"
 
 namespace lumivane::LibraryText {
 
@@ -31,9 +32,7 @@ std::string assetDescription(const MediaAsset& asset) {
     if (asset.width > 0) part(std::to_string(asset.width) + "\u00D7" + std::to_string(asset.height));
     if (asset.kind == MediaKind::audio) part("Audio");
     else if (asset.kind == MediaKind::video && asset.fps > 0) {
-        char rate[32];
-        std::snprintf(rate, sizeof rate, "%g fps", std::round(asset.fps * 100) / 100);
-        part(rate);
+        part(shortestText(std::round(asset.fps * 100) / 100) + " fps");
     }
     return text;
 }

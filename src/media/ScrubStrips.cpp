@@ -153,7 +153,8 @@ std::optional<std::vector<QByteArray>> ScrubStrips::build(
     std::vector<QByteArray> frames;
     frames.reserve(n);
     for (int k = 0; k < n; ++k) {
-        if (cancel && cancel->load()) return std::nullopt;
+        // A process on its way out encodes no more pictures.
+        if ((cancel && cancel->load()) || DispatchQueue::closing()) return std::nullopt;
         std::optional<QByteArray> jpeg;
         if (auto picture = grab(*grabber, pictureTime(k, n, duration))) jpeg = encodeJpeg(*picture, jpegQuality);
         if (jpeg) frames.push_back(std::move(*jpeg));

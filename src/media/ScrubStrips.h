@@ -86,7 +86,8 @@ public:
     // Loads the strip file when it holds at least one picture; otherwise asks a grabber from makeGrabber for
     // each picture in turn, waiting for each answer, and writes the file when all are there. A picture that
     // can't be had repeats the one before it; when the first can't be had there is no strip and no file.
-    // Nothing, too, when `cancel` becomes true. Blocks; not on the grabber's own thread.
+    // Nothing, too, when `cancel` becomes true or the process is closing (DispatchQueue::closing). Blocks;
+    // not on the grabber's own thread.
     static std::optional<std::vector<QByteArray>> build(
         const std::filesystem::path& file, double duration,
         const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber, const std::atomic<bool>* cancel = nullptr);

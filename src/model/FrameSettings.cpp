@@ -1,4 +1,5 @@
 #include "model/FrameSettings.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +20,9 @@ bool isStandardFrameRate(double rate) {
 }
 
 std::string fpsLabel(double rate) {
-    char text[64];
     const double whole = std::round(rate);
-    if (std::abs(rate - whole) < 0.001) std::snprintf(text, sizeof text, "%.0f fps", whole);
-    else std::snprintf(text, sizeof text, "%.2f fps", rate);
-    return text;
+    if (std::abs(rate - whole) < 0.001) return fixedText(whole, 0) + " fps";
+    return fixedText(rate, 2) + " fps";
 }
 
 bool isFrameSide(std::int64_t side) { return side >= minimumFrameSide && side <= maximumFrameSide; }

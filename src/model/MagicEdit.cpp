@@ -8,6 +8,7 @@
 #include "model/ProjectQueries.h"
 #include "model/TimeGrid.h"
 #include "model/UuidMatch.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -207,10 +208,9 @@ std::string MagicEdit::cardLabel(double t) const {
                               return whole ? shown : shown + "|";
                           },
                           [](const Gain& p) -> std::string {
-                              char text[64];
-                              std::snprintf(text, sizeof text, "%.0f dB", p.to);
+                              const std::string text = fixedText(p.to, 0) + " dB";
                               std::string label;
-                              for (const char* c = text; *c; ++c) label += *c == '-' ? std::string("\u2212") : std::string(1, *c);
+                              for (const char c : text) label += c == '-' ? std::string("\u2212") : std::string(1, c);
                               return label;
                           },
                           [](const FadeIn&) -> std::string { return "Fade in"; },

@@ -1,4 +1,5 @@
 #include "model/TimeText.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -179,7 +180,7 @@ std::string formatDuration(double seconds) {
 
 std::string formatShortDuration(double seconds) {
     if (std::isnan(seconds) || seconds >= 60) return formatDuration(seconds);
-    if (seconds < 10) return formatted("%.1fs", seconds);
+    if (seconds < 10) return fixedText(seconds, 1) + "s";
     return formatted("%" PRId64 "s", roundedCount(seconds));
 }
 
@@ -189,7 +190,7 @@ std::string formatGain(double dB) {
         return minus + "\u221E dB";
     const double x = std::round(dB * 10) / 10;
     const std::string sign = x > 0 ? "+" : x < 0 ? minus : "";
-    return sign + formatted("%.1f dB", std::fabs(x));
+    return sign + fixedText(std::fabs(x), 1) + " dB";
 }
 
 std::optional<double> parseTime(std::string_view text, double fps, TimeStyle style) {

@@ -1,4 +1,5 @@
 #include "selfcheck/ReportText.h"
+#include "model/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -54,11 +55,7 @@ std::string of(const std::string& text) { return text; }
 
 std::string of(const char* text) { return text ? std::string(text) : std::string(); }
 
-std::string fixed(double value, int decimals) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
+std::string fixed(double value, int decimals) { return fixedText(value, decimals); }
 
 std::string checks(const std::vector<std::pair<std::string, bool>>& results) {
     std::string text;

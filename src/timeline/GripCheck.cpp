@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "timeline/BarDrag.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -19,9 +20,7 @@ struct GripCase {
 bool near(double a, double b) { return std::abs(a - b) <= 0.01; }
 
 std::string failure(const char* name, std::pair<double, double> got) {
-    char line[200];
-    std::snprintf(line, sizeof line, "GRIP FAIL %s: %g %g", name, got.first, got.second);
-    return line;
+    return std::string("GRIP FAIL ") + name + ": " + shortestText(got.first) + " " + shortestText(got.second);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The application as the program makes it: its window, menus and settings window, and the About panel.
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,10 @@
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "editor/EditorModel.h"
+#include "platform/FullDisk.h"
+#include "platform/TempFolder.h"
+#include "platform/files/ProjectFile.h"
+#include "platform/prefs/Preferences.h"
 #include "settings/Palette.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
@@ -82,7 +90,7 @@ TEST(WindowPlacement, AWindowSitsOverTheMiddleOfAnotherInsideTheScreen) {
 TEST(LumivaneApp, SettingsOpensCentredOnTheMainWindowEachTimeItOpens) {
     AppHooks hooks;
     hooks.startUpdates = [] {};
-    LumivaneApp app(SelfCheckLaunch{}, hooks, {"lumivane"});
+    LumivaneApp app({}, hooks, {"lumivane"});
     MainWindow& main = *app.window();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -106,6 +114,83 @@ TEST(LumivaneApp, SettingsOpensCentredOnTheMainWindowEachTimeItOpens) {
     main.move(usable.topLeft() + QPoint(40, 0));
     app.openSettings();
     EXPECT_EQ(settings->pos(), expected(*settings));
+}
+
+TEST(LumivaneApp, SigtermWithASaveThatFailsKeepsTheChangesAndEndsWithoutAsking) {
+    testsupport::TempFolder folder;
+    const std::filesystem::path document = folder / "Film.lumi";
+    Project project;
+    project.fps = 30;
+    ASSERT_TRUE(writeProjectFile(document, project, SavedDocument::Style::document).ok());
+    std::error_code ignored;
+    std::filesystem::remove(EditorModel::recoveryURL(), ignored);
+
+    QEventLoop loop;
+    std::vector<int> exits;
+    AppHooks hooks;
+    hooks.startUpdates = [] {};
+    hooks.exit = [&](int status) {
+        exits.push_back(status);
+        loop.quit();
+    };
+    LumivaneApp app({}, hooks, {"lumivane"});
+    app.window()->show();
+    app.editor()->open(document);
+    app.editor()->commit([](Project& p) { p.fps = 25; });
+    testsupport::FullDisk full(document);
+
+    // A question would wait for a person who isn't there: each one is noted and dismissed.
+    QStringList questions;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            questions.push_back(modal->windowTitle());
+            modal->close();
+            loop.quit();
+        }
+    });
+    watch.start(10);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    loop.exec();
+
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(exits, std::vector<int>{0});
+    auto recovered = readProjectFile(EditorModel::recoveryURL());
+    ASSERT_TRUE(recovered.ok());
+    EXPECT_EQ(recovered.value().fps, 25);
+    EXPECT_EQ(readProjectFile(document).value().fps, 30);
+    std::filesystem::remove(EditorModel::recoveryURL(), ignored);
+}
+
+TEST(LumivaneApp, SettingsThatCantBeSavedAreToldOnceInTheProgramAlert) {
+    AppHooks hooks;
+    hooks.startUpdates = [] {};
+    LumivaneApp app({}, hooks, {"lumivane"});
+    app.window()->show();
+    Preferences& preferences = Preferences::shared();
+
+    QStringList told;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            QStringList texts;
+            for (const QLabel* label : modal->findChildren<QLabel*>()) texts << label->text();
+            told << texts.join(" | ");
+            modal->close();
+        }
+    });
+    watch.start(10);
+    {
+        testsupport::FullDisk full(preferences.file());
+        preferences.set("testSetting", 1);
+        preferences.set("testSetting", 2);
+    }
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !told.isEmpty(); }, 30000));
+    preferences.remove("testSetting");  // saved again: nothing more to tell
+    QApplication::processEvents();
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+    EXPECT_TRUE(told[0].contains("There is a problem with your settings.")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("No space left on device")) << told[0].toStdString();
 }
 
 TEST(AboutPanel, CreditsLinkFFmpegAndTheLicence) {

@@ -5,10 +5,15 @@
 // so permissions would not stop them).
 #include <QImage>
 
+#include <cerrno>
+#include <chrono>
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
+#include "platform/FullDisk.h"
 #include "platform/files/ProjectFile.h"
 
 namespace lumivane::testsupport {
@@ -144,7 +149,7 @@ TEST_F(EditorDocumentTest, AFailedAutosaveKeepsTheWorkReportsOnceAndBacksOff) {
     editor->autosaveTick();
     EXPECT_TRUE(editor->isDirty());
     EXPECT_EQ(editor->fileURL(), folder / "Doc.lumi");
-    EXPECT_EQ(editor->importError(), "Couldn't save to Doc.lumi.");
+    EXPECT_EQ(editor->importError(), "Couldn't save to Doc.lumi: Not a directory.");
     auto recovered = readProjectFile(recoveryFile());
     ASSERT_TRUE(recovered.ok());
     EXPECT_EQ(*recovered, editor->project());
@@ -168,6 +173,86 @@ TEST_F(EditorDocumentTest, AFailedAutosaveKeepsTheWorkReportsOnceAndBacksOff) {
     EXPECT_FALSE(fs::exists(recoveryFile()));
     EXPECT_FALSE(prefs->contains("recoveryFor"));
     EXPECT_EQ(readProjectFile(folder / "Doc.lumi").value().clips[0].gainDB, -3);
+}
+
+TEST_F(EditorDocumentTest, ChangesKeptInTheRecoveryFileComeBackWhenTheDocumentIsOpenedByAnyRoute) {
+    const fs::path document = home / "Docs" / "Doc.lumi";
+    fs::create_directories(document.parent_path());
+    ASSERT_TRUE(writeProjectFile(document, projectWithClip(), SavedDocument::Style::document).ok());
+    {
+        // The disk is full: the autosave can't save in place, says why, and keeps the change aside.
+        auto editor = makeEditor();
+        editor->open(document);
+        editor->commit([](Project& p) { p.clips.edit(0).gainDB = -3; });
+        wallSeconds += 2.5;
+        FullDisk full(document);
+        editor->autosaveTick();
+        EXPECT_EQ(editor->importError(), "Couldn't save to Doc.lumi: No space left on device.");
+        ASSERT_TRUE(fs::exists(recoveryFile()));
+        EXPECT_EQ(prefs->stringValue("recoveryFor"), document.string());
+    }  // killed: no quit, no save
+    putFile(document.parent_path() / ".Doc.lumi.k1Ll3d", "half a save");  // what the killed save left
+    fs::last_write_time(document.parent_path() / ".Doc.lumi.k1Ll3d",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+
+    struct Route {
+        const char* name;
+        std::function<void(EditorModel&)> open;
+    };
+    const std::vector<Route> routes{
+        {"by path", [&](EditorModel& e) { e.openFiles({document}); }},
+        {"open panel", [&](EditorModel& e) { dialogs->openAnswer = document; e.showOpenPanel(); }},
+        {"open recent", [&](EditorModel& e) { e.openRecent(document); }},
+        {"open", [&](EditorModel& e) { e.open(document); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        auto reopened = makeEditor();
+        route.open(*reopened);
+        EXPECT_EQ(reopened->fileURL(), document);
+        ASSERT_EQ(reopened->project().clips.size(), 1u);
+        EXPECT_EQ(reopened->project().clips[0].gainDB, -3);
+        EXPECT_TRUE(reopened->isDirty());
+        EXPECT_TRUE(fs::exists(recoveryFile()));
+        EXPECT_FALSE(fs::exists(document.parent_path() / ".Doc.lumi.k1Ll3d"));
+    }
+
+    // Space again: the first autosave saves the recovered change, and only then the recovery file goes.
+    auto reopened = makeEditor();
+    reopened->openFiles({document});
+    wallSeconds += 3;
+    reopened->autosaveTick();
+    EXPECT_FALSE(reopened->isDirty());
+    EXPECT_EQ(readProjectFile(document).value().clips[0].gainDB, -3);
+    EXPECT_FALSE(fs::exists(recoveryFile()));
+}
+
+TEST_F(EditorDocumentTest, ARecoveryOlderThanTheDocumentOrOfAnotherDocumentIsLeftAlone) {
+    const fs::path document = home / "Doc.lumi", other = home / "Other.lumi";
+    ASSERT_TRUE(writeProjectFile(document, projectWithClip(), SavedDocument::Style::document).ok());
+    ASSERT_TRUE(writeProjectFile(other, projectWithClip(), SavedDocument::Style::document).ok());
+    Project changed = projectWithClip();
+    changed.clips.edit(0).gainDB = -6;
+    fs::create_directories(recoveryFile().parent_path());
+    ASSERT_TRUE(writeProjectFile(recoveryFile(), changed, SavedDocument::Style::compact).ok());
+    prefs->set("recoveryFor", document.string());
+
+    // Another document opens and saves as it is; the recovery file stays for its own document.
+    auto editor = makeEditor();
+    editor->open(other);
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(editor->project().clips[0].gainDB, projectWithClip().clips[0].gainDB);
+    editor->commit([](Project& p) { p.fps = 25; });
+    ASSERT_TRUE(editor->saveTo(other).ok());
+    EXPECT_TRUE(fs::exists(recoveryFile()));
+    EXPECT_EQ(prefs->stringValue("recoveryFor"), document.string());
+
+    // The document was written after the recovery (elsewhere): its own content opens, nothing is lost.
+    fs::last_write_time(recoveryFile(), fs::last_write_time(document) - std::chrono::seconds(30));
+    editor->open(document);
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(editor->project().clips[0].gainDB, projectWithClip().clips[0].gainDB);
+    EXPECT_TRUE(fs::exists(recoveryFile()));
 }
 
 TEST_F(EditorDocumentTest, ClosingWithAutosaveSavesOrAsks) {
@@ -371,7 +456,7 @@ TEST_F(EditorDocumentTest, SaveAsJoinsTheRecentListOnlyWhenItSaved) {
     putFile(home / "file", "");
     dialogs->saveAnswer = home / "file/Cut.lumi";
     editor->saveAs();
-    EXPECT_EQ(editor->importError(), "Couldn't save to Cut.lumi.");
+    EXPECT_EQ(editor->importError(), "Couldn't save to Cut.lumi: Not a directory.");
     EXPECT_TRUE(editor->recentProjects().empty());
     EXPECT_FALSE(prefs->contains("recentDocuments"));
     EXPECT_TRUE(editor->isDirty());

@@ -1,4 +1,6 @@
 #include <QColor>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,22 @@ TEST(ScrubStrips, AMissingPictureRepeatsTheOneBeforeButAMissingFirstMeansNoStrip
     putFile(folder / "c.strip", empty.toStdString());
     EXPECT_TRUE(ScrubStrips::build(folder / "c.strip", 3, makeGrabber));
     EXPECT_EQ(made, 1);
+}
+
+TEST(ScrubStrips, QuittingWhileStripsAreMadeLeavesNoPictureWorkAfterTheApplication) {
+    TempFolder home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LUMIVANE_HOME", QString::fromStdString(home.path().string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start(STRIPS_AT_QUIT, QStringList{});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // Generous: the program takes well under a second; a hang would be the fault itself.
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
 }
 
 class ScrubStripsTest : public MediaFixtureSuite {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TempFolder.h"
+#include "platform/dispatch/DispatchQueue.h"
 
 namespace lumivane::testsupport {
 
@@ -30,6 +31,10 @@ int runTests(int argc, char** argv) {
         App app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+#ifdef LUMIVANE_SANITIZE
+        // Work queued by the tests ends before the home folder and the application object go.
+        DispatchQueue::finishAll();
+#endif
         std::fflush(stdout);
         std::fflush(stderr);
         std::error_code ignored;

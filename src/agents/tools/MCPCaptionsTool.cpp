@@ -16,6 +16,7 @@
 #include "editor/EditorModel.h"
 #include "media/MediaStore.h"
 #include "model/ProjectQueries.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -74,11 +75,7 @@ std::vector<Correction> corrections(const nlohmann::json& arguments, const std::
         const auto text = Frame::stringArgument(edit, "text");
         if (!at || !text) refuse("Each edit needs at (timeline seconds) and text.");
         const auto block = MCPCaptionsTool::captionAt(preview, *at);
-        if (!block) {
-            char when[64];
-            std::snprintf(when, sizeof when, "%.2f", *at);
-            refuse(std::string("No caption at ") + when + "s.");
-        }
+        if (!block) refuse("No caption at " + fixedText(*at, 2) + "s.");
         out.push_back({*block, *text});
     }
     return out;

@@ -7,6 +7,7 @@
 #include "agents/tools/MCPProjectTools.h"
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -14,11 +15,7 @@ namespace {
 
 using Frame = MCPToolFrame;
 
-std::string playheadText(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
-}
+std::string playheadText(double seconds) { return fixedText(seconds, 3); }
 
 }  // namespace
 

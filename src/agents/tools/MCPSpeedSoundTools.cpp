@@ -7,6 +7,7 @@
 #include "agents/tools/MCPProjectTools.h"
 #include "model/ProjectQueries.h"
 #include "model/Retime.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -28,11 +29,6 @@ Clip retimableClip(const MCPToolContext& context) {
     return clip;
 }
 
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 }  // namespace
 
@@ -42,7 +38,7 @@ MCPToolPlan MCPSpeedSoundTools::setSpeed(MCPToolContext& context) {
     if (!given) refuse("speed is needed, as a factor (1 is normal).");
     const double speed = clampSpeed(*given);
     const std::vector<Uuid> ids = Frame::unlockedLinkGroup(context.project, clip);
-    const std::string label = formatted(speed >= 1 ? "Speed \u00D7%g" : "Slow \u00D7%g", speed);
+    const std::string label = (speed >= 1 ? "Speed \u00D7" : "Slow \u00D7") + shortestText(speed);
     return planOf({MagicEdit::change(clip.id, label,
                                      [group = UuidSet(ids.begin(), ids.end()), speed](Project& p) {
                                          setSpeedClamped(p, group, followingClipsMove, speed);
@@ -91,7 +87,7 @@ MCPToolPlan MCPSpeedSoundTools::setSpeedRamp(MCPToolContext& context) {
     }
     if (ramp.inTo - ramp.inFrom < 0.001 && ramp.outTo - ramp.outFrom < 0.001)
         refuse("That ramp would sit outside the clip: from and to should be inside its part of the file (" +
-               formatted("%.2f", s0) + "\u2013" + formatted("%.2f", s1) + "s).");
+               fixedText(s0, 2) + "\u2013" + fixedText(s1, 2) + "s).");
     return planOf({MagicEdit::change(clip.id, around > speed ? "Slow-mo ramp" : "Speed ramp",
                                      [group, ramp](Project& p) { setRamp(p, group, followingClipsMove, ramp); })},
                   ids);

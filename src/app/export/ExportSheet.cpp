@@ -35,6 +35,7 @@
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "settings/ThemeStore.h"
+#include "model/NumberText.h"
 
 namespace lumivane {
 
@@ -286,12 +287,8 @@ QString ExportSheet::sizeEstimate(const Project& project, const ExportSettings& 
     }
     const double seconds = duration(settings.exportProject(project));
     const double mb = seconds * bits * 0.125 / 1000000;
-    char text[32];
-    if (mb >= 1000)
-        std::snprintf(text, sizeof text, "~%.1f GB", mb / 1000);
-    else
-        std::snprintf(text, sizeof text, "~%.0f MB", std::max(mb, 1.0));
-    return QString::fromUtf8(text);
+    const std::string text = mb >= 1000 ? "~" + fixedText(mb / 1000, 1) + " GB" : "~" + fixedText(std::max(mb, 1.0), 0) + " MB";
+    return QString::fromStdString(text);
 }
 
 QString ExportSheet::audioLabel(const ExportSettings& settings) {

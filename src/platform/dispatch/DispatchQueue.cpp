@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -20,6 +23,8 @@ struct DispatchQueue::State {
     std::condition_variable wake;
     std::deque<std::function<void()>> work;
     bool stopping = false;
+    int running = 0;               // work items under way
+    std::condition_variable idle;  // nothing queued, nothing running
     std::vector<std::thread> workers;
 };
 
@@ -27,6 +32,34 @@ namespace {
 
 // The queue whose work the current thread is running, if any.
 thread_local const DispatchQueue::State* currentQueueState = nullptr;
+
+std::atomic<bool> processClosing{false};
+
+// Every queue that exists, for finishAll().
+std::mutex& registryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::weak_ptr<DispatchQueue::State>>& registry() {
+    static std::vector<std::weak_ptr<DispatchQueue::State>> queues;
+    return queues;
+}
+
+void finishAllAtExit() { DispatchQueue::finishAll(); }
+
+void enlist(const std::shared_ptr<DispatchQueue::State>& state) {
+    // Registered once, with the first queue: the application object's destruction then waits too.
+    static const bool atExit = [] {
+        qAddPostRoutine(finishAllAtExit);
+        return true;
+    }();
+    (void)atExit;
+    std::lock_guard lock(registryMutex());
+    auto& queues = registry();
+    std::erase_if(queues, [](const auto& queue) { return queue.expired(); });
+    queues.push_back(state);
+}
 
 void nameThisThread(const std::string& label) {
     // Linux allows 15 characters plus the terminating zero.
@@ -46,6 +79,7 @@ void runWorker(std::shared_ptr<DispatchQueue::State> state) {
                 return;  // stopping, and everything queued has run
             next = std::move(state->work.front());
             state->work.pop_front();
+            ++state->running;
         }
         try {
             next();
@@ -54,6 +88,10 @@ void runWorker(std::shared_ptr<DispatchQueue::State> state) {
         } catch (...) {
             std::fprintf(stderr, "%s: work threw an exception\n", state->label.c_str());
         }
+        next = nullptr;  // what the work held goes before the queue counts as idle
+        std::lock_guard lock(state->mutex);
+        if (--state->running == 0 && state->work.empty())
+            state->idle.notify_all();
     }
 }
 
@@ -72,6 +110,7 @@ DispatchQueue::DispatchQueue(PrivateTag, std::string label, int workers) : state
     state_->workers.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i)
         state_->workers.emplace_back(runWorker, state_);
+    enlist(state_);
 }
 
 DispatchQueue::~DispatchQueue() {
@@ -129,5 +168,39 @@ void DispatchQueue::sync(const std::function<void()>& work) {
 }
 
 bool DispatchQueue::isCurrent() const { return currentQueueState == state_.get(); }
+
+bool DispatchQueue::closing() { return processClosing.load(); }
+
+bool DispatchQueue::finishAll(std::chrono::milliseconds limit) {
+    processClosing.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Work of one queue may give work to another: repeat until a whole pass finds every queue idle.
+    for (;;) {
+        std::vector<std::shared_ptr<State>> queues;
+        {
+            std::lock_guard lock(registryMutex());
+            for (const auto& weak : registry())
+                if (auto queue = weak.lock(); queue && queue.get() != currentQueueState)
+                    queues.push_back(std::move(queue));
+        }
+        bool allIdle = true;
+        std::string busy;
+        for (const auto& queue : queues) {
+            std::unique_lock lock(queue->mutex);
+            const auto isIdle = [&] { return queue->running == 0 && queue->work.empty(); };
+            if (isIdle())
+                continue;
+            allIdle = false;
+            if (!queue->idle.wait_until(lock, deadline, isIdle))
+                busy += (busy.empty() ? "" : ", ") + queue->label;
+        }
+        if (!busy.empty()) {
+            std::fprintf(stderr, "Work still running at the end: %s\n", busy.c_str());
+            return false;
+        }
+        if (allIdle)
+            return true;
+    }
+}
 
 }  // namespace lumivane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,12 @@ namespace lumivane {
 //
 // Destroying the queue lets the work already queued finish, then joins the workers. Results of the work
 // reach the main thread only through runOnMain() (platform/dispatch/MainThread.h).
+//
+// At the end of the process, work must not outlive what it uses (the application object, Qt's image
+// readers and writers): finishAll() marks the process as closing, which long work polls through
+// closing() to stop early, and waits until every queue has run what it was given. The program calls it
+// after its windows and editor are gone and before the application object goes; the application
+// object's destruction calls it too, for any other way out.
 class DispatchQueue {
     struct PrivateTag {};
 
@@ -41,6 +48,12 @@ public:
 
     // True when the calling thread is one of this queue's workers.
     bool isCurrent() const;
+
+    // See above. Work that waits for something that never comes can't be waited for without end: after
+    // `limit` finishAll gives up, says which queues were still busy, and answers false. Main thread.
+    static bool finishAll(std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Whether the process is closing: long work stops at its next step. Any thread.
+    static bool closing();
 
     struct State;
 

@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -29,8 +31,24 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // Leaves room in a 255-byte file name for the dot and the ".XXXXXX" suffix.
 constexpr std::size_t kMaxTempStem = 200;
 
-// A temporary file older than this was left by a write that never finished.
-constexpr auto kStaleAfter = std::chrono::hours(1);
+// An unlocked temporary file untouched for this long was left by a write that never finished. The wait
+// only covers the moment between a writer making its file and locking it.
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+std::mutex& faultMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+WriteFault& writeFault() {
+    static WriteFault fault;
+    return fault;
+}
+
+int injectedFault(const fs::path& target) {
+    std::lock_guard<std::mutex> hold(faultMutex());
+    return writeFault() ? writeFault()(target) : 0;
+}
 
 // The process's file-creation mask, read without changing it (umask() both sets and reads, which
 // would race with other threads creating files); 022 when the system doesn't say.
@@ -52,22 +70,31 @@ bool isTemporaryName(const std::string& entry, const std::string& stem) {
     return true;
 }
 
-// Removes what killed writes to this target left behind: regular files of the temporary name, owned by
-// this user and untouched for an hour (a write still under way keeps writing to its own).
+// Whether the file at `path` was left by a dead writer: a regular file of this user that nobody holds
+// locked and that has not been touched for kStaleAfter. It is removed while locked by us, so that a
+// writer can't take it up in between.
+void removeIfStale(const fs::path& path, std::chrono::system_clock::time_point now) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {}, named {};
+    const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                      ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+                      named.st_dev == opened.st_dev;
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const auto modified = std::chrono::system_clock::from_time_t(opened.st_mtim.tv_sec);
+        if (now - modified > kStaleAfter) ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
+// Removes what killed writes to this target left behind (see the header).
 void removeStaleTemporaries(const fs::path& folder, const std::string& stem) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return;
     const auto now = std::chrono::system_clock::now();
-    for (const fs::directory_entry& entry : it) {
-        const std::string name = entry.path().filename().string();
-        if (!isTemporaryName(name, stem)) continue;
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-            continue;
-        const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-        if (now - modified > kStaleAfter) ::unlink(entry.path().c_str());
-    }
+    for (const fs::directory_entry& entry : it)
+        if (isTemporaryName(entry.path().filename().string(), stem)) removeIfStale(entry.path(), now);
 }
 
 std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }
@@ -122,6 +149,25 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
+std::string failureReason(const Error& error) {
+    std::string reason = error.message;
+    const std::string afterName = "\u201D: ";
+    if (const auto at = reason.rfind(afterName); at != std::string::npos) reason.erase(0, at + afterName.size());
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    return reason;
+}
+
+void removeStaleTemporaryFiles(const fs::path& target) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") return;
+    removeStaleTemporaries(folderOf(target), name.substr(0, kMaxTempStem));
+}
+
+void setWriteFault(WriteFault fault) {
+    std::lock_guard<std::mutex> hold(faultMutex());
+    writeFault() = std::move(fault);
+}
+
 Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes, FileAccess access) {
     auto writer = AtomicFileWriter::open(target, access);
     if (!writer)
@@ -158,6 +204,8 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target, FileAcce
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0)
         return writeError(target, errno);
+    // Held until the file is finished or removed: it tells other writers that this one is alive.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     return AtomicFileWriter(target, fs::path(buffer.data()), fd, mode);
 }
 
@@ -253,6 +301,9 @@ Result<void> AtomicFileWriter::commit() {
         return finishedError();
     if (!failed_)
         (void)flushBuffer();
+    if (!failed_)
+        if (const int err = injectedFault(target_); err != 0)
+            (void)fail(writeError(target_, err));
     if (!failed_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0)
         (void)fail(writeError(target_, errno));
     if (!failed_ && ::fsync(fd_) != 0)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,10 @@ namespace lumivane {
 // then flushed too. On any failure the target is left as it was and the temporary file is removed. A
 // symbolic link at the target is replaced, not followed.
 //
-// A write that was killed leaves its temporary file behind; the next write to the same target removes
-// those of its own name that are more than an hour old and belong to this user.
+// While it is written, the temporary file carries an exclusive lock (flock) of its writer. A write that
+// was killed leaves its temporary file behind, unlocked; the next write to the same target removes those
+// of its own name that belong to this user, are not locked and have not been touched for a minute (a
+// writer takes its lock the moment it makes the file, so only a dead one leaves it unlocked).
 //
 // Error messages are plain sentences naming the file, e.g.
 // "Couldn't write “/x/y.lumi”: No space left on device."
@@ -35,6 +38,20 @@ enum class FileAccess {
 
 Result<void> writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                  FileAccess access = FileAccess::usual);
+
+// The system's reason in a message of the form above ("No space left on device"), without the file's
+// name; the whole message, less its final full stop, when it has another form.
+std::string failureReason(const Error& error);
+
+// Removes what killed writes to `target` left beside it (see above); nothing else. Writing does it too;
+// opening a document calls it so that a crashed save leaves nothing behind for long.
+void removeStaleTemporaryFiles(const std::filesystem::path& target);
+
+// For tests, where a full disk can't be made: while set, every commit to a target for which the fault
+// answers a non-zero errno fails with that error (after the bytes were written, as a full disk fails
+// at the flush). Set an empty function to end it. Any thread.
+using WriteFault = std::function<int(const std::filesystem::path& target)>;
+void setWriteFault(WriteFault fault);
 
 // The streaming form, for files written bit by bit (and patched afterwards with seek()).
 // Nothing reaches the target until commit(); destroying the writer without committing discards the work.

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <limits>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/json/OutsideJson.h"
+#include "platform/log/LogLine.h"
 
 namespace lumivane {
 
@@ -37,6 +39,61 @@ fs::path asideName(const fs::path& file) {
     return candidate;
 }
 
+std::size_t skipSpace(std::string_view text, std::size_t i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    return i;
+}
+
+// Past the end of the string whose opening quote is at i.
+std::size_t endOfString(std::string_view text, std::size_t i) {
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i + 1;
+    }
+    return text.size();
+}
+
+// Past the end of the value that starts at i.
+std::size_t endOfValue(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return i;
+    if (text[i] == '"') return endOfString(text, i);
+    if (text[i] == '[' || text[i] == '{') {
+        int depth = 0;
+        while (i < text.size()) {
+            const char c = text[i];
+            if (c == '"') {
+                i = endOfString(text, i);
+                continue;
+            }
+            if (c == '[' || c == '{') ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+            ++i;
+        }
+        return i;
+    }
+    while (i < text.size() && std::string_view(",}] \t\r\n").find(text[i]) == std::string_view::npos) ++i;
+    return i;
+}
+
+// The text of each top-level value of a JSON object that has been parsed already (so is well formed).
+std::map<std::string, std::string> valueTexts(std::string_view text) {
+    std::map<std::string, std::string> texts;
+    std::size_t i = skipSpace(text, 0);
+    if (i >= text.size() || text[i] != '{') return texts;
+    for (i = skipSpace(text, i + 1); i < text.size() && text[i] == '"';) {
+        const std::size_t keyEnd = endOfString(text, i);
+        auto key = nlohmann::json::parse(text.substr(i, keyEnd - i), nullptr, /*allow_exceptions=*/false);
+        i = skipSpace(text, keyEnd);
+        if (!key.is_string() || i >= text.size() || text[i] != ':') return {};
+        i = skipSpace(text, i + 1);
+        const std::size_t valueEnd = endOfValue(text, i);
+        texts[key.get<std::string>()] = std::string(text.substr(i, valueEnd - i));
+        i = skipSpace(text, valueEnd);
+        if (i < text.size() && text[i] == ',') i = skipSpace(text, i + 1);
+    }
+    return texts;
+}
+
 }  // namespace
 
 Preferences& Preferences::shared() {
@@ -55,10 +112,12 @@ void Preferences::load() const {
     bool damaged = false;
     if (text) {
         auto parsed = parseOutsideJson(*text);
-        if (parsed.is_object())
+        if (parsed.is_object()) {
             values_ = std::move(parsed);
-        else
+            readText_ = valueTexts(*text);
+        } else {
             damaged = true;
+        }
     } else if (text.error().kind == ErrorKind::notFound) {
         return;
     } else {
@@ -67,6 +126,7 @@ void Preferences::load() const {
         if (!damaged) {
             saveBlocked_ = true;
             lastError_ = text.error();
+            noteProblem(*lastError_);
             return;
         }
     }
@@ -85,6 +145,19 @@ void Preferences::load() const {
                                                         " was damaged; it was kept as " + quoted(aside) +
                                                         " and settings start afresh.");
     }
+    noteProblem(*lastError_);
+}
+
+void Preferences::noteProblem(const Error& error) const {
+    logLine(error.message);
+    if (problemHandler_) problemHandler_(error);
+    else untold_.push_back(error);
+}
+
+void Preferences::setProblemHandler(ProblemHandler handler) {
+    problemHandler_ = std::move(handler);
+    if (!problemHandler_) return;
+    for (const Error& error : std::exchange(untold_, {})) problemHandler_(error);
 }
 
 const nlohmann::json* Preferences::find(const std::string& key) const {
@@ -160,6 +233,7 @@ void Preferences::remove(const std::string& key) {
     if (!find(key))
         return;
     values_.erase(key);
+    readText_.erase(key);
     save();
 }
 
@@ -173,11 +247,29 @@ void Preferences::store(const std::string& key, nlohmann::json value) {
     if (const auto* existing = find(key); existing && !unsaved_ && jsonText(*existing) == jsonText(value))
         return;
     values_[key] = std::move(value);
+    readText_.erase(key);
     save();
 }
 
 std::string Preferences::serialized() const {
-    return jsonText(values_, 4) + "\n";
+    if (values_.empty())
+        return "{}\n";
+    std::string text = "{";
+    for (auto it = values_.begin(); it != values_.end(); ++it) {
+        text += text.size() == 1 ? "\n    " : ",\n    ";
+        text += jsonText(it.key()) + ": ";
+        if (const auto read = readText_.find(it.key()); read != readText_.end()) {
+            text += read->second;
+            continue;
+        }
+        // As a pretty-printed object would hold it: each line one level in.
+        for (const char c : jsonText(*it, 4)) {
+            text += c;
+            if (c == '\n')
+                text += "    ";
+        }
+    }
+    return text + "\n}\n";
 }
 
 void Preferences::save() {
@@ -185,17 +277,22 @@ void Preferences::save() {
         unsaved_ = true;
         lastError_ = makeError(ErrorKind::io, "Settings weren't saved, because the existing file " + quoted(file_) +
                                                   " couldn't be read.");
+        if (!std::exchange(saveFailureTold_, true))
+            noteProblem(*lastError_);
         return;
     }
     std::error_code ignored;
     fs::create_directories(file_.parent_path(), ignored);  // a failure shows in the write below
-    auto written = writeFileAtomically(file_, serialized());
+    auto written = writeFileAtomically(file_, serialized(), FileAccess::ownerOnly);
     if (written) {
         unsaved_ = false;
+        saveFailureTold_ = false;
         lastError_.reset();
     } else {
         unsaved_ = true;
-        lastError_ = written.error();
+        lastError_ = makeError(written.error().kind, "Settings couldn't be saved. " + written.error().message);
+        if (!std::exchange(saveFailureTold_, true))
+            noteProblem(*lastError_);
     }
 }
 

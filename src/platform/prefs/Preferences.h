@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "model/JsonDepth.h"
 #include "model/Result.h"
 
 namespace lumivane {
@@ -17,12 +20,20 @@ namespace lumivane {
 // answers nothing when the key is missing or holds a value of another type.
 //
 // The file is read at first use and kept in memory. Each change is written through at once, atomically,
-// as pretty JSON with sorted keys. A missing file is an empty store. A file that is not a JSON object is
-// set aside as "<name>.corrupt-<unix seconds>" (never overwritten) and the store starts empty.
+// readable by its owner only (it lists recent projects), as a JSON object with sorted keys, one key per
+// line. Values the program stored are pretty-printed; values read from the file and not changed since
+// are written back exactly as they were read, so that a value the program doesn't know is never
+// re-indented level by level. A missing file is an empty store. A file that is not a JSON object, or
+// that nests arrays and objects deeper than maximumNesting, is set aside as
+// "<name>.corrupt-<unix seconds>" (never overwritten) and the store starts empty.
 //
 // A failed save keeps the change in memory and is reported by lastError(); the next change saves the
 // whole store again. If the file exists but can't be read, changes are kept in memory only, so that the
 // unread settings are not overwritten.
+//
+// Problems a person must hear of (a damaged file set aside, an unreadable file, saves failing) are
+// written to standard error once each and handed once to the problem handler; a failed save is told
+// again only after a save has succeeded in between.
 //
 // Thread contract: main thread only. Background work that needs a setting gets it passed in.
 class Preferences {
@@ -57,12 +68,21 @@ public:
     // The most recent failure to read or save the file; cleared by the next successful save.
     const std::optional<Error>& lastError() const;
 
+    // Who tells the person of problems (see above). Problems noted before a handler is set are handed
+    // to it when it is set. Empty: they wait.
+    using ProblemHandler = std::function<void(const Error&)>;
+    void setProblemHandler(ProblemHandler handler);
+
+    // Arrays and objects nested deeper than this make a settings file damaged.
+    static constexpr int maximumNesting = maximumJsonDepth;
+
 private:
     const nlohmann::json* find(const std::string& key) const;
     void load() const;
     void store(const std::string& key, nlohmann::json value);
     void save();
     std::string serialized() const;
+    void noteProblem(const Error& error) const;
 
     std::filesystem::path file_;
     mutable bool loaded_ = false;
@@ -70,6 +90,11 @@ private:
     mutable nlohmann::json values_ = nlohmann::json::object();
     mutable std::optional<Error> lastError_;
     bool unsaved_ = false;  // memory differs from the file after a failed save
+    // Each value read from the file and not changed since: its text as it stood there.
+    mutable std::map<std::string, std::string> readText_;
+    mutable std::vector<Error> untold_;  // problems noted while there was no handler
+    mutable ProblemHandler problemHandler_;
+    bool saveFailureTold_ = false;
 };
 
 }  // namespace lumivane

@@ -72,7 +72,7 @@ TEST(MCPPlaybackTools, SaveProjectWritesOrSaysWhyNot) {
     // Mended: a failed write is an error, not "Saved.".
     const auto gone = f.folder / "gone" / "Lost.lumi";
     f.editor->setFileURL(gone);
-    EXPECT_EQ(refusalOf(f.call("save_project")), "Couldn't save to Lost.lumi.");
+    EXPECT_EQ(refusalOf(f.call("save_project")), "Couldn't save to Lost.lumi: No such file or directory.");
 }
 
 TEST(MCPPlaybackTools, AutoEditWaitsForTheAssistantOnBothSidesOfItsRun) {

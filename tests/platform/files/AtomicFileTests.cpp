@@ -1,9 +1,13 @@
 #include "platform/files/AtomicFile.h"
 
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -91,27 +95,56 @@ TEST(AtomicFile, NewFilesHonourTheUmaskAndPrivateOnesStayPrivate) {
 TEST(AtomicFile, AWriteRemovesWhatKilledWritesToItsTargetLeftBehind) {
     TempFolder folder;
     const auto target = folder / "project.lumi";
-    auto age = [&](const std::string& name, std::chrono::minutes minutes) {
+    auto age = [&](const std::string& name, std::chrono::seconds seconds) {
         putFile(folder / name, "partial");
-        const auto when = fs::file_time_type::clock::now() - minutes;
+        const auto when = fs::file_time_type::clock::now() - seconds;
         fs::last_write_time(folder / name, when);
     };
     using std::chrono::minutes;
-    age(".project.lumi.a1B2c3", minutes(61));   // stale: removed
-    age(".project.lumi.Zz9Yy8", minutes(600));  // stale: removed
-    age(".project.lumi.q5R6s7", minutes(10));   // perhaps a write still under way: kept
+    using std::chrono::seconds;
+    age(".project.lumi.a1B2c3", minutes(2));    // unlocked and untouched: removed
+    age(".project.lumi.Zz9Yy8", minutes(600));  // removed
+    age(".project.lumi.q5R6s7", seconds(5));    // its writer may not have locked it yet: kept
+    age(".project.lumi.L0ck3d", minutes(600));  // a live writer's, however old: kept
     age(".project.lumi.a1B2c", minutes(600));   // not a name of ours
     age(".project.lumi.a1B2c3.mov", minutes(600));
     age(".other.lumi.a1B2c3", minutes(600));    // another target's
     age("project.lumi.a1B2c3", minutes(600));   // not hidden
     fs::create_directory(folder / ".project.lumi.d4E5f6");  // a folder: never removed
     ::symlink("/nonexistent", (folder / ".project.lumi.g7H8i9").c_str());
+    // A writer elsewhere holds its file locked while it writes.
+    const int live = ::open((folder / ".project.lumi.L0ck3d").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
 
+    const std::vector<std::string> left{".other.lumi.a1B2c3",       ".project.lumi.L0ck3d", ".project.lumi.a1B2c",
+                                        ".project.lumi.a1B2c3.mov", ".project.lumi.d4E5f6", ".project.lumi.g7H8i9",
+                                        ".project.lumi.q5R6s7",     "project.lumi",         "project.lumi.a1B2c3"};
     ASSERT_TRUE(writeFileAtomically(target, "saved"));
-    EXPECT_EQ(folder.entries(),
-              (std::vector<std::string>{".other.lumi.a1B2c3", ".project.lumi.a1B2c", ".project.lumi.a1B2c3.mov",
-                                        ".project.lumi.d4E5f6", ".project.lumi.g7H8i9", ".project.lumi.q5R6s7",
-                                        "project.lumi", "project.lumi.a1B2c3"}));
+    EXPECT_EQ(folder.entries(), left);
+
+    // Asked without writing (as opening a document does), the same files go; the writer's once it is gone.
+    age(".project.lumi.b2C3d4", minutes(3));
+    ::close(live);
+    removeStaleTemporaryFiles(target);
+    std::vector<std::string> afterwards = left;
+    afterwards.erase(afterwards.begin() + 1);
+    EXPECT_EQ(folder.entries(), afterwards);
+}
+
+TEST(AtomicFile, AnInjectedFaultFailsTheCommitWithTheSystemsReason) {
+    TempFolder folder;
+    const auto target = folder / "project.lumi", other = folder / "other.lumi";
+    putFile(target, "precious");
+    setWriteFault([&](const fs::path& file) { return file == target ? ENOSPC : 0; });
+    const Result<void> failed = writeFileAtomically(target, "new");
+    const Result<void> written = writeFileAtomically(other, "new");
+    setWriteFault({});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "Couldn't write \u201C" + target.string() + "\u201D: No space left on device.");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(contentsOf(target), "precious");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"other.lumi", "project.lumi"}));
 }
 
 TEST(AtomicFile, WriteCreatesOrReplacesTheFileLeavingNothingElseBehind) {

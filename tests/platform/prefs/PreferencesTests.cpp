@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/FullDisk.h"
 #include "platform/TempFolder.h"
 
 namespace lumivane {
@@ -167,6 +170,95 @@ TEST_F(PreferencesTest, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_TRUE(prefs.lastError());
     EXPECT_TRUE(fs::is_fifo(file));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"preferences.json"});
+}
+
+TEST_F(PreferencesTest, TheFileIsReadableByItsOwnerOnly) {
+    putFile(file, "{\"recentDocuments\": [\"/home/me/Secret.lumi\"]}");
+    ::chmod(file.c_str(), 0644);
+    Preferences prefs(file);
+    prefs.set("snapping", true);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    TempFolder fresh;
+    Preferences(fresh / "preferences.json").set("snapping", true);
+    ASSERT_EQ(::stat((fresh / "preferences.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+std::string nested(int depth, const std::string& inner) {
+    return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST_F(PreferencesTest, ValuesReadFromTheFileAreWrittenBackAsTheyWereRead) {
+    // A value of a key the program doesn't know, nested deep and laid out in its own way.
+    const std::string deep = nested(400, "1, \"a]\\\"[\"");
+    const std::string odd = "{ \"x\" :[1,2],\n  \"y\": {}}";
+    putFile(file, "{\"unknown\": " + deep + ",\n \"odd\": " + odd + ", \"zoom\": 2.50}");
+    Preferences prefs(file);
+    prefs.set("snapping", true);
+    EXPECT_EQ(contentsOf(file), "{\n    \"odd\": " + odd + ",\n    \"snapping\": true,\n    \"unknown\": " + deep +
+                                    ",\n    \"zoom\": 2.50\n}\n");
+    EXPECT_EQ(json::parse(contentsOf(file))["unknown"], json::parse(deep));
+
+    // A value the program changes is written as it writes its own.
+    prefs.setJson("odd", json{{"x", {1}}});
+    EXPECT_NE(contentsOf(file).find("\"odd\": {\n        \"x\": [\n            1\n        ]\n    },"), std::string::npos)
+        << contentsOf(file);
+    EXPECT_EQ(Preferences(file).jsonValue("unknown"), json::parse(deep));
+}
+
+TEST_F(PreferencesTest, AFileNestedTooDeeplyIsDamaged) {
+    for (const int depth : {Preferences::maximumNesting + 1, 20000}) {
+        SCOPED_TRACE(depth);
+        TempFolder here;
+        const auto path = here / "preferences.json";
+        const std::string damaged = "{\"x\": " + nested(depth, "") + "}";
+        putFile(path, damaged);
+        Preferences prefs(path);
+        std::vector<std::string> told;
+        prefs.setProblemHandler([&](const Error& error) { told.push_back(error.message); });
+        EXPECT_FALSE(prefs.contains("x"));
+        prefs.set("snapping", true);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("was damaged"), std::string::npos) << told[0];
+        const auto names = here.entries();
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(contentsOf(here / names[1]), damaged);
+        EXPECT_LT(contentsOf(path).size(), 100u);
+    }
+    // Brackets inside strings are text, not nesting.
+    putFile(file, "{\"x\": \"" + std::string(2000, '[') + "\"}");
+    EXPECT_EQ(Preferences(file).stringValue("x"), std::string(2000, '['));
+}
+
+TEST_F(PreferencesTest, ProblemsAreToldOnceEachEvenBeforeAnyoneListens) {
+    putFile(file, "{\"snapping\": tru");
+    Preferences prefs(file);
+    EXPECT_FALSE(prefs.contains("snapping"));  // read now: the damaged file goes aside
+    std::vector<std::string> told;
+    prefs.setProblemHandler([&](const Error& error) { told.push_back(error.message); });
+    ASSERT_EQ(told.size(), 1u) << "noted before the handler came, told when it came";
+    EXPECT_NE(told[0].find("was damaged; it was kept as"), std::string::npos) << told[0];
+    {
+        testsupport::FullDisk full(file);
+        prefs.set("a", 1);
+        prefs.set("b", 2);
+        prefs.set("c", 3);
+    }
+    ASSERT_EQ(told.size(), 2u) << "three failed saves, told once";
+    EXPECT_EQ(told[1], "Settings couldn't be saved. Couldn't write \u201C" + file.string() +
+                           "\u201D: No space left on device.");
+    EXPECT_TRUE(prefs.lastError());
+    prefs.set("d", 4);  // saved, with what the failed ones kept
+    EXPECT_FALSE(prefs.lastError());
+    EXPECT_EQ(Preferences(file).integerValue("b"), 2);
+    {
+        testsupport::FullDisk full(file);
+        prefs.set("e", 5);
+    }
+    EXPECT_EQ(told.size(), 3u) << "a new failure after a success is told again";
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "model/NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace lumivane {
+
+namespace {
+
+constexpr int kMostDecimals = 17;
+
+std::string written(char* first, std::to_chars_result result) {
+    return result.ec == std::errc() ? std::string(first, result.ptr) : std::string();
+}
+
+}  // namespace
+
+std::string fixedText(double value, int decimals) {
+    // Room for the 309 digits of the largest double before the point, and the decimals after it.
+    char text[400];
+    const int places = std::clamp(decimals, 0, kMostDecimals);
+    return written(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places));
+}
+
+std::string shortestText(double value) {
+    char text[64];
+    return written(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6));
+}
+
+}  // namespace lumivane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace lumivane {
+
+// Numbers written as text (labels, readouts, replies, reports), always with a full stop as the decimal
+// mark: printf-style formatting follows the process's numeric locale, which a person's language settings
+// may change ("1,50" under German). These never look at the locale.
+
+// As "%.*f" in the C locale: `decimals` digits after the point (0 to 17), rounded to nearest.
+std::string fixedText(double value, int decimals);
+// As "%g" in the C locale: six significant digits, trailing zeros dropped ("29.97", "25", "1e+06").
+std::string shortestText(double value);
+
+}  // namespace lumivane
