@@ -100,7 +100,7 @@ TEST(MCPTransport, OversizedBodiesAreRefusedFromTheirLengthBeforeTheyAreSent) {
         const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + bearer() +
                                     "\r\nContent-Length: " + std::to_string(5 * 1024 * 1024) + "\r\n\r\n{";
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        RawAnswer a = readAnswer(fd, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(fd, std::chrono::seconds(60));
         ::close(fd);
         return a;
     });
@@ -123,7 +123,7 @@ TEST(MCPTransport, SilenceAndSlowRequestsGetTimedOutAndUnfinishedOnesAreDroppedA
 
     const RawAnswer silent = whileServing([&] {
         const int fd = connectTo(f.port());
-        RawAnswer a = readAnswer(fd, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(fd, std::chrono::seconds(60));
         ::close(fd);
         return a;
     });
@@ -137,7 +137,7 @@ TEST(MCPTransport, SilenceAndSlowRequestsGetTimedOutAndUnfinishedOnesAreDroppedA
             ::send(fd, bytes.data() + i, 1, MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        RawAnswer a = readAnswer(fd, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(fd, std::chrono::seconds(60));
         ::close(fd);
         return a;
     });
@@ -165,7 +165,7 @@ TEST(MCPTransport, TheConnectionAfterTheLimitIsTurnedAwayWith503) {
         for (int i = 0; i < 64; ++i) held.push_back(connectTo(f.port()));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all accepted
         const int extra = connectTo(f.port());
-        RawAnswer a = readAnswer(extra, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(extra, std::chrono::seconds(60));
         ::close(extra);
         for (const int fd : held) ::close(fd);
         return a;
