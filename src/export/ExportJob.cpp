@@ -290,7 +290,7 @@ void ExportJob::run(Progress progress, Completion completion) {
         for (std::int64_t n = 0; n < count && !s.stopping; ++n) {
             Result<void> measured;
             {
-                Result<av::VideoFrame> frame = frames.frame(frames.frameTime(n));
+                Result<av::VideoFrame> frame = frames.frame(frames.frameTime(n), [&s] { return s.stopping.load(); });
                 auto picture = frame ? s.writer->convertVideo(*frame)
                                      : Result<std::shared_ptr<av::MediaWriter::Picture>>(frame.error());
                 measured = picture ? s.writer->appendFirstPass(std::move(*picture), n) : Result<void>(picture.error());

@@ -298,7 +298,8 @@ Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest&
                             if (const auto* reversed = std::get_if<RenderLayer::Reversed>(&layer.source)) {
                                 if (!reversed->frames) return std::nullopt;
                                 return reversed->frames->frame(reversed->limit,
-                                                               reversed->length - reversed->clock.sourceTime(tau));
+                                                               reversed->length - reversed->clock.sourceTime(tau),
+                                                               {request.live, request.abandoned});
                             }
                             return std::nullopt;
                         }, request.abandoned);

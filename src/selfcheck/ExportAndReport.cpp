@@ -13,7 +13,8 @@ bool exportAndReport(SelfTestRun& run, const Project& project, const ExportSetti
         return false;
     }
     auto exporter = run.services().makeExporter();
-    const auto state = exportInTime(*exporter, project, run.media(), settings, destination, run.limits().exportLimit);
+    const auto state = exportInTime(*exporter, project, run.media(), settings, destination, run.limits().exportLimit,
+                                    run.limits().exportClock);
     if (!state) {
         run.log("EXPORT FAIL " + name + ": timeout");
         return false;

@@ -10,14 +10,14 @@ constexpr std::chrono::milliseconds pollInterval(50);
 
 }  // namespace
 
-std::optional<SelfTestExporter::State> exportInTime(SelfTestExporter& exporter, const Project& project,
-                                                    MediaStore& media, const ExportSettings& settings,
-                                                    const std::filesystem::path& destination,
-                                                    std::chrono::milliseconds limit) {
+std::optional<SelfTestExporter::State> exportInTime(
+    SelfTestExporter& exporter, const Project& project, MediaStore& media, const ExportSettings& settings,
+    const std::filesystem::path& destination, std::chrono::milliseconds limit,
+    const std::function<std::chrono::steady_clock::time_point()>& now) {
     exporter.start(project, media, settings, destination);
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    const auto giveUp = now() + limit;
     while (exporter.state().kind == SelfTestExporter::State::Kind::running) {
-        if (std::chrono::steady_clock::now() >= giveUp) {
+        if (now() >= giveUp) {
             exporter.cancel();
             return std::nullopt;
         }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +19,12 @@ class MediaStore;
 // How long one import or export of a run may take before its line fails ("timeout") and the run goes on,
 // and how long one asked-for picture (a viewer frame, a frame of a written file) is waited for.
 struct SelfTestLimits {
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     std::chrono::milliseconds importLimit = std::chrono::minutes(10);
     std::chrono::milliseconds exportLimit = std::chrono::minutes(30);
     std::chrono::milliseconds frameLimit = std::chrono::seconds(20);
+    // The clock the export limit is counted on (checks give one of their own).
+    Clock exportClock = [] { return std::chrono::steady_clock::now(); };
 };
 
 // The state one self-test run keeps from start to end, shared by its groups: the two folders, the one

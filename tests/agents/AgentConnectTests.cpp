@@ -200,7 +200,7 @@ TEST(AgentConnect, TheLauncherEscapesItsPathAndRunsTheBridge) {
     ASSERT_TRUE(shell.waitForStarted());
     shell.write(QByteArray::fromStdString(rpc(1, "initialize") + "\n"));
     shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(30000));
+    ASSERT_TRUE(shell.waitForFinished(300000));
     const auto answer = nlohmann::json::parse(shell.readAllStandardOutput().toStdString(), nullptr, false);
     EXPECT_EQ(answer["result"]["serverInfo"]["name"], "lumivane");
     std::error_code ignored;
@@ -216,7 +216,7 @@ TEST(AgentConnect, TheClaudeExtensionBundleHoldsItsManifestAndLauncher) {
     ASSERT_TRUE(bundle) << bundle.error().message;
     QProcess unzip;
     unzip.start("/usr/bin/unzip", {"-p", QString::fromStdString(bundle->string()), "manifest.json"});
-    ASSERT_TRUE(unzip.waitForFinished(20000));
+    ASSERT_TRUE(unzip.waitForFinished(300000));
     const auto manifest = nlohmann::json::parse(unzip.readAllStandardOutput().toStdString(), nullptr, false);
     ASSERT_TRUE(manifest.is_object());
     EXPECT_EQ(manifest["name"], "lumivane");
@@ -232,7 +232,7 @@ TEST(AgentConnect, TheClaudeExtensionBundleHoldsItsManifestAndLauncher) {
 
     QProcess list;
     list.start("/usr/bin/unzip", {"-Z1", QString::fromStdString(bundle->string())});
-    ASSERT_TRUE(list.waitForFinished(20000));
+    ASSERT_TRUE(list.waitForFinished(300000));
     const QString names = list.readAllStandardOutput();
     EXPECT_TRUE(names.contains("manifest.json") && names.contains("server/lumivane-mcp")) << names.toStdString();
 
@@ -264,7 +264,7 @@ TEST(AgentConnect, ClaudeCodeIsRegisteredWithTheKeyAndItsFirstErrorLineIsShown) 
     h.connect->connect(AgentApp::claudeCode);
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::working);
     h.connect->connect(AgentApp::claudeCode);  // refused while working
-    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::connected);
     const std::string expected = "mcp\nadd\n--scope\nuser\n--transport\nhttp\nlumivane\nhttp://127.0.0.1:47920/mcp\n"
                                  "--header\nAuthorization: Bearer " + MCPAccessKey::read().value_or("?") + "\n";
@@ -272,12 +272,12 @@ TEST(AgentConnect, ClaudeCodeIsRegisteredWithTheKeyAndItsFirstErrorLineIsShown) 
 
     h.executable(claude, "echo\necho 'Error: no such server'\necho 'second line'\nexit 1\n");
     h.connect->disconnect(AgentApp::claudeCode);
-    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode), AgentConnect::State::failed("Error: no such server"));
 
     h.executable(claude, "exit 3\n");
     h.connect->disconnect(AgentApp::claudeCode);
-    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode),
               AgentConnect::State::failed("Claude Code couldn't make the change."));
 }

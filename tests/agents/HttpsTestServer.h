@@ -39,7 +39,7 @@ public:
                                   "-keyout", QString::fromStdString(key.string()), "-out",
                                   QString::fromStdString(cert.string()), "-days", "1", "-subj", "/CN=127.0.0.1",
                                   "-addext", "subjectAltName=IP:127.0.0.1"});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        if (!openssl.waitForFinished(300000) || openssl.exitCode() != 0) {
             ADD_FAILURE() << "openssl failed: " << openssl.readAllStandardError().toStdString();
             return;
         }

@@ -223,7 +223,7 @@ TEST(MCPBridge, TheKeyAndThePortFileAreReadableByTheirOwnerAlone) {
 std::vector<std::string> runBridge(const std::vector<std::string>& input) {
     QProcess process;
     process.start(LUMIVANE_EXECUTABLE, {"--mcp", "--from", "codex"});
-    if (!process.waitForStarted(20000)) return {"did not start"};
+    if (!process.waitForStarted(300000)) return {"did not start"};
     for (const auto& line : input) process.write(QByteArray::fromStdString(line + "\n"));
     process.closeWriteChannel();
     spinUntil([&] { return process.state() == QProcess::NotRunning; }, 60000, 5);

@@ -324,7 +324,7 @@ TEST(MCPProtocol, DraftCallsShowTheirPhraseAndLiveCallsDoNot) {
     EXPECT_EQ(f.magic.activity(), QString("reading the timeline"));
     EXPECT_EQ(scans.count(), 1);
     // The phrase goes 1.5 s after the call.
-    EXPECT_TRUE(spinUntil([&] { return !f.magic.activity(); }, 10000));
+    EXPECT_TRUE(spinUntil([&] { return !f.magic.activity(); }, 60000));
     draft->close();
 }
 
@@ -361,7 +361,7 @@ TEST(MCPProtocol, PerformRecordsOnADraftAndWaitsForABusyEditorLive) {
     f.magic.setBusy(true);
     std::optional<Result<void>> refused;
     f.server->perform(widen(), f.editor.get(), std::nullopt, nullptr).then([&](Result<void> r) { refused = r; });
-    ASSERT_TRUE(spinUntil([&] { return refused.has_value(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return refused.has_value(); }, 60000));
     ASSERT_FALSE(refused->ok());
     EXPECT_EQ(refused->error().message, "Lumivane is busy with another edit; try again in a moment.");
     EXPECT_EQ(f.editor->project(), before);
@@ -369,7 +369,7 @@ TEST(MCPProtocol, PerformRecordsOnADraftAndWaitsForABusyEditorLive) {
     std::optional<Result<void>> applied;
     f.server->perform(widen(), f.editor.get(), std::nullopt, nullptr).then([&](Result<void> r) { applied = r; });
     QTimer::singleShot(50, [&] { f.magic.setBusy(false); });
-    ASSERT_TRUE(spinUntil([&] { return applied.has_value(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return applied.has_value(); }, 60000));
     EXPECT_TRUE(applied->ok());
     EXPECT_EQ(f.editor->project().width, before.width + 2);
     f.editor->undo();

@@ -148,7 +148,7 @@ TEST(MCPTransport, OversizedBodiesAreRefusedFromTheirLengthBeforeTheyAreSent) {
         const std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + bearer() +
                                     "\r\nContent-Length: " + std::to_string(5 * 1024 * 1024) + "\r\n\r\n{";
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        RawAnswer a = readAnswer(fd, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(fd, std::chrono::seconds(60));
         ::close(fd);
         return a;
     });
@@ -171,7 +171,7 @@ TEST(MCPTransport, SilenceAndSlowRequestsGetTimedOutAndUnfinishedOnesAreDroppedA
 
     const RawAnswer silent = whileServing([&] {
         const int fd = connectTo(f.port());
-        RawAnswer a = readAnswer(fd, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(fd, std::chrono::seconds(60));
         ::close(fd);
         return a;
     });
@@ -185,7 +185,7 @@ TEST(MCPTransport, SilenceAndSlowRequestsGetTimedOutAndUnfinishedOnesAreDroppedA
             ::send(fd, bytes.data() + i, 1, MSG_NOSIGNAL);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        RawAnswer a = readAnswer(fd, std::chrono::seconds(10));
+        RawAnswer a = readAnswer(fd, std::chrono::seconds(60));
         ::close(fd);
         return a;
     });

@@ -26,7 +26,7 @@ NodeRun node(const QStringList& arguments, int seconds = 120) {
     process.setWorkingDirectory(LUMIVANE_NODE_DIR);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(LUMIVANE_NODE, arguments);
-    if (!process.waitForStarted(20000)) return {};
+    if (!process.waitForStarted(300000)) return {};
     spinUntil([&] { return process.state() == QProcess::NotRunning; }, seconds * 1000, 5);
     if (process.state() != QProcess::NotRunning) {
         process.kill();

@@ -57,7 +57,7 @@ inline int connectTo(std::uint16_t port) {
 }
 
 // Reads until the server closes (or the time is up) and splits the answer.
-inline RawAnswer readAnswer(int fd, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline RawAnswer readAnswer(int fd, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     RawAnswer answer;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char chunk[65536];

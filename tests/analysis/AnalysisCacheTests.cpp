@@ -81,14 +81,14 @@ TEST(AnalysisWarmerTest, WarmsEachPathOnceOneAtATime) {
         releaseFirst = true;
         changed.notify_all();
     }
-    ASSERT_TRUE(spinUntil([&] { return !warmer.working() && warmer.pending().empty(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !warmer.working() && warmer.pending().empty(); }, 60000));
     EXPECT_EQ(started, (std::vector<std::string>{"/a", "/b music"}));
 
     warmer.warm("/a", MediaKind::video, false);  // done already
     EXPECT_FALSE(warmer.working());
     warmer.queued.erase("/a");  // Reload from Disk
     warmer.warm("/a", MediaKind::video, false);
-    ASSERT_TRUE(spinUntil([&] { return !warmer.working(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !warmer.working(); }, 60000));
     EXPECT_EQ(started.size(), 3u);
 }
 

@@ -80,7 +80,7 @@ private:
             std::unique_lock guard(script_->lock);
             ++script_->waiting;
             script_->changed.notify_all();
-            script_->changed.wait_for(guard, std::chrono::seconds(30),
+            script_->changed.wait_for(guard, std::chrono::seconds(120),
                                       [&] { return !script_->hold || script_->passes > 0; });
             if (script_->hold && script_->passes > 0) --script_->passes;
             --script_->waiting;

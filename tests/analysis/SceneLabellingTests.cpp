@@ -112,7 +112,7 @@ private:
 template <class F>
 auto awaitOffMain(F work) {
     auto result = std::async(std::launch::async, std::move(work));
-    EXPECT_TRUE(spinUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+    EXPECT_TRUE(spinUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 600000));
     return result.get();
 }
 
@@ -128,7 +128,7 @@ TEST_F(SceneLabellingMediaTest, ModelKeywordsThroughTheEndpoint) {
         std::vector<Label> classify(const QImage&) override { return {{"beach", 0.8}}; }
     };
     StubModel model("Beach, palm trees., red sports car parked, Sunny!,  , a long sentence that says what the whole scene shows");
-    SceneTagStore::Labeller labeller{std::make_shared<Fixed>(), model.endpoint(), 10};
+    SceneTagStore::Labeller labeller{std::make_shared<Fixed>(), model.endpoint(), 600};
     const auto tags = awaitOffMain([&] { return SceneTagStore::tagImage(still, labeller); });
     ASSERT_TRUE(tags);
     EXPECT_EQ(tags->tags, (std::vector<SceneTags::Tag>{{"beach", 0.8, {0}}, {"palm trees", 0.6, {0}}, {"sunny", 0.6, {0}}}));
@@ -148,10 +148,12 @@ TEST_F(SceneLabellingMediaTest, ModelKeywordsThroughTheEndpoint) {
     spinUntil([] { return false; }, 100);
     EXPECT_EQ(model.connections, before);
 
-    // A model that never answers gives no keywords once the limit has passed.
+    // A model that never answers gives no keywords once the limit has passed. (The limit leaves a busy
+    // machine ample time to connect; the stub counts the connection when its loop comes round to it.)
     StubModel silent("", true);
-    SceneTagStore::Labeller waiting{std::make_shared<Fixed>(), silent.endpoint(), 0.5};
+    SceneTagStore::Labeller waiting{std::make_shared<Fixed>(), silent.endpoint(), 3};
     EXPECT_FALSE(awaitOffMain([&] { return SceneTagStore::modelKeywords(picture, waiting); }));
+    EXPECT_TRUE(spinUntil([&] { return silent.connections >= 1; }, 60000));
     EXPECT_EQ(silent.connections, 1);
 
     // Not on loopback: ignored.

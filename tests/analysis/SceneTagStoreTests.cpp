@@ -59,11 +59,11 @@ protected:
     }
     void TearDown() override {
         for (const auto& path : files) labeller.release(path);
-        spinUntil([&] { return !store->working() && store->queue().empty(); }, 5000);
+        spinUntil([&] { return !store->working() && store->queue().empty(); }, 60000);
     }
     void finishRun(const std::string& path) {
         labeller.release(path);
-        ASSERT_TRUE(spinUntil([&] { return store->working() != path; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return store->working() != path; }, 60000));
     }
 
     TempFolder cache, media;

@@ -47,8 +47,8 @@ protected:
         // holding the recogniser until it ends.
         recognizer->open();
         for (const QPointer<Transcripts>& store : stores)
-            if (store) spinUntil([&] { return !store || !store->working(); }, 20000);
-        spinUntil([&] { return recognizer.use_count() == 1; }, 20000);
+            if (store) spinUntil([&] { return !store || !store->working(); }, 60000);
+        spinUntil([&] { return recognizer.use_count() == 1; }, 60000);
     }
 
     // A short sound file of its own (a copy of one tone), so that each name is a file of its own.
@@ -61,10 +61,10 @@ protected:
 
     // Runs until the file's state is the one given.
     static bool reaches(Transcripts& store, const std::string& path, std::optional<State> state) {
-        return spinUntil([&] { return store.state(path) == state && store.working() != path; }, 20000);
+        return spinUntil([&] { return store.state(path) == state && store.working() != path; }, 60000);
     }
     bool waitingAtGate(int count) {
-        return spinUntil([&] { return recognizer->waiting() == count; }, 20000);
+        return spinUntil([&] { return recognizer->waiting() == count; }, 60000);
     }
 
     std::shared_ptr<FakeRecognizer> recognizer = std::make_shared<FakeRecognizer>();
@@ -314,7 +314,7 @@ TEST_F(TranscriptStoreTest, AFileForgottenDuringItsRunKeepsNothingButItsWaitersG
     EXPECT_EQ(store->waiterCount(a), 1u);
 
     recognizer->pass();
-    ASSERT_TRUE(spinUntil([&] { return store->working() == b; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return store->working() == b; }, 60000));
     EXPECT_EQ(waits.got, std::vector<std::string>{"a:hello"});
     EXPECT_FALSE(store->state(a));
     EXPECT_FALSE(store->isStale(a));
@@ -334,7 +334,7 @@ TEST_F(TranscriptStoreTest, AFileForgottenDuringItsRunKeepsNothingButItsWaitersG
     EXPECT_EQ(store->states().at(c), State::waiting);
     store->addWaiter(waits.waiter("c"), c, 60);
     recognizer->pass();
-    ASSERT_TRUE(spinUntil([&] { return store->working() == a; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return store->working() == a; }, 60000));
     EXPECT_EQ(store->queue(), std::deque<std::string>{c});
     EXPECT_EQ(waits.got.size(), 1u);  // the obsolete run's "hello" went to nobody
     {
@@ -424,7 +424,7 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
             std::lock_guard held(probe->lock);
             probe->reader = std::this_thread::get_id();
         }
-        for (int i = 0; i < 2000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);
+        for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
         std::this_thread::sleep_for(20ms);  // the watchdog cancels right after its look: the read ends long before the sound
     };
     auto store = makeStore(guard);

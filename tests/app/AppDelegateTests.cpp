@@ -50,7 +50,7 @@ TEST_F(AppDelegateTest, DocumentsOfTheLaunchOpenInOrderAtAttachAndTheSessionIsNo
     EXPECT_TRUE(delegate.pending().empty());
     EXPECT_EQ(editor->fileURL(), document);
     delegate.finishLaunching();
-    ASSERT_TRUE(runUntil([&] { return editor->launchRoutine()->finished() && editor->importCount() == 0; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->launchRoutine()->finished() && editor->importCount() == 0; }, 60000));
     // The document, then the sound imported into it; the recovered session stayed away.
     EXPECT_EQ(editor->fileURL(), document);
     EXPECT_EQ(editor->project().clips.size(), 1u);

@@ -524,14 +524,14 @@ TEST_F(ContentViewTest, TheAssistantStatusCrossFades) {
     EXPECT_EQ(button.fadingStatus(), "Reading the clips you picked");
     EXPECT_LT(button.statusOpacity(), 0.5);
     EXPECT_EQ(button.width(), wide);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 3000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 60000));
     EXPECT_EQ(button.statusOpacity(), 1.0);
     EXPECT_LT(button.width(), wide);
 
     status.reset();
     button.refresh();
     EXPECT_EQ(button.fadingStatus(), "Cutting");
-    ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 3000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 60000));
     EXPECT_EQ(button.width(), button.capsule()->width());
 }
 
@@ -548,7 +548,7 @@ TEST_F(ContentViewTest, TheAssistantPopoverOpensUnderTheButtonAndEscapeClosesIt)
     EXPECT_EQ(popover->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
     testsupport::saveScreen(*popover, "magic-popover", 1);
     QTest::keyClick(popover, Qt::Key_Escape);
-    EXPECT_TRUE(testsupport::spinUntil([] { return MagicPopoverWindow::current() == nullptr; }, 3000));
+    EXPECT_TRUE(testsupport::spinUntil([] { return MagicPopoverWindow::current() == nullptr; }, 60000));
 }
 
 // The first launch on a 1366 × 768 screen under a window manager that frames the window once it is

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 TEST(DesktopFiles, TheDesktopEntryIsValidAndOpensProjectFiles) {
     QProcess validate;
     validate.start("desktop-file-validate", {LUMIVANE_DATA_DIR "/lumivane.desktop"});
-    ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate is missing";
+    ASSERT_TRUE(validate.waitForFinished(300000)) << "desktop-file-validate is missing";
     EXPECT_EQ(validate.exitCode(), 0);
     EXPECT_EQ(validate.readAll().toStdString(), "");
 }
@@ -43,7 +43,7 @@ TEST(DesktopFiles, ProjectFilesAreOfTheProjectType) {
     fs::copy_file(LUMIVANE_DATA_DIR "/lumivane-project.xml", data / "mime/packages/lumivane.xml");
     QProcess update;
     update.start("update-mime-database", {QString::fromStdString((data / "mime").string())});
-    ASSERT_TRUE(update.waitForFinished(30000));
+    ASSERT_TRUE(update.waitForFinished(300000));
     ASSERT_EQ(update.exitCode(), 0) << update.readAllStandardError().toStdString();
 
     QProcess check;
@@ -51,7 +51,7 @@ TEST(DesktopFiles, ProjectFilesAreOfTheProjectType) {
     environment.insert("LUMIVANE_MIME_CHECK", QString::fromStdString(data.path().string()));
     check.setProcessEnvironment(environment);
     check.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DesktopFiles.ProjectFilesAreOfTheProjectType"});
-    ASSERT_TRUE(check.waitForFinished(60000));
+    ASSERT_TRUE(check.waitForFinished(300000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }
 

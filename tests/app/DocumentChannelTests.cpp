@@ -51,16 +51,16 @@ TEST(DocumentChannel, ALaterLaunchHandsItsPathsInOrderToTheRunningCopy) {
 
     EXPECT_TRUE(DocumentChannel::handOff({"/one.lumi", "/two.mov"}, socket));
     EXPECT_TRUE(DocumentChannel::handOff({}, socket));
-    ASSERT_TRUE(testsupport::spinUntil([&] { return received.size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return received.size() == 2; }, 60000));
     EXPECT_EQ(received[0], (std::vector<fs::path>{"/one.lumi", "/two.mov"}));
     EXPECT_EQ(received[1], std::vector<fs::path>{});
 
     // Something that is not a message is ignored.
     QLocalSocket stranger;
     stranger.connectToServer(socket);
-    ASSERT_TRUE(stranger.waitForConnected(2000));
+    ASSERT_TRUE(stranger.waitForConnected(60000));
     stranger.write("rm -rf /");
-    stranger.waitForBytesWritten(2000);
+    stranger.waitForBytesWritten(60000);
     stranger.disconnectFromServer();
     testsupport::spinUntil([] { return false; }, 200);
     EXPECT_EQ(received.size(), 2u);
@@ -74,14 +74,14 @@ TEST(DocumentChannel, ASocketLeftByACopyThatEndedIsTakenOver) {
     std::vector<fs::path> received;
     ASSERT_TRUE(running.listen([&](std::vector<fs::path> paths) { received = std::move(paths); }, socket));
     EXPECT_TRUE(DocumentChannel::handOff({"/a.lumi"}, socket));
-    EXPECT_TRUE(testsupport::spinUntil([&] { return !received.empty(); }, 5000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return !received.empty(); }, 60000));
 
     // A second copy (a scripted run beside it) leaves the running copy's socket alone.
     DocumentChannel beside;
     EXPECT_FALSE(beside.listen([](std::vector<fs::path>) {}, socket));
     received.clear();
     EXPECT_TRUE(DocumentChannel::handOff({"/b.lumi"}, socket));
-    EXPECT_TRUE(testsupport::spinUntil([&] { return received == std::vector<fs::path>{"/b.lumi"}; }, 5000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return received == std::vector<fs::path>{"/b.lumi"}; }, 60000));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
         environment.insert("LUMIVANE_AUDIO", "silent");
         program.setProcessEnvironment(environment);
         program.start(LUMIVANE_PROGRAM, arguments);
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForStarted(300000));
     }
 
     // Runs the event loop until the program's standard error holds `text` (collected into `seen`).
@@ -57,7 +57,7 @@ protected:
     // SIGTERM, then the exit status (none when it did not end).
     static std::optional<int> terminate(QProcess& program) {
         program.terminate();
-        if (!program.waitForFinished(15000) || program.exitStatus() != QProcess::NormalExit) return std::nullopt;
+        if (!program.waitForFinished(300000) || program.exitStatus() != QProcess::NormalExit) return std::nullopt;
         return program.exitCode();
     }
 
@@ -70,7 +70,7 @@ TEST_F(ProgramTest, TheMenuDumpComesFourSecondsAfterLaunchAndSigtermEndsTheProgr
     clock.start();
     start(program, {"--dump-menu"});
     std::string seen;
-    ASSERT_TRUE(untilWritten(program, seen, "MENU    Split at Playhead [k 1048576] split\n", 30000)) << seen;
+    ASSERT_TRUE(untilWritten(program, seen, "MENU    Split at Playhead [k 1048576] split\n", 300000)) << seen;
     EXPECT_GE(clock.elapsed(), 3900);
     EXPECT_NE(seen.find("MENU File\n"), std::string::npos);
     EXPECT_EQ(terminate(program), 0);
@@ -87,20 +87,20 @@ TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentToTheRunningCopyAndEnds) {
     clock.start();
     start(running, {});
     const QString socket = DocumentChannel::socketPath(sandbox / "runtime", sandbox / "home/data");
-    ASSERT_TRUE(testsupport::spinUntil([&] { return fs::exists(QFile::encodeName(socket).toStdString()); }, 30000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return fs::exists(QFile::encodeName(socket).toStdString()); }, 60000));
 
     QProcess second;
     start(second, {QString::fromStdString(document.string())});
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(300000));
     EXPECT_EQ(second.exitCode(), 0);
 
     // The running copy opened it: it is its recent document and its session now.
     const fs::path preferences = sandbox / "home/config/preferences.json";
     EXPECT_TRUE(testsupport::spinUntil(
-        [&] { return bytesOf(preferences).find("Handed Over.lumi") != std::string::npos; }, 30000));
+        [&] { return bytesOf(preferences).find("Handed Over.lumi") != std::string::npos; }, 60000));
 
     // Without "--dump-menu", no menu lines, even after the dump's four seconds.
-    testsupport::spinUntil([&] { return clock.elapsed() > 4500; }, 10000);
+    testsupport::spinUntil([&] { return clock.elapsed() > 4500; }, 60000);
     const std::string written = running.readAllStandardError().toStdString();
     EXPECT_EQ(written.find("MENU"), std::string::npos);
     EXPECT_EQ(terminate(running), 0);

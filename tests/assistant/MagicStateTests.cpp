@@ -45,12 +45,12 @@ TEST(MagicStateTest, OnlyTheLatestToolCallClearsItsPhrase) {
     // The first call's clear comes and goes (timers fire in deadline order): a newer call owns the phrase.
     bool firstClearDue = false;
     QTimer::singleShot(30ms, [&] { firstClearDue = true; });
-    ASSERT_TRUE(testsupport::spinUntil([&] { return firstClearDue; }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return firstClearDue; }, 60000));
     EXPECT_EQ(state.activity(), "adding a clip");
 
     QSignalSpy activity(&state, &MagicState::activityChanged);
     MagicState::clearActivityLater(&state, second, 10ms);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return activity.count() > 0; }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return activity.count() > 0; }, 60000));
     EXPECT_EQ(state.activity(), std::nullopt);
     EXPECT_EQ(state.activityID(), second);
     EXPECT_EQ(MagicState::activityClearDelay, 1500ms);
@@ -63,7 +63,7 @@ TEST(MagicStateTest, AClearForAStateThatIsGoneDoesNothing) {
     state.reset();
     bool waited = false;
     QTimer::singleShot(60ms, [&] { waited = true; });
-    EXPECT_TRUE(testsupport::spinUntil([&] { return waited; }, 5000));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return waited; }, 60000));
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ TEST_F(CaptionSpeechTest, CaptionedSpeechShowsBlocksOnceTranscribedAndIsBurntInt
     auto editor = makeEditor();
     bool imported = false;
     editor->importURLs({movie}, false, [&](std::vector<MediaAsset>) { imported = true; });
-    ASSERT_TRUE(runUntil([&] { return imported; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return imported; }, 60000));
     ASSERT_EQ(editor->project().assets.size(), 1u);
     const MediaAsset asset = editor->project().assets[0];
-    ASSERT_TRUE(runUntil([&] { return editor->media().audioURL(asset.id).has_value(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->media().audioURL(asset.id).has_value(); }, 60000));
     ASSERT_TRUE(editor->commitFrameSize(640, 360));
     editor->addAtPlayhead(DragPayload::asset(asset.id));
     ASSERT_EQ(editor->project().clips.size(), 2u);

@@ -511,7 +511,7 @@ TEST_F(EditorDocumentTest, HandedFilesOpenTheFirstProjectAndImportTheMedia) {
     editor->openFiles({first, home / "A.lumi", home / "B.LUMI", second});
     EXPECT_EQ(editor->fileURL(), home / "A.lumi");
     EXPECT_EQ(dialogs->activations, 1);
-    ASSERT_TRUE(runUntil([&] { return editor->importCount() == 0; }, 5000));
+    ASSERT_TRUE(runUntil([&] { return editor->importCount() == 0; }, 60000));
     ASSERT_EQ(editor->project().assets.size(), 2u);
     EXPECT_EQ(editor->project().assets[0].path, first.string());
     EXPECT_EQ(editor->project().assets[1].path, second.string());

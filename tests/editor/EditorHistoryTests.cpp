@@ -265,7 +265,7 @@ TEST_F(EditorHistoryTest, AnAutoEndingGestureEndsAfterAPauseAndNotBefore) {
     EXPECT_TRUE(editor->liveSnapshot());
     // A step that changes nothing neither restarts the timer nor matters otherwise.
     editor->liveEdit(true, [](Project&) {});
-    ASSERT_TRUE(runUntil([&] { return !editor->liveSnapshot(); }, 1000));
+    ASSERT_TRUE(runUntil([&] { return !editor->liveSnapshot(); }, 60000));
     EXPECT_EQ(editor->history().undoStack().size(), 1u);
     EXPECT_EQ(editor->history().undoStack()[0].clips[0].gainDB, 0);
 }

@@ -111,7 +111,7 @@ protected:
     }
 
     // Runs the event loop until the condition holds or the time is up; whether it held.
-    static bool runUntil(const std::function<bool()>& condition, int milliseconds = 1000) {
+    static bool runUntil(const std::function<bool()>& condition, int milliseconds = 60000) {
         return spinUntil(condition, milliseconds, 5);
     }
     static void runFor(int milliseconds) {

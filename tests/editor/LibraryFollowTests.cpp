@@ -139,7 +139,7 @@ TEST_F(LibraryFollowTest, ASecondRunWhileOneIsUnderWayReturnsAtOnce) {
     std::vector<int> finished;
     editor->tasks().start(editor->syncMediaFolders(), [&] { finished.push_back(1); });
     editor->tasks().start(editor->syncMediaFolders(), [&] { finished.push_back(2); });
-    ASSERT_TRUE(runUntil([&] { return finished.size() == 2 && editor->importCount() == 0; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return finished.size() == 2 && editor->importCount() == 0; }, 60000));
     EXPECT_EQ(finished, (std::vector<int>{2, 1}));
     EXPECT_FALSE(editor->syncingFolders);
     EXPECT_EQ(editor->project().assets.size(), 2u);

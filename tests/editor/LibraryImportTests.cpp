@@ -164,7 +164,7 @@ TEST_F(LibraryImportTest, FoldersWithoutMediaAndFoldersAlreadyFollowed) {
     editor->load(separate, std::nullopt, false);
     import(*editor, {home / "Linked"}, false);
     // The opening of the loaded project follows the new folder too and may import part of it.
-    runUntil([&] { return editor->tasks().running() == 0 && editor->importCount() == 0; }, 20000);
+    runUntil([&] { return editor->tasks().running() == 0 && editor->importCount() == 0; }, 60000);
     ASSERT_TRUE(editor->project().folders);
     EXPECT_EQ((*editor->project().folders)[0].path, (home / "Linked").string());
     EXPECT_TRUE(editor->project().assets.find(

@@ -33,7 +33,7 @@ TEST_F(LibraryRelinkTest, LocatingOneMovedFileFindsItsNeighboursAndEmptiesTheHis
     dialogs->responses = {LumivaneAlert::firstButtonReturn};
     dialogs->locateAnswers = {home / "Far/Away/New/a_main.mp4"};
     editor->showMissingMediaAlert();
-    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty(); }, 60000));
     runUntil([&] { return editor->tasks().running() == 0; });
 
     ASSERT_EQ(dialogs->alerts.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(LibraryRelinkTest, AFolderIsLocatedFromTheAlertAndKeepsTheHistory) {
     dialogs->responses = {LumivaneAlert::firstButtonReturn};
     dialogs->locateAnswers = {home / "New/Shoot"};
     editor->showMissingMediaAlert();
-    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty() && editor->tasks().running() == 0; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty() && editor->tasks().running() == 0; }, 60000));
     ASSERT_EQ(dialogs->locatePanels.size(), 1u);
     EXPECT_EQ(dialogs->locatePanels[0].message, "Locate the folder \u201CShoot\u201D");
     EXPECT_TRUE(dialogs->locatePanels[0].folders);
@@ -128,7 +128,7 @@ TEST_F(LibraryRelinkTest, AFileOfAnotherKindIsRefusedAndNothingChanges) {
 
     dialogs->locateAnswers = {video};
     editor->locateFile(before.assets[0].id, false);
-    ASSERT_TRUE(runUntil([&] { return editor->importError().has_value(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->importError().has_value(); }, 60000));
     EXPECT_EQ(editor->importError(), "\u201Ca_main.mp4\u201D can't be used in place of \u201Cb_tone.wav\u201D.");
     EXPECT_EQ(editor->project(), before);
     // No further file is asked for.

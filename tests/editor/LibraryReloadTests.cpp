@@ -79,7 +79,7 @@ TEST_F(LibraryReloadTest, OneDiskCheckAtATimeAndFolderReloadsReachSubFolders) {
     const std::size_t started = editor->tasks().running();
     editor->applicationDidBecomeActive();  // a second activation starts folder following alone
     EXPECT_EQ(editor->tasks().running(), started + 1);
-    ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }, 60000));
     EXPECT_FALSE(editor->checkingDisk);
     EXPECT_NEAR(assetNamed(*editor, "top")->duration, 1, 0.1);
 
@@ -98,7 +98,7 @@ TEST_F(LibraryReloadTest, OpeningAProjectReportsItsMissingMediaANewDocumentDoesN
     ASSERT_TRUE(writeProjectFile(home / "Missing.lumi", p, SavedDocument::Style::document));
     auto editor = makeLibraryEditor();
     editor->open(home / "Missing.lumi");
-    ASSERT_TRUE(runUntil([&] { return !dialogs->alerts.empty(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return !dialogs->alerts.empty(); }, 60000));
     EXPECT_EQ(dialogs->alerts[0].messageText, "1 media file is missing");
 
     dialogs->alerts.clear();

@@ -155,7 +155,7 @@ TEST_F(PromisedMediaTest, TheTimeOutEndsTheDropSilentlyAndALateFileStillComesIn)
     auto p = promise(1);
     SignalCount counts(editor.get(), &EditorModel::importCountChanged);
     editor->receivePromisedFiles({p});
-    ASSERT_TRUE(runUntil([&] { return editor->incomingFiles().empty(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return editor->incomingFiles().empty(); }, 60000));
     EXPECT_EQ(editor->importCount(), 0);
     EXPECT_EQ(counts.count(), 2);  // up once for the drop, down once at the time-out
     EXPECT_FALSE(editor->importError());

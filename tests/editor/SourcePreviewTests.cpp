@@ -35,7 +35,7 @@ protected:
     void answer(std::optional<QImage> image) {
         const std::size_t asked = grabber->times.size();
         grabber->answer(std::move(image));
-        ASSERT_TRUE(spinUntil([&] { return !preview.fetching || grabber->times.size() > asked; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !preview.fetching || grabber->times.size() > asked; }, 60000));
     }
 
     std::shared_ptr<FakeFrameGrabber> grabber = std::make_shared<FakeFrameGrabber>();

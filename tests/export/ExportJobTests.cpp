@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "ExportTestSupport.h"
 #include "export/ExportJob.h"
 #include "export/ProbedFile.h"
+#include "media/MediaRuntime.h"
 #include "media/MediaStore.h"
+#include "platform/av/ReverseFrames.h"
 #include "media/MediaTestSupport.h"
 #include "platform/TempFolder.h"
 #include "render/TimelineTestSupport.h"
@@ -60,7 +64,7 @@ protected:
                 if (onProgress) onProgress(f);
             },
             [&](Result<void> result) { outcome = result; });
-        EXPECT_TRUE(spinUntil([&] { return outcome.has_value(); }, 30000));
+        EXPECT_TRUE(spinUntil([&] { return outcome.has_value(); }, 600000));  // a guard against hanging only
         return outcome.value_or(makeError(ErrorKind::failed, "timed out"));
     }
 };
@@ -212,6 +216,55 @@ TEST_F(ExportJobTest, TheLargestPicturesAreEncodedInTwoPasses) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"largest.mp4"});
+}
+
+TEST_F(ExportJobTest, AReversedClipIsExportedWithItsExactPicturesHoweverSlowlyTheyDecode) {
+    // Half a second of 4K at 30 fps, one keyframe, each picture showing its number n as the place of a
+    // white bar (a sixteenth of the width wide, n sixteenths from the left) on black; a few kilobytes.
+    const auto clip = fixtures->get(
+        "bar-4k.mp4", joined(lavfiInput("nullsrc=s=64x64:r=30:d=0.5,geq=lum='if(eq(floor(X/4),N),235,16)':cb=128:cr=128,"
+                                        "scale=3840:2160:flags=neighbor,setsar=1"),
+                             Arguments{"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt", "yuv420p"}));
+    project = Project{};
+    project.width = 3840;
+    project.height = 2160;
+    project.fps = 30;
+    const Uuid asset = addReversedClip(project, media, clip.string(), 0.5);
+    ASSERT_FALSE(asset.isNil());
+
+    // As on a busy machine: every pass of the reversed pictures decodes late, and a live request would
+    // not wait for it at all.
+    const auto frames = media.runtimes.at(asset)->reverseFrames();
+    ASSERT_TRUE(frames);
+    frames->setLiveWait(std::chrono::seconds(0));
+    frames->setBeforePass([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+
+    ExportSettings settings;
+    settings.includeAudio = false;
+    settings.height = 216;
+    const auto target = out.path() / "reversed.mp4";
+    auto job = made(settings, target);
+    ASSERT_TRUE(job);
+    Result<void> outcome = finished(job);
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    frames->setBeforePass({});
+
+    // Each exported picture as 16 columns of mean luma: picture k shows source picture 14 − k, its bar in
+    // column 14 − k.
+    const auto columns = makeMediaFile(out, "columns.gray",
+                                       {"-i", target.string(), "-vf", "scale=16:1:flags=area", "-f", "rawvideo",
+                                        "-pix_fmt", "gray"});
+    ASSERT_FALSE(columns.empty());
+    const std::string bytes = contentsOf(columns);
+    ASSERT_EQ(bytes.size(), 15u * 16);
+    for (std::size_t k = 0; k < 15; ++k) {
+        const auto row = bytes.begin() + static_cast<std::ptrdiff_t>(k * 16);
+        const auto bar = std::max_element(row, row + 16, [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        });
+        EXPECT_EQ(bar - row, 14 - static_cast<long>(k)) << "picture " << k;
+        EXPECT_GT(static_cast<unsigned char>(*bar), 200) << "picture " << k << " shows a bar";
+    }
 }
 
 TEST_F(ExportJobTest, SetUpFailuresNameTheProblemAndLeaveNothing) {

@@ -169,7 +169,7 @@ TEST(ExportQueueFileTest, CancelledExportLeavesTheTargetAsItWas) {
     queue.add(project, media, ExportSettings(), target);
     queue.add(project, media, ExportSettings(), out.path() / "next.mp4");
     queue.cancel(queue.items()[0].id);
-    ASSERT_TRUE(spinUntil([&] { return !queue.isBusy(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !queue.isBusy(); }, 600000));
     EXPECT_EQ(queue.items()[0].status, Status::cancelled());
     EXPECT_EQ(queue.items()[1].status, Status::done());
 
@@ -190,7 +190,7 @@ TEST(ExportQueueFileTest, AnExportThatMayNotReplaceFailsOnATakenName) {
     settings.replacesFile = false;
     ExportQueue queue;
     queue.add(project, media, settings, target);
-    ASSERT_TRUE(spinUntil([&] { return !queue.isBusy(); }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return !queue.isBusy(); }, 600000));
     EXPECT_EQ(queue.items()[0].status,
               Status::failed("A file named Cut.mp4 appeared there meanwhile, so the export wasn't put over it."));
     EXPECT_EQ(contentsOf(target), "appeared meanwhile");

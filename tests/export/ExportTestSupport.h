@@ -82,8 +82,9 @@ inline void settle(int passes = 5) {
     for (int i = 0; i < passes; ++i) QCoreApplication::processEvents();
 }
 
-// Runs the main loop until the condition holds (or a few seconds have passed); whether it holds.
-inline bool settleUntil(const std::function<bool()>& condition) { return spinUntil(condition, 5000); }
+// Runs the main loop until the condition holds (or a minute has passed, a guard against hanging); whether
+// it holds.
+inline bool settleUntil(const std::function<bool()>& condition) { return spinUntil(condition, 60000); }
 
 // A 1920 × 1080 project with two seconds of a red solid.
 inline Project solidProject() {

@@ -271,7 +271,7 @@ TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
         settings.rangeOnly = c.rangeOnly;
         const auto target = out.path() / c.file;
         exporter.exportTo(project, media, settings, target);
-        ASSERT_TRUE(spinUntil([&] { return exporter.state().kind != Kind::running; }, 30000));
+        ASSERT_TRUE(spinUntil([&] { return exporter.state().kind != Kind::running; }, 600000));
         ASSERT_EQ(exporter.state(), Exporter::State::done(target)) << exporter.state().message;
         EXPECT_EQ(exporter.progress(), 1);
 

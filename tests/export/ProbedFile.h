@@ -25,7 +25,7 @@ inline nlohmann::json probedFile(const std::filesystem::path& path, bool frames 
     arguments << QString::fromStdString(path.string());
     QProcess ffprobe;
     ffprobe.start("ffprobe", arguments);
-    if (!ffprobe.waitForFinished(20000) || ffprobe.exitCode() != 0) {
+    if (!ffprobe.waitForFinished(300000) || ffprobe.exitCode() != 0) {
         ADD_FAILURE() << "ffprobe failed on " << path << ": " << ffprobe.readAllStandardError().toStdString();
         return {};
     }

@@ -74,7 +74,7 @@ protected:
         testsupport::settle();
     }
     bool waitForTheLiveEditToEnd() {
-        return runUntil([&] { return !editor->liveSnapshot(); }, 5000);
+        return runUntil([&] { return !editor->liveSnapshot(); }, 60000);
     }
 
     Uuid asset;

@@ -43,7 +43,7 @@ protected:
     }
     const TextStyle& style() const { return clipNamed(titleID).text; }
     bool waitForTheLiveEditToEnd() {
-        return runUntil([&] { return !editor->liveSnapshot(); }, 5000);
+        return runUntil([&] { return !editor->liveSnapshot(); }, 60000);
     }
 
     Uuid titleID, solidID;

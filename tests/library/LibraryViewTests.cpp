@@ -238,7 +238,7 @@ TEST_F(LibraryViewTest, ARevealClearsTheSearchAndCentresTheItem) {
         const double middle = canvas().cellRect(MediaPick::asset(target))->center().y() - bar->value();
         const double height = view->scrollArea().viewport()->height();
         return middle > height / 3 && middle < height * 2 / 3;
-    }, 2000));
+    }, 60000));
     runFor(350);  // the scroll's ease-out ends
     // A target that is not listed leaves the scroll position alone.
     const int before = view->scrollArea().verticalScrollBar()->value();

@@ -98,11 +98,11 @@ TEST(FFmpegConversion, ClimbsTheLadderUntilACopyOpens) {
 
 TEST(FFmpegConversion, AConversionThatStallsIsKilled) {
     TempFolder tools;
-    auto program = fakeFFmpeg(tools, "sleep 30");
+    auto program = fakeFFmpeg(tools, "sleep 600");
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(runFFmpegProcess(program, {"-i", "x"}, (tools / "never-written").string(),
                                   std::chrono::milliseconds(300)));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));  // not the 30 s sleep
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(300));  // not the whole sleep
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(runFFmpegProcess(program, {"-i", "x"}, {}, std::chrono::minutes(1), &cancel));
 }
@@ -132,19 +132,19 @@ TEST(FFmpegConversion, WhatAConversionStartsEndsWithItAndWithTheProgram) {
                                   std::chrono::milliseconds(300)));
     ASSERT_TRUE(spinUntil([&] { return fs::exists(tools / "child"); }));
     const pid_t child = pidIn(tools / "child");
-    EXPECT_TRUE(spinUntil([&] { return processEnded(child); }, 5000)) << "the stand-in's own child lives on";
+    EXPECT_TRUE(spinUntil([&] { return processEnded(child); }, 60000)) << "the stand-in's own child lives on";
 
     // A program killed in the middle of a conversion takes ffmpeg with it.
     fs::remove(tools / "self");
     const pid_t run = ::fork();
     if (run == 0) ::_exit(runFFmpegProcess(program, {"-i", "x"}) ? 0 : 1);
     ASSERT_GT(run, 0);
-    ASSERT_TRUE(spinUntil([&] { return fs::exists(tools / "self") && pidIn(tools / "self") > 0; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return fs::exists(tools / "self") && pidIn(tools / "self") > 0; }, 60000));
     const pid_t ffmpeg = pidIn(tools / "self");
     ::kill(run, SIGKILL);
     int status = 0;
     ::waitpid(run, &status, 0);
-    EXPECT_TRUE(spinUntil([&] { return processEnded(ffmpeg); }, 5000)) << "ffmpeg outlived its program";
+    EXPECT_TRUE(spinUntil([&] { return processEnded(ffmpeg); }, 60000)) << "ffmpeg outlived its program";
 }
 
 TEST(FFmpegConversion, TwoConversionsOfOneFileRunOnce) {

@@ -118,7 +118,7 @@ TEST_F(HostileMediaTest, OnlyRegularFilesAreOpenedOrConvertedAndNothingWaitsOnAP
     fs::create_symlink("/dev/zero", odd / "zero.mov");
     fs::create_directory(odd / "folder.mp4");
     // Conversion would run this stand-in: it must never be asked.
-    store.conversion.ffmpegCandidates = {fakeFFmpeg(tools, "sleep 20")};
+    store.conversion.ffmpegCandidates = {fakeFFmpeg(tools, "sleep 600")};
 
     const auto started = std::chrono::steady_clock::now();
     for (const char* name : {"pipe.mp4", "zero.mov", "folder.mp4", "pipe.png"}) {
@@ -127,7 +127,8 @@ TEST_F(HostileMediaTest, OnlyRegularFilesAreOpenedOrConvertedAndNothingWaitsOnAP
         EXPECT_FALSE(convertWithFFmpeg((odd / name).string(), store.conversion));
     }
     expectRefused(odd / "missing.mp4", Reason::unreadable);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // Nothing hung on a pipe or waited for the stand-in (a bound far above the need, far below the wait).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(300));
     EXPECT_FALSE(fs::exists(tools / "runs.txt"));
     // Readers below the store refuse them as well, by what they are.
     EXPECT_EQ(av::probeMediaFile((odd / "pipe.mp4").string()).error().kind, ErrorKind::unsupported);

@@ -51,16 +51,16 @@ TEST_F(MediaPicturesTest, ThumbnailsAreAskedOncePerMillisecondAndCachedWhenTheyA
     EXPECT_FALSE(store.thumbnail(asset.id, 1.0));  // the same key, pending
     ASSERT_EQ(grabber->times, std::vector<double>{1.0004});
     grabber->answer(filled(Qt::red));
-    ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 60000));
     auto cached = store.thumbnail(asset.id, 1.0);
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->pixel(0, 0), QColor(Qt::red).rgb());
-    ASSERT_TRUE(spinUntil([&] { return updates == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return updates == 1; }, 60000));
 
     // Without an image the key is only released, so a later call asks again.
     EXPECT_FALSE(store.thumbnail(asset.id, 2));
     grabber->answer(std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 60000));
     EXPECT_FALSE(store.thumbnail(asset.id, 2));
     EXPECT_EQ(grabber->times.size(), 3u);
 
@@ -78,7 +78,7 @@ TEST_F(MediaPicturesTest, TheThumbnailCacheIsEmptiedOnceItHoldsMoreThanFifteenHu
             store.thumbs[ThumbKey{Uuid::random(), 0}] = QImage();
         store.thumbnail(asset.id, 3);
         grabber->answer(filled(Qt::blue));
-        ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 60000));
         EXPECT_EQ(store.thumbs.size(), held == 1500 ? 1501u : 1u);
     }
 }
@@ -93,7 +93,7 @@ TEST_F(MediaPicturesTest, AnswersForAReplacedRuntimeChangeNothing) {
     grabber->answer(filled(Qt::red));
     grabber->answer(filled(Qt::red));
     grabber->answer(filled(Qt::red));  // the new runtime's poster
-    ASSERT_TRUE(spinUntil([&] { return store.posters().count(asset.id) != 0; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return store.posters().count(asset.id) != 0; }, 60000));
     EXPECT_TRUE(store.thumbs.empty());
     EXPECT_TRUE(store.scrubFrames.empty());
     EXPECT_FALSE(scrubbed);
@@ -112,7 +112,7 @@ TEST_F(MediaPicturesTest, PostersComeFromNearTheStartAndAreRetriedFiveTimes) {
     grabber->times.clear();
     grabber->answerAtOnce = [](int, double) { return std::nullopt; };
     store.requestPoster(asset, store.runtimes[asset.id], 0);
-    ASSERT_TRUE(spinUntil([&] { return grabber->times.size() == 6; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return grabber->times.size() == 6; }, 60000));
     // No seventh request follows (the last wait would have been 32 ms).
     spinUntil([] { return false; }, 200);
     EXPECT_EQ(grabber->times.size(), 6u);
@@ -126,7 +126,7 @@ TEST_F(MediaPicturesTest, ScrubFramesComeAtOnceWhenCachedAndOnlyTheLatestIsDecod
     EXPECT_EQ(grabber->log, (std::vector<std::string>{"cancel", "request"}));
     EXPECT_EQ(*made, 1);  // the scrub grabber, made on first use
     grabber->answer(filled(Qt::green));
-    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }, 60000));
 
     store.scrubFrame(asset.id, 2.0001, note);  // cached: answered before the call returns
     EXPECT_EQ(seen.size(), 2u);
@@ -148,7 +148,7 @@ TEST_F(MediaPicturesTest, ViewerFramesNeedPictures) {
     EXPECT_EQ(grabber->log, (std::vector<std::string>{"cancel", "request", "request"}));
     grabber->answer(std::nullopt);
     grabber->answer(filled(Qt::yellow));
-    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }, 60000));
     EXPECT_TRUE(store.thumbs.empty() && store.scrubFrames.empty());  // never cached
 
     // Sound only: nothing is asked and nothing is answered.
@@ -200,7 +200,7 @@ TEST_F(MediaPicturesTest, LogAndHdrSourcesGetStripsButNoScrubProxy) {
     store.attachRuntime(madeUpRuntime("/nowhere/third.mp4"), third);
     EXPECT_FALSE(store.stripImage(third, 0.5));
     EXPECT_EQ(store.strips->work().queue().front().id, third.id);
-    ASSERT_TRUE(spinUntil([&] { return store.stripImage(third, 0.5).has_value(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return store.stripImage(third, 0.5).has_value(); }, 60000));
 }
 
 TEST(MediaPictures, TheFileItselfGivesPosterThumbnailsAndFrames) {
@@ -210,15 +210,15 @@ TEST(MediaPictures, TheFileItselfGivesPosterThumbnailsAndFrames) {
     auto asset = await<std::optional<MediaAsset>>([&](auto done) { store.importFile(path, std::nullopt, done); });
     ASSERT_TRUE(asset && *asset);
     const Uuid id = (*asset)->id;
-    ASSERT_TRUE(spinUntil([&] { return store.posters().count(id) != 0; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return store.posters().count(id) != 0; }, 60000));
     EXPECT_EQ(store.posters().at(id).size(), QSize(480, 270));
 
-    ASSERT_TRUE(spinUntil([&] { return store.thumbnail(id, 0.5).has_value(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return store.thumbnail(id, 0.5).has_value(); }, 60000));
     EXPECT_EQ(store.thumbnail(id, 0.5)->size(), QSize(213, 120));
     std::optional<QImage> scrubbed, viewed;
     store.scrubFrame(id, 0.8, [&](QImage image) { scrubbed = image; });
     store.viewerFrame(id, 0.8, false, [&](QImage image) { viewed = image; });
-    ASSERT_TRUE(spinUntil([&] { return scrubbed && viewed; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return scrubbed && viewed; }, 60000));
     EXPECT_EQ(scrubbed->size(), QSize(400, 225));
     EXPECT_EQ(viewed->size(), QSize(640, 360));
 }

@@ -72,8 +72,8 @@ TEST_F(MediaStoreRuntimeTest, WarmUpsOfAReplacedRuntimeLeaveTheFilmstripToItsSuc
 
     auto first = install();
     auto second = reload();  // within the delay: neither warm-up has run yet
-    ASSERT_TRUE(spinUntil([&] { return !stripRuntimes().empty(); }, 10000));
-    ASSERT_TRUE(spinUntil([&] { return !store.strips->work().working(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !stripRuntimes().empty(); }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return !store.strips->work().working(); }, 60000));
     EXPECT_EQ(stripRuntimes(), std::vector<const MediaRuntime*>{second.get()});
     EXPECT_NE(first, second);
 }
@@ -91,7 +91,7 @@ TEST_F(MediaStoreRuntimeTest, PosterRetriesStopOnceTheRuntimeIsReplaced) {
         // Queued behind the retry, so it fires after the retry would have.
         QTimer::singleShot(store.posterRetryDelay * 2, [&] { waited = true; });
     });
-    ASSERT_TRUE(spinUntil([&] { return waited; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return waited; }, 60000));
     EXPECT_EQ(grabber->times.size(), 2u);  // the second runtime's poster, and no retry for the first
     EXPECT_EQ(grabber->pending.size(), 1u);
 }
@@ -108,7 +108,7 @@ TEST_F(MediaStoreRuntimeTest, AStoreWithoutBackgroundWorkOnlyInstallsTheRuntime)
     auto runtime = install();
     bool waited = false;
     QTimer::singleShot(store.warmUpDelay * 50, [&] { waited = true; });
-    ASSERT_TRUE(spinUntil([&] { return waited; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return waited; }, 60000));
 
     EXPECT_EQ(store.runtimes.at(asset.id), runtime);
     EXPECT_TRUE(runtime->generator);  // thumbnails are still made when asked for

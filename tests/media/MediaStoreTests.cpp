@@ -259,11 +259,11 @@ TEST(MediaStoreState, VisualUpdatesAreCoalescedAndOfflineFollowsTheKind) {
     int updates = 0;
     store.onVisualUpdate = [&] { ++updates; };
     for (int i = 0; i < 10; ++i) store.scheduleVisualUpdate();
-    ASSERT_TRUE(spinUntil([&] { return updates > 0; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return updates > 0; }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(updates, 1);
     store.scheduleVisualUpdate();
-    ASSERT_TRUE(spinUntil([&] { return updates == 2; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return updates == 2; }, 60000));
 
     MediaAsset image;
     image.id = Uuid::random();

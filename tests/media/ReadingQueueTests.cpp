@@ -83,15 +83,15 @@ private:
 TEST(ReadingQueue, RunsAtMostThreeReadsAtOnce) {
     Reads reads;
     reads.start(5);
-    ASSERT_TRUE(spinUntil([&] { return reads.started() == 3; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return reads.started() == 3; }, 60000));
     // Nothing more starts while the three hold their permits.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(reads.started(), 3);
 
     reads.release(1);
-    ASSERT_TRUE(spinUntil([&] { return reads.started() == 4; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return reads.started() == 4; }, 60000));
     reads.release(4);
-    ASSERT_TRUE(spinUntil([&] { return reads.results().size() == 5; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return reads.results().size() == 5; }, 60000));
 
     EXPECT_EQ(reads.most(), 3);
     // The fourth read got the permit the first one gave back after resuming its caller.

@@ -45,7 +45,7 @@ TEST_F(ScrubCacheTest, ATenSecondClipGetsTwelvePicturesASecondAndTheNearestIsSho
     auto cache = std::make_shared<ScrubCache>();
     const Uuid id = Uuid::random();
     cache->enqueue(id, path, 10);
-    ASSERT_TRUE(spinUntil([&] { return cache->frames().count(id) != 0; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return cache->frames().count(id) != 0; }, 60000));
     const ScrubCache::Store& store = cache->frames().at(id);
     ASSERT_EQ(store.count(), 121u);
     EXPECT_EQ(store.ranges.front().first, 976u);  // 8 + 8 × 121 bytes of header
@@ -135,14 +135,14 @@ TEST_F(ScrubCacheTest, ForgettingDuringABuildDropsItsResult) {
     cache->forget(kept);
     cache->enqueue(kept, path, 2);
     EXPECT_EQ(cache->work().again().count(kept), 1u);
-    ASSERT_TRUE(spinUntil([&] { return cache->frames().count(kept) != 0; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return cache->frames().count(kept) != 0; }, 60000));
 
     // Forget without asking again: nothing is loaded.
     cache->enqueue(dropped, path, 2);
     cache->enqueue(dropped, path, 2);  // working on it: no second request
     EXPECT_TRUE(cache->work().queue().empty());
     cache->forget(dropped);
-    ASSERT_TRUE(spinUntil([&] { return !cache->work().working(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !cache->work().working(); }, 60000));
     EXPECT_EQ(cache->frames().count(dropped), 0u);
 
     cache->enqueue(dropped, path, 0);  // no length, no proxy

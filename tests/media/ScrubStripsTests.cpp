@@ -108,7 +108,7 @@ TEST_F(ScrubStripsTest, AThreeSecondClipGetsTwentyFourSmallJpegs) {
     auto strips = std::make_shared<ScrubStrips>();
     const Uuid id = Uuid::random();
     strips->enqueue(id, runtime, false, 3);
-    ASSERT_TRUE(spinUntil([&] { return strips->strips().count(id) != 0; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return strips->strips().count(id) != 0; }, 60000));
     const auto& frames = strips->strips().at(id).frames;
     ASSERT_EQ(frames.size(), 24u);
     for (const QByteArray& jpeg : frames) {
@@ -129,7 +129,7 @@ TEST_F(ScrubStripsTest, PicturesAreFoundByFractionAndKeptDecodedForOneAsset) {
     const Uuid first = Uuid::random(), second = Uuid::random();
     strips->enqueue(first, madeUpRuntime("/nowhere/first.mp4"), false, 3);
     strips->enqueue(second, madeUpRuntime("/nowhere/second.mp4"), false, 3);
-    ASSERT_TRUE(spinUntil([&] { return strips->strips().size() == 2; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return strips->strips().size() == 2; }, 60000));
 
     const std::pair<double, int> cases[] = {{0.5, 12}, {1, 23}, {0, 0}, {-0.5, 0}, {7, 23}, {0.25, 6}};
     for (auto [fraction, index] : cases) {
@@ -173,7 +173,7 @@ TEST_F(ScrubStripsTest, OnlyVideoWithLengthIsQueuedAndPriorityJumpsTheLine) {
     EXPECT_EQ(strips->work().queue()[0].runtime, moved);
     EXPECT_EQ(strips->work().queue()[0].duration, 5);
     EXPECT_EQ(strips->work().queue()[1].duration, 3);
-    ASSERT_TRUE(spinUntil([&] { return strips->strips().size() == 3; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return strips->strips().size() == 3; }, 60000));
 }
 
 TEST(BinaryPlist, WritesTheStandardBinaryForm) {

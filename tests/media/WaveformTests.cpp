@@ -162,7 +162,7 @@ TEST_F(WaveformTest, TheStoreComputesOnceAndReusesTheFile) {
         auto asset = await<std::optional<MediaAsset>>([&](auto done) { store.importFile(path, std::nullopt, done); });
         ASSERT_TRUE(asset && *asset);
         id = (*asset)->id;
-        ASSERT_TRUE(spinUntil([&] { return store.waveforms.count(*id) != 0; }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return store.waveforms.count(*id) != 0; }, 60000));
         EXPECT_EQ(store.waveforms[*id]->count(), 200u);
         EXPECT_TRUE(store.waveformJobs.empty());
         ASSERT_EQ(fs::file_size(cache), 3220u);
@@ -173,7 +173,7 @@ TEST_F(WaveformTest, TheStoreComputesOnceAndReusesTheFile) {
     MediaStore again;
     auto asset = await<std::optional<MediaAsset>>([&](auto done) { again.importFile(path, std::nullopt, done); });
     ASSERT_TRUE(asset && *asset);
-    ASSERT_TRUE(spinUntil([&] { return again.waveforms.count((*asset)->id) != 0; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return again.waveforms.count((*asset)->id) != 0; }, 60000));
     EXPECT_EQ(*again.waveforms[(*asset)->id], planted);
 }
 

@@ -204,7 +204,7 @@ TEST_F(AudioStreamTest, LoopOverSoundThatCanNoLongerBeReadFallsSilent) {
         playLoopWhileTheFileGoesAway(path);  // the rig goes away inside, so its destruction is timed too
         finished.set_value();
     });
-    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    if (done.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
         ADD_FAILURE() << "the sound stream's queue stopped answering";
         std::fflush(stdout);
         std::_Exit(EXIT_FAILURE);

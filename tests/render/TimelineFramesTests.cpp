@@ -3,10 +3,14 @@
 #include <QImage>
 #include <QProcess>
 
+#include <atomic>
 #include <cmath>
+#include <future>
 
 #include "TimelineTestSupport.h"
+#include "media/MediaRuntime.h"
 #include "support/HdrPatterns.h"
+#include "support/HeldPasses.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -146,6 +150,49 @@ TEST_F(TimelineFrames, HdrSourcesShowTheColoursTheyWereMadeOf) {
             }
         }
     }
+}
+
+// A reversed picture that is slow to decode holds up every frame but one for live playback, which goes
+// on without it; a frame not wanted any more stops waiting.
+TEST_F(TimelineFrames, OnlyLivePlaybackGoesOnWithoutAReversedPicture) {
+    // Ten pictures, each a flat grey of luma 16 + 20n telling its number n.
+    const auto clip = fixtures->get(
+        "counting.mp4", joined(lavfiInput("nullsrc=s=160x120:r=10:d=1,geq=lum='16+20*N':cb=128:cr=128"), h264Options(10)));
+    project_.width = 160;
+    project_.height = 120;
+    const Uuid id = addReversedClip(project_, media_, clip.string(), 1);
+    ASSERT_FALSE(id.isNil());
+    const auto frames = media_.runtimes.at(id)->reverseFrames();
+    ASSERT_TRUE(frames);
+    frames->setLiveWait(std::chrono::seconds(0));
+    HeldPasses held(*frames);
+    const auto built = BuiltTimeline::build(project_, media_, pictureParameters(160, 120));
+    ASSERT_TRUE(built);
+    auto number = [](const Result<av::VideoFrame>& frame) {
+        if (!frame) return -1;
+        const int grey = (*frame->pixels)[static_cast<std::size_t>(frame->bytesPerLine) * 60 + 80 * 4 + 1];
+        return static_cast<int>(std::lround(grey / 255.0 * 219.0 / 20.0));
+    };
+
+    // Live: composed at once, without the picture (black).
+    av::CompositionFrameSource::Options options;
+    options.live = true;
+    av::CompositionFrameSource playing(built->composition, built->videoComposition, options);
+    EXPECT_EQ(number(playing.frame(0.05)), 0);
+
+    // Any other use waits for it; abandoned meanwhile, the frame fails as cancelled.
+    const auto exporting = built->makeFrameSource();
+    std::atomic<bool> abandon = false;
+    auto given = std::async(std::launch::async, [&] { return exporting->frame(0.05, [&] { return abandon.load(); }); });
+    EXPECT_EQ(given.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "it didn't wait";
+    abandon = true;
+    const auto cancelled = given.get();
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().kind, ErrorKind::cancelled);
+
+    // Once decoded: the exact picture, the last before 0.95 s of the source.
+    held.letGo();
+    EXPECT_EQ(number(exporting->frame(0.05)), 9);
 }
 
 }  // namespace

@@ -104,6 +104,17 @@ inline Clip videoClip(const Project& project, const Uuid& asset, double start, d
     return c;
 }
 
+// The media file at `path` opened and laid on V1 from 0 for `duration` seconds of its start, played
+// backwards; the asset's id (nil when the file can't be opened).
+inline Uuid addReversedClip(Project& project, MediaStore& media, const std::string& path, double duration) {
+    const Uuid asset = addOpened(project, media, path);
+    if (asset.isNil()) return asset;
+    Clip reversed = videoClip(project, asset, 0, duration, 0);
+    reversed.reversed = true;
+    project.clips.push_back(reversed);
+    return asset;
+}
+
 inline Clip solidClip(const Project& project, double start, double duration, RGBA color, std::size_t track = 0) {
     Clip c = clipOn(project, ClipKind::solid, start, duration, track);
     c.color = color;

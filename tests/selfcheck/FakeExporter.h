@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "model/ProjectQueries.h"
 #include "platform/TempFolder.h"
+#include "selfcheck/SelfTestRun.h"
 #include "selfcheck/SelfTestServices.h"
 #include "support/MediaFixtures.h"
 
@@ -60,6 +62,13 @@ private:
     mutable int pollsLeft_ = 0;
     State final_;
 };
+
+// A clock for the export limit that moves on by `step` each time it is read: the limit then counts the
+// looks at the exporter's state, however busy the machine is.
+inline SelfTestLimits::Clock tickingClock(std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [now, step] { return *now += step; };
+}
 
 inline SelfTestServices fakeServices(ExportScript& script) {
     SelfTestServices services;

@@ -229,6 +229,7 @@ TEST_F(FormatCheckRun, OpensOnlyLocalFilesAndNeverWaitsForeverOnAnExport) {
     script.neverEnding = {"sdr_bars.mp4"};
     SelfTestLimits limits;
     limits.exportLimit = std::chrono::milliseconds(300);
+    limits.exportClock = tickingClock();
     // A name FFmpeg would read as a protocol is only ever a file, and there is no such file.
     const Lines lines = collect({"concat:" + bars.string() + "|" + bars.string(), bars},
                                 out.path() / "made" / "here", fakeServices(script), limits);

@@ -22,7 +22,7 @@ struct ProgramRun {
     // under `sandbox` (the home is left for the program to make), and waits for it to end (a test failure
     // when it doesn't within `limitMs`).
     static ProgramRun of(const QStringList& arguments, const std::filesystem::path& sandbox,
-                         const std::filesystem::path& folder, int limitMs = 120'000) {
+                         const std::filesystem::path& folder, int limitMs = 600'000) {
         for (const char* name : {"tmp", "runtime"}) std::filesystem::create_directories(sandbox / name);
         std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -85,7 +85,8 @@ TEST(SelfTestRunner, ExportAndReportLines) {
     ExportScript script;
     script.failures["empty.mp4"] = "The timeline is empty.";
     script.neverEnding.insert("stuck.wav");
-    const SelfTestLimits limits{std::chrono::seconds(10), std::chrono::milliseconds(300)};
+    const SelfTestLimits limits{std::chrono::seconds(10), std::chrono::milliseconds(300), std::chrono::seconds(20),
+                                tickingClock()};
     CollectedRun collected(out.path(), out.path(), fakeServices(script), limits);
     const Project project;
     ExportSettings wav;

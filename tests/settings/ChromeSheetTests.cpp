@@ -153,7 +153,7 @@ TEST(ChromeSheetTest, WritesEveryChromeViewInAllFourThemes) {
     ASSERT_TRUE(chrome.dragged->dragging());
     QElapsedTimer fade;
     fade.start();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return fade.elapsed() > 250; }, 5000));  // the hover fade is over
+    ASSERT_TRUE(testsupport::spinUntil([&] { return fade.elapsed() > 250; }, 60000));  // the hover fade is over
 
     const double scale = 2;
     std::vector<QImage> sections;

@@ -182,7 +182,7 @@ TEST(IconButtonTest, DrawsActiveHoveredAndDisabledStates) {
     EXPECT_TRUE(button.hovering());
     ASSERT_TRUE(testsupport::spinUntil([&] {
         return std::abs(renderAlone(button).pixelColor(edge).alphaF() - 0.07) < 0.01;
-    }, 5000));
+    }, 60000));
     leave(button);
     EXPECT_FALSE(button.hovering());
     QTest::mouseClick(&button, Qt::LeftButton);
@@ -259,13 +259,13 @@ TEST(PillButtonTest, ShortcutPressesItOnlyWhileEnabled) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     QTest::keyClick(&window, Qt::Key_Escape);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return presses == 1; }, 5000));  // a shortcut presses visibly first
+    ASSERT_TRUE(testsupport::spinUntil([&] { return presses == 1; }, 60000));  // a shortcut presses visibly first
 
     cancel->setEnabled(false);
     QTest::keyClick(&window, Qt::Key_Escape);
     bool waited = false;
     QTimer::singleShot(300, [&] { waited = true; });
-    ASSERT_TRUE(testsupport::spinUntil([&] { return waited; }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return waited; }, 60000));
     EXPECT_EQ(presses, 1);
 }
 

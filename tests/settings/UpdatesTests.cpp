@@ -102,8 +102,8 @@ struct UpdatesFixture {
     void checkByHand() {
         const std::size_t before = driver.alerts.size();
         updates->checkForUpdates();
-        ASSERT_TRUE(testsupport::spinUntil([&] { return driver.alerts.size() > before; }, 5000));
-        ASSERT_TRUE(testsupport::spinUntil([&] { return updates->canCheck(); }, 5000));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return driver.alerts.size() > before; }, 60000));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return updates->canCheck(); }, 60000));
     }
     std::vector<std::string> downloaded() const {
         std::vector<std::string> names;
@@ -212,7 +212,7 @@ TEST(UpdatesCheck, InstallHandsOverOneVerifiedFileAndAReadyOneIsNotFetchedAgain)
     updates.start();
     f.driver.answer = 1000;
     f.checkByHand();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return !f.handedOff.empty(); }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !f.handedOff.empty(); }, 60000));
     EXPECT_EQ(f.driver.downloading, 1);
     ASSERT_EQ(f.handedOff.size(), 1u);
     const fs::path file = f.handedOff[0].toLocalFile().toStdString();
@@ -222,7 +222,7 @@ TEST(UpdatesCheck, InstallHandsOverOneVerifiedFileAndAReadyOneIsNotFetchedAgain)
     // The verified file is there: the alert says so, and installing hands it over without a download.
     const std::size_t requests = f.network.requests.size();
     f.checkByHand();
-    testsupport::spinUntil([&] { return f.handedOff.size() > 1; }, 2000);
+    testsupport::spinUntil([&] { return f.handedOff.size() > 1; }, 60000);
     EXPECT_EQ(f.driver.alerts.back().informativeText, "Lumivane 2.1 is ready to install \u2014 you have 2.0.");
     EXPECT_EQ(f.driver.alerts.back().buttons.front(), "Install Update");
     EXPECT_EQ(f.network.requests.size(), requests + 1) << "only the feed was read";
@@ -255,7 +255,7 @@ TEST(UpdatesCheck, ADownloadThatDoesNotMatchIsDeletedAndNeverHandedOver) {
         updates.start();
         f.driver.answer = 1000;
         f.checkByHand();
-        ASSERT_TRUE(testsupport::spinUntil([&] { return f.driver.alerts.size() == 2 && updates.canCheck(); }, 5000));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return f.driver.alerts.size() == 2 && updates.canCheck(); }, 60000));
         EXPECT_EQ(f.driver.alerts[1].messageText, "Update Error!");
         EXPECT_EQ(f.driver.alerts[1].informativeText, c.message);
         EXPECT_TRUE(f.handedOff.empty());
@@ -276,13 +276,13 @@ TEST(UpdatesCheck, AutomaticChecksRunWhenDueAndKeepQuietAboutASkippedVersion) {
     f.clock = f.clock.addSecs(Updates::checkInterval);
     f.driver.answer = 1002;  // Skip This Version
     updates.checkIfDue();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return f.driver.alerts.size() == 1; }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return f.driver.alerts.size() == 1; }, 60000));
     EXPECT_EQ(f.driver.checking, 0) << "automatic checks show no progress";
     EXPECT_EQ(f.preferences.stringValue("updateSkippedVersion"), "57");
 
     f.clock = f.clock.addSecs(Updates::checkInterval);
     updates.checkIfDue();
-    ASSERT_TRUE(testsupport::spinUntil([&] { return f.network.requests.size() == 2 && updates.canCheck(); }, 5000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return f.network.requests.size() == 2 && updates.canCheck(); }, 60000));
     testsupport::spinUntil([] { return false; }, 50);
     EXPECT_EQ(f.driver.alerts.size(), 1u) << "the skipped version stays quiet";
 

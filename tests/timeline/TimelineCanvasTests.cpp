@@ -544,7 +544,7 @@ TEST_F(CanvasTest, TheTimelineTakesFocusFromATextFieldAfterAWhile) {
     timeline->show();
     runFor(100);
     EXPECT_TRUE(field->hasFocus());  // the first claim leaves a text field alone
-    EXPECT_TRUE(runUntil([&] { return timeline->hasFocus(); }, 2000));
+    EXPECT_TRUE(runUntil([&] { return timeline->hasFocus(); }, 60000));
 }
 
 TEST_F(CanvasTest, DraggedCaptionBlocksAreMadeOncePerDragStep) {

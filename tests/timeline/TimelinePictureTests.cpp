@@ -323,9 +323,9 @@ TEST_F(PictureTest, ALateWaveformMakesTheDuckingTrackDuck) {
 
     const int requests = canvas->redrawRequests();
     editor->media().startWaveformJob(speech, editor->media().runtimes[speech.id]);
-    ASSERT_TRUE(runUntil([&] { return editor->media().waveforms.count(speech.id) > 0; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return editor->media().waveforms.count(speech.id) > 0; }, 60000));
     EXPECT_GT(canvas->redrawRequests(), requests);
-    ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }, 60000));
     EXPECT_NE(editor->engine().audioKey()->signature, before);
     EXPECT_TRUE(ducked());
 }

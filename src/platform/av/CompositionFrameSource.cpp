@@ -175,6 +175,10 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
 
 Result<VideoFrame> CompositionFrameSource::frame(double time) { return compose(time, {}); }
 
+Result<VideoFrame> CompositionFrameSource::frame(double time, std::function<bool()> abandoned) {
+    return compose(time, std::move(abandoned));
+}
+
 Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bool()> abandoned) {
     std::lock_guard one(frameLock_);
     const VideoComposition& vc = videoComposition_;
@@ -188,6 +192,7 @@ Result<VideoFrame> CompositionFrameSource::compose(double time, std::function<bo
     // The compositor's own preparations go on while the pictures are read.
     request.sourceFrames = pictures(time, [&] { vc.compositor->prepareFor(*vc.instruction, time); });
     request.abandoned = std::move(abandoned);
+    request.live = options_.live;
     // Composed outside the readers' lock: a source made for a new look doesn't wait for this one.
     return vc.compositor->compose(request);
 }

@@ -70,6 +70,10 @@ public:
         // encoder to take as they are. 0 = always as pixels.
         std::int64_t planesPast = 0;
 
+        // Frames for live playback (CompositionRequest::live): a picture that takes long may give way to
+        // a nearby one. Off for every other use, whose frames are exact.
+        bool live = false;
+
         friend bool operator==(const Options&, const Options&) = default;
     };
 
@@ -106,6 +110,8 @@ public:
     // Options::planesPast) at composition second `time`. Fails only when the compositor can't draw at
     // all (no instruction, no output size).
     Result<VideoFrame> frame(double time);
+    // The same, given up (failing as cancelled) where the compositor can once `abandoned` says so.
+    Result<VideoFrame> frame(double time, std::function<bool()> abandoned);
 
     // The same, composed later on this source's serial queue "lumivane.compositor"; the completion runs
     // there. Requests still queued when cancelAllPending() is called complete with a cancelled error;

@@ -21,6 +21,12 @@ DispatchQueue& releaseQueue() {
 // Frames kept ready while standing still: the one showing and the next, so that playing starts at once.
 constexpr std::int64_t standingFrames = 2;
 
+// An item's frames are played as they come: a picture that takes long gives way to a nearby one.
+CompositionFrameSource::Options played(CompositionFrameSource::Options options) {
+    options.live = true;
+    return options;
+}
+
 }  // namespace
 
 std::shared_ptr<PlayerItem> PlayerItem::make(std::shared_ptr<const Composition> composition,
@@ -30,7 +36,7 @@ std::shared_ptr<PlayerItem> PlayerItem::make(std::shared_ptr<const Composition> 
 
 PlayerItem::PlayerItem(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
                        CompositionFrameSource::Options options)
-    : composition_(std::move(composition)), videoComposition_(std::move(videoComposition)), options_(options) {
+    : composition_(std::move(composition)), videoComposition_(std::move(videoComposition)), options_(played(options)) {
     source_ = std::make_shared<CompositionFrameSource>(composition_, videoComposition_, options_);
     frameCount_ = source_->frameCount();
 }

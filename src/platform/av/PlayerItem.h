@@ -16,7 +16,8 @@ namespace lumivane::av {
 
 // What a Player plays: a built composition with its video composition, composed ahead into a small
 // ring of frames on the frame source's queue ("lumivane.compositor"), and the video output the viewer
-// pulls frames from. Frame n shows from n × frame duration until frame n + 1.
+// pulls frames from. Frame n shows from n × frame duration until frame n + 1. Its frames are composed
+// for live playback (CompositionFrameSource::Options::live, whatever the options given say).
 //
 // Threads: main thread only, except that composed frames arrive on the compositor's queue and are
 // announced on the main thread (onFrame). Nothing here waits for decoding: a frame that is not composed

@@ -17,7 +17,8 @@ namespace lumivane {
 
 namespace {
 
-constexpr auto chunkWait = std::chrono::seconds(3);
+// How often a request waiting for the exact picture asks whether it is cancelled.
+constexpr auto cancelLook = std::chrono::milliseconds(20);
 constexpr auto idleLimit = std::chrono::seconds(2);
 constexpr double nudge = 0.000001;
 // Pictures belong to the chunk whose span, moved this much earlier, holds their time.
@@ -34,10 +35,6 @@ std::mutex& registryLock() {
 std::vector<std::weak_ptr<ReverseFrames>>& registry() {
     static std::vector<std::weak_ptr<ReverseFrames>> sources;
     return sources;
-}
-
-void waitFor(const std::shared_ptr<ReverseFrames::Chunk>& chunk) {
-    (void)chunk->decoded.wait_for(chunkWait);  // a chunk that takes longer is answered from what it has
 }
 
 std::size_t bytesOf(const AVFrame& frame) {
@@ -130,31 +127,88 @@ double ReverseFrames::keyframeAtOrBefore(double time) const {
     return after == keyframes_.begin() ? -std::numeric_limits<double>::infinity() : *(after - 1);
 }
 
-std::optional<av::VideoFrame> ReverseFrames::frame(std::int64_t limit, double t) { return lookup(limit, t, true); }
-
-std::optional<av::VideoFrame> ReverseFrames::forwardFrame(std::int64_t limit, double t) {
-    return lookup(limit, t, false);
+std::optional<av::VideoFrame> ReverseFrames::frame(std::int64_t limit, double t, const Waiting& waiting) {
+    return lookup(limit, t, true, waiting);
 }
 
-std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t, bool reverse) {
+std::optional<av::VideoFrame> ReverseFrames::forwardFrame(std::int64_t limit, double t, const Waiting& waiting) {
+    return lookup(limit, t, false, waiting);
+}
+
+void ReverseFrames::setBeforePass(std::function<void()> hook) {
+    std::lock_guard hold(beforePassLock_);
+    beforePass_ = std::move(hook);
+}
+
+ReverseFrames::Waited ReverseFrames::await(const Chunk& c, const Waiting& waiting) {
+    if (waiting.live) {
+        (void)c.decoded.wait_for(liveWait());  // a chunk that takes longer is answered from what it has
+        return Waited::usable;
+    }
+    if (!waiting.cancelled) {
+        c.decoded.wait();
+    } else {
+        while (c.decoded.wait_for(cancelLook) != std::future_status::ready)
+            if (waiting.cancelled()) return Waited::cancelled;
+    }
+    std::lock_guard hold(lock_);
+    return c.stopped ? Waited::stopped : Waited::usable;
+}
+
+std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t, bool reverse, const Waiting& waiting) {
     const double length = chunkLengthFor(limit);
     const double shifted = reverse ? t - nudge : t + nudge;
     const auto index = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(shifted / length)));
-
     readKeyframes();
+    // Asked again from the start when a chunk it waited for was stopped before it was whole (only a
+    // request that waits for the exact picture does).
+    for (;;) {
+        if (waiting.cancelled && waiting.cancelled()) return std::nullopt;
+        std::shared_ptr<Chunk> current = request(index, limit, length, reverse, waiting.live);
+        Waited waited = await(*current, waiting);
+        if (waited == Waited::cancelled) return std::nullopt;
+        if (waited == Waited::stopped) continue;
+        std::optional<Picture> found;
+        {
+            std::lock_guard hold(lock_);
+            const auto& frames = current->frames;
+            for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+                if (reverse ? it->time < shifted : it->time <= shifted) {
+                    found = *it;
+                    break;
+                }
+            if (!found && index == 0 && !frames.empty()) found = frames.front();
+        }
+        if (!found && index > 0) {
+            auto previous = chunk(index - 1, limit, length);
+            waited = await(*previous, waiting);
+            if (waited == Waited::cancelled) return std::nullopt;
+            if (waited == Waited::stopped) continue;
+            std::lock_guard hold(lock_);
+            if (!previous->frames.empty()) found = previous->frames.back();
+            else if (!current->frames.empty()) found = current->frames.front();
+        }
+        if (!found) return std::nullopt;
+        return converted(*found, limit);
+    }
+}
+
+std::shared_ptr<ReverseFrames::Chunk> ReverseFrames::request(std::int64_t index, std::int64_t limit, double length,
+                                                             bool reverse, bool live) {
     std::shared_ptr<Chunk> current;
     std::vector<std::shared_ptr<Pass>> queued;
     {
         std::lock_guard hold(lock_);
         ++clock_;
-        askedAt_[limit] = clock_;
+        const Reader reader{limit, live};
+        askedAt_[reader] = clock_;
         lastTouched_ = std::chrono::steady_clock::now();
         const std::int64_t step = reverse ? -1 : 1;
         const std::int64_t ahead = chunksAhead(length);
         const double end = trackEnd();
         // The chunk asked for, the one before it (a reverse request may fall back on it) and those ahead in
         // the direction of play are wanted; others may make room.
-        std::vector<Key>& wanted = wanted_[limit];
+        std::vector<Key>& wanted = wanted_[reader];
         wanted = {Key{index, limit}, Key{index - 1, limit}};
         for (std::int64_t k = index + step; std::abs(k - index) <= ahead && k >= 0 && double(k) * length < end; k += step)
             wanted.push_back(Key{k, limit});
@@ -173,32 +227,7 @@ std::optional<av::VideoFrame> ReverseFrames::lookup(std::int64_t limit, double t
         }
     }
     start(std::move(queued));
-
-    waitFor(current);
-    auto pick = [&](const std::shared_ptr<Chunk>& chunk, bool last) -> std::optional<Picture> {
-        std::lock_guard hold(lock_);
-        if (chunk->frames.empty()) return std::nullopt;
-        return last ? chunk->frames.back() : chunk->frames.front();
-    };
-    std::optional<Picture> found;
-    {
-        std::lock_guard hold(lock_);
-        const auto& frames = current->frames;
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (reverse ? it->time < shifted : it->time <= shifted) {
-                found = *it;
-                break;
-            }
-    }
-    if (!found && index == 0) found = pick(current, false);
-    if (!found && index > 0) {
-        auto previous = chunk(index - 1, limit, length);
-        waitFor(previous);
-        found = pick(previous, true);
-        if (!found) found = pick(current, false);
-    }
-    if (!found) return std::nullopt;
-    return converted(*found, limit);
+    return current;
 }
 
 std::shared_ptr<ReverseFrames::Chunk> ReverseFrames::chunk(std::int64_t index, std::int64_t limit, double length) {
@@ -259,11 +288,15 @@ bool ReverseFrames::planLocked(std::int64_t index, std::int64_t limit, double le
 }
 
 bool ReverseFrames::wantedLocked(const Key& key) const {
-    const auto found = wanted_.find(key.limit);
-    if (found == wanted_.end() || std::find(found->second.begin(), found->second.end(), key) == found->second.end())
-        return false;
-    const auto asked = askedAt_.find(key.limit);
-    return asked != askedAt_.end() && clock_ - asked->second <= stillPlayed;
+    for (const bool live : {false, true}) {
+        const Reader reader{key.limit, live};
+        const auto found = wanted_.find(reader);
+        if (found == wanted_.end() || std::find(found->second.begin(), found->second.end(), key) == found->second.end())
+            continue;
+        const auto asked = askedAt_.find(reader);
+        if (asked != askedAt_.end() && clock_ - asked->second <= stillPlayed) return true;
+    }
+    return false;
 }
 
 void ReverseFrames::abandonUnwantedLocked(std::int64_t limit) {
@@ -323,6 +356,7 @@ void ReverseFrames::decodePass(const Pass& pass) {
             std::lock_guard hold(lock_);
             pass.chunks[at]->frames = std::move(pictures);
             pass.chunks[at]->bytes = bytes;
+            pass.chunks[at]->stopped = pass.abandoned.load();
         }
         pass.promises[at]->set_value();
         pictures.clear();
@@ -330,6 +364,14 @@ void ReverseFrames::decodePass(const Pass& pass) {
         ++next;
     };
 
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard hold(beforePassLock_);
+            hook = beforePass_;
+        }
+        if (hook) hook();
+    }
     auto decoder =
         av::StreamDecoder::open(asset->path, track.streamIndex, av::TrackType::video, nullptr, 0, pictureMemory_);
     if (decoder && (from <= (*decoder)->streamStart() + 1e-6 || (*decoder)->seek(from))) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -48,9 +49,14 @@ class VideoScaler;
 // share one picture memory: the pictures of chunks dropped and of decoders closed are taken again by the
 // next pass (at most memoryLimit() bytes of them are kept for that, given back when the instance idles).
 //
-// Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block for at
-// most 3 s per chunk they wait for; decoding runs on the instance's own concurrent queue. The instance
-// lock is never held while waiting or decoding.
+// Waiting: a request for live playback waits at most liveWait() (3 s) per chunk and is then answered
+// from what is there (a nearby picture, or none), so that playing goes on. Every other request (exports,
+// checks, stills) waits until the exact picture is there, or until it is cancelled; a chunk whose pass
+// was stopped before it was whole is asked for again.
+//
+// Thread contract: frame(), forwardFrame() and chunk() may be called from any thread and block while
+// they wait (see above); decoding runs on the instance's own concurrent queue. The instance lock is never
+// held while waiting or decoding.
 class ReverseFrames : public std::enable_shared_from_this<ReverseFrames> {
 public:
     // How the source is decoded: 8-bit for standard sources, 10-bit otherwise. Pictures are always
@@ -72,6 +78,15 @@ public:
         std::vector<Picture> frames;       // presentation order; guarded by the instance lock
         std::int64_t lastUsed = 0;
         std::size_t bytes = 0;  // of the pictures once decoded (an estimate until then)
+        bool stopped = false;   // its pass stopped before the chunk was whole; guarded by the instance lock
+    };
+    // How a request waits for the chunks it needs.
+    struct Waiting {
+        // Live playback: at most liveWait() per chunk, then answered from what is there. Otherwise until
+        // the exact picture is there.
+        bool live = false;
+        // Asked now and then while waiting for the exact picture: true gives up, and the answer is none.
+        std::function<bool()> cancelled;
     };
 
     static constexpr std::size_t defaultMemoryLimit = 512u << 20;
@@ -98,10 +113,12 @@ public:
     // keyframe interval again. Chunks of 1080p pictures and smaller are as above.
     static double chunkLength(std::int64_t limit, double fps, std::size_t pictureBytes);
 
-    // The last picture before t (reverse play), or none.
-    std::optional<av::VideoFrame> frame(std::int64_t limit, double t);
+    // The last picture before t (reverse play), or none. Without `waiting`: the exact one, however long.
+    std::optional<av::VideoFrame> frame(std::int64_t limit, double t, const Waiting& waiting);
+    std::optional<av::VideoFrame> frame(std::int64_t limit, double t) { return frame(limit, t, Waiting{}); }
     // The last picture at or before t (forward play), or none.
-    std::optional<av::VideoFrame> forwardFrame(std::int64_t limit, double t);
+    std::optional<av::VideoFrame> forwardFrame(std::int64_t limit, double t, const Waiting& waiting);
+    std::optional<av::VideoFrame> forwardFrame(std::int64_t limit, double t) { return forwardFrame(limit, t, Waiting{}); }
     // The chunk for (index, limit), made and queued for decoding when missing, with the missing chunks
     // just below it in the same pass.
     std::shared_ptr<Chunk> chunk(std::int64_t index, std::int64_t limit, double length);
@@ -109,6 +126,12 @@ public:
     // The bytes of decoded pictures an instance keeps at most; for checks, another limit.
     std::size_t memoryLimit() const { return memoryLimit_.load(); }
     void setMemoryLimit(std::size_t bytes) { memoryLimit_.store(bytes); }
+
+    // How long a live request waits for a chunk (3 s); checks set another.
+    std::chrono::steady_clock::duration liveWait() const { return liveWait_.load(); }
+    void setLiveWait(std::chrono::steady_clock::duration wait) { liveWait_.store(wait); }
+    // Checks only: runs on the decoding thread before every pass decodes, to hold or slow decoding.
+    void setBeforePass(std::function<void()> hook);
 
     // For inspection: the chunks held now, how many passes were started in all, and the bytes held.
     std::vector<Key> chunkKeys();
@@ -125,7 +148,13 @@ public:
 
 private:
     struct Pass;
-    std::optional<av::VideoFrame> lookup(std::int64_t limit, double t, bool reverse);
+    std::optional<av::VideoFrame> lookup(std::int64_t limit, double t, bool reverse, const Waiting& waiting);
+    // The chunk a request asks for, made and queued when missing, with the chunks ahead of it in the
+    // direction of play queued as far as they fit; it becomes what that reader wants.
+    std::shared_ptr<Chunk> request(std::int64_t index, std::int64_t limit, double length, bool reverse, bool live);
+    // Waits for a chunk as the request does (see above).
+    enum class Waited { usable, stopped, cancelled };  // stopped: not whole, to be asked for again
+    Waited await(const Chunk& chunk, const Waiting& waiting);
     // Under lock_: makes and queues a pass for the missing run of at most `most` chunks that ends (or,
     // going up, starts) at `index`, making room for it; nothing when `index` is held. With onlyIfRoom, a
     // run the memory limit has no room for is not made (false): it waits for a later request.
@@ -156,10 +185,13 @@ private:
     // Guards chunks_, clock_, lastTouched_, wanted_, askedAt_, passes_ and every chunk's frames, lastUsed, bytes.
     std::mutex lock_;
     std::map<Key, std::shared_ptr<Chunk>> chunks_;
-    // By limit: what its last request wants, never dropped for room while the limit is still played (asked
-    // for within the last few requests: a limit left for another pins nothing).
-    std::map<std::int64_t, std::vector<Key>> wanted_;
-    std::map<std::int64_t, std::int64_t> askedAt_;  // by limit: clock_ at its last request
+    // By reader (a limit, and whether played live): what its last request wants, never dropped for room
+    // while the reader still plays (asked for within the last few requests: a reader left for another pins
+    // nothing). An export and live playback at the same limit are two readers: neither stops the other's
+    // passes.
+    using Reader = std::pair<std::int64_t, bool>;
+    std::map<Reader, std::vector<Key>> wanted_;
+    std::map<Reader, std::int64_t> askedAt_;  // by reader: clock_ at its last request
     std::vector<std::weak_ptr<Pass>> passes_;  // those queued or decoding
     std::once_flag keyframesRead_;
     std::vector<double> keyframes_;  // from the file's index, read once
@@ -168,6 +200,9 @@ private:
     std::atomic<std::int64_t> decodes_{0};
     std::atomic<std::size_t> memoryLimit_{defaultMemoryLimit};
     std::atomic<std::size_t> measuredPictureBytes_{0};
+    std::atomic<std::chrono::steady_clock::duration> liveWait_{std::chrono::seconds(3)};
+    std::mutex beforePassLock_;
+    std::function<void()> beforePass_;
     std::once_flag queueMade_;
     std::shared_ptr<DispatchQueue> decodeQueue_;  // concurrent, "lumivane.reverse"
     const std::shared_ptr<av::PictureBuffers> pictureMemory_;  // the passes' decoders'

@@ -36,6 +36,10 @@ struct CompositionRequest {
     // Asked between parts of the work when set: true means the frame is no longer wanted, and the
     // compositor may stop and fail with a cancelled error.
     std::function<bool()> abandoned;
+    // For live playback: a picture the compositor decodes itself (a reversed one) that takes long may be
+    // given a nearby one instead, so that playing goes on. Otherwise (exports, checks, stills) every
+    // picture is the exact one, however long it takes (until abandoned).
+    bool live = false;
 
     // The picture of a track, or null when the track has none at this time.
     const VideoFrame* sourceFrame(std::int32_t trackID) const {

@@ -100,7 +100,8 @@ void checkExport(const FileCheck& check, MediaStore& media, const Project& timel
     const fs::path destination = out / (fs::path(check.name).stem().string() + ".mp4");
     const auto exporter = services.makeExporter();
     const auto state =
-        exportInTime(*exporter, timeline, media, ExportSettings{}, destination, check.limits.exportLimit);
+        exportInTime(*exporter, timeline, media, ExportSettings{}, destination, check.limits.exportLimit,
+                     check.limits.exportClock);
     if (!state || state->kind != SelfTestExporter::State::Kind::done) {
         check.log("FORMAT " + check.name + ": EXPORT FAILED " + (state ? state->description() : "timeout"));
         return;

@@ -336,7 +336,7 @@ TEST(MCPCaptionsTool, CaptionsFromSpeechStyledCorrectedAndRemoved) {
     s.add(ClipKind::text, s.v(2), 0, 1);
     l.f.editor->load(s.project, std::nullopt, false);
     // Loading opens the media again; the captions read the talk's cached transcript.
-    ASSERT_TRUE(spinUntil([&] { return l.f.editor->media().audioURL(l.assets["talk"].id).has_value(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return l.f.editor->media().audioURL(l.assets["talk"].id).has_value(); }, 60000));
 
     EXPECT_EQ(refusalOf(l.f.call("set_captions", {{"clip_ids", {"abc"}}})), "clip_ids aren't clip ids from get_project.");
     const auto made = jsonOf(l.f.call("set_captions"))["captions"];
@@ -429,7 +429,7 @@ TEST(MCPCaptionsTool, WaitsOnceForEachSoundFileNotForEachClip) {
         ASSERT_TRUE(spinUntil([&] {
             return std::all_of(s.project.assets.begin(), s.project.assets.end(),
                                [&](const MediaAsset& m) { return f.editor->media().audioURL(m.id).has_value(); });
-        }, 30000));
+        }, 60000));
         limits.clear();
         const auto answer = jsonOf(f.call("set_captions", {{"clip_ids", ids}}));
         EXPECT_EQ(answer["captions"]["clip_ids"].size(), ids.size()) << answer.dump();
@@ -437,7 +437,7 @@ TEST(MCPCaptionsTool, WaitsOnceForEachSoundFileNotForEachClip) {
             << "one wait of the full limit per sound file, " << c.files.size() << " clips";
     }
     letGo.set_value();
-    EXPECT_TRUE(spinUntil([&] { return !store.working() && store.queue().empty(); }, 30000));
+    EXPECT_TRUE(spinUntil([&] { return !store.working() && store.queue().empty(); }, 60000));
 }
 
 TEST(MCPCaptionsTool, AnEditMeansTheCaptionShowingOrTheNearestWithinHalfASecond) {

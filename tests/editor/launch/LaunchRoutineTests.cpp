@@ -168,7 +168,7 @@ TEST_F(LaunchRoutineTest, TheCurveMenuWaitsThenGoesOnWithOrWithoutTheInspectorsM
     };
     queued = false;
     auto with = launch({"lumivane", "--open", file.string(), "--curve-menu"});
-    ASSERT_TRUE(runUntil([&] { return shown && shown->isVisible(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return shown && shown->isVisible(); }, 60000));
     EXPECT_FALSE(queued);
     ASSERT_TRUE(untilLaunched(*with));
     EXPECT_TRUE(queued);

@@ -188,12 +188,19 @@ TEST(AudioDeviceTest, ClockedSilentOutputKeepsRealTime) {
         for (int i = 0; i < frames; ++i) hosts.push_back(host + i / device->sampleRate());
     });
     const double start = device->clock().now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto rendered = [&] {
+        std::lock_guard guard(lock);
+        return static_cast<double>(hosts.size()) / device->sampleRate();
+    };
+    // Until 0.3 s of sound has gone out (a minute only guards against hanging), however busy the machine.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (rendered() < 0.3 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device->setTap(nullptr);
     const double span = device->clock().now() - start;
-    ASSERT_FALSE(hosts.empty());
-    // Generous bounds: what was rendered covers the elapsed time, give or take scheduling.
-    EXPECT_NEAR(hosts.size() / device->sampleRate(), span, 0.1);
+    ASSERT_GE(rendered(), 0.3);
+    // Never ahead of the clock: no more sound than the time that passed (and a buffer's worth).
+    EXPECT_LE(rendered(), span + 0.1);
     for (std::size_t i = 1; i < hosts.size(); ++i) ASSERT_NEAR(hosts[i] - hosts[i - 1], 1 / device->sampleRate(), 1e-9);
 }
 

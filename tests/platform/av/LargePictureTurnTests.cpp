@@ -23,7 +23,7 @@ TEST(LargePictureTurn, OnlyVeryLargePicturesTakeTurns) {
     auto first = std::make_unique<LargePictureTurn>(8192, 8192);
     // A small job goes ahead at once while the large one holds its turn.
     auto small = std::async(std::launch::async, [] { LargePictureTurn turn(1920, 1080); });
-    EXPECT_EQ(small.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(small.wait_for(60s), std::future_status::ready);
     // A second large job waits until the first has finished.
     auto second = std::async(std::launch::async, [&] {
         LargePictureTurn turn(4096, 4096);
@@ -32,7 +32,7 @@ TEST(LargePictureTurn, OnlyVeryLargePicturesTakeTurns) {
     EXPECT_EQ(second.wait_for(100ms), std::future_status::timeout);
     firstDone = true;
     first.reset();
-    ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(60s), std::future_status::ready);
     EXPECT_TRUE(second.get());
 }
 
@@ -63,13 +63,13 @@ TEST(LargePictureTurn, BackgroundWorkWaitsWhileAnExportRuns) {
     auto stopped = std::async(std::launch::async, [&] { return LargePictureTurn::waitForExports([&] { return stop.load(); }); });
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     stop = true;
-    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(stopped.wait_for(60s), std::future_status::ready);
     EXPECT_TRUE(stopped.get());
     first.reset();
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout) << "one export still runs";
     exportsDone = true;
     second.reset();
-    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
     EXPECT_FALSE(LargePictureTurn::exportRunning());
 }

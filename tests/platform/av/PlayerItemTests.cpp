@@ -60,7 +60,9 @@ std::shared_ptr<PlayerItem> itemOf(std::shared_ptr<GatedCompositor> compositor, 
 
 template <class Pred>
 bool waitFor(Pred done) {
-    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A minute is only a guard against hanging: the frames come as soon as the compositor lets them.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
 }
 

@@ -1,9 +1,12 @@
+#include <atomic>
 #include <cmath>
+#include <future>
 
 #include <gtest/gtest.h>
 
 #include "platform/av/MediaFile.h"
 #include "platform/av/ReverseFrames.h"
+#include "support/HeldPasses.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -206,6 +209,33 @@ TEST_F(ReverseFramesTest, TheChunkAskedForAtOneLimitMakesRoomFromAnothersChunks)
     EXPECT_LE(frames->bytesHeld(), 2 * chunkBytes);
     EXPECT_EQ(number(frames->frame(1920, 2.85)), 28);  // and the first limit is answered as ever
     EXPECT_LE(frames->bytesHeld(), 2 * chunkBytes);
+}
+
+TEST_F(ReverseFramesTest, OnlyLivePlaybackIsAnsweredBeforeItsPictureIsDecoded) {
+    auto frames = counting();  // chunks of 0.5 s, a keyframe a second
+    frames->setLiveWait(std::chrono::seconds(0));
+    HeldPasses held(*frames);
+
+    // A request that is not live waits for the exact picture, however long decoding takes.
+    auto exact = std::async(std::launch::async, [&] { return number(frames->frame(1920, 1.95)); });
+    ASSERT_TRUE(held.waitForPasses(1));  // its passes are queued (chunks 2 and 3, then 0 and 1 ahead)
+
+    // Live playback at the same limit is answered at once from what is there (nothing yet), as when a
+    // picture takes too long; its jump stops no pass the waiting request wants.
+    EXPECT_EQ(number(frames->forwardFrame(1920, 2.95, {true, {}})), -1);
+
+    // Cancelled, a waiting request gives up with none.
+    std::atomic<bool> cancel = false;
+    auto cancelled = std::async(std::launch::async, [&] {
+        return number(frames->frame(1920, 2.45, {false, [&] { return cancel.load(); }}));
+    });
+    EXPECT_EQ(cancelled.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "it didn't wait";
+    cancel = true;
+    EXPECT_EQ(cancelled.get(), -1);
+
+    held.letGo();
+    EXPECT_EQ(exact.get(), 19);
+    EXPECT_EQ(number(frames->forwardFrame(1920, 1.0)), 10);
 }
 
 TEST_F(ReverseFramesTest, ScalesLargePicturesToEvenSides) {

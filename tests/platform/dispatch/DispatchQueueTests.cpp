@@ -79,7 +79,7 @@ TEST(DispatchQueue, SyncFromTheQueuesOwnWorkRunsInsteadOfWaitingOnItself) {
         steps.push_back(3);
         result.set_value(steps);
     });
-    if (finished.wait_for(2s) != std::future_status::ready) {
+    if (finished.wait_for(60s) != std::future_status::ready) {  // a guard against hanging only
         ADD_FAILURE() << "sync from the queue's own thread deadlocked";
         new std::shared_ptr<DispatchQueue>(queue);  // leak it rather than hang joining a stuck worker
         return;
@@ -119,7 +119,7 @@ TEST(DispatchQueue, ConcurrentRunsUpToTheLimitAndNeverMore) {
             std::unique_lock lock(mutex);
             ++arrived;
             allArrived.notify_all();
-            if (allArrived.wait_for(lock, 2s, [&] { return arrived == limit; }))
+            if (allArrived.wait_for(lock, 60s, [&] { return arrived == limit; }))
                 ++metUp;
             inFlight.leave();
         });
@@ -163,7 +163,7 @@ TEST(DispatchQueue, DroppingTheLastOwnerFromItsOwnWorkDoesNotHang) {
         delete keeper;  // the queue is destroyed on its own worker
         finished.set_value();
     });
-    EXPECT_EQ(done.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(done.wait_for(60s), std::future_status::ready);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool processEventsUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;  // a guard against hanging only
     while (!condition() && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();

@@ -16,9 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Runs the main event loop until the condition holds or two seconds pass; answers the condition.
+// Runs the main event loop until the condition holds (or a minute passes, a guard against hanging);
+// answers the condition.
 bool processEventsUntil(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + 2s;
+    const auto deadline = Clock::now() + 60s;
     while (!condition() && Clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();

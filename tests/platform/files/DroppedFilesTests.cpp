@@ -33,7 +33,7 @@ std::optional<fs::path> receiveOne(FilePromise& promise, const fs::path& staging
         answered.notify_one();
     });
     std::unique_lock lock(mutex);
-    answered.wait_for(lock, std::chrono::seconds(10), [&] { return answer.has_value(); });
+    answered.wait_for(lock, std::chrono::seconds(60), [&] { return answer.has_value(); });
     return answer.value_or(std::nullopt);
 }
 

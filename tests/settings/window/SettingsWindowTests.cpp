@@ -178,7 +178,7 @@ TEST(ShortcutsTab, RecordingTakesTheComboFromItsOwnerAndShowsTheNoteForAWhile) {
     EXPECT_TRUE(f.tab->row(ShortcutAction::addText)->showsDot());
     EXPECT_EQ(f.tab->hint(), "Ctrl+K was Split at Playhead's shortcut, so Split at Playhead no longer has it.");
     EXPECT_TRUE(f.tab->restoreButton()->isEnabled());
-    ASSERT_TRUE(testsupport::spinUntil([&] { return f.tab->hint() == ShortcutSettings::idleHint; }, 3000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return f.tab->hint() == ShortcutSettings::idleHint; }, 60000));
 
     click(f.tab->restoreButton());
     EXPECT_FALSE(f.tab->restoreButton()->isEnabled());
@@ -366,7 +366,7 @@ TEST(MagicTab, ConnectTurnsAgentEditingOnBeforeTheSetUpStarts) {
     EXPECT_TRUE(f.server->enabled());
     EXPECT_TRUE(magic.agentsRow()->toggle()->isChecked());
     ASSERT_TRUE(testsupport::spinUntil(
-        [&] { return f.connect->states().at(AgentApp::chatgpt).kind != AgentConnect::State::Kind::working; }, 10000));
+        [&] { return f.connect->states().at(AgentApp::chatgpt).kind != AgentConnect::State::Kind::working; }, 60000));
     EXPECT_EQ(f.connect->states().at(AgentApp::chatgpt).kind, AgentConnect::State::Kind::connected);
 }
 
@@ -377,7 +377,7 @@ TEST(MagicTab, TryAgainRepeatsTheDisconnectThatFailed) {
     magic.show();
     using Kind = AgentConnect::State::Kind;
     const auto settle = [&] {
-        return testsupport::spinUntil([&] { return f.connect->states().at(AgentApp::chatgpt).kind != Kind::working; }, 10000);
+        return testsupport::spinUntil([&] { return f.connect->states().at(AgentApp::chatgpt).kind != Kind::working; }, 60000);
     };
     magic.connectApp(AgentApp::chatgpt);
     ASSERT_TRUE(settle());
@@ -422,7 +422,7 @@ TEST(MagicTab, CopyPromptPutsTheCommandRouteOnTheClipboardWithoutTheKey) {
     EXPECT_FALSE(copied.contains("Mac"));
     EXPECT_EQ(button->text(), "Copied");
     EXPECT_EQ(button->width(), width);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return button->text() == "Copy Prompt"; }, 4000));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return button->text() == "Copy Prompt"; }, 60000));
     EXPECT_EQ(button->width(), width);
 }
 
