@@ -1,0 +1,32 @@
+// Codex's "config.toml", as a person or another program left it, edited when an agent is set up.
+#include "FuzzTargets.h"
+#include "agents/CodexConfig.h"
+
+namespace lumivane::fuzz {
+
+namespace {
+
+void require(bool holds, const char* promise) { fuzz::require(holds, "Codex config.toml", promise); }
+
+}  // namespace
+
+// Connecting cuts the old entry out and appends a fresh one; disconnecting cuts it out again.
+void codexConfig(std::string_view bytes) {
+    (void)CodexConfig::isConnected(bytes);
+    const auto rest = CodexConfig::removeSection(bytes);
+    if (!rest) {
+        require(!rest.error().message.empty(), "a refusal says why");
+        return;
+    }
+    require(!CodexConfig::isConnected(*rest), "the entry cut out is gone");
+    const auto again = CodexConfig::removeSection(*rest);
+    require(again && *again == *rest, "cutting out again changes nothing");
+    std::string connected = *rest;
+    if (!connected.empty()) connected += "\n\n";
+    connected += CodexConfig::section("/home/someone/.local/share/Lumivane/Agents/codex.sh");
+    require(CodexConfig::isConnected(connected), "a fresh entry is found");
+    const auto disconnected = CodexConfig::removeSection(connected);
+    require(disconnected && *disconnected == *rest, "the fresh entry comes out whole, leaving the rest");
+}
+
+}  // namespace lumivane::fuzz
