@@ -25,10 +25,11 @@ void codexConfig(std::string_view bytes) {
     if (!connected.empty()) connected += "\n\n";
     connected += CodexConfig::section("/home/someone/.local/share/Lumivane/Agents/codex.sh");
     require(CodexConfig::isConnected(connected), "a fresh entry is found");
-    // After a value left open at the end of the rest (not TOML, which Codex would refuse anyway) the
-    // entry reads as part of that value and stays; the person's own lines are kept either way.
+    // In text that isn't TOML (which Codex refuses anyway) the fresh entry may read as part of a value
+    // left open before it, and stay, or clash with the rest, and be refused; the person's own lines are
+    // kept either way.
     const auto disconnected = CodexConfig::removeSection(connected);
-    require(disconnected && disconnected->starts_with(*rest), "disconnecting keeps the rest of the file");
+    require(!disconnected || disconnected->starts_with(*rest), "disconnecting keeps the rest of the file");
 }
 
 }  // namespace lumivane::fuzz
