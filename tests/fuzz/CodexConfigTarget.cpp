@@ -18,16 +18,15 @@ void codexConfig(std::string_view bytes) {
         require(!rest.error().message.empty(), "a refusal says why");
         return;
     }
-    require(!CodexConfig::isConnected(*rest), "the entry cut out is gone");
     const auto again = CodexConfig::removeSection(*rest);
     require(again && *again == *rest, "cutting out again changes nothing");
     std::string connected = *rest;
     if (!connected.empty()) connected += "\n\n";
     connected += CodexConfig::section("/home/someone/.local/share/Lumivane/Agents/codex.sh");
     require(CodexConfig::isConnected(connected), "a fresh entry is found");
-    // In text that isn't TOML (which Codex refuses anyway) the fresh entry may read as part of a value
-    // left open before it, and stay, or clash with the rest, and be refused; the person's own lines are
-    // kept either way.
+    // In text that isn't TOML (which Codex refuses anyway) an entry may read as part of a value left open
+    // before it, and stay (while isConnected, line by line, still finds its header), or clash with the
+    // rest, and be refused; the person's own lines are kept either way.
     const auto disconnected = CodexConfig::removeSection(connected);
     require(!disconnected || disconnected->starts_with(*rest), "disconnecting keeps the rest of the file");
 }
