@@ -10,7 +10,7 @@ seconds=${2:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 for fuzzer in "$build"/tests/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue  # not the folders the build keeps beside them
   reader=${fuzzer##*/fuzz_}
   corpus="$build/fuzz-corpus/$reader"
   findings="$build/fuzz-findings/$reader"

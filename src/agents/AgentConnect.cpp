@@ -32,25 +32,10 @@ const std::vector<std::string> kClaudeEntries{"claude-desktop.desktop", "Claude.
 const std::vector<std::string> kCodexExecutables{"codex-desktop", "chatgpt-desktop"};
 const std::vector<std::string> kCodexEntries{"codex.desktop", "chatgpt.desktop"};
 
-std::optional<nlohmann::json> readJSON(const fs::path& file) {
+// The file's bytes; none ("") when it can't be read, which no JSON reader takes.
+std::string readJSON(const fs::path& file) {
     auto bytes = readWholeFile(file, 16 * 1024 * 1024);
-    if (!bytes) return std::nullopt;
-    auto value = parseOutsideJson(*bytes);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
-
-bool namesLumivane(const fs::path& manifest) {
-    const auto json = readJSON(manifest);
-    if (!json || !json->is_object()) return false;
-    const auto name = json->find("name");
-    return name != json->end() && name->is_string() && *name == "lumivane";
-}
-
-bool serversHoldLumivane(const std::optional<nlohmann::json>& json) {
-    if (!json || !json->is_object()) return false;
-    const auto servers = json->find("mcpServers");
-    return servers != json->end() && servers->is_object() && servers->contains("lumivane");
+    return bytes ? std::move(*bytes) : std::string();
 }
 
 fs::path ownExecutable() {
@@ -60,6 +45,20 @@ fs::path ownExecutable() {
 }
 
 }  // namespace
+
+bool AgentConnect::manifestNamesLumivane(std::string_view bytes) {
+    const auto json = parseOutsideJson(bytes);
+    if (!json.is_object()) return false;
+    const auto name = json.find("name");
+    return name != json.end() && name->is_string() && *name == "lumivane";
+}
+
+bool AgentConnect::configListsLumivane(std::string_view bytes) {
+    const auto json = parseOutsideJson(bytes);
+    if (!json.is_object()) return false;
+    const auto servers = json.find("mcpServers");
+    return servers != json.end() && servers->is_object() && servers->contains("lumivane");
+}
 
 AgentConnect& AgentConnect::shared() {
     static auto* instance = new AgentConnect;  // lives as long as the program
@@ -97,14 +96,14 @@ std::vector<fs::path> AgentConnect::lumivaneExtensions() const {
     std::vector<fs::path> found;
     std::error_code error;
     for (fs::directory_iterator it(paths.claudeExtensions(), error), end; !error && it != end; it.increment(error))
-        if (namesLumivane(it->path() / "manifest.json")) found.push_back(it->path());
+        if (manifestNamesLumivane(readJSON(it->path() / "manifest.json"))) found.push_back(it->path());
     std::sort(found.begin(), found.end());
     return found;
 }
 
 bool AgentConnect::claudeDesktopConnected() const {
     if (!lumivaneExtensions().empty()) return true;
-    return serversHoldLumivane(readJSON(paths.claudeDesktopConfig()));
+    return configListsLumivane(readJSON(paths.claudeDesktopConfig()));
 }
 
 bool AgentConnect::codexConnected() const {
@@ -112,7 +111,7 @@ bool AgentConnect::codexConnected() const {
     return text && HTTPText::isUTF8(*text) && CodexConfig::isConnected(*text);
 }
 
-bool AgentConnect::claudeCodeConnected() const { return serversHoldLumivane(readJSON(paths.claudeCodeConfig())); }
+bool AgentConnect::claudeCodeConnected() const { return configListsLumivane(readJSON(paths.claudeCodeConfig())); }
 
 std::optional<fs::path> AgentConnect::claudeCLI() {
     if (!claudeCLICache_) claudeCLICache_ = paths.claudeCLI();

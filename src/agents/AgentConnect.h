@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,10 @@ public:
     static std::vector<std::string> claudeCodeDisconnectArguments();
     static std::optional<nlohmann::json> manifestTool(const nlohmann::json& entry);
     static std::string manifestVersion(const std::string& version);
+    // Whether an extension's "manifest.json" names this program, and whether an agent app's JSON
+    // configuration lists it under "mcpServers", from the files' bytes.
+    static bool manifestNamesLumivane(std::string_view bytes);
+    static bool configListsLumivane(std::string_view bytes);
 
     // Whether the launchers were brought up to date in this process.
     bool launchersRefreshed() const { return launchersRefreshed_; }

@@ -75,22 +75,6 @@ std::string linkPath(std::string_view link) {
     return QUrl(QString::fromUtf8(link.data(), static_cast<qsizetype>(link.size()))).path().toStdString();
 }
 
-// The file name a server suggests in its Content-Disposition header, "" without one.
-std::string suggestedFileName(const QByteArray& disposition) {
-    const QString text = QString::fromUtf8(disposition);
-    const qsizetype at = text.indexOf(QLatin1String("filename="), 0, Qt::CaseInsensitive);
-    if (at < 0) return {};
-    QString name = text.mid(at + 9);
-    if (name.startsWith(u'"')) {
-        name = name.mid(1);
-        name = name.left(name.indexOf(u'"') < 0 ? name.size() : name.indexOf(u'"'));
-    } else {
-        name = name.left(name.indexOf(u';') < 0 ? name.size() : name.indexOf(u';')).trimmed();
-    }
-    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
-    return name.toStdString();
-}
-
 // A line of "Sources.txt" keeps to its one line, whatever the agent sent.
 std::string oneLine(std::string text) {
     for (char& c : text)
@@ -227,6 +211,21 @@ void noteSource(const fs::path& folder, const std::string& entry) {
 }
 
 }  // namespace
+
+std::string suggestedFileName(const QByteArray& disposition) {
+    const QString text = QString::fromUtf8(disposition);
+    const qsizetype at = text.indexOf(QLatin1String("filename="), 0, Qt::CaseInsensitive);
+    if (at < 0) return {};
+    QString name = text.mid(at + 9);
+    if (name.startsWith(u'"')) {
+        name = name.mid(1);
+        name = name.left(name.indexOf(u'"') < 0 ? name.size() : name.indexOf(u'"'));
+    } else {
+        name = name.left(name.indexOf(u';') < 0 ? name.size() : name.indexOf(u';')).trimmed();
+    }
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    return name.toStdString();
+}
 
 std::string extensionFor(std::string_view link, std::string_view suggestedName, std::string_view mimeType) {
     if (const auto fromLink = extensionOf(linkPath(link)); accepted(fromLink)) return fromLink;

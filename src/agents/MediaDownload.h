@@ -57,6 +57,9 @@ std::filesystem::path folder(const std::optional<std::filesystem::path>& project
 // left, at most 80 characters as a person counts them.
 std::string safeFileName(std::string_view text);
 
+// The file name a server suggests in its Content-Disposition header, "" without one.
+std::string suggestedFileName(const QByteArray& disposition);
+
 // The extension a file gets from its link, the server's suggested name, or its MIME type.
 std::string extensionFor(std::string_view link, std::string_view suggestedName, std::string_view mimeType);
 

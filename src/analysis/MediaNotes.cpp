@@ -41,7 +41,11 @@ std::optional<Note> note(const std::string& mediaPath) {
     // Read without making the folder: the library lists every item's note on each look.
     auto bytes = readWholeFile(AppPaths::applicationSupportSubfolderPath(folderName) / noteName(mediaPath), largestFile);
     if (!bytes) return std::nullopt;
-    const nlohmann::json file = parseOutsideJson(*bytes);
+    return decode(*bytes);
+}
+
+std::optional<Note> decode(std::string_view bytes) {
+    const nlohmann::json file = parseOutsideJson(bytes);
     if (!file.is_object()) return std::nullopt;
     const auto text = file.find("text"), by = file.find("by"), date = file.find("date");
     if (text == file.end() || !text->is_string() || date == file.end() || !date->is_number()) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumivane {
 
@@ -28,6 +29,8 @@ constexpr int longestNote = 800;
 std::filesystem::path folder();
 // The file's note; none when there is none or it can't be read or decoded.
 std::optional<Note> note(const std::string& mediaPath);
+// A note file's bytes as a note; none when they don't decode.
+std::optional<Note> decode(std::string_view bytes);
 // Trims the text; blank saves nothing (an earlier note stays); longer than 800 characters is cut there.
 void save(const std::string& text, const std::string& mediaPath, const std::optional<std::string>& by = std::nullopt);
 

@@ -117,14 +117,19 @@ fs::path ScrubCache::proxyFile(const std::string& url) { return folder() / (cach
 std::optional<ScrubCache::Store> ScrubCache::readFile(const fs::path& path) {
     auto file = MappedFile::open(path);
     if (!file) return std::nullopt;
-    const std::string_view bytes = file->bytes();
+    auto ranges = pictureRanges(file->bytes());
+    if (!ranges) return std::nullopt;
+    return Store{std::move(file), std::move(*ranges)};
+}
+
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> ScrubCache::pictureRanges(std::string_view bytes) {
     const std::uint64_t size = bytes.size();
     if (size <= 8) return std::nullopt;
     const std::uint64_t n = littleEndianAt(bytes, 0);
     // The header alone must fit in the file (which also keeps 8 + 8n from overflowing).
     if (n == 0 || n > (size - 8) / 8) return std::nullopt;
-    Store store;
-    store.ranges.reserve(n);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    ranges.reserve(n);
     std::uint64_t start = 8 + 8 * n;
     const std::uint64_t pictures = start;
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -132,11 +137,10 @@ std::optional<ScrubCache::Store> ScrubCache::readFile(const fs::path& path) {
         if (total > size - pictures) return std::nullopt;  // past the end (or overflowing)
         const std::uint64_t end = pictures + total;
         if (end <= start) return std::nullopt;  // an empty picture, or totals that shrink
-        store.ranges.emplace_back(start, end);
+        ranges.emplace_back(start, end);
         start = end;
     }
-    store.file = std::move(file);
-    return store;
+    return ranges;
 }
 
 std::optional<QByteArray> ScrubCache::encodeFrame(const av::VideoFrame& frame) {

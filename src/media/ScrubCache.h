@@ -104,6 +104,8 @@ public:
     // A proxy file, checked as a whole: nothing when it is missing, at most 8 bytes long, says it holds no
     // pictures, or has a running total that doesn't grow or points past its end.
     static std::optional<Store> readFile(const std::filesystem::path& path);
+    // The pictures' byte ranges in a proxy file's bytes, as readFile takes them; nothing for a damaged file.
+    static std::optional<std::vector<std::pair<std::size_t, std::size_t>>> pictureRanges(std::string_view bytes);
     // One picture as JPEG, never scaled: the frame must already fit within 1920 pixels, as build reads it.
     static std::optional<QByteArray> encodeFrame(const av::VideoFrame& frame);
     // Deletes the proxies of earlier forms (".scrubhd", ".scrub10"), then the least recently used

@@ -98,13 +98,13 @@ void appendBytes(std::string& bytes, const void* data, std::size_t size) {
 }
 
 template <class T>
-T valueAt(const std::string& bytes, std::size_t offset) {
+T valueAt(std::string_view bytes, std::size_t offset) {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
 }
 
-std::vector<float> floatsAt(const std::string& bytes, std::size_t offset, std::size_t count) {
+std::vector<float> floatsAt(std::string_view bytes, std::size_t offset, std::size_t count) {
     std::vector<float> values(count);
     std::memcpy(values.data(), bytes.data() + offset, count * sizeof(float));
     return values;
@@ -148,7 +148,10 @@ std::optional<Waveform> computeWaveform(const std::string& path, const av::Track
 std::optional<Waveform> readWaveformFile(const std::filesystem::path& path) {
     auto read = readWholeFile(path, largestWaveFile);
     if (!read) return std::nullopt;
-    const std::string& bytes = *read;
+    return decodeWaveformFile(*read);
+}
+
+std::optional<Waveform> decodeWaveformFile(std::string_view bytes) {
     if (bytes.size() < headerBytes) return std::nullopt;
     if (valueAt<std::uint32_t>(bytes, 0) != waveMagic || valueAt<std::uint32_t>(bytes, 4) != waveVersion)
         return std::nullopt;
@@ -156,6 +159,7 @@ std::optional<Waveform> readWaveformFile(const std::filesystem::path& path) {
     if (n == 0 || bytes.size() != headerBytes + 16 * n) return std::nullopt;
     Waveform waveform;
     waveform.peaksPerSecond = valueAt<double>(bytes, 8);
+    if (!(waveform.peaksPerSecond > 0) || !std::isfinite(waveform.peaksPerSecond)) return std::nullopt;
     waveform.peaks = floatsAt(bytes, headerBytes, n);
     waveform.left = floatsAt(bytes, headerBytes + 4 * n, n);
     waveform.right = floatsAt(bytes, headerBytes + 8 * n, n);

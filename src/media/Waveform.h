@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/StallGuard.h"
@@ -37,9 +38,12 @@ std::optional<Waveform> computeWaveform(const std::string& path, const av::Track
 
 // The ".wave" cache file: little-endian, no padding: "LVWF", version 1 (UInt32), peaksPerSecond (Float64),
 // n (UInt32), then peaks, left, right and rms as n Float32 each; exactly 20 + 16·n bytes.
-// Nothing when the file is missing, foreign, damaged, of another version, empty or of the wrong length.
+// Nothing when the file is missing, foreign, damaged, of another version, empty, of the wrong length or
+// with a rate that isn't a positive number.
 // Any thread.
 std::optional<Waveform> readWaveformFile(const std::filesystem::path& path);
+// The same from the file's bytes.
+std::optional<Waveform> decodeWaveformFile(std::string_view bytes);
 // Writes atomically; nothing is written when the arrays differ in length or hold more values than the
 // format can count. Failures are not reported. Any thread.
 void writeWaveformFile(const Waveform& waveform, const std::filesystem::path& path);

@@ -23,6 +23,23 @@ const Reader readers[] = {
     {"project", projectReader},
     {"cube", cubeReader},
     {"http-request", httpRequestParser},
+    {"mcp-request", mcpRequest},
+    {"bridge-line", bridgeLines},
+    {"preferences", preferencesFile},
+    {"shortcuts", savedShortcuts},
+    {"analysis-cache", analysisCache},
+    {"scene-cache", sceneCache},
+    {"transcript-cache", transcriptCache},
+    {"note-cache", noteCache},
+    {"wave", waveFile},
+    {"scrub709", scrubFile},
+    {"filmstrip", filmstripFile},
+    {"codex-config", codexConfig},
+    {"agent-config", agentConfigJson},
+    {"document-message", documentMessage},
+    {"model-reply", modelReply},
+    {"download-answer", downloadAnswer},
+    {"update-feed", updateFeed},
 };
 
 TEST(FuzzCorpus, EveryFileGoesThroughItsReader) {

@@ -30,4 +30,43 @@ void cubeReader(std::string_view bytes);
 // under tight ones; what it reads keeps the promises the listener builds on.
 void httpRequestParser(std::string_view bytes);
 
+// A JSON-RPC body through MCPGate and MCPServer::handleRPC on an offscreen editor (tool calls and their
+// arguments included): an answer is one JSON-RPC result or error, and a refused call changes nothing.
+void mcpRequest(std::string_view bytes);
+
+// MCPBridge::handleLine on the lines an agent app writes to "lumivane --mcp", against a server whose
+// answers come from the same bytes; every line read is answered by at most one line of UTF-8 text.
+void bridgeLines(std::string_view bytes);
+
+// Preferences on a settings file of these bytes (in a folder of its own): every key reads as any type,
+// and a change is saved without losing a key.
+void preferencesFile(std::string_view bytes);
+// ShortcutStore on a "shortcuts" setting of these bytes: what it takes is saved and read back the same.
+void savedShortcuts(std::string_view bytes);
+
+// The analysis caches: ClipAnalysis and MusicAnalysis, SceneTagStore, TranscriptFile and MediaNotes on
+// the bytes of a cache file; what they read is written and read back the same.
+void analysisCache(std::string_view bytes);
+void sceneCache(std::string_view bytes);
+void transcriptCache(std::string_view bytes);
+void noteCache(std::string_view bytes);
+
+// The media store's binary caches: a ".wave" file, a ".scrub709" proxy and a filmstrip property list;
+// what they read stays inside the file.
+void waveFile(std::string_view bytes);
+void scrubFile(std::string_view bytes);
+void filmstripFile(std::string_view bytes);
+
+// Codex's "config.toml": the program's entry is cut out and put back without touching the rest; and the
+// JSON of Claude's configuration and extension manifests.
+void codexConfig(std::string_view bytes);
+void agentConfigJson(std::string_view bytes);
+
+// What other programs send: a later launch's documents on the hand-over socket, the local model's
+// answer, a download server's headers, and the update feed.
+void documentMessage(std::string_view bytes);
+void modelReply(std::string_view bytes);
+void downloadAnswer(std::string_view bytes);
+void updateFeed(std::string_view bytes);
+
 }  // namespace lumivane::fuzz

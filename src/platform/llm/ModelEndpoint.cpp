@@ -75,21 +75,23 @@ std::optional<std::string> ModelEndpoint::complete(const std::string& system, co
     std::optional<std::string> answer;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
         const QByteArray bytes = reply->read(largestReply);
-        const nlohmann::json parsed = parseOutsideJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        if (parsed.is_object()) {
-            const auto choices = parsed.find("choices");
-            if (choices != parsed.end() && choices->is_array() && !choices->empty() && (*choices)[0].is_object()) {
-                const auto message = (*choices)[0].find("message");
-                if (message != (*choices)[0].end() && message->is_object()) {
-                    const auto said = message->find("content");
-                    if (said != message->end() && said->is_string()) answer = said->get<std::string>();
-                }
-            }
-        }
+        answer = replyText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     reply->abort();
     delete reply;
     return answer;
+}
+
+std::optional<std::string> ModelEndpoint::replyText(std::string_view bytes) {
+    const nlohmann::json parsed = parseOutsideJson(bytes);
+    if (!parsed.is_object()) return std::nullopt;
+    const auto choices = parsed.find("choices");
+    if (choices == parsed.end() || !choices->is_array() || choices->empty() || !(*choices)[0].is_object()) return std::nullopt;
+    const auto message = (*choices)[0].find("message");
+    if (message == (*choices)[0].end() || !message->is_object()) return std::nullopt;
+    const auto said = message->find("content");
+    if (said == message->end() || !said->is_string()) return std::nullopt;
+    return said->get<std::string>();
 }
 
 }  // namespace lumivane

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumivane {
 
@@ -30,6 +31,10 @@ struct ModelEndpoint {
     // Redirects are not followed. Any thread (each call runs its own event loop).
     std::optional<std::string> complete(const std::string& system, const std::string& text, const QByteArray& jpeg,
                                         double timeoutSeconds) const;
+
+    // The text of a chat completion's answer (the first choice's message content), or none when the
+    // bytes are not of that shape.
+    static std::optional<std::string> replyText(std::string_view bytes);
 };
 
 }  // namespace lumivane
