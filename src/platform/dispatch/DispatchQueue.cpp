@@ -1,5 +1,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -68,13 +69,17 @@ void runWorker(std::shared_ptr<DispatchQueue::State> state) {
                 if (woken && !state->stopping) continue;
                 // Stopping with everything queued run, or idle for its whole lifetime: this worker ends.
                 state->finished.push_back(std::this_thread::get_id());
-                return;
+                break;
             }
             next = std::move(state->work.front());
             state->work.pop_front();
         }
         runLogged(state->label, next);
     }
+#if defined(__GLIBC__)
+    // A burst of work is over: what it freed goes back to the system instead of staying in the heaps.
+    malloc_trim(0);
+#endif
 }
 
 // Joins the workers that have left their loop. Called without the lock held.
