@@ -1,6 +1,6 @@
 // The library's upkeep as the main thread feels it: folder following over a followed folder of 10,000
-// entries that are all in the library already, and the import of a folder of 500 small clips. Each reports
-// the longest gap between the ticks of a 5 ms timer on the main thread (the interface's stutter).
+// entries that are all in the library already, and the import of folders of 500 and 5,000 small clips. Each
+// reports the longest gap between the ticks of a 5 ms timer on the main thread (the interface's stutter).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -22,6 +22,7 @@
 #include "support/BenchFolder.h"
 #include "support/BenchMedia.h"
 #include "support/FollowedFolder.h"
+#include "support/ProcessStatus.h"
 
 namespace lumivane {
 namespace {
@@ -98,25 +99,37 @@ void BM_SyncFollowedFolder10k(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncFollowedFolder10k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Target: the longest main-thread gap at most 50 ms.
-void BM_ImportFolder500(benchmark::State& state) {
+// A folder of `count` copies of a tiny clip (64 × 36, 0.2 s), made once per process.
+fs::path tinyClipFolder(int count) {
     const std::string& clip = benchsupport::benchMedia(
         "tiny.mp4", {"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.2", "-c:v", "libx264", "-preset",
                      "ultrafast", "-pix_fmt", "yuv420p"});
-    if (clip.empty()) {
-        state.SkipWithError("ffmpeg couldn't make the clip");
-        return;
-    }
-    const fs::path folder = libraryFolder().path() / "Clips";
+    if (clip.empty()) return {};
+    const fs::path folder = libraryFolder().path() / ("Clips" + std::to_string(count));
     if (!fs::exists(folder)) {
         fs::create_directories(folder);
-        for (int i = 0; i < 500; ++i) fs::copy_file(clip, folder / ("clip" + std::to_string(i) + ".mp4"));
+        for (int i = 0; i < count; ++i) fs::copy_file(clip, folder / ("clip" + std::to_string(i) + ".mp4"));
+    }
+    return folder;
+}
+
+// Imports the folder of `count` tiny clips into a new editor per iteration and reports files per second (to
+// the end of the import), the longest main-thread gap and the peak resident memory, both until every
+// imported clip also has its library poster (the background work an import starts).
+void importFolder(benchmark::State& state, int count) {
+    const fs::path folder = tinyClipFolder(count);
+    if (folder.empty()) {
+        state.SkipWithError("ffmpeg couldn't make the clip");
+        return;
     }
     Preferences prefs(libraryFolder().path() / "import.json");
     double gap = 0;
     double seconds = 0;
+    double peakMB = 0;
     std::size_t imported = 0;
+    bool postersMade = true;
     for (auto _ : state) {
+        benchsupport::ProcessStatus::resetPeak();
         auto editor = makeLibraryEditor(prefs);
         bool done = false;
         QElapsedTimer clock;
@@ -124,15 +137,33 @@ void BM_ImportFolder500(benchmark::State& state) {
         editor->importURLs({folder}, false, [&](std::vector<MediaAsset> assets) {
             imported = assets.size();
             done = true;
+            seconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
         });
-        gap = std::max(gap, longestGapWhile([&] { return done; }));
-        seconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        // Posters that never come end the wait after a generous while; the run then reports an error.
+        QElapsedTimer settling;
+        gap = std::max(gap, longestGapWhile([&] {
+            if (!done) return false;
+            if (!settling.isValid()) settling.start();
+            return editor->media().posters().size() >= imported || settling.elapsed() > 600'000;
+        }));
+        postersMade = postersMade && editor->media().posters().size() >= imported;
+        peakMB = std::max(peakMB, benchsupport::ProcessStatus::read().peakResidentMB);
     }
     state.counters["files_per_s"] = static_cast<double>(imported * state.iterations()) / seconds;
     state.counters["longest_gap_ms"] = gap;
-    if (imported != 500) state.SkipWithError("not every clip was imported");
+    state.counters["peak_rss_mb"] = peakMB;
+    if (imported != static_cast<std::size_t>(count)) state.SkipWithError("not every clip was imported");
+    else if (!postersMade) state.SkipWithError("not every clip got its poster");
 }
+
+// Target: the longest main-thread gap at most 50 ms.
+void BM_ImportFolder500(benchmark::State& state) { importFolder(state, 500); }
 BENCHMARK(BM_ImportFolder500)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Import grows linearly with the number of files. Targets: at least 300 files per second, a peak resident
+// memory of at most 600 MB and the longest main-thread gap at most 50 ms.
+void BM_ImportFolder5000(benchmark::State& state) { importFolder(state, 5000); }
+BENCHMARK(BM_ImportFolder5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The floor the gaps above are read against: two seconds of an idle main thread on this machine.
 void BM_IdleMainThreadGap(benchmark::State& state) {

@@ -1,14 +1,19 @@
 #include <QTransform>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
 
 #include "platform/av/AvError.h"
 #include "platform/av/AvHandles.h"
 #include "platform/av/FrameGrabber.h"
 #include "platform/av/FreedMemory.h"
 #include "platform/av/LargePictureTurn.h"
+#include "platform/av/PictureBudget.h"
 #include "platform/av/StreamDecoder.h"
 #include "platform/av/VideoScaler.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -22,6 +27,30 @@ constexpr double sameTime = 1e-6;
 // Without an index to ask, a request at most this far past the last picture decodes forward.
 constexpr double forwardReach = 2.0;
 
+// Pictures up to this many pixels are decoded by one thread: more would only cost their start and memory.
+constexpr std::int64_t smallPicture = 640 * 480;
+// Larger pictures get at most this many decoder threads (a grabber decodes a few pictures at a time, and
+// several grabbers decode side by side).
+constexpr int mostDecoderThreads = 4;
+
+int decoderThreadsFor(const TrackInfo& track) {
+    const auto width = static_cast<int>(track.naturalWidth), height = static_cast<int>(track.naturalHeight);
+    if (static_cast<std::int64_t>(width) * height <= smallPicture) return 1;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Each thread holds a picture of its own besides those the decoder keeps for reference.
+    const int affordable = picturesWithinBudget(yuv420Bytes(width, height), mostDecoderThreads + 2) - 2;
+    return std::clamp(std::min(affordable, cores), 1, mostDecoderThreads);
+}
+
+std::atomic<int> openDecoders{0};
+
+// The workers of every grabber in the process, taking turns: a grabber has no thread of its own.
+std::shared_ptr<DispatchQueue> grabbingPool() {
+    static const auto* const pool = new std::shared_ptr<DispatchQueue>(DispatchQueue::concurrent(
+        "lumivane.grab", static_cast<int>(std::max(4u, std::thread::hardware_concurrency()))));
+    return *pool;
+}
+
 // A decoded picture and its time.
 struct Picture {
     FramePtr frame = makeFrame();
@@ -30,19 +59,36 @@ struct Picture {
 };
 
 // Everything the work needs. Shared by the grabber and its queued work, so it lives until the last piece
-// of work is done. The decoder and the pictures are touched only by the worker thread.
+// of work is done. The decoder and the pictures are touched only by the grabber's queue, one piece of work at
+// a time.
 class Worker {
 public:
     Worker(std::string path, TrackInfo track, FrameGrabberSettings settings)
         : path_(std::move(path)), track_(std::move(track)), settings_(std::move(settings)) {
         scaler_.setConvertHDR(settings_.convertHDR);
     }
+    ~Worker() {
+        if (decoder_) openDecoders.fetch_sub(1);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     std::atomic<bool> stopped{false};           // the grabber is gone
     std::atomic<std::uint64_t> generation{0};  // moved on by cancelAll()
     std::atomic<int> waiting{0};               // requests queued and not yet served
+    std::atomic<std::uint64_t> served{0};      // requests taken up so far
 
     void serve(double time, std::uint64_t requestGeneration, const FrameGrabber::Completion& completion);
+    bool decoderOpen() const { return decoder_ != nullptr; }
+    // Lets go of the decoder and its pictures; the next request opens the file again.
+    void close() {
+        forget();
+        if (decoder_) openDecoders.fetch_sub(1);
+        decoder_.reset();
+        opened_ = false;
+        for (Picture* picture : {&previous_, &latest_, &spare_})
+            if (picture->frame) av_frame_unref(picture->frame.get());
+    }
     // A request of background work that holds a large-picture turn waits while an export runs, with the
     // decoder let go of meanwhile.
     void giveWayToExports(std::uint64_t requestGeneration) {
@@ -60,14 +106,6 @@ private:
     void forget() {
         previous_.present = latest_.present = false;
         atEnd_ = false;
-    }
-    // Lets go of the decoder and its pictures; the next request opens the file again.
-    void close() {
-        forget();
-        decoder_.reset();
-        opened_ = false;
-        for (Picture* picture : {&previous_, &latest_, &spare_})
-            if (picture->frame) av_frame_unref(picture->frame.get());
     }
 
     const std::string path_;
@@ -90,10 +128,12 @@ void Worker::serve(double time, std::uint64_t requestGeneration, const FrameGrab
         return completion(std::nullopt, time, cancelledError());
     if (!opened_) {
         opened_ = true;
-        auto decoder = StreamDecoder::open(path_, track_.streamIndex, TrackType::video, &stopped);
-        if (decoder)
+        auto decoder = StreamDecoder::open(path_, track_.streamIndex, TrackType::video, &stopped,
+                                           decoderThreadsFor(track_));
+        if (decoder) {
             decoder_ = std::move(*decoder);
-        else
+            openDecoders.fetch_add(1);
+        } else
             openFailure_ = decoder.error();
     }
     if (openFailure_)
@@ -219,17 +259,73 @@ Result<QImage> Worker::imageOf(const AVFrame& frame) {
                              exact ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
+// Decoders of grabbers that no request waits for are kept open for the next request (which then often goes
+// on decoding forward instead of seeking), but only those used last: the others are let go of, so that a
+// program with many files open holds the memory and threads of a few decoders, not of one per grabber.
+class IdleDecoders {
+public:
+    static constexpr std::size_t kept = 3;
+
+    static IdleDecoders& shared() {
+        static auto* const decoders = new IdleDecoders();  // used by workers until the process ends
+        return *decoders;
+    }
+
+    // The worker's decoder is open and no request waits for it. `served` is its count of requests served.
+    void wentIdle(const std::shared_ptr<Worker>& worker, std::weak_ptr<DispatchQueue> lane, std::uint64_t served) {
+        std::vector<Entry> older;
+        {
+            std::lock_guard hold(mutex_);
+            remove(worker.get());
+            idle_.push_back(Entry{worker, worker.get(), std::move(lane), served});
+            while (idle_.size() > kept) {
+                older.push_back(std::move(idle_.front()));
+                idle_.pop_front();
+            }
+        }
+        for (Entry& entry : older) {
+            auto stale = entry.worker.lock();
+            auto lane = entry.lane.lock();
+            if (!stale || !lane) continue;  // its grabber is gone, and the decoder with it
+            // Closed on its own queue, unless a request came meanwhile.
+            lane->async([stale, served = entry.served] {
+                if (stale->served.load() != served || stale->waiting.load() != 0 || !stale->decoderOpen()) return;
+                stale->close();
+                returnFreedMemory();
+            });
+        }
+    }
+
+    void busy(const Worker* worker) {
+        std::lock_guard hold(mutex_);
+        remove(worker);
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Worker> worker;
+        const Worker* key;
+        std::weak_ptr<DispatchQueue> lane;
+        std::uint64_t served;
+    };
+    void remove(const Worker* worker) {
+        idle_.remove_if([worker](const Entry& entry) { return entry.key == worker; });
+    }
+
+    std::mutex mutex_;
+    std::list<Entry> idle_;  // least recently used first
+};
+
 class DecodingFrameGrabber final : public FrameGrabber {
 public:
     DecodingFrameGrabber(const std::string& path, const TrackInfo& track, FrameGrabberSettings settings)
-        : queue_(DispatchQueue::serial(settings.queueLabel)),
+        : queue_(DispatchQueue::serial(settings.queueLabel, grabbingPool())),
           worker_(std::make_shared<Worker>(path, track, std::move(settings))) {}
 
     ~DecodingFrameGrabber() override {
         worker_->stopped.store(true);
-        // Don't wait for the worker: hand the queue and the worker to one last piece of work. A queue let
-        // go of from inside its own work finishes what is queued (each request completing without an
-        // image) and ends its thread by itself; the decoder is freed there too.
+        // Don't wait for the worker: hand the queue and the worker to one last piece of work, which runs
+        // after what is queued (each request completing without an image); the decoder is freed there.
         std::shared_ptr<DispatchQueue> queue = std::move(queue_);
         DispatchQueue* last = queue.get();
         last->async([queue = std::move(queue), worker = std::move(worker_)] {});
@@ -239,10 +335,14 @@ public:
         const std::uint64_t generation = worker_->generation.load();
         const bool givesWay = LargePictureTurn::heldHere();
         worker_->waiting.fetch_add(1);
-        queue_->async([worker = worker_, time, generation, givesWay, completion = std::move(completion)] {
+        std::weak_ptr<DispatchQueue> lane = queue_;
+        queue_->async([worker = worker_, lane, time, generation, givesWay, completion = std::move(completion)] {
+            IdleDecoders::shared().busy(worker.get());
+            const std::uint64_t served = worker->served.fetch_add(1) + 1;
             if (givesWay) worker->giveWayToExports(generation);
             worker->serve(time, generation, completion);
-            worker->waiting.fetch_sub(1);
+            if (worker->waiting.fetch_sub(1) == 1 && worker->decoderOpen() && !worker->stopped.load())
+                IdleDecoders::shared().wentIdle(worker, lane, served);
         });
     }
 
@@ -254,6 +354,8 @@ private:
 };
 
 }  // namespace
+
+int openGrabberDecoders() { return openDecoders.load(); }
 
 std::shared_ptr<FrameGrabber> makeDecodingFrameGrabber(const std::string& path, const TrackInfo& videoTrack,
                                                        FrameGrabberSettings settings) {

@@ -16,8 +16,8 @@ namespace lumivane::av {
 // A reference type: hold it by shared_ptr.
 //
 // Threads: requestImage() and cancelAll() may be called from any thread and return at once. Completions
-// run later on the grabber's own worker thread, one at a time, in the order of the requests, and may
-// block that worker (so keep them short). Each request's completion is called exactly once: with an
+// run later on the grabber's worker, one at a time, in the order of the requests, and may block that worker
+// (so keep them short: the workers may be shared with other grabbers). Each request's completion is called exactly once: with an
 // image and its time, or with no image and an error (ErrorKind::cancelled when it was cancelled).
 class FrameGrabber {
 public:
@@ -45,16 +45,24 @@ struct FrameGrabberSettings {
     bool applyOrientation = true;
     // HLG and PQ pictures come converted to standard-dynamic-range BT.709 (see HdrConverter.h).
     bool convertHDR = false;
-    // The worker thread's name (cut to the 15 characters Linux allows).
+    // The name of the grabber's queue, carried by the thread that runs its work (cut to the 15 characters
+    // Linux allows).
     std::string queueLabel = "lumivane.grab";
 };
 
-// A grabber that decodes the file itself, on one worker thread that keeps the decoder open between
-// requests: a request at or shortly after the last picture decoded continues decoding forward instead of
-// seeking back to a keyframe. The file is opened on the first request; a file that can't be opened fails
-// every request. Dropping the last reference stops the worker without waiting for it: requests still
-// pending complete without an image. Any thread; does not block.
+// A grabber that decodes the file itself, on a serial queue of its own that runs on the process's shared
+// "lumivane.grab" workers (as many as the machine has cores, at least four; none while nothing is asked).
+// Its decoder stays open between requests, so that a request at or shortly after the last picture decoded
+// continues decoding forward instead of seeking back to a keyframe; of the grabbers that no request waits
+// for, only the three used last keep their decoders open (the others open the file again on their next
+// request). Pictures of up to 640 × 480 are decoded by one thread, larger ones by at most four. The file is
+// opened on the first request; a file that can't be opened fails every request. Dropping the last
+// reference stops the worker without waiting for it: requests still pending complete without an image.
+// Any thread; does not block.
 std::shared_ptr<FrameGrabber> makeDecodingFrameGrabber(const std::string& path, const TrackInfo& videoTrack,
                                                        FrameGrabberSettings settings);
+
+// How many decoders of the grabbers above are open now, in the whole process. Any thread.
+int openGrabberDecoders();
 
 }  // namespace lumivane::av

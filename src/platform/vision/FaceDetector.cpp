@@ -13,6 +13,13 @@ constexpr const char* cascadeFile = "/usr/share/opencv4/haarcascades/haarcascade
 constexpr int largestSide = 320;
 
 cv::CascadeClassifier* threadCascade() {
+    // Faces are looked for on small pictures, in the background: OpenCV's own pool of a thread per core,
+    // kept until the process ends, would buy nothing. Its work runs on the calling thread instead.
+    static const bool sequential = [] {
+        cv::setNumThreads(0);
+        return true;
+    }();
+    (void)sequential;
     thread_local std::unique_ptr<cv::CascadeClassifier> cascade;
     thread_local bool tried = false;
     if (!tried) {

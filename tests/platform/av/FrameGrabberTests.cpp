@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,59 @@ TEST_F(FrameGrabberTest, EachRequestCompletesOnceOnTheWorkerInOrder) {
     std::vector<int> expectedOrder(count);
     std::iota(expectedOrder.begin(), expectedOrder.end(), 0);
     EXPECT_EQ(order, expectedOrder);
+}
+
+// A library of many files: every grabber gets its pictures, yet they are all decoded by the shared
+// workers, and once nothing is asked only the decoders of the three grabbers used last stay open.
+TEST_F(FrameGrabberTest, ManyGrabbersShareBoundedWorkersAndKeepFewDecodersOpen) {
+    constexpr int grabberCount = 24;
+    const std::string path = clip();
+    const TrackInfo track = videoTrack(path);
+    const int decodersBefore = openGrabberDecoders();
+    std::vector<std::shared_ptr<FrameGrabber>> grabbers;
+    std::mutex threadsMutex;
+    std::set<std::thread::id> threads;
+    Completions completions;
+    for (int g = 0; g < grabberCount; ++g) {
+        grabbers.push_back(makeDecodingFrameGrabber(path, track, FrameGrabberSettings{}));
+        for (int r = 0; r < 2; ++r) {
+            auto inner = completions.completion(2 * g + r);
+            grabbers.back()->requestImage(0.5 + r, [&, inner](std::optional<QImage> image, double time,
+                                                              std::optional<Error> error) {
+                {
+                    std::lock_guard lock(threadsMutex);
+                    threads.insert(std::this_thread::get_id());
+                }
+                inner(std::move(image), time, std::move(error));
+            });
+        }
+    }
+    ASSERT_TRUE(completions.waitFor(2 * grabberCount));
+    for (int i = 0; i < 2 * grabberCount; ++i) {
+        SCOPED_TRACE(i);
+        const auto outcome = completions[i];
+        EXPECT_EQ(outcome.calls, 1);
+        ASSERT_TRUE(outcome.image.has_value()) << (outcome.error ? outcome.error->message : "");
+        EXPECT_NEAR(outcome.time, 0.48 + i % 2, 1e-6);
+        EXPECT_EQ(redCorner(*outcome.image), Corner::topLeft);
+    }
+    const auto workers = static_cast<std::size_t>(std::max(4u, std::thread::hardware_concurrency()));
+    EXPECT_LE(threads.size(), workers);
+
+    // The decoders beyond the three used last are let go of on their grabbers' queues, just after the last
+    // answers; the limit only keeps a broken grabber from hanging the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (openGrabberDecoders() - decodersBefore > 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(openGrabberDecoders() - decodersBefore, 3);
+
+    // A grabber whose decoder was let go of opens the file again and still gets the picture asked for.
+    Completions again;
+    grabbers.front()->requestImage(1.0, again.completion(0));
+    ASSERT_TRUE(again.waitFor(1));
+    ASSERT_TRUE(again[0].image.has_value());
+    EXPECT_NEAR(again[0].time, 1.0, 1e-6);
+    grabbers.clear();
 }
 
 // A decoder of very large pictures is let go of between requests when none is waiting, and opened

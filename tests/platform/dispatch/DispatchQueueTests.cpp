@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +140,98 @@ TEST(DispatchQueue, ConcurrentRunsUpToTheLimitAndNeverMore) {
     EXPECT_EQ(metUp.load(), limit);
     EXPECT_EQ(done.load(), 60);
     EXPECT_EQ(inFlight.most.load(), limit);
+}
+
+TEST(DispatchQueue, IdleWorkersEndAndComeBackWithWork) {
+    auto queue = DispatchQueue::concurrent("lumivane.test", 3, 1ms);
+    EXPECT_EQ(queue->threadCount(), 0);  // nothing asked yet: no thread
+    std::atomic<int> ran{0};
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 9; ++i)
+            queue->async([&] {
+                std::this_thread::sleep_for(100us);
+                ++ran;
+            });
+        EXPECT_LE(queue->threadCount(), 3);
+        queue->sync([] {});
+        // Idle for their lifetime, the workers end; the limit only keeps a broken queue from hanging the run.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (queue->threadCount() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(queue->threadCount(), 0);
+    }
+    EXPECT_EQ(ran.load(), 18);
+}
+
+// Many serial queues on one shared queue: each keeps its order and runs one item at a time under its own
+// name, and all of them together never run more at once than the shared queue allows.
+TEST(DispatchQueue, SerialQueuesOnASharedQueueKeepTheirOrderWithinItsLimit) {
+    constexpr int limit = 2;
+    constexpr int queueCount = 12;
+    constexpr int items = 40;
+    auto shared = DispatchQueue::concurrent("lumivane.pool", limit);
+    InFlight allQueues;
+    std::vector<std::shared_ptr<DispatchQueue>> queues;
+    std::vector<InFlight> eachQueue(queueCount);
+    std::vector<std::vector<int>> orders(queueCount);  // each touched by its own queue's work only
+    std::vector<std::set<std::string>> names(queueCount);
+    std::atomic<int> notCurrent{0};
+    for (int q = 0; q < queueCount; ++q)
+        queues.push_back(DispatchQueue::serial("lumivane.lane" + std::to_string(q), shared));
+    for (int i = 0; i < items; ++i)
+        for (int q = 0; q < queueCount; ++q)
+            queues[static_cast<std::size_t>(q)]->async([&, q, i] {
+                allQueues.enter();
+                eachQueue[static_cast<std::size_t>(q)].enter();
+                if (!queues[static_cast<std::size_t>(q)]->isCurrent() || !shared->isCurrent()) ++notCurrent;
+                if (i % 10 == 0) std::this_thread::sleep_for(200us);  // room for overlap, were it allowed
+                orders[static_cast<std::size_t>(q)].push_back(i);
+                names[static_cast<std::size_t>(q)].insert(currentThreadName());
+                eachQueue[static_cast<std::size_t>(q)].leave();
+                allQueues.leave();
+            });
+    for (auto& queue : queues) queue->sync([] {});
+
+    std::vector<int> expected(items);
+    for (int i = 0; i < items; ++i) expected[static_cast<std::size_t>(i)] = i;
+    for (int q = 0; q < queueCount; ++q) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(orders[static_cast<std::size_t>(q)], expected);
+        EXPECT_EQ(eachQueue[static_cast<std::size_t>(q)].most.load(), 1);
+        EXPECT_EQ(names[static_cast<std::size_t>(q)], std::set<std::string>{"lumivane.lane" + std::to_string(q)});
+        EXPECT_EQ(queues[static_cast<std::size_t>(q)]->threadCount(), 0);
+    }
+    EXPECT_LE(allQueues.most.load(), limit);
+    EXPECT_EQ(notCurrent.load(), 0);
+    EXPECT_LE(shared->threadCount(), limit);
+}
+
+// A serial queue on a shared queue, dropped from outside with work queued, returns at once; the work still
+// runs, in order.
+TEST(DispatchQueue, DroppingASerialQueueOnASharedQueueLeavesItsWorkToRun) {
+    auto shared = DispatchQueue::concurrent("lumivane.pool", 1);
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool open = false;
+    shared->async([&] {  // holds the one shared worker until the gate opens
+        std::unique_lock lock(gateMutex);
+        gateChanged.wait(lock, [&] { return open; });
+    });
+    std::vector<int> order;
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    {
+        auto queue = DispatchQueue::serial("lumivane.lane", shared);
+        for (int i = 0; i < 5; ++i) queue->async([&, i] { order.push_back(i); });
+        queue->async([&] { finished.set_value(); });
+    }  // the shared worker is held: waiting here would never end
+    {
+        std::lock_guard lock(gateMutex);
+        open = true;
+    }
+    gateChanged.notify_all();
+    ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(DispatchQueue, DestructionFinishesQueuedWorkFirst) {
