@@ -5,6 +5,7 @@
 
 #include "FuzzHome.h"
 #include "FuzzTargets.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/ShortcutAction.h"
 #include "settings/ShortcutStore.h"
@@ -25,7 +26,8 @@ std::filesystem::path settingsFile(std::string_view bytes) {
 // afresh finds the change and every key it had.
 void preferencesFile(std::string_view bytes) {
     const auto file = settingsFile(bytes);
-    const auto parsed = nlohmann::json::parse(bytes, nullptr, false);
+    // Read by the program's own rule: a file nested too deeply is damaged and set aside, as one that is no JSON.
+    const auto parsed = parseOutsideJson(bytes);
     std::vector<std::string> keys;
     if (parsed.is_object())
         for (const auto& [key, value] : parsed.items()) keys.push_back(key);
