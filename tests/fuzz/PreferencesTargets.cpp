@@ -5,6 +5,7 @@
 
 #include "FuzzHome.h"
 #include "FuzzTargets.h"
+#include "model/JsonDepth.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/ShortcutAction.h"
 #include "settings/ShortcutStore.h"
@@ -27,7 +28,9 @@ void preferencesFile(std::string_view bytes) {
     const auto file = settingsFile(bytes);
     const auto parsed = nlohmann::json::parse(bytes, nullptr, false);
     std::vector<std::string> keys;
-    if (parsed.is_object())
+    // Text nested deeper than the limit is a damaged file to the store, whatever a parser without the limit
+    // makes of it.
+    if (parsed.is_object() && jsonNestsWithin(bytes))
         for (const auto& [key, value] : parsed.items()) keys.push_back(key);
     Preferences preferences(file);
     for (const std::string& key : keys) {
