@@ -219,7 +219,13 @@ std::optional<std::string> MCPBridge::callerName(const std::vector<std::string>&
 }
 
 BridgeAnswer MCPBridge::exchange(const std::string& message) {
-    BridgeAnswer answer = seams_.post(message, sessionID_, caller_);
+    // An empty body is no body, whoever made the answer: nothing empty is ever printed as a line.
+    auto post = [&] {
+        BridgeAnswer posted = seams_.post(message, sessionID_, caller_);
+        if (posted.body && posted.body->empty()) posted.body.reset();
+        return posted;
+    };
+    BridgeAnswer answer = post();
     if (answer.status != 404 || !answer.body) return answer;
     const auto body = parseOutsideJson(*answer.body);
     if (body.is_discarded() || !body.is_object() || !body.contains("error") || !body["error"].is_object() ||
@@ -228,7 +234,7 @@ BridgeAnswer MCPBridge::exchange(const std::string& message) {
     // The server forgot the session (it restarted, or the session expired): start a new one once.
     sessionID_.reset();
     if (lastInitialize_ && *lastInitialize_ != message) (void)seams_.post(*lastInitialize_, sessionID_, caller_);
-    return seams_.post(message, sessionID_, caller_);
+    return post();
 }
 
 std::optional<std::string> MCPBridge::printable(const BridgeAnswer& answer, const std::string& idJSON) const {

@@ -263,6 +263,8 @@ std::string safeFileName(std::string_view text) {
             break;
         }
     }
+    // On malformed text the finder may stop inside a surrogate pair; half a pair would be written as "?".
+    if (end > 0 && end < name.size() && name[end - 1].isHighSurrogate() && name[end].isLowSurrogate()) --end;
     return name.left(end).toStdString();
 }
 

@@ -195,7 +195,8 @@ std::string SceneTagStore::labelSummary(const std::string& path, double duration
     for (const auto& frame : grabFrames(path, *track, times, labellingFrames())) {
         if (!frame) continue;
         for (auto& [name, confidence] : classifyFrame(*frame, classifier)) {
-            auto known = std::find_if(best.begin(), best.end(), [&](const auto& entry) { return entry.first == name; });
+            const std::string& label = name;  // a lambda may not capture a structured binding on every compiler
+            auto known = std::find_if(best.begin(), best.end(), [&](const auto& entry) { return entry.first == label; });
             if (known == best.end()) best.emplace_back(name, confidence);
             else known->second = std::max(known->second, confidence);
         }

@@ -210,7 +210,7 @@ void PreviewView::dragPicture(QPointF translation) {
     if (target->kind == ClipKind::text) {
         if (!moveStart_) moveStart_ = std::pair{target->text.x, target->text.y};
         const auto [x, y] = viewer_geometry::draggedTitle(*moveStart_, translation.x(), translation.y(), picture);
-        editor_.liveEdit(false, [id, x, y](Project& project) {
+        editor_.liveEdit(false, [id, x = x, y = y](Project& project) {
             if (Clip* edited = project.clips.editFirst([&](const Clip& c) { return c.id == id; })) {
                 edited->text.x = x;
                 edited->text.y = y;

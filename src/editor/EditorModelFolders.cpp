@@ -107,7 +107,7 @@ MainTask<void> EditorModel::syncMediaFolders() {
     const Moves moves = co_await onWorker(follow);
     Project updated = project_;
     for (const auto& [from, to] : moves.folders)
-        if (updated.folders && updated.folders->find([&](const MediaFolder& f) { return f.path == from; }))
+        if (updated.folders && updated.folders->find([&from = from](const MediaFolder& f) { return f.path == from; }))
             rebasePaths(updated, from, to);
     UuidSet moved;
     for (const auto& [from, to] : moves.folders)

@@ -180,7 +180,7 @@ void EditorModel::deleteFolder(const std::string& path) { deletePickedMedia({}, 
 void EditorModel::commitRemoveAssets(const UuidSet& assets, const std::set<std::string>& folders) {
     const auto [extra, all] = gatherRemoval(project_, assets, folders);
     const UuidSet keep = importingFolders;
-    commit([&](Project& p) { removeAssets(p, folders, extra, all, keep); });
+    commit([&, &extra = extra, &all = all](Project& p) { removeAssets(p, folders, extra, all, keep); });
 }
 
 }  // namespace lumivane

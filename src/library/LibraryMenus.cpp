@@ -117,7 +117,7 @@ void fillBackgroundMenu(QMenu& menu, EditorModel& editor, MediaLayout layout,
     menu.addAction(QStringLiteral("View as"))->setEnabled(false);
     auto* group = new QActionGroup(&menu);
     for (const auto& [choice, title] : {std::pair{MediaLayout::thumbnails, "Thumbnails"}, std::pair{MediaLayout::list, "List"}}) {
-        QAction* action = menu.addAction(QString::fromLatin1(title), [setLayout, choice] { setLayout(choice); });
+        QAction* action = menu.addAction(QString::fromLatin1(title), [setLayout, choice = choice] { setLayout(choice); });
         action->setCheckable(true);
         action->setChecked(choice == layout);
         group->addAction(action);

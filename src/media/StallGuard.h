@@ -18,18 +18,23 @@ namespace lumivane {
 // Threads: touch(), stop() and check() may be called from any thread. Checks run every `interval`
 // seconds on one process-wide watchdog thread; the reader's cancel() is called there, never under the
 // guard's lock, and must be safe to call while another thread is blocked reading.
+// How a StallGuard watches. Declared outside the class so that `Options options = {}` can be a default
+// argument inside it (some compilers refuse a nested class's member initialisers there).
+struct StallGuardOptions {
+    using Clock = std::function<double()>;
+
+    double interval = 2.0;  // seconds between checks
+    Clock clock;            // the steady clock when empty
+    bool timer = true;      // false: no timer; whoever holds the guard calls check() itself
+};
+
 class StallGuard : public std::enable_shared_from_this<StallGuard> {
     struct PrivateTag {};
 
 public:
     // Seconds on a steady scale. Tests hand in their own.
-    using Clock = std::function<double()>;
-
-    struct Options {
-        double interval = 2.0;  // seconds between checks
-        Clock clock;            // the steady clock when empty
-        bool timer = true;      // false: no timer; whoever holds the guard calls check() itself
-    };
+    using Clock = StallGuardOptions::Clock;
+    using Options = StallGuardOptions;
 
     // The time limit every media read uses.
     static constexpr double readTimeout = 15.0;

@@ -710,7 +710,7 @@ void PlaybackEngine::renderNextScrub() {
     auto instruction = instruction_;
     const std::uint64_t generation = scrubGeneration_;
     std::weak_ptr<bool> alive = alive_;
-    scrubQueue_->async([this, alive, request, instruction, width, height, generation] {
+    scrubQueue_->async([this, alive, request, instruction, width = width, height = height, generation] {
         av::VideoFrame frame;
         // Proxy pictures arrive as JPEG and are decoded here; one that doesn't decode shows nothing new.
         bool decoded = true;

@@ -199,7 +199,7 @@ QMenu* TimelineCanvas::transitionMenu(const QString& title, const Clip& target, 
          {TransitionKind::wipe, "Wipe"}}};
     for (const auto& [kind, name] : kinds)
         addItem(*menu, QString::fromUtf8(name), true,
-                [m, id, kind, duration] { m->commit([&](Project& p) { setTransitionIn(p, id, kind, duration); }); },
+                [m, id, kind = kind, duration] { m->commit([&](Project& p) { setTransitionIn(p, id, kind, duration); }); },
                 present && present->kind == kind);
     return menu;
 }

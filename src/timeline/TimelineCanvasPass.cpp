@@ -514,7 +514,7 @@ const std::vector<CaptionBlock>& TimelineCanvas::displayedCaptionBlocks() {
             Clip copy = clip;
             copy.id = Uuid::random();
             dragged.clips.push_back(std::move(copy));
-        } else if (Clip* placed = dragged.clips.editFirst([&](const Clip& c) { return c.id == id; })) {
+        } else if (Clip* placed = dragged.clips.editFirst([&id = id](const Clip& c) { return c.id == id; })) {
             *placed = clip;
         }
     }
