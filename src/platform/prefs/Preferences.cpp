@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "model/JsonCursor.h"
 #include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/json/OutsideJson.h"
@@ -39,57 +40,20 @@ fs::path asideName(const fs::path& file) {
     return candidate;
 }
 
-std::size_t skipSpace(std::string_view text, std::size_t i) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    return i;
-}
-
-// Past the end of the string whose opening quote is at i.
-std::size_t endOfString(std::string_view text, std::size_t i) {
-    for (++i; i < text.size(); ++i) {
-        if (text[i] == '\\') ++i;
-        else if (text[i] == '"') return i + 1;
-    }
-    return text.size();
-}
-
-// Past the end of the value that starts at i.
-std::size_t endOfValue(std::string_view text, std::size_t i) {
-    if (i >= text.size()) return i;
-    if (text[i] == '"') return endOfString(text, i);
-    if (text[i] == '[' || text[i] == '{') {
-        int depth = 0;
-        while (i < text.size()) {
-            const char c = text[i];
-            if (c == '"') {
-                i = endOfString(text, i);
-                continue;
-            }
-            if (c == '[' || c == '{') ++depth;
-            else if ((c == ']' || c == '}') && --depth == 0) return i + 1;
-            ++i;
-        }
-        return i;
-    }
-    while (i < text.size() && std::string_view(",}] \t\r\n").find(text[i]) == std::string_view::npos) ++i;
-    return i;
-}
-
 // The text of each top-level value of a JSON object that has been parsed already (so is well formed).
 std::map<std::string, std::string> valueTexts(std::string_view text) {
     std::map<std::string, std::string> texts;
-    std::size_t i = skipSpace(text, 0);
-    if (i >= text.size() || text[i] != '{') return texts;
-    for (i = skipSpace(text, i + 1); i < text.size() && text[i] == '"';) {
-        const std::size_t keyEnd = endOfString(text, i);
-        auto key = nlohmann::json::parse(text.substr(i, keyEnd - i), nullptr, /*allow_exceptions=*/false);
-        i = skipSpace(text, keyEnd);
-        if (!key.is_string() || i >= text.size() || text[i] != ':') return {};
-        i = skipSpace(text, i + 1);
-        const std::size_t valueEnd = endOfValue(text, i);
-        texts[key.get<std::string>()] = std::string(text.substr(i, valueEnd - i));
-        i = skipSpace(text, valueEnd);
-        if (i < text.size() && text[i] == ',') i = skipSpace(text, i + 1);
+    try {
+        JsonCursor cursor(text);
+        cursor.beginObject();
+        for (std::string key; cursor.nextKey(key);) {
+            cursor.peek();
+            const std::size_t start = cursor.offset();
+            cursor.skipValue();
+            texts[key] = std::string(text.substr(start, cursor.offset() - start));
+        }
+    } catch (const JsonCursor::SyntaxError&) {
+        return {};
     }
     return texts;
 }
