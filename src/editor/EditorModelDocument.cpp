@@ -217,12 +217,9 @@ void EditorModel::autosaveTick() {
 
 void EditorModel::autosave() { autosaveNow(false); }
 
-void EditorModel::autosaveForSignal() {
-    autosaveNow(true);
-    // With autosave on, a document that is not dirty has nothing to keep; otherwise make sure the
-    // changes are in the recovery file even when the save above failed.
-    if (!changesAreKept()) writeRecovery();
-}
+// Every way autosaveNow leaves changes unsaved (a failed save, autosave off, no document) writes them to
+// the recovery file.
+void EditorModel::autosaveForSignal() { autosaveNow(true); }
 
 // retryNow: try a save in place even while failed saves are being backed off.
 void EditorModel::autosaveNow(bool retryNow) {
