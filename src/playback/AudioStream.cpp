@@ -87,11 +87,30 @@ void AudioStream::setLoop(std::optional<Loop> loop) {
 }
 
 void AudioStream::start(double time, double hostTime) {
-    queue_->async([this, time, hostTime] { doStart(time, hostTime); });
+    const std::uint64_t asked = askTransport();
+    queue_->async([this, time, hostTime, asked] {
+        doneTransport(asked);
+        doStart(time, hostTime);
+    });
 }
 
 void AudioStream::stop() {
-    queue_->async([this] { doStop(); });
+    const std::uint64_t asked = askTransport();
+    queue_->async([this, asked] {
+        doneTransport(asked);
+        doStop();
+    });
+}
+
+std::uint64_t AudioStream::askTransport() {
+    std::lock_guard guard(timesLock_);
+    timesPlaying_ = false;
+    return ++transportAsked_;
+}
+
+void AudioStream::doneTransport(std::uint64_t asked) {
+    std::lock_guard guard(timesLock_);
+    transportDone_ = asked;
 }
 
 std::optional<double> AudioStream::soundTime(double hostTime) const {
@@ -118,7 +137,7 @@ std::optional<double> AudioStream::startHostTime() const {
 
 void AudioStream::publishTimes() {
     std::lock_guard guard(timesLock_);
-    timesPlaying_ = playing_;
+    timesPlaying_ = playing_ && transportDone_ == transportAsked_;
     timesStartHost_ = startHost_;
     timesStretches_ = stretches_;
     timesLoop_ = loop_;
@@ -132,6 +151,8 @@ double AudioStream::latency() const {
 void AudioStream::pumpNow() {
     queue_->sync([this] { pump(); });
 }
+
+void AudioStream::enqueueForCheck(std::function<void()> fn) { queue_->async(std::move(fn)); }
 
 std::size_t AudioStream::stretchCount() {
     std::size_t n = 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,17 +66,20 @@ public:
     void start(double time, double hostTime);
     // Silences and empties every lane.
     void stop();
-    // The timeline second heard at host second h; none when not playing (as far as the queue has got).
+    // The timeline second heard at host second h; none when not playing, and none from a start or stop
+    // until the queue has carried it out (never the time of a start that a later call has overtaken).
     // Before the host second the sound starts at, it stands at the second it starts from.
     std::optional<double> soundTime(double hostTime) const;
-    // The host second from which the last start is heard; none when not playing (as far as the queue
-    // has got).
+    // The host second from which the last start is heard; none when not playing, and none while a
+    // start or stop waits on the queue.
     std::optional<double> startHostTime() const;
     // The output latency in seconds. Any thread.
     double latency() const;
 
     // --- For checks: each waits for the queue -------------------------------------------------------
     void pumpNow();
+    // Queues fn behind everything asked so far and returns at once (a check holds the queue with it).
+    void enqueueForCheck(std::function<void()> fn);
     std::size_t stretchCount();
     std::size_t laneCount();
     std::optional<float> laneVolume(const Uuid& track);
@@ -131,6 +135,8 @@ private:
     void clearLane(Lane& lane);  // closeFeed, and empties the lane
     static std::optional<TimePair> stretchAt(const std::vector<TimePair>& stretches, double render);
     void publishTimes();  // copies playing and stretches into the cells soundTime reads
+    std::uint64_t askTransport();              // caller side of start and stop: hides the times until done
+    void doneTransport(std::uint64_t asked);   // queue side: the start or stop `asked` is being carried out
     void refreshLatency();
     double now() const;  // the synchroniser's current render second
 
@@ -154,6 +160,10 @@ private:
     std::set<Uuid> wanted_;
 
     mutable std::mutex timesLock_;
+    // Starts and stops asked for (by the caller) and carried out (by the queue): while they differ the
+    // published times are of a playback the caller has already left, and none are given.
+    std::uint64_t transportAsked_ = 0;
+    std::uint64_t transportDone_ = 0;
     bool timesPlaying_ = false;
     double timesStartHost_ = 0;
     std::vector<TimePair> timesStretches_;

@@ -79,6 +79,35 @@ TEST_F(AudioStreamTest, LoopWrapsWithoutAGapAndSoundTimeFollows) {
         }
 }
 
+// A stop and a new start that wait on the stream's queue hide the times of the playback they end: a
+// caller comparing the picture with the sound must never be handed the old playback's time (it would
+// pull the picture back there).
+TEST_F(AudioStreamTest, NoTimeIsGivenOfAPlaybackThatAStopOrStartWaitingOnTheQueueEnds) {
+    StreamRig rig;
+    rig.stream->update(rampComposition(*fixtures), nullptr, {{rig.track, {1, 48000}}}, 8.0);
+    const double first = rig.startHost();
+    rig.stream->start(5, first);
+    rig.runFor(0.5);
+    ASSERT_TRUE(rig.stream->soundTime(first + 0.25));
+    EXPECT_NEAR(*rig.stream->soundTime(first + 0.25), 5.25, 0.005);
+
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    rig.stream->enqueueForCheck([held] { held.wait(); });
+    rig.stream->stop();
+    EXPECT_FALSE(rig.stream->soundTime(rig.time.now())) << "stopped, yet the old playback's time is given";
+    const double second = rig.startHost();
+    rig.stream->start(1, second);
+    EXPECT_FALSE(rig.stream->soundTime(second + 0.1));
+    EXPECT_FALSE(rig.stream->startHostTime());
+
+    release.set_value();
+    rig.stream->pumpNow();
+    ASSERT_TRUE(rig.stream->soundTime(second + 0.1));
+    EXPECT_NEAR(*rig.stream->soundTime(second + 0.1), 1.1, 0.005);
+    EXPECT_EQ(rig.stream->startHostTime(), second);
+}
+
 // An edit while playing continues each lane where its queued sound ends: nothing queued is cut, the
 // new sound follows on at the right timeline time, and there is no gap.
 TEST_F(AudioStreamTest, EditWhilePlayingContinuesWithoutGapOrFlush) {
