@@ -255,7 +255,7 @@ TEST_F(ViewerTest, TheTransportsOutputMetersMoveWhileAToneIsPlaying) {
     EXPECT_GT(litCount(playingLeft), litCount(playingRight));
     EXPECT_TRUE(playingLeft[0] && playingRight[0]);
     EXPECT_FALSE(playingLeft.back());  // −6 dB does not reach the top
-    EXPECT_FALSE(testsupport::saveScreen(bar, "transport-meters-playing").empty());
+    EXPECT_FALSE(testsupport::saveScreenInPlace(bar, "transport-meters-playing").empty());
 
     // Stopped, the levels fall (4 dB a tick) and the held peaks go after half a second.
     editor->pause();
@@ -349,7 +349,7 @@ TEST_F(ViewerTest, TheTimecodeFieldLinesUpWithTheBarEdgeAndFadesItsHover) {
     EXPECT_LT(halfway, 1);
     clock.step(60);
     EXPECT_DOUBLE_EQ(field.fillAmount(), 1);
-    EXPECT_FALSE(testsupport::saveScreen(bar, "transport-timecode-hovered").empty());
+    EXPECT_FALSE(testsupport::saveScreenInPlace(bar, "transport-timecode-hovered").empty());
 
     testsupport::leave(field);
     EXPECT_FALSE(field.hovering());
@@ -361,7 +361,7 @@ TEST_F(ViewerTest, TheTimecodeFieldLinesUpWithTheBarEdgeAndFadesItsHover) {
 
     field.beginEditing();
     EXPECT_DOUBLE_EQ(field.fillAmount(), 1) << "an open field is filled whatever the pointer does";
-    EXPECT_FALSE(testsupport::saveScreen(bar, "transport-timecode-editing").empty());
+    EXPECT_FALSE(testsupport::saveScreenInPlace(bar, "transport-timecode-editing").empty());
 }
 
 TEST_F(ViewerTest, TheFullScreenViewerRestoresTheWindowAndItsCoverLetsClicksThrough) {

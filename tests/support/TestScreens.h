@@ -53,6 +53,15 @@ inline QImage renderScaled(QWidget& widget, double scale = 2) {
 inline std::filesystem::path saveScreen(QWidget& widget, const std::string& name, double scale = 2) {
     return saveScreen(renderScaled(widget, scale), name);
 }
+
+// The widget as it shows in its window: the window drawn and cut to the widget's place, so that what
+// the widget leaves unpainted shows the panel behind it, as on screen.
+inline std::filesystem::path saveScreenInPlace(QWidget& widget, const std::string& name, double scale = 2) {
+    QWidget& window = *widget.window();
+    const QRect place(widget.mapTo(&window, QPoint()), widget.size());
+    const QImage whole = renderScaled(window, scale);
+    return saveScreen(whole.copy(QRectF(QPointF(place.topLeft()) * scale, QSizeF(place.size()) * scale).toRect()), name);
+}
 #endif
 
 }  // namespace lumivane::testsupport
