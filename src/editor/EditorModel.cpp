@@ -99,6 +99,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     });
 
     liveTimer_ = new QTimer(this);
+    liveTimer_->setObjectName(QStringLiteral("liveEditEnd"));
     liveTimer_->setSingleShot(true);
     connect(liveTimer_, &QTimer::timeout, this, &EditorModel::endLiveEdit);
     settleTimer_ = new QTimer(this);

@@ -1,4 +1,6 @@
 // Commits, undo and redo, and live edits.
+#include <QTimer>
+
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 
@@ -253,21 +255,35 @@ TEST_F(EditorHistoryTest, CancellingRestoresTheSnapshotAndKeepsRedo) {
     EXPECT_TRUE(editor->history().undoStack().empty());
 }
 
+// The gesture's end is driven by hand through the editor's own timer, so that no test waits on the
+// clock: each step that changes something gives the pause its whole length again, a step that changes
+// nothing leaves it alone, and when the pause runs out the gesture is one undo step.
 TEST_F(EditorHistoryTest, AnAutoEndingGestureEndsAfterAPauseAndNotBefore) {
     EditorSetup setup;
-    setup.liveEditEndDelay = std::chrono::milliseconds(300);
+    setup.liveEditEndDelay = std::chrono::hours(1);
     auto editor = makeEditor({"lumivane"}, setup);
     editor->load(projectWithClip(), std::nullopt, false);
+    auto* pause = editor->findChild<QTimer*>(QStringLiteral("liveEditEnd"));
+    ASSERT_TRUE(pause);
+
     editor->liveEdit(true, [](Project& p) { p.clips.edit(0).gainDB = -1; });
-    runFor(150);
-    editor->liveEdit(true, [](Project& p) { p.clips.edit(0).gainDB = -2; });  // postpones the end
-    runFor(150);
+    ASSERT_TRUE(pause->isActive());
+    EXPECT_EQ(pause->interval(), 3600 * 1000);
+    pause->start(1000);  // as if the pause had almost run out
+    editor->liveEdit(true, [](Project& p) { p.clips.edit(0).gainDB = -2; });
+    EXPECT_EQ(pause->interval(), 3600 * 1000) << "a step postpones the end by the whole pause";
     EXPECT_TRUE(editor->liveSnapshot());
-    // A step that changes nothing neither restarts the timer nor matters otherwise.
+
+    pause->start(2000);
     editor->liveEdit(true, [](Project&) {});
+    EXPECT_EQ(pause->interval(), 2000) << "a step that changes nothing restarted the pause";
+    EXPECT_TRUE(editor->history().undoStack().empty());
+
+    pause->start(0);  // the pause runs out
     ASSERT_TRUE(runUntil([&] { return !editor->liveSnapshot(); }, 60000));
     EXPECT_EQ(editor->history().undoStack().size(), 1u);
     EXPECT_EQ(editor->history().undoStack()[0].clips[0].gainDB, 0);
+    EXPECT_EQ(editor->project().clips[0].gainDB, -2);
 }
 
 TEST_F(EditorHistoryTest, EndingAGestureKeepsTheLimitAndEmptiesRedo) {
