@@ -20,6 +20,9 @@ struct BeatGrid {
 
     BeatGrid(const MusicAnalysis& music, int factor) {
         const auto& beats = music.beats;
+        // Exactly as long as they are, so that a read past the end can't hide in spare capacity.
+        times.reserve(factor == 2 && !beats.empty() ? 2 * beats.size() - 1 : beats.size());
+        energy.reserve(music.energy.size() * static_cast<std::size_t>(factor));
         for (std::size_t i = 0; i < beats.size(); ++i) {
             times.push_back(beats[i]);
             if (factor == 2 && i + 1 < beats.size()) times.push_back((beats[i] + beats[i + 1]) * 0.5);
