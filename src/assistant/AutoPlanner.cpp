@@ -1,90 +1,218 @@
 #include "assistant/AutoPlanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numeric>
+#include <functional>
+#include <iterator>
 
 namespace lumivane {
 
+namespace {
+
+// The half-open index range [begin, end) of the samples with from ≤ time ≤ to, found by bisection over
+// samples in increasing time.
+std::pair<std::size_t, std::size_t> sampleRange(const std::vector<AutoPlanner::Sample>& samples, double from, double to) {
+    const auto first = std::lower_bound(samples.begin(), samples.end(), from,
+                                        [](const AutoPlanner::Sample& s, double t) { return s.time < t; });
+    const auto last = std::upper_bound(first, samples.end(), to,
+                                       [](double t, const AutoPlanner::Sample& s) { return t < s.time; });
+    return {static_cast<std::size_t>(first - samples.begin()), static_cast<std::size_t>(last - samples.begin())};
+}
+
+struct RangeScore {
+    double mean = 0;
+    double least = 0;
+};
+
+RangeScore rangeScore(const std::vector<double>& scores, std::size_t begin, std::size_t end) {
+    double sum = 0, least = scores[begin];
+    for (std::size_t i = begin; i < end; ++i) {
+        sum += scores[i];
+        least = std::min(least, scores[i]);
+    }
+    return {sum / static_cast<double>(end - begin), least};
+}
+
+}  // namespace
+
 double AutoPlanner::quantile(std::vector<double> values, double q) {
     if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
     const auto last = values.size() - 1;
-    return values[std::min(last, static_cast<std::size_t>(q * static_cast<double>(last)))];
+    const auto index = std::min(last, static_cast<std::size_t>(q * static_cast<double>(last)));
+    // Only the element at the index is needed: partial ordering finds the same value as a full sort.
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
 }
 
-AutoPlanner::Scorer AutoPlanner::sampleScorer(const std::vector<ClipAnalysis::Sample>& samples) {
+namespace {
+
+// The scale of the samples of every list given, each percentile over all of them together.
+template <typename Lists>
+AutoPlanner::ScoreScale scaleOf(const Lists& lists) {
+    std::size_t count = 0;
+    for (const std::vector<AutoPlanner::Sample>& samples : lists) count += samples.size();
     std::vector<double> sharp, color, motion;
-    for (const auto& s : samples) {
-        sharp.push_back(std::log1p(s.sharpness));
-        color.push_back(s.color);
-        motion.push_back(s.motion);
-    }
-    Scorer scorer;
-    scorer.sharpLow = quantile(sharp, 0.1);
-    scorer.sharpHigh = std::max(quantile(sharp, 0.9), scorer.sharpLow + 0.000001);
-    scorer.colorHigh = std::max(quantile(color, 0.9), 0.05);
-    scorer.motionHigh = std::max(quantile(motion, 0.9), 0.02);
-    return scorer;
-}
-
-double AutoPlanner::Scorer::score(const ClipAnalysis::Sample& s) const {
-    double total = 0;
-    const double focus = (std::log1p(s.sharpness) - sharpLow) / (sharpHigh - sharpLow);
-    if (focus >= 0) total += 0.36 * std::min(focus, 1.0);
-    const double exposure = std::abs(s.luma - 0.45) / 0.38;
-    if (exposure < 1) total += 0.2 * (1 - exposure);
-    const double colour = s.color / colorHigh;
-    total += colour < 1 ? 0.14 * colour : 0.14;
-    if (s.faces > 0) total += 0.16;
-    total += s.aesthetic ? 0.26 * (1 + *s.aesthetic) * 0.5 : 0.12;
-    if (s.utility == true) total -= 0.35;
-    const double shake = s.motion / motionHigh;
-    if (shake > 1.1) total -= std::min(0.3 * (shake - 1.1), 0.3);
-    return total;
-}
-
-std::vector<AutoPlanner::Moment> AutoPlanner::bestMoments(const std::vector<ClipAnalysis::Sample>& samples,
-                                                           double duration, double length, std::size_t count) {
-    std::vector<Moment> taken;
-    // A negative length covers no sample anywhere: nothing to scan.
-    if (length < 0 || samples.empty() || count == 0) return taken;
-    const double span = std::min(duration, length);
-    const Scorer scorer = sampleScorer(samples);
-    std::vector<double> scores;
-    for (const auto& s : samples) scores.push_back(scorer.score(s));
-
-    std::vector<Moment> windows;
-    for (int step = 0;; ++step) {
-        const double start = step * 0.25;
-        if (start + span > duration + 0.000001) break;
-        double sum = 0, least = 0;
-        int covered = 0, faces = 0;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double t = samples[i].time;
-            if (t < start || t > start + span) continue;
-            least = covered == 0 ? scores[i] : std::min(least, scores[i]);
-            sum += scores[i];
-            faces = std::max(faces, samples[i].faces);
-            ++covered;
+    sharp.reserve(count);
+    color.reserve(count);
+    motion.reserve(count);
+    for (const std::vector<AutoPlanner::Sample>& samples : lists)
+        for (const auto& s : samples) {
+            sharp.push_back(std::log1p(s.sharpness));
+            color.push_back(s.color);
+            motion.push_back(s.motion);
         }
-        if (covered > 0) windows.push_back({start, start + span, 0.75 * (sum / covered) + 0.25 * least, faces});
+    AutoPlanner::ScoreScale scale;
+    scale.sharpLow = AutoPlanner::quantile(sharp, 0.1);
+    scale.sharpHigh = std::max(AutoPlanner::quantile(std::move(sharp), 0.9), scale.sharpLow + 0.000001);
+    scale.colorHigh = std::max(AutoPlanner::quantile(std::move(color), 0.9), 0.05);
+    scale.motionHigh = std::max(AutoPlanner::quantile(std::move(motion), 0.9), 0.02);
+    return scale;
+}
+
+// The sample lists of a library, for scaleOf.
+struct LibrarySamples {
+    const std::vector<AutoPlanner::Media>& media;
+
+    struct Iterator {
+        std::vector<AutoPlanner::Media>::const_iterator at;
+        const std::vector<AutoPlanner::Sample>& operator*() const { return at->second.samples; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {media.begin()}; }
+    Iterator end() const { return {media.end()}; }
+};
+
+}  // namespace
+
+AutoPlanner::Scorer AutoPlanner::makeScorer(const std::vector<Sample>& samples) {
+    return {scaleOf(std::array{std::cref(samples)})};
+}
+
+AutoPlanner::Scorer AutoPlanner::makeScorer(const std::vector<Media>& media) {
+    return {scaleOf(LibrarySamples{media})};
+}
+
+double AutoPlanner::scoreSample(const Sample& s, const ScoreScale& scale) {
+    const double focus = (std::log1p(s.sharpness) - scale.sharpLow) / (scale.sharpHigh - scale.sharpLow);
+    const double sharpness = focus >= 0 ? 0.36 * std::min(focus, 1.0) : 0;  // NaN fails the test: 0
+    const double off = std::abs(s.luma - 0.45) / 0.38;
+    const double brightness = off < 1 ? 0.2 * (1 - off) : 0;
+    const double colourfulness = s.color / scale.colorHigh;
+    const double colour = colourfulness < 1 ? 0.14 * colourfulness : 0.14;
+    const double faces = s.faces > 0 ? 0.16 : 0;
+    const double aesthetic = s.aesthetic ? (1 + *s.aesthetic) * 0.26 * 0.5 : 0.12;
+    // In this order, so that near-ties between samples fall the same way every time.
+    double score = aesthetic + (sharpness + brightness + colour + faces);
+    if (s.utility == true) score -= 0.35;
+    const double shake = s.motion / scale.motionHigh;
+    if (shake > 1.1) score -= std::min((shake - 1.1) * 0.3, 0.3);
+    return score;
+}
+
+std::vector<double> AutoPlanner::scoreSamples(const std::vector<Sample>& samples, const Scorer& scorer) {
+    std::vector<double> scores;
+    scores.reserve(samples.size());
+    for (const auto& s : samples) scores.push_back(scorer(s));
+    return scores;
+}
+
+std::vector<double> AutoPlanner::sampleLumas(const std::vector<Sample>& samples) {
+    std::vector<double> lumas;
+    lumas.reserve(samples.size());
+    for (const auto& s : samples) lumas.push_back(s.luma);
+    return lumas;
+}
+
+std::vector<double> AutoPlanner::scoresAtLeast(const std::vector<double>& scores, double threshold) {
+    std::vector<double> kept;
+    std::copy_if(scores.begin(), scores.end(), std::back_inserter(kept), [&](double s) { return s >= threshold; });
+    return kept;
+}
+
+std::vector<AutoPlanner::Sample> AutoPlanner::samplesInWindow(const std::vector<Sample>& samples, double start,
+                                                             double length) {
+    std::vector<Sample> inside;
+    std::copy_if(samples.begin(), samples.end(), std::back_inserter(inside),
+                 [&](const Sample& s) { return start <= s.time && s.time <= start + length; });
+    return inside;
+}
+
+std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source, const LocalRecipe& recipe,
+                                                           double length, double gap) {
+    if (source.asset.kind == MediaKind::image) {
+        if (!source.picked.empty()) return std::nullopt;
+        return Window{0, source.scores.empty() ? 0 : source.scores.front()};
     }
-    std::stable_sort(windows.begin(), windows.end(), [](const Moment& a, const Moment& b) { return a.score > b.score; });
-    for (const auto& window : windows) {
-        const bool overlaps = std::any_of(taken.begin(), taken.end(), [&](const Moment& m) {
-            return m.start < window.end && window.start < m.end;
+    const double usable = std::min(source.asset.duration, source.analysis.duration);
+    if (!(usable >= length + 0.1)) return std::nullopt;
+
+    static const std::vector<double> noMoments;
+    const auto tagged = recipe.moments.find(source.asset.id);
+    const std::vector<double>& moments = tagged == recipe.moments.end() ? noMoments : tagged->second;
+    const double margin = 0.25 * length < 0.3 ? 0.25 * length : 0.3;
+
+    const auto& samples = source.analysis.samples;
+    std::optional<Window> best, bestTagged;
+    for (std::size_t k = 0;; ++k) {
+        const double m = 0.05 + static_cast<double>(k) * 0.25;
+        if (!(m + length <= usable - 0.05)) break;
+        const bool clear = std::all_of(source.picked.begin(), source.picked.end(), [&](const auto& stretch) {
+            return stretch.first >= m + length + gap || m >= stretch.second + gap;
         });
-        if (!overlaps) taken.push_back(window);
+        if (!clear) continue;
+        const auto [begin, end] = sampleRange(samples, m, m + length);
+        if (begin >= end) continue;
+        const RangeScore r = rangeScore(source.scores, begin, end);
+        const Window window{m, 0.25 * r.least + 0.75 * r.mean};
+        if (!best || window.score > best->score) best = window;
+        const bool holdsMoment = std::any_of(moments.begin(), moments.end(), [&](double f) {
+            return m + margin <= f && f <= m + length - margin;
+        });
+        if (holdsMoment && (!bestTagged || window.score > bestTagged->score)) bestTagged = window;
+    }
+    return bestTagged ? bestTagged : best;
+}
+
+std::vector<AutoPlanner::BestMoment> AutoPlanner::bestMoments(const ClipAnalysis& analysis, std::size_t count,
+                                                              const Scorer& scorer, double duration, double length) {
+    std::vector<BestMoment> taken;
+    const double usable = std::min(duration, analysis.duration);
+    const double w = std::min(usable, length);
+    const double limit = usable + 0.000001;
+    // A negative or unbounded window would step without end (or find nothing): nothing to scan.
+    if (!(w >= 0) || !std::isfinite(limit) || analysis.samples.empty() || count == 0) return taken;
+
+    const std::vector<double> scores = scoreSamples(analysis.samples, scorer);
+    std::vector<BestMoment> windows;
+    for (std::size_t k = 0;; ++k) {
+        const double u = static_cast<double>(k) * 0.25;
+        if (!(u + w <= limit)) break;
+        const auto [begin, end] = sampleRange(analysis.samples, u, u + w);
+        if (begin >= end) continue;
+        const RangeScore r = rangeScore(scores, begin, end);
+        int faces = 0;
+        for (std::size_t i = begin; i < end; ++i) faces = std::max(faces, analysis.samples[i].faces);
+        windows.push_back({u, u + w, 0.75 * r.mean + 0.25 * r.least, faces});
+    }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const BestMoment& a, const BestMoment& b) { return a.score > b.score; });
+    for (const auto& window : windows) {
         if (taken.size() == count) break;
+        const bool clear = std::all_of(taken.begin(), taken.end(), [&](const BestMoment& t) {
+            return window.end <= t.start || window.start >= t.end;
+        });
+        if (clear) taken.push_back(window);
     }
     return taken;
 }
 
-std::optional<AutoPlanner::Moment> AutoPlanner::bestWindow(const ClipAnalysis& analysis, double duration, double length) {
-    auto best = bestMoments(analysis.samples, std::min(analysis.duration, duration), length, 1);
-    if (best.empty()) return std::nullopt;
-    return best.front();
+bool AutoPlanner::usableMusic(const std::optional<Music>& music) {
+    return music && std::isfinite(music->second.bpm) && music->second.bpm > 0;
 }
 
 }  // namespace lumivane

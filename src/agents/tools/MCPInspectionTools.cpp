@@ -54,7 +54,8 @@ nlohmann::json MCPInspectionTools::musicJSON(const MusicAnalysis& analysis) {
 nlohmann::json MCPInspectionTools::pictureJSON(const ClipAnalysis& analysis, double duration, double momentLength) {
     const double span = std::min(analysis.duration, duration);
     auto moments = nlohmann::json::array();
-    for (const auto& m : AutoPlanner::bestMoments(analysis.samples, span, momentLength, 5))
+    const auto scorer = AutoPlanner::makeScorer(analysis.samples);
+    for (const auto& m : AutoPlanner::bestMoments(analysis, 5, scorer, duration, momentLength))
         moments.push_back({{"start", Frame::threeDecimals(m.start)},
                            {"end", Frame::threeDecimals(m.end)},
                            {"score", Frame::threeDecimals(m.score)},

@@ -1,9 +1,8 @@
-// "analyze_media" on fixture analyses, and the moment scoring it reports.
+// "analyze_media" on fixture analyses (the moment scoring it reports: tests/assistant).
 #include <gtest/gtest.h>
 
 #include "agents/tools/MCPInspectionTools.h"
 #include "agents/tools/ToolTestSupport.h"
-#include "assistant/AutoPlanner.h"
 
 namespace lumivane {
 namespace {
@@ -40,47 +39,6 @@ TEST(MCPInspectionTools, BarStartsFollowTheBarPhaseBothWaysAndStopAt80) {
     none.bpm = 100;
     EXPECT_EQ(MCPInspectionTools::musicJSON(none),
               nlohmann::json({{"bpm", 100}, {"beat_length", 0.6}, {"beat_count", 0}, {"first_beat", 0}, {"bar_starts", nlohmann::json::array()}}));
-}
-
-TEST(MCPInspectionTools, SampleScoresAddTheirParts) {
-    const AutoPlanner::Scorer scorer{0, 1, 1, 0.1};
-    Sample s = sample(0, 0.83);
-    s.sharpness = std::exp(1.0) - 1;  // focus at the top: 0.36
-    s.aesthetic = 0.5;                // 0.195
-    s.motion = 0.2;                   // twice the shake reference: −0.27
-    EXPECT_NEAR(scorer.score(s), 0.36 + 0 + 0.07 + 0.195 - 0.27, 1e-9);
-    s.faces = 2;
-    s.utility = true;
-    EXPECT_NEAR(scorer.score(s), 0.355 + 0.16 - 0.35, 1e-9);
-    s.motion = 10;
-    EXPECT_NEAR(scorer.score(s), 0.165 + 0.27 - 0.3, 1e-9) << "shake costs at most 0.3";
-
-    EXPECT_EQ(AutoPlanner::quantile({}, 0.5), 0);
-    EXPECT_EQ(AutoPlanner::quantile({5, 1, 4, 2, 3}, 0.9), 4) << "index 3.6 truncated";
-}
-
-TEST(MCPInspectionTools, BestMomentsTakeTheBestWindowsThatDoNotOverlap) {
-    std::vector<Sample> even;
-    for (double t = 0.1; t < 6; t += 0.5) even.push_back(sample(t));
-    using M = AutoPlanner::Moment;
-    const auto spans = [](const std::vector<M>& moments) {
-        std::vector<std::pair<double, double>> out;
-        for (const auto& m : moments) out.emplace_back(m.start, m.end);
-        return out;
-    };
-    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 6, 2, 5)), (std::vector<std::pair<double, double>>{{0, 2}, {2, 4}, {4, 6}}))
-        << "equal scores keep their order; touching windows don't overlap";
-    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 6, 10, 5)), (std::vector<std::pair<double, double>>{{0, 6}}));
-    EXPECT_TRUE(AutoPlanner::bestMoments(even, 6, -1e12, 5).empty()) << "a negative length finds nothing, at once";
-    EXPECT_TRUE(AutoPlanner::bestMoments({}, 6, 2, 5).empty());
-
-    std::vector<Sample> faces = even;
-    faces[8].faces = 3;  // at 4.1 s
-    const auto best = AutoPlanner::bestMoments(faces, 6, 1, 2);
-    ASSERT_EQ(best.size(), 2u);
-    EXPECT_EQ(best[0].faces, 3);
-    EXPECT_LE(best[0].start, 4.1);
-    EXPECT_GE(best[0].end, 4.1);
 }
 
 TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {

@@ -15,11 +15,10 @@
 #include "agents/tools/MCPTools.h"
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
-#include "model/ClipDefaults.h"
-#include "model/ProjectQueries.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
 #include "support/EventLoop.h"
+#include "support/Sketch.h"
 
 namespace lumivane::testsupport {
 
@@ -130,52 +129,5 @@ inline void onBothSides(ToolFixture& f, const Project& project, const std::strin
         draft->close();
     }
 }
-
-// Small project builders: tracks of the default project (V1, V2, A1, A2) at a frame rate.
-struct Sketch {
-    Project project;
-
-    explicit Sketch(double fps = 30) { project.fps = fps; }
-
-    Uuid v(std::size_t n) const { return project.videoTracks[n - 1].id; }
-    Uuid a(std::size_t n) const { return project.audioTracks[n - 1].id; }
-
-    Uuid asset(MediaKind kind, double duration, const std::string& name, bool hasAudio = true) {
-        MediaAsset m;
-        m.id = Uuid::random();
-        m.name = name;
-        m.path = "/nowhere/" + name + (kind == MediaKind::image ? ".png" : kind == MediaKind::audio ? ".wav" : ".mp4");
-        m.kind = kind;
-        m.duration = kind == MediaKind::image ? 0 : duration;
-        m.width = kind == MediaKind::audio ? 0 : 1920;
-        m.height = kind == MediaKind::audio ? 0 : 1080;
-        m.fps = 30;
-        m.hasAudio = kind != MediaKind::image && hasAudio;
-        project.assets.push_back(m);
-        return m.id;
-    }
-
-    Clip& add(ClipKind kind, const Uuid& track, double start, double duration, std::optional<Uuid> asset = std::nullopt) {
-        Clip c = makeClip(kind, track, start, duration);
-        c.assetID = asset;
-        project.clips.push_back(c);
-        return project.clips.edit(project.clips.size() - 1);
-    }
-
-    // A video clip on `video` linked to its sound on `audio`, from one asset.
-    std::pair<Uuid, Uuid> pair(const Uuid& asset, const Uuid& video, const Uuid& audio, double start, double duration) {
-        const Uuid link = Uuid::random();
-        Clip& picture = add(ClipKind::video, video, start, duration, asset);
-        picture.linkID = link;
-        const Uuid pictureID = picture.id;
-        Clip& sound = add(ClipKind::audio, audio, start, duration, asset);
-        sound.linkID = link;
-        return {pictureID, sound.id};
-    }
-
-    void lock(const Uuid& track) {
-        updateTrack(project, track, [](Track& t) { t.locked = true; });
-    }
-};
 
 }  // namespace lumivane::testsupport
