@@ -1,5 +1,7 @@
 #include "analysis/SceneSynonyms.h"
 
+#include "analysis/TextUnits.h"
+
 namespace lumivane {
 
 namespace {
@@ -148,12 +150,13 @@ const std::map<std::string, std::vector<std::string>, std::less<>>& sceneSynonym
 std::string stemSearchWord(std::string_view word) {
     std::string stem(word);
     for (std::string_view ending : {"ing", "ter", "ers", "er", "ed", "es", "s"}) {
-        if (endsWith(stem, ending) && stem.size() > ending.size() + 3) {
+        if (endsWith(stem, ending) && stem.size() > ending.size() + 3 &&
+            characterCount(std::string_view(stem).substr(0, stem.size() - ending.size())) > 3) {
             stem.resize(stem.size() - ending.size());
             break;
         }
     }
-    if (stem.size() >= 5 && stem.back() == 'e') stem.pop_back();
+    if (stem.size() >= 5 && stem.back() == 'e' && characterCount(stem) >= 5) stem.pop_back();
     return stem;
 }
 

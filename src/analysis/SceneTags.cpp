@@ -4,38 +4,45 @@
 #include <optional>
 #include <set>
 
+#include <QString>
+
 #include "analysis/SceneSynonyms.h"
+#include "analysis/TextUnits.h"
 
 namespace lumivane {
 
 namespace {
 
+// Lengths are in characters a person sees, not bytes: "niños" has five.
 bool dropsPlural(std::string_view word) {
-    return word.size() >= 4 && word.back() == 's' && word[word.size() - 2] != 's';
-}
-
-std::string withoutPlural(std::string_view word) {
-    return std::string(dropsPlural(word) ? word.substr(0, word.size() - 1) : word);
-}
-
-// The searched word in lower case without its plural "s"; none when under 2 characters are left.
-std::optional<std::string> normalised(std::string_view word) {
-    std::string lower(word);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    lower = withoutPlural(lower);
-    if (lower.size() < 2) return std::nullopt;
-    return lower;
+    return word.size() >= 4 && word.back() == 's' && word[word.size() - 2] != 's' && characterCount(word) >= 4;
 }
 
 bool candidateMatches(std::string_view c, std::string_view w, bool prefix) {
     if (c == w) return true;
     if (dropsPlural(c) && c.substr(0, c.size() - 1) == w) return true;
     if (prefix && c.substr(0, w.size()) == w) return true;
-    return c.size() >= 5 && w.size() >= 5 && stemSearchWord(c) == stemSearchWord(w);
+    return c.size() >= 5 && w.size() >= 5 && characterCount(c) >= 5 && characterCount(w) >= 5 &&
+           stemSearchWord(c) == stemSearchWord(w);
 }
 
 }  // namespace
+
+std::string SceneTags::singularForm(std::string_view word) {
+    return std::string(dropsPlural(word) ? word.substr(0, word.size() - 1) : word);
+}
+
+std::optional<std::string> SceneTags::normalisedWord(std::string_view word) {
+    std::string lower(word);
+    if (std::all_of(lower.begin(), lower.end(), [](unsigned char c) { return c < 0x80; }))
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    else
+        lower = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).toLower().toStdString();
+    lower = singularForm(lower);
+    if (characterCount(lower) < 2) return std::nullopt;
+    return lower;
+}
 
 bool SceneTags::tagMatches(const Tag& tag, std::string_view w, bool prefix) {
     std::string_view name = tag.name;
@@ -54,14 +61,14 @@ bool SceneTags::tagMatches(const Tag& tag, std::string_view w, bool prefix) {
 }
 
 bool SceneTags::matches(std::string_view word, bool prefix) const {
-    const auto w = normalised(word);
+    const auto w = normalisedWord(word);
     if (!w) return false;
     return std::any_of(tags.begin(), tags.end(), [&](const Tag& tag) { return tagMatches(tag, *w, prefix); });
 }
 
 std::vector<SceneTags::Tag> SceneTags::matching(std::string_view word) const {
     std::vector<Tag> found;
-    const auto w = normalised(word);
+    const auto w = normalisedWord(word);
     if (!w) return found;
     for (const Tag& tag : tags)
         if (tagMatches(tag, *w, false)) found.push_back(tag);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ struct SceneTags {
     std::vector<Tag> matching(std::string_view word) const;
     // The test for one tag against a word already normalised (lower case, plural "s" dropped).
     static bool tagMatches(const Tag& tag, std::string_view normalisedWord, bool prefix);
+    // A searched word as the match wants it: lower-cased, its plural "s" dropped (singularForm); none
+    // when fewer than 2 characters are left.
+    static std::optional<std::string> normalisedWord(std::string_view word);
+    // A word of 4 or more characters ending in "s" but not "ss" without that "s"; any other as it is.
+    static std::string singularForm(std::string_view word);
     // The names of the n most confident tags, highest first; equal confidences keep their order.
     std::vector<std::string> topNames(std::size_t n) const;
 

@@ -27,4 +27,13 @@ std::string shortestText(double value) {
     return written(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6));
 }
 
+std::optional<double> numberFromText(std::string_view text) {
+    double value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (text.empty() || error != std::errc() || end != last) return std::nullopt;
+    return value;
+}
+
 }  // namespace lumivane

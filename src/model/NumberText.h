@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumivane {
 
@@ -12,5 +14,8 @@ namespace lumivane {
 std::string fixedText(double value, int decimals);
 // As "%g" in the C locale: six significant digits, trailing zeros dropped ("29.97", "25", "1e+06").
 std::string shortestText(double value);
+// The whole text read as a decimal number with a full stop as its point ("1.5", "200", "-3", "2e3"); none
+// when anything else is in it (",", spaces, a second point) or it is empty.
+std::optional<double> numberFromText(std::string_view text);
 
 }  // namespace lumivane

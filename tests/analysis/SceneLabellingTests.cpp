@@ -2,8 +2,6 @@
 // through a stub server on loopback.
 #include <QImage>
 #include <QPainter>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <future>
 
@@ -14,6 +12,7 @@
 #include "analysis/SceneTagStore.h"
 #include "support/EventLoop.h"
 #include "support/MediaFixtures.h"
+#include "support/StubModel.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -65,48 +64,6 @@ TEST(SceneLabellingTest, KeywordsFromReply) {
     for (int i = 0; i < 15; ++i) many += "w" + std::to_string(i) + ",";
     EXPECT_EQ(SceneTagStore::keywordsFromReply(many)->size(), 12u);
 }
-
-// Answers chat completions with a fixed reply, or never (silent).
-class StubModel {
-public:
-    explicit StubModel(std::string reply, bool silent = false) : reply_(std::move(reply)), silent_(silent) {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                ++connections;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onRead(socket); });
-            }
-        });
-    }
-    ModelEndpoint endpoint(bool images = true) const {
-        return ModelEndpoint{QUrl(QString("http://127.0.0.1:%1/v1").arg(server_.serverPort())), "test-model", images};
-    }
-    int connections = 0;
-    nlohmann::json request;
-
-private:
-    void onRead(QTcpSocket* socket) {
-        QByteArray& data = buffers_[socket];
-        data += socket->readAll();
-        const int headerEnd = data.indexOf("\r\n\r\n");
-        if (headerEnd < 0) return;
-        const QByteArray header = data.left(headerEnd).toLower();
-        const int at = header.indexOf("content-length:");
-        const int length = at < 0 ? 0 : header.mid(at + 15, header.indexOf("\r\n", at) - at - 15).trimmed().toInt();
-        if (data.size() < headerEnd + 4 + length) return;
-        request = nlohmann::json::parse(data.mid(headerEnd + 4, length).toStdString(), nullptr, false);
-        if (silent_) return;
-        const std::string body = nlohmann::json{{"choices", {{{"message", {{"role", "assistant"}, {"content", reply_}}}}}}}.dump();
-        socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: ") +
-                      QByteArray::number(static_cast<int>(body.size())) + "\r\n\r\n" + QByteArray::fromStdString(body));
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server_;
-    std::string reply_;
-    bool silent_;
-    std::map<QTcpSocket*, QByteArray> buffers_;
-};
 
 // Runs the blocking call on a thread of its own while the main loop serves the stub.
 template <class F>

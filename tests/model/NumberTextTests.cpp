@@ -83,5 +83,15 @@ TEST(NumberText, NumbersKeepTheFullStopUnderAGermanLocale) {
         EXPECT_EQ(c.got, c.want);
 }
 
+TEST(NumberText, NumbersReadWithAFullStopWhateverTheLocale) {
+    GermanNumbers german;
+    if (!german.active()) GTEST_SKIP() << "no German locale could be built here";
+    EXPECT_EQ(numberFromText("1.5"), 1.5);
+    EXPECT_EQ(numberFromText("200"), 200.0);
+    EXPECT_EQ(numberFromText("0.01"), 0.01);
+    for (const char* bad : {"", "1,5", "1.2.3", ".", "1.5x", " 2", "two"})
+        EXPECT_EQ(numberFromText(bad), std::nullopt) << bad;
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/NumberText.h"
 #include "platform/json/OutsideJson.h"
 
 #include "platform/prefs/Preferences.h"
@@ -42,44 +43,74 @@ std::optional<ModelEndpoint> ModelEndpoint::fromPreferences(const Preferences& p
     return endpoint;
 }
 
-std::optional<std::string> ModelEndpoint::complete(const std::string& system, const std::string& text,
-                                                   const QByteArray& jpeg, double timeoutSeconds) const {
-    if (!isLoopback(address)) return std::nullopt;
-    nlohmann::json content = nlohmann::json::array({{{"type", "text"}, {"text", text}}});
-    if (!jpeg.isEmpty())
-        content.push_back({{"type", "image_url"},
-                           {"image_url", {{"url", "data:image/jpeg;base64," + jpeg.toBase64().toStdString()}}}});
-    const nlohmann::json body{{"model", model},
-                              {"messages", nlohmann::json::array({{{"role", "system"}, {"content", system}},
-                                                                  {{"role", "user"}, {"content", content}}})}};
-
+Result<ModelEndpoint::Exchange> ModelEndpoint::request(std::string_view path, const std::optional<nlohmann::ordered_json>& body,
+                                                      double timeoutSeconds) const {
+    if (!isLoopback(address)) return Error{ErrorKind::io, "the model's address isn't on this computer"};
     QUrl target = address;
-    QString path = target.path();
-    if (!path.endsWith('/')) path += '/';
-    target.setPath(path + "chat/completions");
+    QString folder = target.path();
+    if (!folder.endsWith('/')) folder += '/';
+    target.setPath(folder + QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
 
     QEventLoop loop;  // made first: it gives a plain thread the event dispatcher the rest needs
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(target);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    QNetworkRequest asked(target);
+    asked.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = nullptr;
+    if (body) {
+        asked.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        reply = network.post(asked, QByteArray::fromStdString(body->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    } else {
+        reply = network.get(asked);
+    }
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    limit.start(static_cast<int>(std::clamp(timeoutSeconds, 0.0, 3600.0) * 1000));
+    const double seconds = std::clamp(timeoutSeconds, 0.0, 3600.0);
+    limit.start(static_cast<int>(seconds * 1000));
     if (!reply->isFinished()) loop.exec();
 
-    std::optional<std::string> answer;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-        const QByteArray bytes = reply->read(largestReply);
-        answer = replyText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    Result<Exchange> result = Error{ErrorKind::cancelled, "no answer within " + shortestText(seconds) + " seconds"};
+    if (reply->isFinished()) {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            const QByteArray bytes = reply->read(largestReply);
+            result = Exchange{status.toInt(), bytes.toStdString()};
+        } else {
+            result = Error{ErrorKind::io, "the server on this computer refused the connection"};
+        }
     }
     reply->abort();
     delete reply;
-    return answer;
+    return result;
+}
+
+Result<std::string> ModelEndpoint::chat(const nlohmann::ordered_json& messages, const nlohmann::ordered_json& extraFields,
+                                        double timeoutSeconds) const {
+    nlohmann::ordered_json body{{"model", model}, {"messages", messages}};
+    if (extraFields.is_object())
+        for (const auto& [key, value] : extraFields.items()) body[key] = value;
+    Result<Exchange> answered = request("chat/completions", body, timeoutSeconds);
+    if (!answered) return answered.error();
+    if (answered->status != 200)
+        return Error{ErrorKind::failed, "the server answered " + std::to_string(answered->status)};
+    std::optional<std::string> text = replyText(answered->body);
+    if (!text) return Error{ErrorKind::badInput, "the answer wasn't a chat completion"};
+    return std::move(*text);
+}
+
+std::optional<std::string> ModelEndpoint::complete(const std::string& system, const std::string& text,
+                                                   const QByteArray& jpeg, double timeoutSeconds) const {
+    nlohmann::ordered_json content = nlohmann::ordered_json::array({{{"type", "text"}, {"text", text}}});
+    if (!jpeg.isEmpty())
+        content.push_back({{"type", "image_url"},
+                           {"image_url", {{"url", "data:image/jpeg;base64," + jpeg.toBase64().toStdString()}}}});
+    const nlohmann::ordered_json messages = nlohmann::ordered_json::array(
+        {{{"role", "system"}, {"content", system}}, {{"role", "user"}, {"content", content}}});
+    Result<std::string> answer = chat(messages, nlohmann::ordered_json::object(), timeoutSeconds);
+    if (!answer) return std::nullopt;
+    return std::move(answer).value();
 }
 
 std::optional<std::string> ModelEndpoint::replyText(std::string_view bytes) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "model/Result.h"
+
 namespace lumivane {
 
 class Preferences;
@@ -24,6 +28,27 @@ struct ModelEndpoint {
     // preferences are); background work gets the endpoint passed in.
     static std::optional<ModelEndpoint> fromPreferences(const Preferences& preferences);
     static bool isLoopback(const QUrl& address);
+
+    // What the server answered: its HTTP status and the body (at most 4 MiB of it).
+    struct Exchange {
+        int status = 0;
+        std::string body;
+    };
+    // One request to `path` under the address ("models", "chat/completions"): a GET, or a POST of the JSON
+    // body when there is one. Fails only when no answer came: refused or not connected (ErrorKind::io,
+    // "the server on this computer refused the connection") or none within the limit (ErrorKind::cancelled,
+    // "no answer within 120 seconds"); any status comes back. No proxy, redirects not followed, nothing
+    // sent off loopback. Blocks the calling thread; any thread (each call runs its own event loop).
+    Result<Exchange> request(std::string_view path, const std::optional<nlohmann::ordered_json>& body,
+                             double timeoutSeconds) const;
+
+    // One chat completion of these messages, with the model and the extra fields of the body (such as
+    // "response_format") beside them: the answer's text. Fails as `request` does, and with
+    // ErrorKind::failed ("the server answered 500") for a status other than 200, ErrorKind::badInput
+    // ("the answer wasn't a chat completion") for a body not of that shape. The messages never carry the
+    // server's headers or body. Blocks; any thread.
+    Result<std::string> chat(const nlohmann::ordered_json& messages, const nlohmann::ordered_json& extraFields,
+                             double timeoutSeconds) const;
 
     // One chat completion, blocking the calling thread for at most `timeoutSeconds`: the system message,
     // then the user's text with the JPEG picture (when not empty) as a data URL. The reply's text, or none

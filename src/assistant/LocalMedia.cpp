@@ -1,0 +1,118 @@
+#include "assistant/LocalMedia.h"
+
+#include <algorithm>
+
+#include "analysis/TextUnits.h"
+#include "assistant/LocalWords.h"
+
+namespace lumivane::localmedia {
+
+namespace {
+
+using L = QLatin1StringView;
+using localwords::anyContained;
+
+// The code point that ends just before `at` or starts at it, surrogate pairs read whole.
+char32_t codePointBefore(QStringView text, qsizetype at) {
+    const QChar last = text[at - 1];
+    if (last.isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[at - 2], last);
+    return last.unicode();
+}
+char32_t codePointAt(QStringView text, qsizetype at) {
+    const QChar first = text[at];
+    if (first.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text[at + 1]);
+    return first.unicode();
+}
+
+// A name stands alone where no letter or digit touches it: (?<![\p{L}\p{N}])name(?![\p{L}\p{N}]).
+bool standsAlone(QStringView text, QStringView name) {
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        const qsizetype end = at + name.size();
+        const bool freeBefore = at == 0 || !QChar::isLetterOrNumber(codePointBefore(text, at));
+        const bool freeAfter = end == text.size() || !QChar::isLetterOrNumber(codePointAt(text, end));
+        if (freeBefore && freeAfter) return true;
+    }
+    return false;
+}
+
+bool isPlainName(const QString& name) {
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() || c == u' '; });
+}
+
+}  // namespace
+
+bool isNamedInRequest(const MediaAsset& file, const QString& lowerRequest, const QSet<QString>& requestWords) {
+    const QString base = QString::fromStdString(file.name).toLower();
+    if (characterCount(file.name) >= 3 && standsAlone(lowerRequest, base)) return true;
+    for (const QString& run : localwords::characterRuns(base, localwords::Run::digits))
+        if (run.size() >= 3 && requestWords.contains(run)) return true;
+    return false;
+}
+
+std::vector<MediaAsset> mediaNamedInRequest(const QString& request, const std::vector<MediaAsset>& media) {
+    const QString lower = request.toLower();
+    const QStringList words = localwords::nameWords(lower);
+    const QSet<QString> wordSet(words.begin(), words.end());
+    std::vector<MediaAsset> named;
+    for (const MediaAsset& file : media)
+        if (isNamedInRequest(file, lower, wordSet)) named.push_back(file);
+    return named;
+}
+
+void resolveMediaAction(LocalRecipe& recipe, const std::vector<MediaAsset>& named, std::string_view modelAction,
+                        const QString& request, const std::set<Uuid>& mentionedMedia, bool hasPictures) {
+    if (named.empty()) return;
+    const QString lower = request.toLower();
+    const bool saysOnly = anyContained({L("only"), L("just "), L("nothing else"), L("nothing but"), L("except"),
+                                        L("solely"), L("keep "), L("use the "), L("using the ")},
+                                       lower);
+    const bool saysRemove = anyContained({L("remove"), L("take out"), L("without"), L("delete"), L("drop"),
+                                          L("get rid"), L("cut out"), L("no more"), L("lose ")},
+                                         lower);
+    const bool allMentioned = !mentionedMedia.empty() && std::all_of(named.begin(), named.end(), [&](const MediaAsset& file) {
+        return mentionedMedia.contains(file.id);
+    });
+    const bool plainNames = std::all_of(named.begin(), named.end(), [](const MediaAsset& file) {
+        return isPlainName(QString::fromStdString(file.name));
+    });
+    if (plainNames && !saysOnly && !saysRemove && !allMentioned) return;
+    const bool saysAlso = anyContained({L("also"), L(" too"), L("include"), L("as well"), L("most"), L("all "),
+                                        L("every"), L("the rest"), L("other")},
+                                       lower);
+
+    std::string_view action = modelAction;
+    if (hasPictures) action = "unchanged";
+    else if (allMentioned) action = saysAlso || modelAction == "remove" ? "unchanged" : "only";
+    else if (modelAction == "remove" && !saysRemove) action = "only";
+    if (saysOnly && !saysRemove) action = "only";
+    if (saysRemove && !saysOnly) action = "remove";
+
+    std::set<Uuid> ids;
+    for (const MediaAsset& file : named) ids.insert(file.id);
+    if (action == "only") recipe.keepOnly = ids;
+    else if (action == "remove") recipe.takeOut = ids;
+    else return;
+
+    recipe.mediaNames.clear();
+    for (const MediaAsset& file : named) recipe.mediaNames.push_back(file.name);
+    recipe.clearRest = action == "only" && anyContained({L("nothing else"), L("everything else"), L("anything else"),
+                                                         L("on the timeline"), L("on timeline")},
+                                                        lower);
+    const QString cannotDo = QString::fromStdString(recipe.cannotDo).toLower();
+    for (const MediaAsset& file : named)
+        if (cannotDo.contains(QString::fromStdString(file.name).toLower())) {
+            recipe.cannotDo.clear();
+            break;
+        }
+}
+
+std::vector<MediaAsset> soundEffectFiles(const std::vector<MediaAsset>& library) {
+    std::vector<MediaAsset> files;
+    for (const MediaAsset& file : library)
+        if (file.kind == MediaKind::audio && file.duration > 0.05 && file.duration < 10) files.push_back(file);
+    return files;
+}
+
+}  // namespace lumivane::localmedia

@@ -1,0 +1,265 @@
+#include "assistant/LocalWords.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+
+#include "analysis/TextUnits.h"
+#include "model/NumberText.h"
+
+namespace lumivane::localwords {
+
+namespace {
+
+using L = QLatin1StringView;
+
+QRegularExpression pattern(const char* text) {
+    QRegularExpression compiled(QString::fromUtf8(text), QRegularExpression::UseUnicodePropertiesOption);
+    compiled.optimize();
+    return compiled;
+}
+
+std::size_t charactersIn(QStringView text) { return characterCount(text.toUtf8().toStdString()); }
+
+// "\s" and "." of the patterns people write: white space, and anything but a line end.
+bool isSpace(QChar c) { return c.isSpace(); }
+bool endsLine(QChar c) {
+    return c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029' || c == u'\v' ||
+           c == u'\f';
+}
+bool spaceOrTab(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+QString trimmedOfSpaces(QStringView text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && spaceOrTab(text[first])) ++first;
+    while (last > first && spaceOrTab(text[last - 1])) --last;
+    return text.mid(first, last - first).toString();
+}
+
+constexpr int longestQuote = 120;
+
+// The text between `open` and the next `close` after it, for the first `open` whose text there has 1 to
+// 120 characters: what a search for open([^close]{1,120})close finds.
+std::optional<QString> pairedQuote(const QString& text, QChar open, QChar close) {
+    qsizetype from = text.indexOf(open);
+    while (from >= 0) {
+        const qsizetype end = text.indexOf(close, from + 1);
+        if (end < 0) return std::nullopt;
+        const QStringView inside = QStringView(text).mid(from + 1, end - from - 1);
+        const std::size_t count = inside.isEmpty() ? 0 : charactersIn(inside);
+        if (count >= 1 && count <= longestQuote) return inside.toString();
+        from = text.indexOf(open, from + 1);
+    }
+    return std::nullopt;
+}
+
+// A quote opening at the start or after white space and closing at the first matching quote of the same
+// line that stands before the end, white space or . , ! ? ; : with 1 to 120 characters between.
+std::optional<QString> spacedQuote(const QString& text, QChar open, QChar close) {
+    const auto closesHere = [&](qsizetype at) {
+        if (text[at] != close) return false;
+        if (at + 1 == text.size()) return true;
+        const QChar next = text[at + 1];
+        return isSpace(next) || QStringView(u".,!?;:").contains(next);
+    };
+    for (qsizetype from = text.indexOf(open); from >= 0; from = text.indexOf(open, from + 1)) {
+        if (from > 0 && !isSpace(text[from - 1])) continue;
+        for (qsizetype at = from + 2; at < text.size() && !endsLine(text[at - 1]); ++at) {
+            const QStringView inside = QStringView(text).mid(from + 1, at - from - 1);
+            if (charactersIn(inside) > longestQuote) break;
+            if (closesHere(at)) return inside.toString();
+        }
+    }
+    return std::nullopt;
+}
+
+// The leading digits and points of a text, or all of its digits and points, read as a number.
+QString digitsAndPoints(QStringView text, bool leadingOnly) {
+    QString kept;
+    for (QChar c : text) {
+        if ((c >= u'0' && c <= u'9') || c == u'.') kept += c;
+        else if (leadingOnly) break;
+    }
+    return kept;
+}
+
+std::optional<double> readNumber(const QString& text) { return numberFromText(text.toStdString()); }
+
+QStringList piecesBetween(QStringView text, const std::function<bool(QChar)>& keeps) {
+    QStringList pieces;
+    QString piece;
+    for (QChar c : text) {
+        if (keeps(c)) {
+            piece += c;
+        } else if (!piece.isEmpty()) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces.push_back(piece);
+    return pieces;
+}
+
+}  // namespace
+
+bool anyContained(std::span<const QLatin1StringView> words, QStringView text) {
+    return std::any_of(words.begin(), words.end(), [&](QLatin1StringView word) { return text.contains(word); });
+}
+
+bool anyContained(std::initializer_list<QLatin1StringView> words, QStringView text) {
+    return anyContained(std::span<const QLatin1StringView>(words.begin(), words.size()), text);
+}
+
+QStringList nameWords(QStringView text) {
+    return piecesBetween(text, [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-'; });
+}
+
+QStringList characterRuns(QStringView text, Run run) {
+    if (run == Run::letters) return piecesBetween(text, [](QChar c) { return c.isLetter(); });
+    return piecesBetween(text, [](QChar c) { return c.isDigit(); });
+}
+
+QStringList phraseWords(QStringView text) {
+    return piecesBetween(text, [](QChar c) { return c.isLetter() || c == u'-' || c == u'\''; });
+}
+
+std::optional<QString> quotedText(const QString& request) {
+    const std::optional<QString> found[] = {
+        pairedQuote(request, u'"', u'"'), pairedQuote(request, u'\u201C', u'\u201D'),
+        spacedQuote(request, u'\'', u'\''), spacedQuote(request, u'\u2018', u'\u2019')};
+    // Each form in turn: a quote that trims to nothing lets the next form try.
+    for (const std::optional<QString>& quote : found) {
+        if (!quote) continue;
+        QString text = trimmedOfSpaces(*quote);
+        if (!text.isEmpty()) return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> requestedTitle(const QString& request) {
+    const QString lower = request.toLower();
+    const std::optional<QString> quote = quotedText(request);
+    const bool asked = (quote && lower.contains(L("caption"))) ||
+                       anyContained({L("title"), L("heading"), L("text on"), L("words on"), L("add text"),
+                                     L("put text"), L("some text"), L("call it"), L("name it"), L("text saying"),
+                                     L("text that says")},
+                                    lower);
+    if (anyContained({L("no title"), L("without a title"), L("without title"), L("no text"), L("without text"),
+                      L("remove the title"), L("take out the title")},
+                     lower))
+        return std::nullopt;
+    if (!asked) return std::nullopt;
+    return quote.value_or(QString(""));
+}
+
+bool wantsWholeLibrary(const QString& request) {
+    return anyContained({L("most of the clips"), L("most clips"), L("all the clips"), L("all clips"),
+                         L("all of the clips"), L("all my clips"), L("every clip"), L("more clips"), L("more shots"),
+                         L("other clips"), L("other shots"), L("the rest of the clips"), L("whole library"),
+                         L("all my media"), L("media folder"), L("all the media"), L("all of my"), L("from scratch"),
+                         L("start over"), L("make a new"), L("create a new"), L("new video"), L("new cut"),
+                         L("new edit"), L("create "), L("montage")},
+                        request.toLower());
+}
+
+std::optional<double> requestedSpeed(const QString& request) {
+    const QString lower = request.toLower();
+    const bool speedWord = anyContained({L("speed"), L("faster"), L("slower"), L("fast"), L("slow"), L("sped"),
+                                         L("timelapse"), L("time lapse"), L("playback")},
+                                        lower);
+    static const std::pair<L, double> fixed[] = {
+        {L("slow motion"), 0.5},  {L("slow-mo"), 0.5},   {L("slowmo"), 0.5},       {L("double speed"), 2},
+        {L("twice as fast"), 2},  {L("half speed"), 0.5}, {L("half as fast"), 0.5}, {L("normal speed"), 1},
+        {L("real time"), 1},      {L("realtime"), 1}};
+    for (const auto& [phrase, factor] : fixed)
+        if (lower.contains(phrase)) return factor;
+    if (!speedWord) return std::nullopt;
+
+    static const QRegularExpression percentage = pattern(R"((\d+(\.\d+)?)\s*%)");
+    if (const auto found = percentage.match(lower); found.hasMatch())
+        if (const auto value = readNumber(digitsAndPoints(found.capturedView(0), false)))
+            return std::clamp(*value / 100, 0.05, 100.0);
+    static const QRegularExpression factor = pattern(R"((\d+(\.\d+)?)\s*(x|times)\b)");
+    if (const auto found = factor.match(lower); found.hasMatch())
+        if (const auto value = readNumber(digitsAndPoints(found.capturedView(0), true)))
+            return std::clamp(*value, 0.05, 100.0);
+    return std::nullopt;
+}
+
+bool asksForEveryClip(const QString& request) {
+    static const QRegularExpression all =
+        pattern(R"(\b(all|every one of|each of)\s+(of\s+)?(the\s+|my\s+|our\s+)?(clips|videos|shots|footage|media|files))");
+    static const QRegularExpression every = pattern(R"(\b(every|each)\s+(single\s+)?(clip|video|shot|file)\b)");
+    const QString lower = request.toLower();
+    return all.match(lower).hasMatch() || every.match(lower).hasMatch();
+}
+
+std::optional<int> requestedShotCount(const QString& request) {
+    // Number words become digits, each as a whole word; one pass finds them all.
+    static const QRegularExpression numberWord = pattern(
+        R"(\b(two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty)\b)");
+    static const std::pair<L, L> digits[] = {
+        {L("two"), L("2")},     {L("three"), L("3")},   {L("four"), L("4")},     {L("five"), L("5")},
+        {L("six"), L("6")},     {L("seven"), L("7")},   {L("eight"), L("8")},    {L("nine"), L("9")},
+        {L("ten"), L("10")},    {L("eleven"), L("11")}, {L("twelve"), L("12")},  {L("fifteen"), L("15")},
+        {L("twenty"), L("20")}, {L("thirty"), L("30")}};
+    const QString lower = request.toLower();
+    QString text;
+    qsizetype copied = 0;
+    for (auto it = numberWord.globalMatch(lower); it.hasNext();) {
+        const QRegularExpressionMatch word = it.next();
+        text += QStringView(lower).mid(copied, word.capturedStart(0) - copied);
+        for (const auto& [name, value] : digits)
+            if (word.capturedView(0) == name) text += value;
+        copied = word.capturedEnd(0);
+    }
+    text += QStringView(lower).mid(copied);
+
+    static const QRegularExpression count =
+        pattern(R"((\d+)\s*(\+\s*)?(different |unique |separate |short |quick |fast )?(clips|shots|cuts|scenes|videos))");
+    const auto found = count.match(text);
+    if (!found.hasMatch()) return std::nullopt;
+    const std::string leading = digitsAndPoints(found.capturedView(1), true).toStdString();
+    int n = 0;
+    const auto [end, error] = std::from_chars(leading.data(), leading.data() + leading.size(), n);
+    if (leading.empty() || error != std::errc() || end != leading.data() + leading.size()) return std::nullopt;
+    if (n < 2 || n > 200) return std::nullopt;
+    return n;
+}
+
+bool asksToImprove(const QString& request) {
+    return anyContained({L("improve"), L("better"), L("tighten"), L("tidy"), L("clean"), L("polish"), L("fix"),
+                         L("best"), L("nicer"), L("good"), L("shorter"), L("trim"), L("cut it down"),
+                         L("make it work"), L("edit it"), L("magic"), L("beat"), L("rhythm"), L("recut"),
+                         L("re-cut"), L("re-edit")},
+                        request.toLower());
+}
+
+bool asksQuestion(const QString& request) {
+    return anyContained({L("?"), L("do you think"), L("should i"), L("should we"), L("would it"), L("if so"),
+                         L("if you think"), L("worth"), L("any good"), L("makes sense"), L("if it fits"),
+                         L("where it fits"), L("if needed"), L("only if")},
+                        request.toLower());
+}
+
+bool asksForSoundEffects(const QString& request) {
+    return anyContained({L("sfx"), L("sound effect"), L("sound fx"), L("soundfx"), L("fx sound"), L("whoosh"),
+                         L("swoosh"), L("foley"), L("sound design")},
+                        request.toLower());
+}
+
+bool asksToLevelAudio(const QString& request) {
+    const QString lower = request.toLower();
+    return anyContained({L("equaliz"), L("equalis"), L("normaliz"), L("normalis"), L("even out"), L("same level"),
+                         L("same volume"), L("same loudness"), L("same output"), L("consistent"), L("match"),
+                         L("balance"), L("level out"), L("level the"), L("levels the same"), L("too quiet and")},
+                        lower) &&
+           anyContained({L("audio"), L("sound"), L("volume"), L("loud"), L("level"), L("clip"), L("voice"),
+                         L("music"), L("db")},
+                        lower);
+}
+
+}  // namespace lumivane::localwords
