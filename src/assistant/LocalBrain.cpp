@@ -179,7 +179,7 @@ MainTask<Result<LocalRecipe>> LocalBrain::read(QString request, std::vector<Medi
                                                std::optional<ModelEndpoint> endpoint, localtags::TagLookup tags) {
     const std::vector<std::string> words = contentWords(request);
     std::vector<MediaAsset> candidates;
-    const QString lower = request.toLower();
+    const QString lower = localwords::lowered(request);
     const QStringList requestWords = localwords::nameWords(lower);
     const QSet<QString> wordSet(requestWords.begin(), requestWords.end());
     for (const MediaAsset& file : library)

@@ -47,13 +47,14 @@ bool statesDuration(const QString& lower) {
 }
 
 // Whether an item of cannotDo is about the request: one of its words of 4 or more letters begins (with
-// its first five letters) some word of 4 or more letters of the request.
-bool isAbout(const QString& item, const QStringList& requestWords) {
-    for (const QString& word : localwords::characterRuns(item.toLower(), localwords::Run::letters)) {
+// its first five letters) some word of 4 or more letters of the request. Such a beginning stands in the
+// request where no letter comes just before it.
+bool isAbout(const QString& item, const QString& lowerRequest) {
+    for (const QString& word : localwords::characterRuns(localwords::lowered(item), localwords::Run::letters)) {
         if (word.size() < 4) continue;
         const QStringView start = QStringView(word).left(5);
-        if (std::any_of(requestWords.begin(), requestWords.end(), [&](const QString& r) { return r.startsWith(start); }))
-            return true;
+        for (qsizetype at = lowerRequest.indexOf(start); at >= 0; at = lowerRequest.indexOf(start, at + 1))
+            if (at == 0 || !lowerRequest[at - 1].isLetter()) return true;
     }
     return false;
 }
@@ -61,7 +62,7 @@ bool isAbout(const QString& item, const QStringList& requestWords) {
 }  // namespace
 
 LocalRecipe groundRecipe(LocalRecipe recipe, const QString& request) {
-    const QString lower = request.toLower();
+    const QString lower = localwords::lowered(request);
     const bool durationStated = statesDuration(lower);
     std::vector<Words> covered;
 
@@ -88,17 +89,13 @@ LocalRecipe groundRecipe(LocalRecipe recipe, const QString& request) {
         else recipe.seconds.reset();
     }
 
-    QStringList requestWords;
-    for (const QString& run : localwords::characterRuns(lower, localwords::Run::letters))
-        if (run.size() >= 4 && !requestWords.contains(run)) requestWords.push_back(run);
-
     QStringList kept;
     const QString cannotDo = QString::fromStdString(recipe.cannotDo);
     for (const QString& part : cannotDo.split(u','))
         for (const QString& piece : part.split(QStringLiteral(" and "))) {
             const QString item = piece.trimmed();
-            if (item.isEmpty() || !isAbout(item, requestWords)) continue;
-            const QString lowerItem = item.toLower();
+            if (item.isEmpty() || !isAbout(item, lower)) continue;
+            const QString lowerItem = localwords::lowered(item);
             if (std::any_of(covered.begin(), covered.end(), [&](Words words) { return anyContained(words, lowerItem); }))
                 continue;
             kept.push_back(item);

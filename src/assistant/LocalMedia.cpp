@@ -1,6 +1,7 @@
 #include "assistant/LocalMedia.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "analysis/TextUnits.h"
 #include "assistant/LocalWords.h"
@@ -28,7 +29,12 @@ char32_t codePointAt(QStringView text, qsizetype at) {
 
 // A name stands alone where no letter or digit touches it: (?<![\p{L}\p{N}])name(?![\p{L}\p{N}]).
 bool standsAlone(QStringView text, QStringView name) {
-    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+    // A plain search: Qt's own hashes the whole text for every name, many times slower for short names.
+    const std::u16string_view haystack(text.utf16(), static_cast<std::size_t>(text.size()));
+    const std::u16string_view needle(name.utf16(), static_cast<std::size_t>(name.size()));
+    for (std::size_t found = haystack.find(needle); found != std::u16string_view::npos;
+         found = haystack.find(needle, found + 1)) {
+        const auto at = static_cast<qsizetype>(found);
         const qsizetype end = at + name.size();
         const bool freeBefore = at == 0 || !QChar::isLetterOrNumber(codePointBefore(text, at));
         const bool freeAfter = end == text.size() || !QChar::isLetterOrNumber(codePointAt(text, end));
@@ -44,15 +50,19 @@ bool isPlainName(const QString& name) {
 }  // namespace
 
 bool isNamedInRequest(const MediaAsset& file, const QString& lowerRequest, const QSet<QString>& requestWords) {
-    const QString base = QString::fromStdString(file.name).toLower();
+    const QString base = localwords::lowered(QString::fromStdString(file.name));
     if (characterCount(file.name) >= 3 && standsAlone(lowerRequest, base)) return true;
-    for (const QString& run : localwords::characterRuns(base, localwords::Run::digits))
-        if (run.size() >= 3 && requestWords.contains(run)) return true;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= base.size(); ++at) {
+        if (at < base.size() && base[at].isDigit()) continue;
+        if (at - start >= 3 && requestWords.contains(base.mid(start, at - start))) return true;
+        start = at + 1;
+    }
     return false;
 }
 
 std::vector<MediaAsset> mediaNamedInRequest(const QString& request, const std::vector<MediaAsset>& media) {
-    const QString lower = request.toLower();
+    const QString lower = localwords::lowered(request);
     const QStringList words = localwords::nameWords(lower);
     const QSet<QString> wordSet(words.begin(), words.end());
     std::vector<MediaAsset> named;
@@ -64,7 +74,7 @@ std::vector<MediaAsset> mediaNamedInRequest(const QString& request, const std::v
 void resolveMediaAction(LocalRecipe& recipe, const std::vector<MediaAsset>& named, std::string_view modelAction,
                         const QString& request, const std::set<Uuid>& mentionedMedia, bool hasPictures) {
     if (named.empty()) return;
-    const QString lower = request.toLower();
+    const QString lower = localwords::lowered(request);
     const bool saysOnly = anyContained({L("only"), L("just "), L("nothing else"), L("nothing but"), L("except"),
                                         L("solely"), L("keep "), L("use the "), L("using the ")},
                                        lower);
@@ -100,9 +110,9 @@ void resolveMediaAction(LocalRecipe& recipe, const std::vector<MediaAsset>& name
     recipe.clearRest = action == "only" && anyContained({L("nothing else"), L("everything else"), L("anything else"),
                                                          L("on the timeline"), L("on timeline")},
                                                         lower);
-    const QString cannotDo = QString::fromStdString(recipe.cannotDo).toLower();
+    const QString cannotDo = localwords::lowered(QString::fromStdString(recipe.cannotDo));
     for (const MediaAsset& file : named)
-        if (cannotDo.contains(QString::fromStdString(file.name).toLower())) {
+        if (cannotDo.contains(localwords::lowered(QString::fromStdString(file.name)))) {
             recipe.cannotDo.clear();
             break;
         }

@@ -84,7 +84,7 @@ std::vector<MediaAsset> findTaggedMediaInTags(const std::vector<std::string>& wo
 }
 
 std::string taggedSubjectPhrase(const QString& request, const std::vector<std::string>& vocabulary) {
-    const QStringList words = localwords::phraseWords(request.toLower());
+    const QStringList words = localwords::phraseWords(localwords::lowered(request));
     std::vector<std::string> plain;
     for (const QString& word : words) plain.push_back(word.toStdString());
     const auto inVocabulary = [&](const std::string& word) {

@@ -3,8 +3,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <charconv>
-#include <functional>
 
 #include "analysis/TextUnits.h"
 #include "model/NumberText.h"
@@ -88,25 +90,106 @@ QString digitsAndPoints(QStringView text, bool leadingOnly) {
 
 std::optional<double> readNumber(const QString& text) { return numberFromText(text.toStdString()); }
 
-QStringList piecesBetween(QStringView text, const std::function<bool(QChar)>& keeps) {
+template <class Keeps>
+QStringList piecesBetween(QStringView text, Keeps keeps) {
     QStringList pieces;
-    QString piece;
-    for (QChar c : text) {
-        if (keeps(c)) {
-            piece += c;
-        } else if (!piece.isEmpty()) {
-            pieces.push_back(piece);
-            piece.clear();
+    qsizetype start = -1;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const bool kept = at < text.size() && keeps(text[at]);
+        if (kept && start < 0) start = at;
+        if (!kept && start >= 0) {
+            pieces.push_back(text.mid(start, at - start).toString());
+            start = -1;
         }
     }
-    if (!piece.isEmpty()) pieces.push_back(piece);
     return pieces;
 }
 
 }  // namespace
 
+QString lowered(const QString& text) {
+    const auto plainAt = [&](qsizetype i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) return !(unit >= u'A' && unit <= u'Z');
+        return !QChar::isSurrogate(unit) && QChar::toLower(char32_t(unit)) == unit;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && plainAt(first)) ++first;
+    if (first == text.size()) return text;
+    QString lower = text;
+    for (qsizetype i = first; i < lower.size(); ++i) {
+        const char16_t unit = lower[i].unicode();
+        if (unit >= u'A' && unit <= u'Z') lower[i] = QChar(static_cast<char16_t>(unit + (u'a' - u'A')));
+        else if (unit >= 0x80 && !plainAt(i)) return text.toLower();  // letters with case: the full rules
+    }
+    return lower;
+}
+
+namespace {
+
+// A text's UTF-8 bytes with the places of its pairs of bytes grouped by a 10-bit key of the pair: a
+// phrase is compared only where its own first two bytes may stand. Made in two passes over the text.
+struct SearchedText {
+    static constexpr std::size_t buckets = 1024;
+    QString text;
+    QByteArray bytes;
+    std::vector<std::uint16_t> starts = std::vector<std::uint16_t>(buckets + 1);
+    std::vector<std::uint16_t> places;
+
+    static std::size_t key(char a, char b) {
+        return (static_cast<std::size_t>(static_cast<unsigned char>(a)) & 0x1F) << 5 |
+               (static_cast<unsigned char>(b) & 0x1F);
+    }
+
+    void index(QStringView of) {
+        text = of.toString();
+        bytes = of.toUtf8();
+        const std::size_t size = static_cast<std::size_t>(bytes.size());
+        std::fill(starts.begin(), starts.end(), 0);
+        places.assign(size < 2 ? 0 : size - 1, 0);
+        if (size < 2) return;
+        for (std::size_t at = 0; at + 1 < size; ++at) ++starts[key(bytes[at], bytes[at + 1]) + 1];
+        for (std::size_t k = 1; k <= buckets; ++k) starts[k] += starts[k - 1];
+        std::vector<std::uint16_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t at = 0; at + 1 < size; ++at)
+            places[next[key(bytes[at], bytes[at + 1])]++] = static_cast<std::uint16_t>(at);
+    }
+
+    bool contains(QLatin1StringView word) const {
+        const auto length = static_cast<std::size_t>(word.size());
+        const auto size = static_cast<std::size_t>(bytes.size());
+        if (length < 2) return std::string_view(bytes.constData(), size).find(std::string_view(word.data(), length)) != std::string_view::npos;
+        const std::size_t k = key(word.data()[0], word.data()[1]);
+        for (std::size_t i = starts[k]; i < starts[k + 1]; ++i) {
+            const std::size_t at = places[i];
+            if (at + length <= size && std::memcmp(bytes.constData() + at, word.data(), length) == 0) return true;
+        }
+        return false;
+    }
+};
+
+// Texts up to this many characters are searched as they come; longer ones (a request) are indexed once.
+constexpr qsizetype shortText = 64;
+// Indexes hold places as 16-bit numbers.
+constexpr qsizetype longestIndexed = 0x7FFF;
+
+}  // namespace
+
 bool anyContained(std::span<const QLatin1StringView> words, QStringView text) {
-    return std::any_of(words.begin(), words.end(), [&](QLatin1StringView word) { return text.contains(word); });
+    // The phrases are plain ASCII, and an ASCII byte of UTF-8 is always that ASCII character, so a search
+    // of the UTF-8 bytes finds what a search of the text would. The readers of one request ask about the
+    // same text one after another: it is indexed once.
+    if (text.size() <= shortText || text.size() > longestIndexed) {
+        const QByteArray bytes = text.toUtf8();
+        const std::string_view haystack(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        return std::any_of(words.begin(), words.end(), [&](QLatin1StringView word) {
+            return haystack.find(std::string_view(word.data(), static_cast<std::size_t>(word.size()))) !=
+                   std::string_view::npos;
+        });
+    }
+    thread_local SearchedText searched;
+    if (text != searched.text) searched.index(text);
+    return std::any_of(words.begin(), words.end(), [&](QLatin1StringView word) { return searched.contains(word); });
 }
 
 bool anyContained(std::initializer_list<QLatin1StringView> words, QStringView text) {
@@ -140,9 +223,9 @@ std::optional<QString> quotedText(const QString& request) {
 }
 
 std::optional<QString> requestedTitle(const QString& request) {
-    const QString lower = request.toLower();
+    const QString lower = lowered(request);
     const std::optional<QString> quote = quotedText(request);
-    const bool asked = (quote && lower.contains(L("caption"))) ||
+    const bool asked = (quote && anyContained({L("caption")}, lower)) ||
                        anyContained({L("title"), L("heading"), L("text on"), L("words on"), L("add text"),
                                      L("put text"), L("some text"), L("call it"), L("name it"), L("text saying"),
                                      L("text that says")},
@@ -162,11 +245,11 @@ bool wantsWholeLibrary(const QString& request) {
                          L("all my media"), L("media folder"), L("all the media"), L("all of my"), L("from scratch"),
                          L("start over"), L("make a new"), L("create a new"), L("new video"), L("new cut"),
                          L("new edit"), L("create "), L("montage")},
-                        request.toLower());
+                        lowered(request));
 }
 
 std::optional<double> requestedSpeed(const QString& request) {
-    const QString lower = request.toLower();
+    const QString lower = lowered(request);
     const bool speedWord = anyContained({L("speed"), L("faster"), L("slower"), L("fast"), L("slow"), L("sped"),
                                          L("timelapse"), L("time lapse"), L("playback")},
                                         lower);
@@ -175,7 +258,7 @@ std::optional<double> requestedSpeed(const QString& request) {
         {L("twice as fast"), 2},  {L("half speed"), 0.5}, {L("half as fast"), 0.5}, {L("normal speed"), 1},
         {L("real time"), 1},      {L("realtime"), 1}};
     for (const auto& [phrase, factor] : fixed)
-        if (lower.contains(phrase)) return factor;
+        if (anyContained({phrase}, lower)) return factor;
     if (!speedWord) return std::nullopt;
 
     static const QRegularExpression percentage = pattern(R"((\d+(\.\d+)?)\s*%)");
@@ -193,7 +276,7 @@ bool asksForEveryClip(const QString& request) {
     static const QRegularExpression all =
         pattern(R"(\b(all|every one of|each of)\s+(of\s+)?(the\s+|my\s+|our\s+)?(clips|videos|shots|footage|media|files))");
     static const QRegularExpression every = pattern(R"(\b(every|each)\s+(single\s+)?(clip|video|shot|file)\b)");
-    const QString lower = request.toLower();
+    const QString lower = lowered(request);
     return all.match(lower).hasMatch() || every.match(lower).hasMatch();
 }
 
@@ -206,7 +289,7 @@ std::optional<int> requestedShotCount(const QString& request) {
         {L("six"), L("6")},     {L("seven"), L("7")},   {L("eight"), L("8")},    {L("nine"), L("9")},
         {L("ten"), L("10")},    {L("eleven"), L("11")}, {L("twelve"), L("12")},  {L("fifteen"), L("15")},
         {L("twenty"), L("20")}, {L("thirty"), L("30")}};
-    const QString lower = request.toLower();
+    const QString lower = lowered(request);
     QString text;
     qsizetype copied = 0;
     for (auto it = numberWord.globalMatch(lower); it.hasNext();) {
@@ -235,24 +318,24 @@ bool asksToImprove(const QString& request) {
                          L("best"), L("nicer"), L("good"), L("shorter"), L("trim"), L("cut it down"),
                          L("make it work"), L("edit it"), L("magic"), L("beat"), L("rhythm"), L("recut"),
                          L("re-cut"), L("re-edit")},
-                        request.toLower());
+                        lowered(request));
 }
 
 bool asksQuestion(const QString& request) {
     return anyContained({L("?"), L("do you think"), L("should i"), L("should we"), L("would it"), L("if so"),
                          L("if you think"), L("worth"), L("any good"), L("makes sense"), L("if it fits"),
                          L("where it fits"), L("if needed"), L("only if")},
-                        request.toLower());
+                        lowered(request));
 }
 
 bool asksForSoundEffects(const QString& request) {
     return anyContained({L("sfx"), L("sound effect"), L("sound fx"), L("soundfx"), L("fx sound"), L("whoosh"),
                          L("swoosh"), L("foley"), L("sound design")},
-                        request.toLower());
+                        lowered(request));
 }
 
 bool asksToLevelAudio(const QString& request) {
-    const QString lower = request.toLower();
+    const QString lower = lowered(request);
     return anyContained({L("equaliz"), L("equalis"), L("normaliz"), L("normalis"), L("even out"), L("same level"),
                          L("same volume"), L("same loudness"), L("same output"), L("consistent"), L("match"),
                          L("balance"), L("level out"), L("level the"), L("levels the same"), L("too quiet and")},

@@ -17,7 +17,11 @@ namespace lumivane {
 // thread (the patterns are compiled once, on first use).
 namespace localwords {
 
-// True when any of the words occurs in the text; false for none.
+// The text lower-cased as QString::toLower does it, quickly where it is plain (ASCII and characters
+// without case).
+QString lowered(const QString& text);
+
+// True when any of the words (plain ASCII phrases) occurs in the text; false for none.
 bool anyContained(std::span<const QLatin1StringView> words, QStringView text);
 bool anyContained(std::initializer_list<QLatin1StringView> words, QStringView text);
 

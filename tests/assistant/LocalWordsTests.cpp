@@ -16,6 +16,25 @@ TEST(LocalWordsTest, WordPiecesAndSubstrings) {
     EXPECT_EQ(phraseWords(u"the dog's tail, well-known 3x"), (QStringList{"the", "dog's", "tail", "well-known", "x"}));
 }
 
+TEST(LocalWordsTest, LowerCasingAndSearchingLongTexts) {
+    for (const char* text : {"Plain ASCII Text", "already lower “quoted”", "ÉTÉ à Paris",
+                             "İstanbul ΣΟΣ", "emoji 😀 A", ""})
+        EXPECT_EQ(lowered(q(text)), q(text).toLower()) << text;
+
+    // Requests of any length, the phrase anywhere, after any characters.
+    const QString filler = QString::fromUtf8("été “beach” ").repeated(20);
+    const QString longText = filler + "the end: montage";
+    EXPECT_TRUE(anyContained({QLatin1StringView("montage")}, longText));
+    EXPECT_TRUE(anyContained({QLatin1StringView("e")}, longText));
+    EXPECT_TRUE(anyContained({QLatin1StringView("th")}, longText));
+    EXPECT_FALSE(anyContained({QLatin1StringView("montages"), QLatin1StringView("zz")}, longText));
+    const QString huge = QString("a").repeated(70000) + "montage";
+    EXPECT_TRUE(anyContained({QLatin1StringView("montage")}, huge));
+    EXPECT_FALSE(anyContained({QLatin1StringView("montage")}, filler));
+    // The same text again after another one.
+    EXPECT_TRUE(anyContained({QLatin1StringView("montage")}, longText));
+}
+
 TEST(LocalWordsTest, TitlesAndQuotes) {
     struct Case {
         const char* request;
