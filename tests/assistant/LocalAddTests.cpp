@@ -146,6 +146,11 @@ TEST(LocalAddPlaceTest, ReadsThePlaceAskedFor) {
         {"add a clip before @clip:D", "before D", 3},
         {"use @A, which is a lovely shot, at the start", "at the start", 0},
         {"add a clip after @selected", "at the end", 6},
+        // "after" must stand within the 16 characters (not UTF-16 units) before a media mention.
+        {"add a clip after the nice shot @A", "at the end", 6},
+        {"add a clip after \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+         "\U0001F600\U0001F600@A",
+         "after A", 3},
     };
     for (const Case& c : cases) {
         const AddPlace place = placeOf(c.request, e.s.project, pointers);
