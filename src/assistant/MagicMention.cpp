@@ -31,13 +31,21 @@ struct Candidate {
 using Candidates = std::vector<Candidate>;
 
 // A letter, mark, digit or "_": such a unit glues an "@" or a name's end to the word it stands in.
-bool isWordUnit(QChar c) { return tc::isAlphanumeric(c) || c == u'_'; }
+bool isWordUnit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return tc::isAlphanumeric(c);
+}
 
 // The name with its last extension removed, as a path's is: "Intro.mov" is "Intro"; a dot that starts
 // the last path component or ends the name starts no extension.
 QStringView withoutExtension(QStringView name) {
-    const qsizetype slash = name.lastIndexOf(u'/');
-    const qsizetype dot = name.lastIndexOf(u'.');
+    qsizetype dot = -1;
+    qsizetype slash = -1;
+    for (qsizetype i = name.size() - 1; i >= 0 && slash < 0; --i) {
+        if (name[i] == u'/') slash = i;
+        else if (name[i] == u'.' && dot < 0) dot = i;
+    }
     if (dot <= slash + 1 || dot == name.size() - 1) return name;
     return name.first(dot);
 }
@@ -47,10 +55,23 @@ void append(Candidates& list, QStringView name, MagicMention mention) {
     list.push_back({name, mention, tc::count(name)});
 }
 
-// Longest first; names of equal length keep their order.
+// Longest first; names of equal length keep their order. Names are short, so they are counted into
+// places by length; a list with a very long name is sorted instead.
 void sortLongestFirst(Candidates& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.characters > b.characters; });
+    constexpr std::size_t countedUpTo = 1024;
+    std::size_t longest = 0;
+    for (const Candidate& c : list) longest = std::max(longest, c.characters);
+    if (longest > countedUpTo) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.characters > b.characters; });
+        return;
+    }
+    std::vector<std::size_t> place(longest + 2, 0);  // then place[k]: the next slot for names of longest - k
+    for (const Candidate& c : list) ++place[longest - c.characters + 1];
+    for (std::size_t k = 1; k < place.size(); ++k) place[k] += place[k - 1];
+    Candidates sorted(list.size());
+    for (const Candidate& c : list) sorted[place[longest - c.characters]++] = c;
+    list = std::move(sorted);
 }
 
 // The candidate lists of one parse, each built on first need.
