@@ -81,7 +81,9 @@ std::vector<std::size_t> MagicEdit::codePointStops(std::string_view text) {
 void MagicEdit::apply(Project& project, double t) const {
     const double e = eased(t);
     const bool done = t >= 1;
-    const auto snap = [&](double from, double to) { return frameAligned(from + e * (to - from), project.fps); };
+    // A damaged rate (0 or below) counts as 30, as playback does, so a move never leaves NaN times.
+    const double fps = usableFps(project.fps);
+    const auto snap = [&](double from, double to) { return frameAligned(from + e * (to - from), fps); };
     std::visit(Overloaded{
                    [&](const Place& p) {
                        if (!done) return;

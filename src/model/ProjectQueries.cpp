@@ -170,4 +170,26 @@ const Clip* clipBefore(const Project& project, const Clip& clip) {
     });
 }
 
+int trackOrder(const Project& project, const Uuid& trackID) {
+    const auto videos = static_cast<int>(project.videoTracks.size());
+    if (const auto v = trackIndex(project, trackID, TrackKind::video)) return videos - static_cast<int>(*v);
+    if (const auto a = trackIndex(project, trackID, TrackKind::audio)) return videos + 1 + static_cast<int>(*a);
+    return videos + 1;
+}
+
+void sortInClipOrder(const Project& project, std::vector<const Clip*>& clips) {
+    std::unordered_map<Uuid, int> orders;
+    for (const auto* list : {&project.videoTracks, &project.audioTracks})
+        for (const Track& t : *list) orders.emplace(t.id, trackOrder(project, t.id));
+    const int unknown = static_cast<int>(project.videoTracks.size()) + 1;
+    const auto orderOf = [&](const Uuid& id) {
+        const auto it = orders.find(id);
+        return it == orders.end() ? unknown : it->second;
+    };
+    std::stable_sort(clips.begin(), clips.end(), [&](const Clip* a, const Clip* b) {
+        if (a->start != b->start) return a->start < b->start;
+        return orderOf(a->trackID) < orderOf(b->trackID);
+    });
+}
+
 }  // namespace lumivane

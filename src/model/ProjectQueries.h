@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "model/Project.h"
 
@@ -81,5 +82,12 @@ std::string clipName(const Project& project, const Clip& clip);
 std::optional<Uuid> freeTrack(const Project& project, TrackKind kind, double start, double length);
 // The first other non-audio clip on the clip's track that ends within half a frame of its start.
 const Clip* clipBefore(const Project& project, const Clip& clip);
+
+// Where a track stands from the top of the timeline, smaller higher: the top video track is 1, V1 the
+// number of video tracks, A1 one more, then the audio tracks downwards; an unknown id counts as A1.
+int trackOrder(const Project& project, const Uuid& trackID);
+// The clips as a person reads the timeline: by start, equal starts the higher track first, then in stored
+// order. Changes only the order of the list.
+void sortInClipOrder(const Project& project, std::vector<const Clip*>& clips);
 
 }  // namespace lumivane

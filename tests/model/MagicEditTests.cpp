@@ -180,6 +180,20 @@ TEST(MagicEdit, FadeInCutsTheFadeOutAndPlaceOverwrites) {
     EXPECT_EQ(edge, s.project);
 }
 
+TEST(MagicEdit, ADamagedFrameRateSnapsToThirtyFramesNotToNothing) {
+    for (double fps : {0.0, -25.0, nan}) {
+        Scene s;
+        Project p = s.project;
+        p.fps = fps;
+        MagicEdit::move({s.a}, 1, 2.51).apply(p, 1);
+        EXPECT_DOUBLE_EQ(s.find(p, s.a)->start, 2.5) << fps;
+        Project half = s.project;
+        half.fps = fps;
+        MagicEdit::trimTail({s.a}, 5, 3).apply(half, 0.5);
+        EXPECT_TRUE(std::isfinite(s.find(half, s.a)->duration)) << fps;
+    }
+}
+
 TEST(MagicEdit, CardsDurationsAndClipIDs) {
     Scene s;
     const Clip& a = *s.find(s.project, s.a);
