@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "assistant/LocalBrain.h"
+#include "editor/EditorModel.h"
+#include "editor/EditorSetup.h"
+#include "platform/TempFolder.h"
+#include "platform/prefs/Preferences.h"
 #include "support/EventLoop.h"
 #include "support/StubModel.h"
 
@@ -249,6 +253,32 @@ TEST(LocalBrainTest, TheSubjectShownAndItsMoments) {
     const auto nothing = read("show me the boats", library, stub.endpoint());
     ASSERT_TRUE(nothing);
     EXPECT_EQ(*nothing, LocalRecipe());
+}
+
+TEST(LocalBrainTest, TheEditorsSettingsNameTheModel) {
+    testsupport::TempFolder folder;
+    Preferences preferences{folder / "preferences.json"};
+    EditorSetup setup;
+    setup.preferences = &preferences;
+    setup.arguments = std::vector<std::string>{"lumivane"};
+    EditorModel editor(std::move(setup));
+    const std::vector<MediaAsset> library{file("Beach")};
+
+    const auto off = finished(LocalBrain::read("make it calm", library, {}, false, editor));
+    ASSERT_FALSE(off);
+    EXPECT_EQ(off.error().message, LocalBrain::offSentence);
+
+    StubModel stub(answer({{"pace", "calm"}}));
+    preferences.set("localModelURL", stub.endpoint().address.toString().toStdString());
+    preferences.set("localModelName", "the-local-one");
+    const auto calm = finished(LocalBrain::read("make it calm", library, {}, false, editor));
+    ASSERT_TRUE(calm) << calm.error().message;
+    EXPECT_EQ(calm->pace, LocalRecipe::Pace::calm);
+    EXPECT_EQ(stub.request["model"], "the-local-one");
+
+    preferences.set("localModelURL", "http://example.com:8080/v1");
+    EXPECT_EQ(finished(LocalBrain::read("make it calm", library, {}, false, editor)).error().message,
+              LocalBrain::offSentence);
 }
 
 TEST(LocalBrainTest, ContentWordsAndTheEndpointsOwnFailures) {
