@@ -21,7 +21,8 @@
 namespace lumivane {
 namespace {
 
-// The program's main window at 1480 × 940 over a project of six library items and one clip.
+// The program's main window, asked for 1480 × 940 (it keeps inside the offscreen screen, so it may get
+// less), over a project of six library items and one clip.
 struct ShowWindow : ::testing::Test {
     std::unique_ptr<LumivaneApp> app;
     QWidget* window = nullptr;
