@@ -9,7 +9,9 @@
 #
 # The list is the architecture in one place: when the design changes, change the list, not the check.
 # A unit is a folder under src/, except that src/settings is two units: the view kit (its own files)
-# and the Settings window (settings/window); and src/app/main.cpp, the program's entry that wires all
+# and the Settings window (settings/window); src/assistant/show, the agent show that paints over the
+# main window and reads the timeline canvas, is a unit of the views' level apart from the assistant's
+# services; and src/app/main.cpp, the program's entry that wires all
 # of it together, is a unit of its own.
 set -euo pipefail
 
@@ -31,12 +33,13 @@ editor:          export playback render analysis media platform model settings
 assistant:       editor export playback render analysis media platform model
 agents:          assistant editor export playback render analysis media platform model
 timeline:        agents assistant editor export playback render analysis media platform model settings
-library:         agents assistant editor export playback render analysis media platform model settings
+assistant/show:  timeline agents assistant editor export playback render analysis media platform model settings
+library:         assistant/show agents assistant editor export playback render analysis media platform model settings
 inspector:       agents assistant editor export playback render analysis media platform model settings
 settings/window: agents assistant editor export playback render analysis media platform model settings
-app:             timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings
-selfcheck:       app timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings
-app/main.cpp:    selfcheck app timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings
+app:             assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings
+selfcheck:       app assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings
+app/main.cpp:    selfcheck app assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings
 EOF
 )
 
@@ -57,10 +60,11 @@ find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
       }
       bad = 0
     }
-    # The unit of a path under src/: its first folder, with settings/window apart from the kit.
+    # The unit of a path under src/: its first folder, with settings/window and assistant/show apart.
     function unitOf(path,    parts) {
       split(path, parts, "/")
       if (parts[1] == "settings" && parts[2] == "window") return "settings/window"
+      if (parts[1] == "assistant" && parts[2] == "show") return "assistant/show"
       return parts[1]
     }
     {

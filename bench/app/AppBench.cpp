@@ -19,7 +19,7 @@
 #include "platform/prefs/Preferences.h"
 #include "settings/ShortcutStore.h"
 #include "support/BenchFolder.h"
-#include "support/RunBenchmarks.h"
+#include "support/WidgetBenchMain.h"
 #include "support/SampleProject.h"
 
 namespace lumivane {
@@ -114,11 +114,4 @@ BENCHMARK(BM_MenuRefresh)->Arg(2000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace lumivane
 
-int main(int argc, char** argv) {
-    if (lumivane::benchFolder().empty()) return 1;
-    ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("LUMIVANE_AUDIO", "silent", 0);
-    QApplication app(argc, argv);  // a shown window
-    return lumivane::benchsupport::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return lumivane::benchsupport::runWidgetBenchmarks(argc, argv, lumivane::benchFolder()); }

@@ -24,7 +24,7 @@
 #include "media/MediaStore.h"
 #include "platform/prefs/Preferences.h"
 #include "support/BenchFolder.h"
-#include "support/RunBenchmarks.h"
+#include "support/WidgetBenchMain.h"
 
 namespace lumivane {
 namespace {
@@ -230,11 +230,4 @@ BENCHMARK(BM_LibraryFirstPaint5000)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 }  // namespace lumivane
 
-int main(int argc, char** argv) {
-    if (lumivane::benchFolder().empty()) return 1;
-    ::setenv("LUMIVANE_HOME", lumivane::benchFolder().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("LUMIVANE_AUDIO", "silent", 0);
-    QApplication app(argc, argv);
-    return lumivane::benchsupport::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return lumivane::benchsupport::runWidgetBenchmarks(argc, argv, lumivane::benchFolder()); }

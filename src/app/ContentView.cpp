@@ -26,7 +26,7 @@
 #include "editor/SourcePreviewState.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/Hairline.h"
-#include "settings/MagicAnchors.h"
+#include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
 #include "settings/Splitter.h"
 #include "settings/ThemeStore.h"

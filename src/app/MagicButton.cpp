@@ -10,7 +10,7 @@
 #include "settings/ChromeButton.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
-#include "settings/MagicAnchors.h"
+#include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

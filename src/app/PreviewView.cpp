@@ -17,7 +17,7 @@
 #include "editor/EditorModel.h"
 #include "editor/SourcePreviewState.h"
 #include "model/ProjectQueries.h"
-#include "settings/MagicAnchors.h"
+#include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

@@ -2,6 +2,9 @@
 
 #include "agents/MCPServer.h"
 #include "app/MagicPopoverWindow.h"
+#include "assistant/MagicState.h"
+#include "assistant/show/MagicAnchors.h"
+#include "assistant/show/MagicShow.h"
 #include "editor/EditorModel.h"
 #include "inspector/CurveMenu.h"
 #include "settings/Updates.h"
@@ -14,11 +17,11 @@ namespace lumivane {
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
 // (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the inspector's curve
-// menu (launch.curveMenu) and the assistant's popover (openMagicPopover; it opens empty until the
-// assistant's content lands). Still empty: the panes other parts provide (panes), the assistant's
-// outside-agent seams (agentInputs ... stopMagic), the agent show (agentShowRunning,
-// launch.anchorFrame) and the checks of the switch chain that the import, analysis, caption, hand-off,
-// assistant and export parts provide.
+// menu (launch.curveMenu), the assistant's popover (openMagicPopover; it opens empty until the
+// assistant's content lands) and the agent show (agentShowRunning, stopMagic, launch.anchorFrame).
+// Still empty: the panes other parts provide (panes), the rest of the assistant's outside-agent seams
+// (agentInputs, refreshConnections) and the checks of the switch chain that the import, analysis,
+// caption, hand-off, assistant and export parts provide.
 AppHooks programHooks() {
     AppHooks hooks;
     hooks.attachToolServer = [](EditorModel& editor) { MCPServer::shared().setModel(&editor); };
@@ -36,6 +39,17 @@ AppHooks programHooks() {
         return LaunchHooks::CurveMenu{made.menu, made.marked};
     };
     hooks.openMagicPopover = [](QWidget* anchor) { MagicPopoverWindow::openBelow(anchor); };
+    hooks.agentShowRunning = [] { return MagicShow::current() != nullptr; };
+    hooks.stopMagic = [] {
+        MagicShow::stop();
+        // Until the thinking overlay clears the stage as it leaves, the stop clears it here.
+        const auto overlayUp = MagicShow::thinkingOverlayUp();
+        if (!(overlayUp && overlayUp())) MagicState::shared().setStage(std::nullopt);
+    };
+    hooks.launch.anchorFrame = [](const QString& key) -> std::optional<QRectF> {
+        if (const auto frame = MagicAnchors::frame(key)) return QRectF(*frame);
+        return std::nullopt;
+    };
     return hooks;
 }
 

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QToolBar>
 
+#include "assistant/show/MagicAnchors.h"
+
 namespace lumivane {
 
 namespace {
@@ -68,7 +70,11 @@ void ViewerFullScreen::enter(QMainWindow& window) {
     setToolbarShown(window, false);
     if (window.menuWidget()) window.menuWidget()->hide();
     window.showFullScreen();
-    if (!cover_) cover_ = new CoverView(window.centralWidget());
+    if (!cover_) {
+        cover_ = new CoverView(window.centralWidget());
+        // The picture fills the window now: the show and the overlay aim at it while it is up.
+        MagicAnchors::put(QStringLiteral("viewer"), cover_);
+    }
     cover_->setGeometry(window.centralWidget()->rect());
     cover_->show();
     cover_->raise();

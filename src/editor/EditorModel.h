@@ -357,6 +357,11 @@ public:
     // One step of a gesture: published at once, without an undo step; with autoEnd the gesture ends
     // by itself after a pause. A step that changes nothing is ignored.
     void liveEdit(bool autoEnd, const Change& change);
+    // The project becomes the current one as a live edit, without an undo step and without marking the
+    // document changed (the agent show opens one on the plan's base): the project from before becomes the
+    // live snapshot unless a live edit is already pending; the last-edit time is stamped and a rebuild
+    // scheduled. Nothing when the project equals the current one.
+    void setLiveProject(Project project, bool autoEnd);
     // The gesture becomes one undo step (none when it came back to where it started).
     void endLiveEdit();
     // The project returns to where the gesture started.

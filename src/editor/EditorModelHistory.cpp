@@ -89,6 +89,15 @@ void EditorModel::liveEdit(bool autoEnd, const Change& change) {
     if (autoEnd) liveTimer_->start(setup_.liveEditEndDelay);
 }
 
+void EditorModel::setLiveProject(Project project, bool autoEnd) {
+    if (project == project_) return;
+    if (!liveSnapshot_) liveSnapshot_ = project_;
+    setProject(std::move(project));
+    scheduleRebuild();
+    liveTimer_->stop();
+    if (autoEnd) liveTimer_->start(setup_.liveEditEndDelay);
+}
+
 void EditorModel::endLiveEdit() {
     liveTimer_->stop();
     if (!liveSnapshot_) return;

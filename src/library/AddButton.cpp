@@ -10,7 +10,7 @@
 #include "editor/DragMimeData.h"
 #include "editor/EditorModel.h"
 #include "settings/Glyph.h"
-#include "settings/MagicAnchors.h"
+#include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

@@ -26,7 +26,7 @@
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/HoverFade.h"
-#include "settings/MagicAnchors.h"
+#include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

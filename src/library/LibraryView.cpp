@@ -23,7 +23,7 @@
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/IconButton.h"
-#include "settings/MagicAnchors.h"
+#include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
 
 namespace lumivane {

@@ -208,4 +208,67 @@ MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>&
     return plan;
 }
 
+MagicPlan MagicPlan::splitPerClip() const {
+    // The link of every clip that has one, at any point of the replay: removed clips keep theirs.
+    std::unordered_map<Uuid, Uuid> links;
+    const auto noteLinks = [&](const Project& p) {
+        for (const Clip& clip : p.clips)
+            if (clip.linkID) links[clip.id] = *clip.linkID;
+    };
+    Project replay = base;
+    noteLinks(replay);
+    for (const MagicTask& task : tasks) {
+        task.edit.apply(replay, 1.0);
+        noteLinks(replay);
+    }
+
+    // The ids of one edit in groups: an id whose link already opened a group joins it.
+    const auto groups = [&](const std::vector<Uuid>& ids) {
+        std::vector<std::vector<Uuid>> out;
+        std::unordered_map<Uuid, std::size_t> groupOfLink;
+        for (const Uuid& id : ids) {
+            const auto link = links.find(id);
+            if (link != links.end()) {
+                if (const auto open = groupOfLink.find(link->second); open != groupOfLink.end()) {
+                    out[open->second].push_back(id);
+                    continue;
+                }
+                groupOfLink.emplace(link->second, out.size());
+            }
+            out.push_back({id});
+        }
+        return out;
+    };
+    const auto split = [&](const MagicEdit& edit) -> std::vector<MagicEdit> {
+        std::vector<MagicEdit> out;
+        if (const auto* e = edit.as<MagicEdit::TrimHead>())
+            for (auto& g : groups(e->ids)) out.push_back(MagicEdit::trimHead(std::move(g), e->from, e->to));
+        else if (const auto* e = edit.as<MagicEdit::TrimTail>())
+            for (auto& g : groups(e->ids)) out.push_back(MagicEdit::trimTail(std::move(g), e->from, e->to));
+        else if (const auto* e = edit.as<MagicEdit::Remove>())
+            for (auto& g : groups(e->ids)) out.push_back(MagicEdit::remove(std::move(g), e->ripple));
+        else
+            out.push_back(edit);
+        return out;
+    };
+
+    MagicPlan out{base, {}};
+    out.tasks.reserve(tasks.size());
+    std::vector<std::vector<int>> became(tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        const MagicTask& task = tasks[i];
+        std::vector<int> after;
+        for (const int old : task.after)
+            if (old >= 0 && static_cast<std::size_t>(old) < i)
+                after.insert(after.end(), became[static_cast<std::size_t>(old)].begin(),
+                             became[static_cast<std::size_t>(old)].end());
+        std::vector<MagicEdit> parts = split(task.edit);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            became[i].push_back(static_cast<int>(out.tasks.size()));
+            out.tasks.push_back(MagicTask{std::move(parts[k]), after, task.delay + 0.07 * static_cast<double>(k)});
+        }
+    }
+    return out;
+}
+
 }  // namespace lumivane

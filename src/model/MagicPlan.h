@@ -30,6 +30,14 @@ struct MagicPlan {
     // "Close gaps" change that slides the remaining clips to where the ripple deletes leave them (none
     // when nothing had to move). Other edits pass unchanged.
     static std::vector<MagicEdit> splitRippleRuns(const Project& base, const std::vector<MagicEdit>& edits);
+
+    // So that each cursor of the show handles one clip: every trim-head, trim-tail or remove task that
+    // names clips of several link groups becomes one task per group (clips sharing a link id stay
+    // together; the groups follow the ids' order), the k-th of them with the task's delay + 0.07 × k.
+    // Links are those of the base and of every clip the tasks make or re-link, replayed in order. A task
+    // of those kinds naming no clip disappears. Each `after` is re-pointed to all the tasks that replaced
+    // the ones it named; an index that names no earlier task is dropped. Pure.
+    MagicPlan splitPerClip() const;
 };
 
 }  // namespace lumivane

@@ -144,11 +144,20 @@ TimelineCoordinates TimelineCanvas::coordinates() const {
 std::optional<QRectF> TimelineCanvas::clipRect(const Clip& clip) const { return coordinates().clipRect(clip, layout); }
 
 std::optional<QRectF> TimelineCanvas::clipRectInWindow(const Clip& clip) const {
-    const TimelineLayout fresh(model_.project(), model_.view().rowHeight());
-    const auto rect = coordinates().clipRect(clip, fresh);
+    return clipRectInWindow(clip, model_.project());
+}
+
+std::optional<QRectF> TimelineCanvas::clipRectInWindow(const Clip& clip, const Project& project) const {
+    return clipRectInWindow(clip, TimelineLayout(project, model_.view().rowHeight()));
+}
+
+std::optional<QRectF> TimelineCanvas::clipRectInWindow(const Clip& clip, const TimelineLayout& layout) const {
+    const auto rect = coordinates().clipRect(clip, layout);
     if (!rect) return std::nullopt;
     return rect->translated(QPointF(mapTo(window(), QPoint(0, 0))));
 }
+
+QRectF TimelineCanvas::visibleRectInWindow() const { return QRectF(QPointF(mapTo(window(), QPoint(0, 0))), size()); }
 
 TimelineLane TimelineCanvas::lane(double y) const { return coordinates().lane(y, layout); }
 

@@ -144,6 +144,14 @@ public:
     std::optional<QRectF> clipRect(const Clip& clip) const;
     // In window coordinates, from a fresh layout of the current project (ahead of the next pass).
     std::optional<QRectF> clipRectInWindow(const Clip& clip) const;
+    // The rectangle the canvas would draw for the clip value in a layout of the given project (which need
+    // not be the live one; the clip need not be in it), with the current zoom and scroll, in window
+    // coordinates; none when the clip's track has no row there. Callers asking about many clips of one
+    // project lay it out once (TimelineLayout(project, model().view().rowHeight())) and pass the layout.
+    std::optional<QRectF> clipRectInWindow(const Clip& clip, const Project& project) const;
+    std::optional<QRectF> clipRectInWindow(const Clip& clip, const TimelineLayout& layout) const;
+    // The canvas's bounds in window coordinates.
+    QRectF visibleRectInWindow() const;
     Lane lane(double y) const;
 
     // --- Hit zones and hover --------------------------------------------------------------------------

@@ -205,6 +205,37 @@ TEST_F(EditorHistoryTest, AGestureIsOneUndoStep) {
     EXPECT_EQ(editor->project().clips[0].gainDB, 0);
 }
 
+TEST_F(EditorHistoryTest, ALiveProjectKeepsTheFirstSnapshotAndCancelsBackToIt) {
+    auto editor = makeEditor();
+    editor->load(projectWithClip(), std::nullopt, false);
+    const Project before = editor->project();
+    Project other = before;
+    other.clips.edit(0).start = 4;
+    const Date stamped = editor->lastEdit();
+    wallSeconds += 10;
+
+    editor->setLiveProject(before, false);  // equal: nothing opens
+    EXPECT_FALSE(editor->liveSnapshot());
+    editor->setLiveProject(other, false);
+    EXPECT_EQ(editor->project(), other);
+    EXPECT_EQ(editor->liveSnapshot(), before);
+    EXPECT_FALSE(editor->liveTimerArmed());
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_NE(editor->lastEdit(), stamped);
+    EXPECT_TRUE(editor->history().undoStack().empty());
+
+    // A further step keeps the snapshot from before the first.
+    editor->liveEdit(false, [](Project& p) { p.clips.edit(0).gainDB = -6; });
+    Project third = editor->project();
+    third.clips.edit(0).start = 7;
+    editor->setLiveProject(third, true);
+    EXPECT_EQ(editor->liveSnapshot(), before);
+    EXPECT_TRUE(editor->liveTimerArmed());
+    editor->cancelLiveEdit();
+    EXPECT_EQ(editor->project(), before);
+    EXPECT_TRUE(editor->history().undoStack().empty());
+}
+
 TEST_F(EditorHistoryTest, AGestureBackWhereItStartedRecordsNothing) {
     auto editor = makeEditor();
     editor->load(projectWithClip(), std::nullopt, false);

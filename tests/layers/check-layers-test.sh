@@ -42,6 +42,8 @@ base() {
   plant app/ContentView.cpp '#include "library/LibraryView.h"' '#include "settings/window/SettingsWindow.h"'
   plant app/main.cpp '#include "selfcheck/SelfCheckDispatcher.h"'
   plant selfcheck/Run.cpp '#include "app/LumivaneApp.h"'
+  plant assistant/show/MagicShow.cpp '#include "timeline/TimelineCanvas.h"' '#include "assistant/MagicState.h"'
+  plant library/LibraryCanvas.cpp '#include "assistant/show/MagicAnchors.h"'
 }
 
 base
@@ -61,6 +63,12 @@ expect fail "the view kit including the Settings window" 'settings may not inclu
 
 base; plant library/AddButton.cpp '#include "app/MagicAnchors.h"'
 expect fail "one view including another" 'library may not include app'
+
+base; plant assistant/AutoPlanner.cpp '#include "assistant/show/MagicShow.h"'
+expect fail "the assistant's services reaching up to the show" 'assistant may not include assistant/show'
+
+base; plant assistant/show/MagicShow.cpp '#include "library/LibraryView.h"'
+expect fail "the show including a view above it" 'assistant/show may not include library'
 
 base; plant app/LumivaneApp.cpp '#include "selfcheck/SelfCheckDispatcher.h"'
 expect fail "the self-check reached from the app outside its entry" 'app may not include selfcheck'

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/MagicPlan.h"
+#include "model/SeededRandom.h"
 #include "TimelineSketch.h"
 
 namespace lumivane {
@@ -171,6 +172,93 @@ TEST(MagicPlanSchedule, RunsOfRippleDeletesBecomePlainDeletesAndOneSlide) {
 TEST(MagicPlanSchedule, AnEmptyListGivesNoTasks) {
     const Project base = sketch("V1: 0-2");
     EXPECT_TRUE(MagicPlan::schedule(base, {}).tasks.empty());
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+std::vector<std::vector<Uuid>> removedGroups(const MagicPlan& plan) {
+    std::vector<std::vector<Uuid>> out;
+    for (const MagicTask& task : plan.tasks)
+        if (const auto* remove = task.edit.as<MagicEdit::Remove>()) out.push_back(remove->ids);
+    return out;
+}
+
+TEST(MagicPlanSplitPerClip, ClipsOfOneLinkStayTogetherAndLaterTasksWaitForEveryPart) {
+    // V1 0-2a and A1 0-2a are linked, V1 4-6 stands alone.
+    const Project base = testing::sketch("V1: 0-2a 4-6; A1: 0-2a");
+    const Uuid video1 = base.clips[0].id, video2 = base.clips[1].id, audio1 = base.clips[2].id;
+    MagicPlan plan{base, {}};
+    plan.tasks.push_back({MagicEdit::gain(audio1, 0, -3), {}, 0.1});
+    plan.tasks.push_back({MagicEdit::remove({video1, video2, audio1}, true), {0}, 0.2});
+    plan.tasks.push_back({MagicEdit::fadeIn(video2, 0.3), {1}, 0});
+
+    const MagicPlan split = plan.splitPerClip();
+    ASSERT_EQ(split.tasks.size(), 4u);
+    EXPECT_EQ(removedGroups(split), (std::vector<std::vector<Uuid>>{{video1, audio1}, {video2}}));
+    EXPECT_DOUBLE_EQ(split.tasks[1].delay, 0.2);
+    EXPECT_DOUBLE_EQ(split.tasks[2].delay, 0.27);
+    EXPECT_TRUE(split.tasks[1].edit.as<MagicEdit::Remove>()->ripple);
+    EXPECT_EQ(split.tasks[1].after, std::vector<int>{0});
+    EXPECT_EQ(split.tasks[2].after, std::vector<int>{0});
+    EXPECT_EQ(split.tasks[3].after, (std::vector<int>{1, 2}));
+    EXPECT_EQ(testing::layout(replayed(split)), testing::layout(replayed(plan)));
+    // The plan it came from is left as it was.
+    EXPECT_EQ(plan.tasks.size(), 3u);
+}
+
+TEST(MagicPlanSplitPerClip, LinksMadeByEarlierTasksCountAndEmptyEditsDisappear) {
+    Project base = testing::sketch("V1: 0-2; A1: 0-2");
+    const Uuid loneVideo = base.clips[0].id, loneAudio = base.clips[1].id;
+    Clip picture = base.clips[0], sound = base.clips[1];
+    picture.id = Uuid::random(), sound.id = Uuid::random();
+    picture.start = sound.start = 3;
+    picture.linkID = sound.linkID = Uuid::random();
+
+    MagicPlan plan{base, {}};
+    plan.tasks.push_back({MagicEdit::place({picture, sound}, std::nullopt), {}, 0});
+    plan.tasks.push_back({MagicEdit::trimTail({picture.id, loneVideo, sound.id, loneAudio}, 5, 4), {0}, 0});
+    plan.tasks.push_back({MagicEdit::remove({}, false), {0}, 0});
+    plan.tasks.push_back({MagicEdit::trimHead({loneVideo}, 0, 0.5), {2}, 0.05});
+
+    const MagicPlan split = plan.splitPerClip();
+    ASSERT_EQ(split.tasks.size(), 5u);
+    std::vector<std::vector<Uuid>> trims;
+    for (std::size_t i = 1; i <= 3; ++i) trims.push_back(split.tasks[i].edit.as<MagicEdit::TrimTail>()->ids);
+    EXPECT_EQ(trims, (std::vector<std::vector<Uuid>>{{picture.id, sound.id}, {loneVideo}, {loneAudio}}));
+    EXPECT_DOUBLE_EQ(split.tasks[3].delay, 0.14);
+    // The head trim waited for the empty remove only: it now waits for nothing.
+    ASSERT_NE(split.tasks[4].edit.as<MagicEdit::TrimHead>(), nullptr);
+    EXPECT_TRUE(split.tasks[4].after.empty());
+    EXPECT_DOUBLE_EQ(split.tasks[4].delay, 0.05);
+}
+
+TEST(MagicPlanSplitPerClip, AnIndexThatNamesNoEarlierTaskIsDropped) {
+    const Project base = testing::sketch("V1: 0-2 3-5");
+    const Uuid a = base.clips[0].id, b = base.clips[1].id;
+    MagicPlan plan{base, {}};
+    plan.tasks.push_back({MagicEdit::gain(a, 0, -2), {0, 1, -1, 7}, 0});
+    plan.tasks.push_back({MagicEdit::gain(b, 0, -2), {0, 1, 2}, 0});
+    const MagicPlan split = plan.splitPerClip();
+    ASSERT_EQ(split.tasks.size(), 2u);
+    EXPECT_TRUE(split.tasks[0].after.empty());
+    EXPECT_EQ(split.tasks[1].after, std::vector<int>{0});
+}
+
+TEST(SeededRandom, TheSameSeedGivesTheSameFractions) {
+    std::uint64_t state = 10 + seedOffset;
+    EXPECT_NEAR(seededRandom(state), 0.6254649103476513, 1e-15);
+    EXPECT_NEAR(seededRandom(state), 0.7431094425644152, 1e-15);
+    EXPECT_NEAR(seededRandom(state), 0.13257878643581167, 1e-15);
+    std::uint64_t high = ~0ULL;
+    for (int i = 0; i < 1000; ++i) {
+        const double r = seededRandom(high);
+        ASSERT_GE(r, 0.0);
+        ASSERT_LT(r, 1.0);
+    }
 }
 
 }  // namespace

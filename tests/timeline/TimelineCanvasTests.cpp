@@ -246,6 +246,21 @@ TEST_F(CanvasTest, WheelOverTheTrackHeadersScrollsTheTimelineAndGoesNoFurther) {
     const auto inWindow = owned->clipRectInWindow(first);
     ASSERT_TRUE(inWindow);
     EXPECT_DOUBLE_EQ(inWindow->left(), 100 + 1 + 176 + 1 + owned->xForTime(first.start));
+    const QRectF visible = owned->visibleRectInWindow();
+    EXPECT_DOUBLE_EQ(visible.left(), 100 + 1 + 176 + 1);
+    EXPECT_EQ(visible.size(), QSizeF(owned->size()));
+    // In another project's layout: a track only that project has gets a row there, and none here.
+    Project other = editor->project();
+    const Track extra = Track::make(TrackKind::video);
+    other.videoTracks.push_back(extra);
+    Clip onExtra = first;
+    onExtra.trackID = extra.id;
+    const auto there = owned->clipRectInWindow(onExtra, other);
+    ASSERT_TRUE(there);
+    EXPECT_DOUBLE_EQ(there->left(), inWindow->left());
+    EXPECT_LT(there->top(), inWindow->top());  // the new video track's row lies above V1's
+    EXPECT_FALSE(owned->clipRectInWindow(onExtra));
+    EXPECT_EQ(owned->clipRectInWindow(first, editor->project()), inWindow);
     EXPECT_EQ(headers->wheels, 0);
     pinch(*headers, 0.5, {50, 100});
     EXPECT_NEAR(editor->view().pps(), 150, 1e-9);

@@ -1,0 +1,123 @@
+#include "assistant/show/MagicLock.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <utility>
+
+#include "assistant/show/MagicAnchors.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers judgedModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+}  // namespace
+
+std::optional<MagicLock::Event> MagicLock::Event::from(QObject* receiver, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    Event out;
+    out.window = widget ? widget->window() : nullptr;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            out.kind = mouse->button() == Qt::LeftButton    ? Kind::leftPress
+                       : mouse->button() == Qt::RightButton ? Kind::rightPress
+                                                            : Kind::otherPress;
+            out.position = widget ? QPointF(widget->mapTo(out.window, QPointF(0, 0))) + mouse->position()
+                                  : mouse->position();
+            out.modifiers = mouse->modifiers();
+            return out;
+        }
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            out.kind = Kind::key;
+            out.key = key->key();
+            out.modifiers = key->modifiers();
+            out.shortcutOverride = event->type() == QEvent::ShortcutOverride;
+            return out;
+        }
+        case QEvent::Wheel:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            out.kind = Kind::gesture;
+            return out;
+        default:
+            return std::nullopt;
+    }
+}
+
+MagicLock::Verdict magicLockVerdict(const MagicLock::Event& event, const QWidget* host, bool allowSpace) {
+    using MagicLock::Verdict;
+    using Kind = MagicLock::Event::Kind;
+    if (!host) return Verdict::pass;
+    if (!event.window || event.window != host) return Verdict::pass;
+    if (event.kind == Kind::leftPress) {
+        const std::optional<QRect> button = MagicAnchors::frame(QStringLiteral("magicButton"));
+        const QPointF at = event.position;
+        if (button && QRectF(*button).contains(at)) return Verdict::stop;
+        const double limit = button ? button->x() : host->width() - 200.0;
+        if (at.y() < 50 && at.x() < limit) return Verdict::pass;
+        return Verdict::blocked;
+    }
+    if (event.kind == Kind::key) {
+        if (event.key == Qt::Key_Escape) return Verdict::stop;
+        const Qt::KeyboardModifiers held = event.modifiers & judgedModifiers;
+        if (held == Qt::ControlModifier && (event.key == Qt::Key_Q || event.key == Qt::Key_H || event.key == Qt::Key_M))
+            return Verdict::pass;
+        if (allowSpace && held == Qt::NoModifier && event.key == Qt::Key_Space) return Verdict::pass;
+        return Verdict::blocked;
+    }
+    return Verdict::blocked;
+}
+
+MagicLockFilter::MagicLockFilter(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+    qApp->installEventFilter(this);
+}
+
+MagicLockFilter::~MagicLockFilter() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+MagicLockFilter::Handler MagicLockFilter::locking(QPointer<QWidget> host, bool allowSpace, std::function<void()> onStop,
+                                                  std::function<void()> onBlocked) {
+    return [host, allowSpace, onStop = std::move(onStop), onBlocked = std::move(onBlocked)](const MagicLock::Event& e) {
+        switch (magicLockVerdict(e, host.data(), allowSpace)) {
+            case MagicLock::Verdict::pass: return false;
+            case MagicLock::Verdict::stop:
+                if (!e.shortcutOverride && onStop) onStop();
+                return true;
+            case MagicLock::Verdict::blocked:
+                if (!e.shortcutOverride && onBlocked) onBlocked();
+                return true;
+        }
+        return false;
+    };
+}
+
+bool MagicLockFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && swallowMenu_) {
+        swallowMenu_ = false;
+        return true;
+    }
+    const std::optional<MagicLock::Event> judged = MagicLock::Event::from(watched, event);
+    if (!judged || !judged->window) return false;
+    // The handler may end the filter's owner: keep what is needed on the stack.
+    const Handler handler = handler_;
+    QPointer<MagicLockFilter> self(this);
+    const bool swallow = handler(*judged);
+    if (!swallow) return false;
+    if (judged->shortcutOverride) event->accept();
+    if (self && judged->kind == MagicLock::Event::Kind::rightPress) swallowMenu_ = true;
+    return true;
+}
+
+}  // namespace lumivane

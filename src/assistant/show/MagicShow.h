@@ -1,0 +1,242 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "model/MagicPlan.h"
+#include "model/Project.h"
+#include "platform/audio/HostClock.h"
+
+class QWidget;
+
+namespace lumivane {
+
+class EditorModel;
+class MagicLockFilter;
+class TimelineCanvas;
+
+// The agent show: one MagicPlan played over the editor window as cursors that fly to the clips, panels
+// and library items its edits touch, while the edits land on the live project with eased progress. At
+// most one show runs at a time (`current()`); it opens a live edit at its start and either ends as one
+// undo step or is reverted by a stop, which puts the project back with no undo step.
+//
+// Coordinates. Every point and rectangle here is in overlay coordinates: the main window's client area,
+// origin at its top left, y down, in points (the same as Qt's window coordinates, so views map straight
+// into them).
+//
+// Timing. Everything about the show's timing is settled once, before the first frame, by the schedule
+// (`planSchedule`, a plain function of the plan and of where things are on screen); the per-frame step
+// only reads it. Show time is the host clock's seconds since the start, × 4 for a performer, slowed by
+// `pace` after the opening and moved forward by `skip`.
+//
+// Thread contract: main thread only. A show is a QObject owned by its editor; `current()` is cleared
+// when it stops and the object goes with the next turn of the event loop.
+class MagicShow : public QObject {
+public:
+    // One cursor.
+    struct Agent {
+        QColor color;
+        std::vector<int> slotIndices;  // indices into the show's slots, in the order given
+        QString label;
+        double birth = 0;  // show time it is born
+        double angle = 0;  // its phase (radians) for the hover offset and motion
+        double speed = 1;  // travel-speed factor
+        double home = 0;   // show time it starts going home
+        double gone = 0;   // show time it has vanished by
+    };
+
+    // One grade card over the inspector, for one clip.
+    struct Card {
+        Uuid clip;
+        int row = 0;
+        std::vector<int> slotIndices;
+        std::optional<QRectF> frame;  // computed on first use
+        double appear = 0;
+        double vanish = 0;
+    };
+
+    // One scheduled edit: the cursor leaves at travelStart, arrives at start and is done at end.
+    struct Slot {
+        MagicEdit edit;
+        int agent = 0;
+        double travelStart = 0;
+        double start = 0;
+        double end = 0;
+        std::optional<QPointF> grab, release, hover;  // latched on first use
+    };
+
+    // An outside agent's one live tool call, played with its own cursor.
+    struct Performer {
+        QString name;
+        QColor color;
+        std::optional<QPointF> start;               // where its cursor begins
+        std::function<void(QPointF last)> done;     // told the cursor's last point
+    };
+
+    // What the target points read of the screen, in overlay coordinates.
+    struct Scene {
+        QRectF canvas;     // the timeline canvas; its centre is the fallback of every lookup
+        QRectF inspector;  // the inspector area
+        std::function<const Clip*(const Uuid&)> liveClip;        // in the editor's live project
+        std::function<const Clip*(const Uuid&)> clipForID;       // live project, then the staged clips
+        std::function<std::optional<QRectF>(const Clip&)> clipRect;       // in a layout of the live project
+        std::function<std::optional<QRectF>(const Uuid&)> finalClipRect;  // the clip of the final project
+        std::function<double(double time)> x;                   // window x of a timeline time
+        std::function<QRectF(const std::optional<Uuid>&)> libraryTile;
+    };
+
+    // Where a cursor arrives for the edit (grab) and where it lets go (release). Card frames are
+    // computed into `cards` on first use.
+    static std::pair<QPointF, QPointF> targetPoints(const MagicEdit& edit, const Scene& scene,
+                                                    std::map<Uuid, Card>& cards, QSizeF cardSize);
+
+    // The schedule of a plan: everything about the show's timing.
+    struct Schedule {
+        Project finalProject;                   // the base with every task's edit at full progress
+        std::unordered_map<Uuid, Clip> staged;  // each clip as the first intermediate project that holds it
+        QSizeF cardSize{290, 106};
+        int cardSlots = 4;
+        bool few = false;
+        std::vector<Agent> agents;
+        std::map<Uuid, Card> cards;
+        std::vector<Slot> showSlots;
+        std::vector<int> order;  // slot indices by start
+        double workEnd = 0;
+        double showEnd = 0;
+        std::pair<double, double> backdropSpan{0, 0};
+        double quickEnd = 0;
+        double pace = 1;
+    };
+    struct ScheduleInput {
+        QPointF spawn;
+        QRectF inspector;
+        const Performer* performer = nullptr;
+    };
+    // The targets of one edit while the schedule is made: it may read the final project, the staged
+    // clips and the cards made so far, and store card frames.
+    using Targets = std::function<std::pair<QPointF, QPointF>(const MagicEdit&, Schedule&)>;
+    // Tasks that wait for a task that is not earlier in the plan wait for nothing in its place: every
+    // task plays, and the show lands what committing the plan would.
+    // The cursor that takes a task: the earliest arrival; within a microsecond of it, a cursor that has
+    // worked before over a fresh one, else the lower index.
+    struct Arrival {
+        double time = 0;
+        bool used = false;
+    };
+    static std::size_t pickCursor(const std::vector<Arrival>& arrivals);
+    static Schedule planSchedule(const MagicPlan& plan, const ScheduleInput& input, const Targets& targets);
+
+    // --- Playing -----------------------------------------------------------------------------------
+    // The preference "magicShowWork": a stored boolean gives its value, anything else true.
+    static bool showWorkEnabled(EditorModel& model);
+    // Plays the plan. With the preference off the plan lands at once as one undo step, the timeline is
+    // fitted and the completion runs (true), unless a show is current. Otherwise false when a show is
+    // current, the plan has no tasks, or the editor has no canvas in a visible window; else a show starts
+    // that runs the completion when it ends normally (true). False: nothing was done.
+    static bool play(EditorModel& model, const MagicPlan& plan, std::function<void()> onFinish = {});
+    // Fits the timeline to the plan's outcome (at least 4 s shown, rows at most 62 high, scrolled to the
+    // start and to the bottom rows) and answers the zoom it then holds.
+    static double framePlanOnTimeline(EditorModel& model, const MagicPlan& plan);
+    // Stops all Magic work: the run generation goes up, a current show without performer is reverted,
+    // the agent runner is stopped and the assistant's state is cleared.
+    static void stop();
+    static MagicShow* current();
+    // Who starts a show makes it the current one first (play, the Local runs, the performer).
+    static void setCurrent(MagicShow* show);
+    static int runGeneration();
+    // The timeline canvas a show of this editor may use: the shared canvas when it is this editor's and
+    // sits in a window; none otherwise (another editor's plans land at once).
+    static TimelineCanvas* canvasFor(EditorModel& model);
+
+    // Seams for what lands later: the agent runner's stop, and whether a thinking overlay is up.
+    static std::function<void()>& stopAgentRunner();
+    static std::function<bool()>& thinkingOverlayUp();
+
+    // A show that is not started yet. Without performer the plan is split per clip. With "--magic"
+    // among the editor's arguments it writes the "MAGIC STEPS" line.
+    MagicShow(EditorModel& model, const MagicPlan& plan, QWidget* window, TimelineCanvas* canvas,
+              std::optional<QPointF> click, std::optional<Performer> performer,
+              HostClock clock = {});
+    ~MagicShow() override;
+
+    // The start sequence (once).
+    void start();
+    // Stops a running show and puts the project back (twice is once).
+    void revert();
+
+    double showTime() const;
+    QPointF spawnPoint() const;
+    QRectF inspectorArea() const;
+    static QString stepLabel(const MagicEdit& edit);
+
+    // The show's lookups (overlay coordinates) and its latched points.
+    const Clip* clipForID(const Uuid& id) const;
+    std::optional<QRectF> clipRect(const Clip& clip) const;
+    std::optional<QRectF> finalClipRect(const Uuid& id) const;
+    QRectF libraryTileRect(const std::optional<Uuid>& asset) const;
+    std::pair<QPointF, QPointF> targetPoints(const MagicEdit& edit);
+    std::pair<QPointF, QPointF> grabRelease(int slot, bool keep);
+
+    // Runs the schedule into the show's fields.
+    void schedule();
+
+    EditorModel& model() const { return model_; }
+    const MagicPlan& plan() const { return plan_; }
+    const std::optional<Performer>& performer() const { return performer_; }
+    bool done() const { return done_; }
+    bool filtering() const { return filter_ != nullptr; }
+
+    // --- Show state, read by the frame step and the tests ------------------------------------------
+    std::optional<QPointF> click;
+    std::vector<Slot> showSlots;  // the scheduled edits, in scheduling order
+    std::vector<int> order;
+    std::vector<Agent> agents;
+    std::map<Uuid, Card> cards;
+    double t0 = 0;
+    double skip = 0;
+    double workEnd = 0;
+    double showEnd = 0;
+    QPointF spawn;
+    Project finalProject;
+    std::unordered_map<Uuid, Clip> staged;
+    int cardSlots = 4;
+    QSizeF cardSize{290, 106};
+    std::pair<double, double> backdropSpan{0, 0};
+    double pace = 1;
+    double quickEnd = 0;
+    double startPPS = 1;
+    std::function<void()> onFinish;
+    bool few = false;
+
+private:
+    struct LibraryPlaces;
+    Scene scene(const Schedule* during) const;
+    // A performer's show swallows the press or key and, before the work is done, jumps to its end.
+    void hurry();
+
+    EditorModel& model_;
+    MagicPlan plan_;
+    QPointer<QWidget> window_;
+    QPointer<TimelineCanvas> canvas_;
+    std::optional<Performer> performer_;
+    HostClock clock_;
+    MagicLockFilter* filter_ = nullptr;
+    bool started_ = false;
+    bool done_ = false;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,313 @@
+// The show on a live editor: start, clock, input filter, revert, play and the steps line.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "assistant/MagicState.h"
+#include "assistant/show/MagicAnchors.h"
+#include "assistant/show/MagicShow.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/SourcePreviewState.h"
+#include "support/ManualClock.h"
+#include "support/ViewTestSupport.h"
+#include "timeline/TimelineCanvas.h"
+
+namespace lumivane::testsupport {
+namespace {
+
+// Everything written to standard error while it lives.
+class CapturedErrors {
+public:
+    CapturedErrors() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(::fileno(file_), 2);
+    }
+    ~CapturedErrors() { restore(); }
+    std::string text() {
+        restore();
+        std::rewind(file_);
+        std::string out;
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) out.append(buffer, n);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+// A 1480 × 940 editor window holding the timeline canvas in its lower part, over a project of three
+// clips on V1; Ctrl+Z in the window is the editor's Undo.
+struct ShowFixture : EditorTest {
+    std::unique_ptr<EditorModel> editor;
+    std::unique_ptr<QWidget> window;
+    TimelineCanvas* canvas = nullptr;
+    ManualClock clock;
+    Project project;
+
+    void SetUp() override {
+        EditorTest::SetUp();
+        useTheme(AppTheme::dark);
+        MagicState::shared().setStage(std::nullopt);
+    }
+    void TearDown() override {
+        if (MagicShow::current()) MagicShow::current()->revert();
+        window.reset();
+        editor.reset();
+    }
+    void open(std::vector<std::string> arguments = {"lumivane"}) {
+        editor = makeEditor(std::move(arguments));
+        for (int i = 0; i < 3; ++i) project.clips.push_back(clipOn(project.videoTracks[0].id, 3.0 * i, 3));
+        editor->load(project, std::nullopt, false);
+        project = editor->project();
+        window = std::make_unique<QWidget>();
+        window->resize(1480, 940);
+        canvas = new TimelineCanvas(*editor, window.get());
+        canvas->setGeometry(200, 600, 1000, 300);
+        auto* undo = new QAction(window.get());
+        undo->setShortcut(QKeySequence::Undo);
+        QObject::connect(undo, &QAction::triggered, editor.get(), [this] { editor->undo(); });
+        window->addAction(undo);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    Uuid clipID(std::size_t i) const { return project.clips[i].id; }
+    MagicPlan gainPlan(int n = 3) const {
+        MagicPlan plan{project, {}};
+        for (int i = 0; i < n; ++i) plan.tasks.push_back({MagicEdit::gain(clipID(static_cast<std::size_t>(i % 3)), 0, -4), {}, 0});
+        return plan;
+    }
+    // A show made and started by hand, on the manual clock.
+    MagicShow* startShow(const MagicPlan& plan, std::optional<MagicShow::Performer> performer = std::nullopt) {
+        auto* show = new MagicShow(*editor, plan, window.get(), canvas, std::nullopt, std::move(performer), clock.clock());
+        MagicShow::setCurrent(show);
+        show->start();
+        return show;
+    }
+};
+
+TEST_F(ShowFixture, StartOpensALiveEditOnTheBaseAndLocksTheWindow) {
+    open();
+    editor->select({clipID(0)});
+    MagicPlan plan = gainPlan();
+    plan.base.clips.edit(2).gainDB = -1;  // the plan starts from a slightly different project
+    MagicShow* show = startShow(plan);
+    EXPECT_EQ(MagicState::shared().stage(), QStringLiteral("Editing"));
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_TRUE(editor->selection().empty());
+    EXPECT_TRUE(editor->rebuildSuspended);
+    EXPECT_EQ(editor->project(), plan.base);
+    EXPECT_EQ(editor->liveSnapshot(), project);
+    EXPECT_TRUE(editor->history().undoStack().empty());
+    EXPECT_TRUE(show->filtering());
+    EXPECT_EQ(show->showSlots.size(), 3u);
+    EXPECT_GE(show->showEnd, show->workEnd);
+
+    // The lock holds: Ctrl+Z's action never runs, a click on the canvas is swallowed.
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->project(), plan.base);
+    EXPECT_TRUE(editor->liveSnapshot());
+    show->revert();
+}
+
+TEST_F(ShowFixture, RevertPutsTheProjectBackWithoutAStepAndSaysSoOnce) {
+    open({"lumivane", "--magic"});
+    MagicPlan plan = gainPlan();
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, true), {}, 0});
+    plan.base.clips.erase(2);  // the show starts from two clips
+    QPointer<MagicShow> show = startShow(plan);
+    canvas->setMagicMarks(MagicMarks{{clipID(0)}, {}, {}, {}, {}, {}, {}, {}});
+    MagicState::shared().setBusy(true);
+    MagicState::shared().setStatus(QStringLiteral("Editing 1 of 4"));
+    SourcePreviewState::Current frame;
+    editor->sourcePreview().setCurrent(frame);
+
+    CapturedErrors errors;
+    show->revert();
+    show->revert();
+    EXPECT_EQ(errors.text(), "MAGIC STOPPED clips back to 3, can undo false\n");
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+    EXPECT_EQ(canvas->magicMarks(), MagicMarks{});
+    EXPECT_FALSE(editor->sourcePreview().current());
+    EXPECT_FALSE(editor->rebuildSuspended);
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_FALSE(MagicState::shared().status());
+    EXPECT_FALSE(MagicState::shared().stage());
+    EXPECT_TRUE(show->done());
+    EXPECT_FALSE(show->filtering());
+    EXPECT_FALSE(MagicShow::current());
+    // The window takes input again.
+    editor->commit([](Project& p) { p.clips.edit(0).gainDB = -9; });
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->project(), project);
+    // The show object goes with the deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(show.isNull());
+}
+
+TEST_F(ShowFixture, APerformersClockRunsFourTimesFasterAndAPressJumpsToTheEndOfTheWork) {
+    open();
+    MagicShow* show = startShow(gainPlan(5), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), nullptr});
+    EXPECT_EQ(show->spawn, QPointF(30, 40));
+    EXPECT_TRUE(MagicState::shared().stage() == std::nullopt);
+    clock.advance(0.1);
+    EXPECT_NEAR(show->showTime(), 0.4, 1e-9);
+    ASSERT_GT(show->workEnd, 0.4);
+
+    QTest::keyClick(canvas, Qt::Key_A);
+    EXPECT_NEAR(show->showTime(), show->workEnd, 1e-9);
+    EXPECT_NEAR(show->showEnd, show->workEnd + 0.52, 1e-9);
+    EXPECT_NEAR(show->agents[0].home, show->workEnd + 0.02, 1e-9);
+    EXPECT_NEAR(show->agents[0].gone, show->workEnd + 0.44, 1e-9);
+
+    // After the work a press is swallowed and changes nothing.
+    const double skip = show->skip, end = show->showEnd;
+    clock.advance(1);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_DOUBLE_EQ(show->skip, skip);
+    EXPECT_DOUBLE_EQ(show->showEnd, end);
+    // A stop leaves a performer's show alone.
+    const int generation = MagicShow::runGeneration();
+    MagicShow::stop();
+    EXPECT_EQ(MagicShow::runGeneration(), generation + 1);
+    EXPECT_FALSE(show->done());
+    show->revert();
+}
+
+TEST_F(ShowFixture, TheClockSlowsAfterTheOpeningWithoutJumping) {
+    open();
+    MagicShow* show = startShow(gainPlan(20));
+    ASSERT_GT(show->pace, 1);
+    clock.advance(show->quickEnd);
+    EXPECT_NEAR(show->showTime(), show->quickEnd, 1e-9);
+    clock.advance(show->pace);
+    EXPECT_NEAR(show->showTime(), show->quickEnd + 1, 1e-9);
+    show->revert();
+}
+
+TEST_F(ShowFixture, PlayingFollowsThePreferenceAndRefusesWhatItCannotShow) {
+    open();
+    const MagicPlan plan = gainPlan();
+    // Off: one undo step, fitted, the completion before the answer.
+    prefs->set("magicShowWork", false);
+    bool finished = false;
+    editor->setViewport(500.0);
+    EXPECT_TRUE(MagicShow::play(*editor, plan, [&] { finished = true; }));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+    EXPECT_DOUBLE_EQ(editor->project().clips[0].gainDB, -4);
+    EXPECT_NEAR(editor->view().pps(), (editor->view().viewWidth() - 80) / 9, 1e-6);
+    EXPECT_FALSE(MagicShow::current());
+
+    // No tasks: false under both settings, the completion never runs.
+    finished = false;
+    EXPECT_FALSE(MagicShow::play(*editor, MagicPlan{project, {}}, [&] { finished = true; }));
+    prefs->set("magicShowWork", std::string("no"));  // a string counts as absent: on
+    EXPECT_FALSE(MagicShow::play(*editor, MagicPlan{project, {}}, [&] { finished = true; }));
+    EXPECT_FALSE(finished);
+
+    // On: a show starts; while it runs nothing else plays or lands, whatever the preference.
+    EXPECT_TRUE(MagicShow::play(*editor, plan, [&] { finished = true; }));
+    ASSERT_TRUE(MagicShow::current());
+    EXPECT_FALSE(finished);
+    const Project during = editor->project();
+    EXPECT_FALSE(MagicShow::play(*editor, plan));
+    prefs->set("magicShowWork", false);
+    EXPECT_FALSE(MagicShow::play(*editor, plan));
+    EXPECT_EQ(editor->project(), during);
+    MagicShow::stop();
+    EXPECT_FALSE(MagicShow::current());
+    EXPECT_FALSE(finished);
+
+    // A hidden window, or another editor's canvas, shows nothing.
+    prefs->set("magicShowWork", true);
+    window->hide();
+    EXPECT_FALSE(MagicShow::play(*editor, plan));
+    window->show();
+    auto other = makeEditor();
+    other->load(project, std::nullopt, false);
+    EXPECT_EQ(MagicShow::canvasFor(*other), nullptr);
+    EXPECT_FALSE(MagicShow::play(*other, plan));
+    EXPECT_EQ(MagicShow::canvasFor(*editor), canvas);
+}
+
+TEST_F(ShowFixture, FramingShowsAtLeastFourSecondsInRowsOfAtMost62) {
+    open();
+    MagicPlan plan{Project{}, {}};
+    plan.base.videoTracks.erase(1);
+    plan.base.audioTracks.erase(1);
+    plan.base.audioTracks.erase(0);  // one row
+    plan.tasks.push_back({MagicEdit::place({clipOn(plan.base.videoTracks[0].id, 0, 1.5)}, std::nullopt), {}, 0});
+    const double pps = MagicShow::framePlanOnTimeline(*editor, plan);
+    EXPECT_DOUBLE_EQ(pps, editor->view().pps());
+    EXPECT_NEAR(pps, (editor->view().viewWidth() - 60) / 4, 1e-6);
+    EXPECT_LE(editor->view().rowHeight(), 62);
+    EXPECT_DOUBLE_EQ(editor->view().scrollX(), 0);
+}
+
+TEST_F(ShowFixture, LibraryTilesScrolledOutOfTheListPointAtItsEdge) {
+    open();
+    // A library panel at the left whose list shows y 100 … 400 of the window; its tiles are drawn by the
+    // list's content, which is taller than the list.
+    auto* library = new QWidget(window.get());
+    library->setGeometry(0, 0, 250, 500);
+    auto* list = new QWidget(library);
+    list->setGeometry(0, 100, 250, 300);
+    auto* content = new QWidget(list);
+    content->setGeometry(0, 0, 250, 900);
+    library->show();
+    MagicAnchors::put("library", library);
+    MagicAnchors::put("libraryList", list);
+    const Uuid shown = Uuid::random(), below = Uuid::random(), above = Uuid::random();
+    const auto key = [](const Uuid& id) { return QString::fromStdString(id.string()).toUpper(); };
+    MagicAnchors::putItems(content, [=](const QString& k) -> std::optional<QRect> {
+        if (k == key(shown)) return QRect(20, 40, 60, 40);
+        if (k == key(below)) return QRect(20, 600, 60, 40);
+        if (k == key(above)) return QRect(20, -200, 60, 40);
+        return std::nullopt;
+    });
+    auto* show = new MagicShow(*editor, gainPlan(), window.get(), canvas, std::nullopt, std::nullopt, clock.clock());
+    EXPECT_EQ(show->libraryTileRect(shown), QRectF(20, 140, 60, 40));
+    EXPECT_EQ(show->libraryTileRect(below), QRectF(125 - 32, 400 - 30, 64, 36));
+    EXPECT_EQ(show->libraryTileRect(above), QRectF(125 - 32, 100 + 20, 64, 36));
+    // A place without an asset starts 90 points left of the library's right edge.
+    EXPECT_EQ(show->libraryTileRect(std::nullopt), QRectF(250 - 90, 10, 26, 26));
+    // A clip that is gone everywhere points at the canvas's centre.
+    const QPointF centre = canvas->visibleRectInWindow().center();
+    EXPECT_EQ(show->targetPoints(MagicEdit::remove({Uuid::random()}, false)), std::pair(centre, centre));
+    delete show;
+}
+
+TEST_F(ShowFixture, TheStepsLineNamesTheGivenAndTheSplitTasks) {
+    open({"lumivane", "--magic"});
+    MagicPlan plan{project, {}};
+    Clip a = clipOn(project.videoTracks[1].id, 0, 1), b = clipOn(project.videoTracks[1].id, 2, 1);
+    plan.tasks.push_back({MagicEdit::place({a, b}, std::nullopt), {}, 0});
+    plan.tasks.push_back({MagicEdit::remove({a.id, b.id}, true), {0}, 0});
+    CapturedErrors errors;
+    MagicShow show(*editor, plan, window.get(), canvas, std::nullopt, std::nullopt, clock.clock());
+    EXPECT_EQ(errors.text(), "MAGIC STEPS place\u00D72, remove\u00D72 ripple -> place\u00D72<[], remove\u00D71 ripple<[0], "
+                             "remove\u00D71 ripple<[0]\n");
+    EXPECT_EQ(show.plan().tasks.size(), 3u);
+    EXPECT_DOUBLE_EQ(show.plan().tasks[2].delay, 0.07);
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport
