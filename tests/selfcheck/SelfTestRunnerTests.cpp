@@ -13,15 +13,6 @@ namespace {
 using namespace testsupport;
 using Lines = std::vector<std::string>;
 
-// A run whose lines are collected.
-struct CollectedRun {
-    CollectedRun(const std::filesystem::path& media, const std::filesystem::path& out, SelfTestServices services,
-                 SelfTestLimits limits = {})
-        : run(media, out, std::move(services), [this](std::string_view line) { lines.emplace_back(line); }, limits) {}
-    Lines lines;
-    SelfTestRun run;
-};
-
 TEST(SelfTestRunner, LinesVerdictAndEarlyEnd) {
     TempFolder folder;
     struct Case {
