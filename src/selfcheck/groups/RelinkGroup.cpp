@@ -117,7 +117,9 @@ std::string relinkLine(const RelinkMeasurements& m) {
 void runRelinkGroup(SelfTestRun& run) {
     const auto measured = measureRelink(run);
     if (!measured) {
-        run.log("RELINK SKIP needs a_main.mp4 and b_tone.wav in the media folder");
+        std::string names;
+        for (const std::string& name : relinkFixtures()) names += (names.empty() ? "" : " and ") + name;
+        run.log("RELINK SKIP needs " + names + " in the media folder");
         return;
     }
     run.log(relinkLine(*measured));

@@ -50,7 +50,7 @@ std::string tracksLine(const TracksMeasurements& measured);
 bool stickyPasses(const StickyMeasurements& measured);
 bool tracksPasses(const TracksMeasurements& measured);
 
-// Each writes its line and records its result. Any thread the run's log allows.
+// Each writes its line and records its result. Main thread.
 void runStickyGroup(SelfTestRun& run);
 void runTracksGroup(SelfTestRun& run);
 

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "editor/EditorModel.h"
+#include "selfcheck/kit/SelfTestEditor.h"
+
+namespace lumivane {
+namespace {
+
+TEST(SelfTestEditor, NeverOpensAWindowNorSavesOnItsOwn) {
+    const auto editor = makeSelfTestEditor();
+    EXPECT_EQ(editor->autosaveTimer(), nullptr);
+    EXPECT_EQ(editor->launchRoutine(), nullptr);
+    EXPECT_TRUE(editor->project().clips.empty());
+
+    // An alert is answered with its Cancel button (one past the last when it has none); panels cancel.
+    EditorDialogs& dialogs = editor->dialogs();
+    LumivaneAlert alert;
+    alert.addButton("Locate…");
+    alert.addButton("Cancel");
+    EXPECT_EQ(dialogs.runModal(alert), LumivaneAlert::secondButtonReturn);
+    LumivaneAlert plain;
+    plain.addButton("OK");
+    EXPECT_EQ(dialogs.runModal(plain), LumivaneAlert::secondButtonReturn);
+    EXPECT_EQ(dialogs.runLocatePanel({"Locate", "Locate", "a.mov", false}), std::nullopt);
+    EXPECT_EQ(dialogs.runOpenPanel(), std::nullopt);
+    EXPECT_EQ(dialogs.runSavePanel("Untitled"), std::nullopt);
+    EXPECT_TRUE(dialogs.runImportPanel().empty());
+    EXPECT_EQ(dialogs.runFolderPanel("/"), std::nullopt);
+
+    // Missing media reported on load asks, and the answer is "Not Now": nothing is located.
+    Project project;
+    MediaAsset gone;
+    gone.id = Uuid::random();
+    gone.kind = MediaKind::video;
+    gone.path = "/nonexistent/gone.mov";
+    project.assets.assign({gone});
+    editor->load(project, std::nullopt, true);
+    editor->showMissingMediaAlert();
+    EXPECT_EQ(editor->missingAssets().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumivane
