@@ -26,7 +26,7 @@ public:
 };
 
 // A new editor for one self-test group: the default new project, its own media store and view state, no
-// launch routine, no autosave, the program's preferences (a self-check's private home), and
+// launch routine, no autosave, a silent sound output, the program's preferences (a self-check's private home), and
 // SelfTestDialogs. It never follows the application state, so nothing reloads its files behind the
 // group's back. The group drops it before its line. Main thread.
 std::unique_ptr<EditorModel> makeSelfTestEditor();
