@@ -1,5 +1,8 @@
 #include <QStringList>
 
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
@@ -20,8 +23,15 @@ using Finished = ProgramRun;
 class SelfTestProgram : public ::testing::Test {
 protected:
     // The full run exports a 4K HEVC file, which takes minutes on a small machine.
+    // As a person starts it, with no sound output chosen: a machine without a sound device must still see
+    // report lines only.
     Finished run(const QStringList& arguments) {
-        return ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000);
+        const char* chosen = std::getenv("LUMIVANE_AUDIO");
+        const std::string kept = chosen ? chosen : "";
+        ::unsetenv("LUMIVANE_AUDIO");
+        Finished finished = ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000);
+        if (chosen) ::setenv("LUMIVANE_AUDIO", kept.c_str(), 1);
+        return finished;
     }
 
     std::filesystem::path temp() {
