@@ -5,6 +5,7 @@
 
 #include "agents/MCPDraft.h"
 #include "model/ProjectQueries.h"
+#include "model/SameClips.h"
 
 namespace lumivane {
 
@@ -28,16 +29,6 @@ std::unordered_map<Uuid, int> trackRows(const Project& project) {
 Project withoutClips(Project project) {
     project.clips.clear();
     return project;
-}
-
-bool sameClipsByID(const Project& a, const Project& b) {
-    const ClipLookup left = clipsByID(a.clips), right = clipsByID(b.clips);
-    if (left.size() != right.size()) return false;
-    for (const auto& [id, clip] : left) {
-        const auto it = right.find(id);
-        if (it == right.end() || !(*it->second == *clip)) return false;
-    }
-    return true;
 }
 
 // A "Edit" change that puts the clip's final value in place.

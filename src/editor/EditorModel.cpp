@@ -66,7 +66,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
              std::vector<std::string>{}))
         recentProjects_.emplace_back(path);
 
-    scrubber_ = std::make_unique<AudioScrubber>(setup_.hostTime);
+    scrubber_ = std::make_unique<AudioScrubber>(setup_.hostTime, setup_.audioDevice);  // plays where playback does
     view_ = std::make_unique<TimelineViewState>();
     clock_ = std::make_unique<Clock>();
     media_ = std::make_unique<MediaStore>();

@@ -459,4 +459,19 @@ Result<Project> read(std::string_view bytes) {
     }
 }
 
+Result<Track> readTrack(std::string_view bytes) {
+    try {
+        Reader reader(bytes);
+        Track track;
+        auto scope = reader.path.key("track");
+        reader.guarded([&] { reader.read(track); });
+        reader.json.expectEnd();
+        return track;
+    } catch (const Failure& f) {
+        return makeError(ErrorKind::badInput, f.message);
+    } catch (const JsonCursor::SyntaxError& e) {
+        return makeError(ErrorKind::badInput, e.message);
+    }
+}
+
 }  // namespace lumivane::SavedDocument

@@ -28,4 +28,8 @@ std::optional<std::string> nonFiniteNumber(const Project& project);
 // "version" must be an integer; its value is not used.
 Result<Project> read(std::string_view bytes);
 
+// One track as the file holds it in "videoTracks" or "audioTracks", read by the same reader as a whole
+// file's tracks: keys added later (solo, locked, ducking) take their defaults when missing.
+Result<Track> readTrack(std::string_view bytes);
+
 }  // namespace lumivane::SavedDocument

@@ -29,4 +29,10 @@ void pauseMainLoop(std::chrono::milliseconds pause) {
     wait.wait(pause);
 }
 
+bool awaitTask(MainTaskScope& scope, MainTask<void> task, std::chrono::milliseconds limit) {
+    return awaitCompletion<bool>(
+               [&](std::function<void(bool)> done) { scope.start(std::move(task), [done] { done(true); }); }, limit)
+        .has_value();
+}
+
 }  // namespace lumivane

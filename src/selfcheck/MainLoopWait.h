@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dispatch/MainTask.h"
+
 class QEventLoop;
 
 namespace lumivane {
@@ -52,5 +54,16 @@ std::optional<T> awaitCompletion(const std::function<void(std::function<void(T)>
     pending->wait = nullptr;
     return std::move(pending->value);
 }
+
+// Starts the task in the scope (which the caller owns, and which must go before anything the task uses)
+// and waits for its result; none when it has not ended within the limit. An unfinished task goes with the
+// scope, so nothing of it runs once the caller has moved on.
+template <class T>
+std::optional<T> awaitTask(MainTaskScope& scope, MainTask<T> task, std::chrono::milliseconds limit) {
+    return awaitCompletion<T>([&](std::function<void(T)> done) { scope.start(std::move(task), std::move(done)); },
+                              limit);
+}
+// The same for a task without a result: whether it ended within the limit.
+bool awaitTask(MainTaskScope& scope, MainTask<void> task, std::chrono::milliseconds limit);
 
 }  // namespace lumivane

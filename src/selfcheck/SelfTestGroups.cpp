@@ -3,7 +3,12 @@
 #include "selfcheck/EditExports.h"
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
+#include "selfcheck/groups/AIResultShowGroup.h"
 #include "selfcheck/groups/RampGroup.h"
+#include "selfcheck/groups/RelinkGroup.h"
+#include "selfcheck/groups/ReloadGroup.h"
+#include "selfcheck/groups/StickyTracksGroups.h"
+#include "selfcheck/groups/ViewLimitsGroup.h"
 
 namespace lumivane {
 
@@ -13,6 +18,13 @@ std::vector<SelfTestGroup> selfTestGroups() {
         exportSelfTestEdits,  // EXPORT lines of the edit and tone files
         runSpeedGroup,        // SPEED GROUP
         runRampGroup,         // RAMP DEBUG, RAMP
+        runViewLimitsGroup,   // GRIP FAIL and VIEW FAIL details, VIEW LIMITS
+        runRelinkGroup,       // RELINK
+        runReloadGroup,       // RELOAD
+        runStickyGroup,       // STICKY
+        runTracksGroup,       // TRACKS
+        // HISTORY joins here, once the assistant records its requests.
+        runAIResultShowGroup,  // AI RESULT SHOW
     };
 }
 

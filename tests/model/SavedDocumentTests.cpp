@@ -343,5 +343,44 @@ TEST(SavedDocument, RefusesToWriteNumbersThatAreNotFinite) {
     EXPECT_EQ(SavedDocument::nonFiniteNumber(testing::fullProject()), std::nullopt);
 }
 
+TEST(SavedDocument, OneTrackReadsAsTheFileReadsItsTracks) {
+    // Written before solo, lock and ducking existed: those take their defaults.
+    const std::string old =
+        R"({"id":"6F1D8C64-1B2E-4C38-9A6E-0B9C1F6A1B2C","kind":"audio","hidden":false,"muted":false,"gainDB":0})";
+    const auto track = SavedDocument::readTrack(old);
+    ASSERT_TRUE(track.ok()) << track.error().message;
+    EXPECT_EQ(track->kind, TrackKind::audio);
+    EXPECT_EQ(track->id, *Uuid::parse("6F1D8C64-1B2E-4C38-9A6E-0B9C1F6A1B2C"));
+    EXPECT_FALSE(track->solo);
+    EXPECT_FALSE(track->locked);
+    EXPECT_EQ(track->duckDB, Track{}.duckDB);
+
+    std::string soloed = old;
+    soloed.insert(soloed.size() - 1, R"(,"solo":true)");
+    const auto solo = SavedDocument::readTrack(soloed);
+    ASSERT_TRUE(solo.ok());
+    EXPECT_TRUE(solo->solo);
+
+    // Each track of a written project reads back the same on its own.
+    const Project project = testing::fullProject();
+    const json written = documentJson(project);
+    ASSERT_FALSE(project.audioTracks.empty());
+    EXPECT_EQ(*SavedDocument::readTrack(written["project"]["audioTracks"][0].dump()), project.audioTracks[0]);
+
+    struct Refused {
+        std::string text;
+        std::string message;
+    };
+    for (const Refused& r : {Refused{R"({"kind":"audio"})", "Missing required key at track.id."},
+                             Refused{R"({"id":"6F1D8C64-1B2E-4C38-9A6E-0B9C1F6A1B2C","kind":"audio"} x)", ""},
+                             Refused{"[]", "Expected an object, found an array at track."}}) {
+        const auto refused = SavedDocument::readTrack(r.text);
+        ASSERT_FALSE(refused.ok()) << r.text;
+        if (!r.message.empty()) {
+            EXPECT_EQ(refused.error().message, r.message) << r.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -28,5 +28,32 @@ TEST(MainLoopWait, CompletionsNowLaterOrTooLate) {
     late(4);
 }
 
+MainTask<int> answerAfterAPass(int value) {
+    auto hop = [](std::function<void(bool)> done) { runOnMain([done] { done(true); }); };
+    co_await whenCalled<bool>(hop);
+    co_return value;
+}
+
+MainTask<void> neverEnding(bool* ended) {
+    auto never = [](std::function<void(bool)>) {};
+    co_await whenCalled<bool>(never);
+    *ended = true;
+}
+
+TEST(MainLoopWait, TasksGiveTheirResultOrNothingPastTheLimit) {
+    MainTaskScope scope;
+    EXPECT_EQ(awaitTask(scope, answerAfterAPass(7), 10min), 7);
+    EXPECT_EQ(scope.running(), 0u);
+
+    // A task that never ends: none at the limit, and it goes with its scope without running on.
+    bool ended = false;
+    {
+        MainTaskScope owner;
+        EXPECT_FALSE(awaitTask(owner, neverEnding(&ended), 20ms));
+        EXPECT_EQ(owner.running(), 1u);
+    }
+    EXPECT_FALSE(ended);
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -1,5 +1,8 @@
 #include <QStringList>
 
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
@@ -20,8 +23,15 @@ using Finished = ProgramRun;
 class SelfTestProgram : public ::testing::Test {
 protected:
     // The full run exports a 4K HEVC file, which takes minutes on a small machine.
+    // As a person starts it, with no sound output chosen: a machine without a sound device must still see
+    // report lines only.
     Finished run(const QStringList& arguments) {
-        return ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000);
+        const char* chosen = std::getenv("LUMIVANE_AUDIO");
+        const std::string kept = chosen ? chosen : "";
+        ::unsetenv("LUMIVANE_AUDIO");
+        Finished finished = ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000);
+        if (chosen) ::setenv("LUMIVANE_AUDIO", kept.c_str(), 1);
+        return finished;
     }
 
     std::filesystem::path temp() {
@@ -62,13 +72,22 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "RAMP OK footage=true length=\\d+\\.\\d\\d together=true trips=true ends=true split=true "
                  "mirrored=true flat=true middle=true \\(\\d+\\.\\d\\ds\\) export=true lasts=true "
                  "\\(\\d+\\.\\d\\d of \\d+\\.\\d\\d\\)",
-                 "SELFTEST OK"});
+                 "VIEW LIMITS OK", "RELINK OK relative=true swept=true missingBefore=2",
+                 "RELOAD OK unchanged=true noticed=true fitted=true undone=true",
+                 "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
+                 "AI RESULT SHOW OK same=true depth=[1-4] \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(saved->clips.size(), 8u);
     EXPECT_EQ(saved->assets.size(), 3u);
     EXPECT_EQ(saved->width, 1280);
+    // The relinked media moved on to "elsewhere"; the reloaded file holds the shorter video.
+    EXPECT_FALSE(std::filesystem::exists(out / "relink/first"));
+    EXPECT_TRUE(std::filesystem::is_empty(out / "relink/second"));
+    EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/a_main.mp4"));
+    EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/b_tone.wav"));
+    EXPECT_EQ(std::filesystem::file_size(out / "reload/r.mp4"), std::filesystem::file_size(media / "c_second.mp4"));
     expectNothingLeftBehind();
 }
 

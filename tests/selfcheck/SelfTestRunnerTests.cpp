@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeExporter.h"
 #include "SelfTestSamples.h"
 #include "platform/files/ProjectFile.h"
@@ -12,15 +14,6 @@ namespace {
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
-
-// A run whose lines are collected.
-struct CollectedRun {
-    CollectedRun(const std::filesystem::path& media, const std::filesystem::path& out, SelfTestServices services,
-                 SelfTestLimits limits = {})
-        : run(media, out, std::move(services), [this](std::string_view line) { lines.emplace_back(line); }, limits) {}
-    Lines lines;
-    SelfTestRun run;
-};
 
 TEST(SelfTestRunner, LinesVerdictAndEarlyEnd) {
     TempFolder folder;
@@ -140,7 +133,10 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "RAMP OK footage=true length=\\d\\.\\d\\d together=true trips=true ends=true split=true "
                  "mirrored=true flat=true middle=true \\(\\d+\\.\\d\\ds\\) export=true lasts=true "
                  "\\((\\d\\.\\d\\d) of \\1\\)",
-                 "SELFTEST OK"});
+                 "VIEW LIMITS OK", "RELINK SKIP needs a_main\\.mp4 and b_tone\\.wav in the media folder",
+                 "RELOAD SKIP needs two videos of different lengths in the media folder",
+                 "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
+                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
     EXPECT_EQ(verdict.exitStatus(), 0);
     EXPECT_EQ(script.durations[0], 4.5);
     EXPECT_EQ(script.durations[4], 2);  // a tone project
@@ -165,7 +161,11 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const Lines& lines = collected.lines;
     const std::string failed = "EXPORT FAIL edit_hevc_4k_web.mp4: failed(\"The encoder refused.\")";
     EXPECT_NE(std::find(lines.begin(), lines.end(), failed), lines.end());
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("RAMP OK "));
+    // The groups after the failed export still run and pass.
+    const auto ramp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RAMP OK "); });
+    ASSERT_NE(ramp, lines.end());
+    EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("AI RESULT SHOW OK "));
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

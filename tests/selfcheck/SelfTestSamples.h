@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/MediaAsset.h"
+#include "selfcheck/SelfTestRun.h"
 
 namespace lumivane::testsupport {
 
@@ -20,6 +21,15 @@ inline MediaAsset sampleAsset(MediaKind kind, double seconds, bool sound, std::s
     a.hasAudio = sound;
     return a;
 }
+
+// A run whose lines are collected.
+struct CollectedRun {
+    CollectedRun(const std::filesystem::path& media, const std::filesystem::path& out, SelfTestServices services,
+                 SelfTestLimits limits = {})
+        : run(media, out, std::move(services), [this](std::string_view line) { lines.emplace_back(line); }, limits) {}
+    std::vector<std::string> lines;
+    SelfTestRun run;
+};
 
 // Report lines, each matched in full by the pattern at its place.
 inline void expectLines(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {

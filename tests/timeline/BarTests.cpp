@@ -9,26 +9,10 @@
 #include "support/ViewTestSupport.h"
 #include "timeline/BarDrag.h"
 #include "timeline/GainPill.h"
-#include "timeline/GripCheck.h"
 #include "timeline/LevelMeter.h"
 
 namespace lumivane {
 namespace {
-
-TEST(GripCheck, TheFixedCasesPassAndFailuresNameTheirCase) {
-    EXPECT_TRUE(gripCheckFailures().empty());
-
-    // A drag that moves nothing fails every case that moves, each written with its result.
-    const auto still = [](int, double start, double end, double, double, double, double, double) {
-        return std::pair<double, double>(start, end);
-    };
-    const auto failures = gripCheckFailures(still);
-    ASSERT_FALSE(failures.empty());
-    EXPECT_EQ(failures.front(), "GRIP FAIL end grip, both free: 100 200");
-    EXPECT_EQ(failures.back(), "GRIP FAIL playhead anchor");
-    // The two cases where nothing moves pass.
-    EXPECT_EQ(std::count(failures.begin(), failures.end(), "GRIP FAIL start grip already at end, pulled out: 0 200"), 0);
-}
 
 TEST(GripDrag, MirrorKeepsThePlayheadAndBoundsHold) {
     // The playhead at 125 of 100…200 (a quarter in): k = 1/3 keeps it a quarter in as the thumb shrinks.

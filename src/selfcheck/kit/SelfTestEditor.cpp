@@ -1,0 +1,35 @@
+#include "selfcheck/kit/SelfTestEditor.h"
+
+#include "editor/AlertWindow.h"
+#include "editor/EditorModel.h"
+#include "platform/audio/AudioDevice.h"
+
+namespace lumivane {
+
+namespace {
+
+// Nothing is played to anyone: one silent output for every self-test editor of the process, made on
+// first use, so that no sound server is asked for a device and no editor waits for an output of its own.
+std::shared_ptr<AudioDevice> selfTestOutput() {
+    static const std::shared_ptr<AudioDevice> output = [] {
+        AudioDevice::Options silent;
+        silent.kind = AudioDevice::Kind::silent;
+        return AudioDevice::open(silent);
+    }();
+    return output;
+}
+
+}  // namespace
+
+int SelfTestDialogs::runModal(const LumivaneAlert& alert) { return AlertWindow::cancelResponse(alert); }
+
+std::unique_ptr<EditorModel> makeSelfTestEditor() {
+    EditorSetup setup;
+    setup.dialogs = std::make_shared<SelfTestDialogs>();
+    // "--selftest" keeps the editor from autosaving and from clearing received files.
+    setup.arguments = std::vector<std::string>{"lumivane", "--selftest"};
+    setup.audioDevice = selfTestOutput();
+    return std::make_unique<EditorModel>(std::move(setup));
+}
+
+}  // namespace lumivane
