@@ -20,6 +20,7 @@
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
 #include "platform/audio/HostClock.h"
+#include "platform/av/FrameGrabber.h"
 #include "platform/prefs/Preferences.h"
 #include "playback/PlaybackEngine.h"
 #include "settings/ShortcutStore.h"
@@ -121,6 +122,7 @@ std::optional<Project> twentyFileProject(const fs::path& folder) {
 
 // The window with a 20-file project opened and left to settle (see settle), then 15 s more of nothing:
 // resident memory, threads and the processor share of those 15 s. Targets: at most 400 MB and 48 threads.
+// The label names the threads left (by name, most first), and the counters the grabbers' open decoders.
 void BM_IdleFootprint(benchmark::State& state) {
     for (auto _ : state) {
         ProgramWindow program("lumivane-idle-bench");
@@ -139,6 +141,8 @@ void BM_IdleFootprint(benchmark::State& state) {
         state.counters["threads"] = status.threads;
         state.counters["idle_cpu_pct"] = 100 * idleShare;
         state.counters["opened"] = static_cast<double>(program.editor->media().runtimes.size());
+        state.counters["grabber_decoders"] = av::openGrabberDecoders();
+        state.SetLabel(ProcessStatus::threadNames());
         if (!settled) state.SkipWithError("the program was still busy after 15 minutes");
     }
 }
