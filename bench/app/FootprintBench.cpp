@@ -3,9 +3,12 @@
 // the two-layer 1080p timeline playing in it (processor share).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,12 +41,13 @@ namespace fs = std::filesystem;
 using benchsupport::ProcessStatus;
 using benchsupport::processSeconds;
 
+// Runs the main thread's event loop for `seconds`: it sleeps until an event or a timer is due, as the
+// program's own loop does, so that the figures count the program's work and not a benchmark polling it.
 void runEventsFor(double seconds) {
-    const double deadline = HostClock::steadyNow() + seconds;
-    while (HostClock::steadyNow() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(std::max(1, static_cast<int>(std::lround(seconds * 1000))), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
 }
 
 // Runs events until the process has used less than 5 % of a core in each of three seconds in a row (its
