@@ -332,7 +332,9 @@ TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) 
     auto exporting = built->makeFrameSource();
     const auto exported = exporting->frame(t);
     ASSERT_TRUE(exported) << exported.error().message;
-    if (cores > 2) EXPECT_GT(exporting->readerThreads(), 2);
+    if (cores > 2) {
+        EXPECT_GT(exporting->readerThreads(), 2);
+    }
     EXPECT_TRUE(samePixels(*shown, *exported));
 }
 
