@@ -3,9 +3,12 @@
 // the two-layer 1080p timeline playing in it (processor share).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
 #include "platform/audio/HostClock.h"
+#include "platform/av/FrameGrabber.h"
 #include "platform/prefs/Preferences.h"
 #include "playback/PlaybackEngine.h"
 #include "settings/ShortcutStore.h"
@@ -37,12 +41,13 @@ namespace fs = std::filesystem;
 using benchsupport::ProcessStatus;
 using benchsupport::processSeconds;
 
+// Runs the main thread's event loop for `seconds`: it sleeps until an event or a timer is due, as the
+// program's own loop does, so that the figures count the program's work and not a benchmark polling it.
 void runEventsFor(double seconds) {
-    const double deadline = HostClock::steadyNow() + seconds;
-    while (HostClock::steadyNow() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(std::max(1, static_cast<int>(std::lround(seconds * 1000))), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
 }
 
 // Runs events until the process has used less than 5 % of a core in each of three seconds in a row (its
@@ -121,6 +126,7 @@ std::optional<Project> twentyFileProject(const fs::path& folder) {
 
 // The window with a 20-file project opened and left to settle (see settle), then 15 s more of nothing:
 // resident memory, threads and the processor share of those 15 s. Targets: at most 400 MB and 48 threads.
+// The label names the threads left (by name, most first), and the counters the grabbers' open decoders.
 void BM_IdleFootprint(benchmark::State& state) {
     for (auto _ : state) {
         ProgramWindow program("lumivane-idle-bench");
@@ -139,6 +145,8 @@ void BM_IdleFootprint(benchmark::State& state) {
         state.counters["threads"] = status.threads;
         state.counters["idle_cpu_pct"] = 100 * idleShare;
         state.counters["opened"] = static_cast<double>(program.editor->media().runtimes.size());
+        state.counters["grabber_decoders"] = av::openGrabberDecoders();
+        state.SetLabel(ProcessStatus::threadNames());
         if (!settled) state.SkipWithError("the program was still busy after 15 minutes");
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -27,6 +30,24 @@ struct ProcessStatus {
             else if (key == "Threads:") status.threads = static_cast<int>(value);
         }
         return status;
+    }
+
+    // The threads of the process by name, the most common first: "lumivane.frame- ×4, …" (names as the
+    // kernel keeps them, cut to 15 characters).
+    static std::string threadNames() {
+        std::map<std::string, int> counts;
+        std::error_code ec;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+            std::ifstream file(task.path() / "comm");
+            std::string name;
+            if (std::getline(file, name)) ++counts[name];
+        }
+        std::multimap<int, std::string, std::greater<>> byCount;
+        for (const auto& [name, count] : counts) byCount.emplace(count, name);
+        std::string text;
+        for (const auto& [count, name] : byCount)
+            text += (text.empty() ? "" : ", ") + name + (count > 1 ? " ×" + std::to_string(count) : "");
+        return text;
     }
 
     // Starts the peak afresh from the resident memory of now, so that a benchmark reports its own peak and

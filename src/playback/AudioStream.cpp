@@ -35,6 +35,12 @@ AudioStream::AudioStream(std::shared_ptr<AudioDevice> device)
         auto next = std::chrono::steady_clock::now();
         std::unique_lock lock(timerLock_);
         while (!timerStopping_) {
+            // Standing still there is nothing to pump: the timer sleeps until a start is published.
+            if (!startHostTime()) {
+                timerWake_.wait(lock, [this] { return timerStopping_ || startHostTime(); });
+                next = std::chrono::steady_clock::now();
+                continue;
+            }
             if (!pumpQueued_.exchange(true))
                 queue_->async([this] {
                     pumpQueued_ = false;
@@ -136,11 +142,16 @@ std::optional<double> AudioStream::startHostTime() const {
 }
 
 void AudioStream::publishTimes() {
-    std::lock_guard guard(timesLock_);
-    timesPlaying_ = playing_ && transportDone_ == transportAsked_;
-    timesStartHost_ = startHost_;
-    timesStretches_ = stretches_;
-    timesLoop_ = loop_;
+    {
+        std::lock_guard guard(timesLock_);
+        timesPlaying_ = playing_ && transportDone_ == transportAsked_;
+        timesStartHost_ = startHost_;
+        timesStretches_ = stretches_;
+        timesLoop_ = loop_;
+    }
+    // The pump's timer waits for a start; taking its lock once the cells changed, it can't miss the news.
+    { std::lock_guard wake(timerLock_); }
+    timerWake_.notify_all();
 }
 
 double AudioStream::latency() const {

@@ -62,8 +62,8 @@ struct BuiltTimeline {
     }
 
     // A new frame source for the pictures of this timeline (source pictures read at most the canvas's
-    // long side wide or high). One for playing reads each frame's successor ahead and decodes on many
-    // threads; one for stills (single pictures at scattered times) reads only what is asked, two
+    // long side wide or high). One for exporting reads each frame's successor ahead and decodes on as
+    // many threads as suit the machine (a player's items decode on fewer, PlayerItem.h); one for stills (single pictures at scattered times) reads only what is asked, two
     // decoding threads per track. Past `planesPast` pixels, source pictures come as decoded planes where
     // they can (see CompositionFrameSource::Options). One `oneAtATime` (an export of the largest
     // pictures) reads nothing ahead and keeps no pictures. Any thread.

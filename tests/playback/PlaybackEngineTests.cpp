@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,37 @@ TEST_F(PlaybackEngineTest, AnEditsNewItemTakesOverTheReadersUnlessTheFileWasRepl
 
 // An edit well before the end while playing goes through the spare player: started at an exact host
 // time and swapped in, with the old player showing frames meanwhile; the sound goes on untouched.
+// The player's readers decode a picture at a time as it is shown, so a full HD clip is read on the two
+// threads that keep pace (which wait as long as the player stands) where an export's reader takes as
+// many as suit the machine; the pictures are the same.
+TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) {
+    const auto path = fixtures->get("full-hd.mp4", joined(videoInput("testsrc2", 1920, 1080, 30, 1), h264Options(30)));
+    Project p;
+    p.width = 320;
+    p.height = 180;
+    const Uuid asset = addOpened(p, media, path.string());
+    ASSERT_FALSE(asset.isNil());
+    p.clips.push_back(videoClip(p, asset, 0, 1, 0));
+    const double t = 0.5;
+    engine->load(p, media, t);
+    const auto shown = shownFrame(*engine);
+    ASSERT_TRUE(shown);
+    const auto item = engine->player().currentItem();
+    ASSERT_TRUE(item);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(item->readerThreads(), std::min(2, cores));
+
+    auto built = BuiltTimeline::build(p, media, pictureParameters(p.width, p.height));
+    ASSERT_TRUE(built);
+    auto exporting = built->makeFrameSource();
+    const auto exported = exporting->frame(t);
+    ASSERT_TRUE(exported) << exported.error().message;
+    if (cores > 2) {
+        EXPECT_GT(exporting->readerThreads(), 2);
+    }
+    EXPECT_TRUE(samePixels(*shown, *exported));
+}
+
 TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {
     Project p = solids(8);
     addRamp(p, 8);

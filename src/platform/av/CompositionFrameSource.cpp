@@ -114,6 +114,15 @@ int CompositionFrameSource::readerSeeks() const {
     return count;
 }
 
+int CompositionFrameSource::readerThreads() const {
+    std::lock_guard guard(reading_->lock);
+    if (reading_->ahead)
+        for (const auto& [id, picture] : reading_->ahead->pictures) picture.wait();
+    int most = 0;
+    for (const auto& [id, reader] : reading_->readers) most = std::max(most, reader->decoderThreads());
+    return most;
+}
+
 DispatchQueue& CompositionFrameSource::readQueue() {
     static auto queue = DispatchQueue::concurrent("lumivane.frame-read", 16);
     return *queue;

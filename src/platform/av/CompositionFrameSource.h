@@ -57,8 +57,8 @@ public:
         // none, so that a picture goes back to its decoder once the encoder is done with it.
         bool keepPictures = true;
         // Decoding threads per track reader, as StreamDecoder::open takes them (0: as many as suit the
-        // machine, for playing; a few pictures from a keyframe are read on two, which overlap much of
-        // the catching up for little more processor time than one).
+        // machine, for exporting; StreamDecoder::paced for playing; a few pictures from a keyframe are
+        // read on two, which overlap much of the catching up for little more processor time than one).
         int decoderThreads = 0;
         // Whether large source pictures are converted in bands on several threads (for playing; a
         // source for stills converts a picture per track now and then, and a scaler set up for bands
@@ -123,6 +123,9 @@ public:
     // How many times the track readers have opened a file and moved to a time (checks and benchmarks).
     // Waits for pictures being read.
     int readerSeeks() const;
+    // The most decoding threads any of its track readers' open decoders has (checks and benchmarks).
+    // Waits for pictures being read.
+    int readerThreads() const;
 
 private:
     std::shared_ptr<const Composition> composition_;

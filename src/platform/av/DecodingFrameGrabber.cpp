@@ -66,6 +66,9 @@ public:
     Worker(std::string path, TrackInfo track, FrameGrabberSettings settings)
         : path_(std::move(path)), track_(std::move(track)), settings_(std::move(settings)) {
         scaler_.setConvertHDR(settings_.convertHDR);
+        // A grabber converts a picture now and then, mostly into a smaller one: bands on threads of the
+        // scaler's own would save little and keep those threads waiting while its decoder stays open.
+        scaler_.setBanded(false);
     }
     ~Worker() {
         if (decoder_) openDecoders.fetch_sub(1);

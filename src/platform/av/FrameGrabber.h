@@ -55,7 +55,8 @@ struct FrameGrabberSettings {
 // Its decoder stays open between requests, so that a request at or shortly after the last picture decoded
 // continues decoding forward instead of seeking back to a keyframe; of the grabbers that no request waits
 // for, only the three used last keep their decoders open (the others open the file again on their next
-// request). Pictures of up to 640 × 480 are decoded by one thread, larger ones by at most four. The file is
+// request). Pictures of up to 640 × 480 are decoded by one thread, larger ones by at most four, and each is
+// converted on the worker alone. The file is
 // opened on the first request; a file that can't be opened fails every request. Dropping the last
 // reference stops the worker without waiting for it: requests still pending complete without an image.
 // Any thread; does not block.

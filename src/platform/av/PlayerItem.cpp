@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/PlaybackTuning.h"
+#include "platform/av/StreamDecoder.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 
@@ -21,9 +22,12 @@ DispatchQueue& releaseQueue() {
 // Frames kept ready while standing still: the one showing and the next, so that playing starts at once.
 constexpr std::int64_t standingFrames = 2;
 
-// An item's frames are played as they come: a picture that takes long gives way to a nearby one.
+// An item's frames are played as they come: a picture that takes long gives way to a nearby one. Its
+// readers decode a picture at a time as playing needs it, on no more threads than keep pace (they stay
+// open while the item stands still).
 CompositionFrameSource::Options played(CompositionFrameSource::Options options) {
     options.live = true;
+    if (options.decoderThreads == 0) options.decoderThreads = StreamDecoder::paced;
     return options;
 }
 
@@ -57,6 +61,7 @@ void PlayerItem::takeReadersFrom(PlayerItem& previous) {
 }
 
 int PlayerItem::readerSeeks() const { return source_ ? source_->readerSeeks() : 0; }
+int PlayerItem::readerThreads() const { return source_ ? source_->readerThreads() : 0; }
 
 void PlayerItem::setVideoComposition(VideoComposition videoComposition, bool keepComposing) {
     videoComposition_ = std::move(videoComposition);

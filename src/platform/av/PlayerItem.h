@@ -17,7 +17,8 @@ namespace lumivane::av {
 // What a Player plays: a built composition with its video composition, composed ahead into a small
 // ring of frames on the frame source's queue ("lumivane.compositor"), and the video output the viewer
 // pulls frames from. Frame n shows from n × frame duration until frame n + 1. Its frames are composed
-// for live playback (CompositionFrameSource::Options::live, whatever the options given say).
+// for live playback (CompositionFrameSource::Options::live, whatever the options given say), from
+// decoders of paced threads (StreamDecoder::paced) unless the options give a number.
 //
 // Threads: main thread only, except that composed frames arrive on the compositor's queue and are
 // announced on the main thread (onFrame). Nothing here waits for decoding: a frame that is not composed
@@ -71,6 +72,8 @@ public:
     std::int64_t composedCount() const;
     // How many times this item's track readers have opened a file and moved to a time (checks).
     int readerSeeks() const;
+    // The most decoding threads any of its track readers' decoders has (checks).
+    int readerThreads() const;
 
     // For an item made anew after an edit: its frames are read with `previous`'s track readers where
     // their files are unchanged (CompositionFrameSource::takeReadersFrom), taken over before its first

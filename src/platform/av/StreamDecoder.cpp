@@ -40,6 +40,16 @@ bool leavesOutExactly(AVCodecID id) { return id == AV_CODEC_ID_H264; }
 
 }  // namespace
 
+int StreamDecoder::pacedThreads(int width, int height) {
+    constexpr std::int64_t fullHD = std::int64_t{1920} * 1088;
+    const std::int64_t pixels = std::max<std::int64_t>(0, std::int64_t{width} * std::max(0, height));
+    const auto wanted = static_cast<int>(std::min<std::int64_t>(1 + (pixels + fullHD - 1) / fullHD, 64));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Each thread holds a picture of its own besides the ones the decoder keeps for reference.
+    const int affordable = picturesWithinBudget(yuv420Bytes(width, height), wanted + 1) - 1;
+    return std::max(1, std::min({wanted, cores, affordable}));
+}
+
 Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& path, int streamIndex, TrackType type,
                                                            const std::atomic<bool>* interrupt, int threads,
                                                            std::shared_ptr<PictureBuffers> pictureMemory) {
@@ -86,7 +96,9 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     decoder->canLeaveOut_ = leavesOutExactly(stream->codecpar->codec_id);
     // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
     // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
-    if (threads > 0) {
+    if (threads == paced) {
+        decoder->codec_->thread_count = pacedThreads(stream->codecpar->width, stream->codecpar->height);
+    } else if (threads > 0) {
         decoder->codec_->thread_count = threads;
     } else {
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -21,12 +21,20 @@ namespace lumivane::av {
 // Only streams in the readable policy (container and codec) are opened; others give unsupported.
 // The interrupt flag (may be null, must outlive the decoder) stops blocking reads once it is true; the
 // calls then return ErrorKind::cancelled. Video decodes on as many threads as suit the machine unless
-// `threads` (above 0) says how many; on one or two, into pictures of its own (PictureBuffers.h).
+// `threads` (above 0) says how many, or is `paced`; on one or two, into pictures of its own
+// (PictureBuffers.h).
 // `pictureMemory`, when given, is the picture memory of a video decoder of any number of threads (one
 // shared by the decoders that follow one another over the same stream); pictures past 4K still take
 // FFmpeg's own.
 class StreamDecoder {
 public:
+    // As many threads as keep pace with playing rather than race ahead, for decoders that play a picture
+    // at a time: two up to about full HD, one more for each further full HD's worth of pixels, no more than
+    // the machine has cores. (Decoding threads are made when the decoder opens and wait as long as it
+    // stays open; a player keeps its decoders open.)
+    static constexpr int paced = -1;
+    static int pacedThreads(int width, int height);
+
     static Result<std::unique_ptr<StreamDecoder>> open(const std::string& path, int streamIndex, TrackType type,
                                                        const std::atomic<bool>* interrupt, int threads = 0,
                                                        std::shared_ptr<PictureBuffers> pictureMemory = nullptr);

@@ -39,6 +39,8 @@ std::optional<TrackFrameReader::FileIdentity> TrackFrameReader::identityOf(const
                         static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
+int TrackFrameReader::decoderThreads() const { return decoder_ ? decoder_->codec().thread_count : 0; }
+
 bool TrackFrameReader::fileChanged() const {
     if (!decoder_ || !file_) return false;
     const auto now = identityOf(file_->path);

@@ -51,6 +51,8 @@ public:
     // How many times the reader has opened a file and moved to a time, for checks.
     int opens() const { return opens_; }
     int seeks() const { return seeks_; }
+    // The decoding threads of the decoder it has open (0 while it has none), for checks.
+    int decoderThreads() const;
 
 private:
     Result<void> open(const CompositionSource& source);

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -271,6 +273,45 @@ TEST_F(FrameGrabberTest, ManyGrabbersShareBoundedWorkersAndKeepFewDecodersOpen) 
     ASSERT_TRUE(again[0].image.has_value());
     EXPECT_NEAR(again[0].time, 1.0, 1e-6);
     grabbers.clear();
+}
+
+// How many threads of the process carry this name (threads inherit the name of the one that starts them).
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
+// A grabber whose decoder stays open holds the decoder's threads and no more: a full HD picture is
+// converted on the grabber's worker, not in bands on threads that would then wait with the decoder.
+TEST_F(FrameGrabberTest, AnOpenGrabberHoldsOnlyItsDecodersThreads) {
+    const std::string path =
+        fixtures_->get("quarter-hd.mp4", joined(videoInput("color=c=blue", 1920, 1080, 25, 1),
+                                                Arguments{"-vf", "drawbox=x=0:y=0:w=960:h=540:color=red:t=fill"},
+                                                h264Options(25)))
+            .string();
+    const std::string label = "lumivane.grabhd";  // whole within the 15 characters a name keeps
+    FrameGrabberSettings settings;
+    settings.queueLabel = label;
+    const int before = threadsNamed(label);
+    auto grabber = makeDecodingFrameGrabber(path, videoTrack(path), settings);
+    Completions completions;
+    grabber->requestImage(0.4, completions.completion(0));
+    ASSERT_TRUE(completions.waitFor(1));
+    const auto outcome = completions[0];
+    ASSERT_TRUE(outcome.image.has_value()) << (outcome.error ? outcome.error->message : "");
+    EXPECT_EQ(outcome.image->width(), 1920);
+    EXPECT_EQ(redCorner(*outcome.image), Corner::topLeft);
+    // Its worker (while it runs the grabber's work it carries the label, and so do the threads it starts)
+    // and at most four decoding threads.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_LE(threadsNamed(label) - before, std::min(4, cores));
+    grabber.reset();
 }
 
 // A decoder of very large pictures is let go of between requests when none is waiting, and opened
