@@ -308,9 +308,9 @@ TEST_F(FrameGrabberTest, AnOpenGrabberHoldsOnlyItsDecodersThreads) {
     EXPECT_EQ(outcome.image->width(), 1920);
     EXPECT_EQ(redCorner(*outcome.image), Corner::topLeft);
     // Its worker (while it runs the grabber's work it carries the label, and so do the threads it starts)
-    // and at most four decoding threads.
+    // and at most four decoding threads, fewer on a machine of fewer cores.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    EXPECT_LE(threadsNamed(label) - before, std::min(4, cores));
+    EXPECT_LE(threadsNamed(label) - before, 1 + std::min(4, cores));
     grabber.reset();
 }
 
