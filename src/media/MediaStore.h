@@ -154,7 +154,7 @@ public:
     // grabbers at a time; the others wait in line (without a grabber), so that a large import neither
     // floods the grabbers' workers nor keeps a decoder open per file until they catch up.
     void requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime, int attempt);
-    static constexpr int postersAtOnce = 8;
+    static constexpr int postersAtOnce = 4;
     // Posters asked of grabbers and not yet answered (or dropped), and those waiting in line.
     int postersAsked() const { return postersAsked_; }
     std::size_t postersWaiting() const { return posterLine_.size(); }
