@@ -216,10 +216,13 @@ public:
     // assets the run imported or found in the library, in order. Nothing for an empty list.
     void importURLs(std::vector<Path> urls, bool reveal, ImportCompletion completion = {});
     // One import run; its starter has added 1 to importCount, which the run gives back. Every folder
-    // no followed folder covers becomes one; its media files and the other items are imported one after
-    // another, each asset joining the project as it comes. Failures are reported in importError. With
-    // reveal, the first new video may offer to match the sequence and the library shows what came in.
+    // no followed folder covers becomes one; its media files and the other items are read several at a
+    // time but settled in the order found, the assets read by then joining the project together as one
+    // change. Failures are reported in importError. With reveal, the first new video may offer to match
+    // the sequence and the library shows what came in.
     MainTask<std::vector<MediaAsset>> performImport(std::vector<Path> urls, bool reveal);
+    // How many files of one import run are read at once at most, counted from the first not settled.
+    static constexpr std::size_t importsInFlight = 16;
     struct AdoptedFolder {
         std::optional<MediaFolder> folder;  // the new followed folder
         bool alreadyFollowed = false;       // a followed folder covers the path already
@@ -777,6 +780,13 @@ private:
     // Library helpers.
     std::optional<std::size_t> assetIndex(const Uuid& id) const;
     MainTask<std::optional<MediaAsset>> importMediaFile(std::string path, std::optional<MediaAsset> replacing);
+    struct ImportedFiles {
+        std::vector<MediaAsset> assets;   // imported or found in the library, in the order of the files
+        std::vector<std::string> failed;  // names of the files that could not be imported
+    };
+    // The file stage of performImport: every file settled (found in the library, left to the run that
+    // imports it, imported or failed) in order, one off importCount each.
+    MainTask<ImportedFiles> importFiles(std::vector<std::string> files, bool reveal);
     // The files of the project's assets whose stamps changed, read on a worker.
     MainTask<std::map<Uuid, FileStamp>> changedFilesOnDisk();
     MainTask<void> locateAndRelink(Uuid asset, Path url, std::string oldName, bool again);

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
@@ -74,8 +76,6 @@ MainTask<std::vector<MediaAsset>> EditorModel::performImport(std::vector<Path> u
     std::vector<std::string> files;        // every file to import, in the order found
     std::vector<MediaFolder> newFolders;   // the folders this run began to follow
     std::optional<std::string> followedFolder;  // the last folder item a followed folder already covered
-    std::vector<MediaAsset> result;
-    std::vector<std::string> failed;       // names of the files that could not be imported
 
     for (const Path& url : urls) {
         const std::string path = standardPath(url);
@@ -103,33 +103,9 @@ MainTask<std::vector<MediaAsset>> EditorModel::performImport(std::vector<Path> u
     }
 
     setImportCount(importCount_ + static_cast<int>(files.size()) - 1);
-    for (const std::string& path : files) {
-        if (const MediaAsset* known = project_.assets.find([&](const MediaAsset& a) { return a.path == path; })) {
-            result.push_back(*known);
-            setImportCount(importCount_ - 1);
-            continue;
-        }
-        if (pendingImports.count(path)) {  // another run is importing it
-            setImportCount(importCount_ - 1);
-            continue;
-        }
-        pendingImports.insert(path);
-        std::optional<MediaAsset> asset = co_await importMediaFile(path, std::nullopt);
-        if (!asset) {
-            unreadable.insert(path);
-            failed.push_back(withReplacementCharacters(lastPathComponent(path)));
-        } else {
-            asset->bookmark = makeBookmark(path);
-            Project updated = project_;
-            updated.assets.push_back(*asset);
-            setProject(std::move(updated));
-            setIsDirty(true);
-            result.push_back(*asset);
-            if (reveal) offerMatchSequence(*asset);
-        }
-        pendingImports.erase(path);
-        setImportCount(importCount_ - 1);
-    }
+    ImportedFiles imported = co_await importFiles(std::move(files), reveal);
+    std::vector<MediaAsset> result = std::move(imported.assets);
+    std::vector<std::string> failed = std::move(imported.failed);
 
     // From here to the end nothing waits: no other work sees the state in between.
     for (const MediaFolder& folder : newFolders) importingFolders.erase(folder.id);
@@ -143,6 +119,134 @@ MainTask<std::vector<MediaAsset>> EditorModel::performImport(std::vector<Path> u
     if (!failed.empty()) setImportError(failureMessage(failed, findFFmpeg(media_->conversion.ffmpegCandidates).has_value()));
     if (reveal) revealImported(result, newFolders, followedFolder);
     co_return result;
+}
+
+// The files wait for their turn in a window that moves as the first of them is settled: those in it are
+// read by the media store at once, on its workers, and their answers come back in any order.
+namespace {
+
+struct ImportWindow {
+    enum class Kind { read, known, repeated, elsewhere };
+    struct Entry {
+        std::string path;
+        Kind kind = Kind::read;
+        bool answered = false;
+        std::optional<MediaAsset> asset;  // read: the asset made of the file; known: the library's
+    };
+    std::vector<Entry> entries;
+    std::size_t settled = 0;       // entries before it are settled
+    std::function<void()> wake;    // set while the run waits for the entry at `settled`
+
+    void answer(std::size_t index, std::optional<MediaAsset> asset) {
+        entries[index].answered = true;
+        entries[index].asset = std::move(asset);
+        if (index == settled && wake) std::exchange(wake, {})();
+    }
+};
+
+}  // namespace
+
+MainTask<EditorModel::ImportedFiles> EditorModel::importFiles(std::vector<std::string> files, bool reveal) {
+    using Kind = ImportWindow::Kind;
+    ImportedFiles out;
+    auto window = std::make_shared<ImportWindow>();
+    window->entries.reserve(files.size());
+    std::set<std::string> read;  // the files this run reads
+    while (window->settled < files.size()) {
+        // Fill the window; the library is looked through once for all the files entering it.
+        const std::size_t from = window->entries.size();
+        const std::size_t to = std::min(files.size(), window->settled + importsInFlight);
+        std::unordered_map<std::string_view, const MediaAsset*> inLibrary;
+        for (std::size_t index = from; index < to; ++index) inLibrary.emplace(files[index], nullptr);
+        if (!inLibrary.empty())
+            for (const MediaAsset& asset : project_.assets)
+                if (auto found = inLibrary.find(asset.path); found != inLibrary.end() && !found->second)
+                    found->second = &asset;
+        for (std::size_t index = from; index < to; ++index) {
+            const std::string& path = files[index];
+            ImportWindow::Entry entry;
+            entry.path = path;
+            if (const MediaAsset* known = inLibrary[path]) {
+                entry.kind = Kind::known;
+                entry.asset = *known;
+            } else if (read.count(path)) {
+                entry.kind = Kind::repeated;  // settled after its first time, found in the library then or failed
+            } else if (pendingImports.count(path)) {
+                entry.kind = Kind::elsewhere;  // another run is importing it
+            }
+            entry.answered = entry.kind != Kind::read;
+            window->entries.push_back(std::move(entry));
+            if (window->entries.back().answered) continue;
+            read.insert(path);
+            pendingImports.insert(path);
+            // A name that is not UTF-8 can't be stored in the project file: such a file can't be imported.
+            if (!isUTF8(path)) {
+                window->answer(index, std::nullopt);
+                continue;
+            }
+            std::weak_ptr<ImportWindow> weak = window;
+            media_->importFile(path, std::nullopt, [weak, index](std::optional<MediaAsset> asset) {
+                if (auto alive = weak.lock()) alive->answer(index, std::move(asset));
+            });
+        }
+
+        // Wait for the first entry not settled.
+        if (!window->entries[window->settled].answered) {
+            auto waitForTurn = [window](std::function<void(bool)> resume) {
+                window->wake = [resume = std::move(resume)] { resume(true); };
+            };
+            co_await whenCalled<bool>(waitForTurn);
+            continue;
+        }
+
+        // Settle every answered entry from the first on: the assets read join the project as one change.
+        std::size_t end = window->settled;
+        while (end < window->entries.size() && window->entries[end].answered) ++end;
+        Project updated = project_;
+        bool added = false;
+        for (std::size_t i = window->settled; i < end; ++i) {
+            ImportWindow::Entry& entry = window->entries[i];
+            if (entry.kind != Kind::read || !entry.asset) continue;
+            entry.asset->bookmark = makeBookmark(entry.path);
+            updated.assets.push_back(*entry.asset);
+            added = true;
+        }
+        if (added) {
+            setProject(std::move(updated));
+            setIsDirty(true);
+        }
+        for (std::size_t i = window->settled; i < end; ++i) {
+            ImportWindow::Entry& entry = window->entries[i];
+            const std::string& path = entry.path;
+            switch (entry.kind) {
+            case Kind::known:
+            case Kind::repeated:
+                if (const MediaAsset* known = project_.assets.find([&](const MediaAsset& a) { return a.path == path; }))
+                    out.assets.push_back(*known);
+                else if (entry.asset)
+                    out.assets.push_back(*entry.asset);
+                else
+                    out.failed.push_back(withReplacementCharacters(lastPathComponent(path)));
+                break;
+            case Kind::elsewhere:
+                break;
+            case Kind::read:
+                if (entry.asset) {
+                    out.assets.push_back(*entry.asset);
+                    if (reveal) offerMatchSequence(*entry.asset);
+                } else {
+                    unreadable.insert(path);
+                    out.failed.push_back(withReplacementCharacters(lastPathComponent(path)));
+                }
+                pendingImports.erase(path);
+                break;
+            }
+            entry.asset.reset();
+            window->settled = i + 1;
+            setImportCount(importCount_ - 1);
+        }
+    }
+    co_return out;
 }
 
 EditorModel::AdoptedFolder EditorModel::adoptFolder(const std::string& path) {

@@ -127,7 +127,7 @@ std::optional<OpenedMedia> openMedia(const std::string& path, const std::atomic<
 std::optional<MediaRefusal> firstPictureRefusal(const MediaRuntime& runtime) {
     if (!runtime.videoTrack) return std::nullopt;
     const std::string name = "\u201C" + std::filesystem::path(runtime.path()).filename().string() + "\u201D";
-    auto decoder = av::StreamDecoder::open(runtime.path(), runtime.videoTrack->streamIndex, av::TrackType::video, nullptr);
+    auto decoder = av::StreamDecoder::open(runtime.path(), runtime.videoTrack->streamIndex, av::TrackType::video, nullptr, 1);
     if (!decoder) return MediaRefusal{MediaRefusal::Reason::noPicture, decoder.error().message};
     av::FramePtr frame = av::makeFrame();
     double time = 0;

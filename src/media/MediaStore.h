@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,8 +150,14 @@ public:
     // yet it is asked for (once while pending) and a visual update follows its arrival.
     std::optional<QImage> thumbnail(const Uuid& id, double seconds);
     // Makes the library poster of a video from a frame near its start; retried after 0.5, 1, 2, 4 and 8 s
-    // when no frame comes, while the store still holds the runtime.
+    // when no frame comes, while the store still holds the runtime. At most postersAtOnce are asked of
+    // grabbers at a time; the others wait in line (without a grabber), so that a large import neither
+    // floods the grabbers' workers nor keeps a decoder open per file until they catch up.
     void requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime, int attempt);
+    static constexpr int postersAtOnce = 4;
+    // Posters asked of grabbers and not yet answered (or dropped), and those waiting in line.
+    int postersAsked() const { return postersAsked_; }
+    std::size_t postersWaiting() const { return posterLine_.size(); }
     // A hover-scrub frame: at once when cached, otherwise after earlier pending scrub requests of the asset
     // are dropped and the frame is decoded. completion runs on the main thread, only with a picture.
     void scrubFrame(const Uuid& id, double seconds, std::function<void(QImage)> completion);
@@ -230,7 +237,17 @@ private:
     void openAndAttach(const MediaAsset& asset, std::shared_ptr<std::map<Uuid, std::string>> result,
                        std::function<void()> next);
 
+    // Asks grabbers for the posters first in line while fewer than postersAtOnce are being made.
+    void askNextPosters();
+
+    struct PosterTurn {
+        MediaAsset asset;
+        std::weak_ptr<MediaRuntime> runtime;
+        int attempt = 0;
+    };
     std::map<Uuid, QImage> posters_;
+    std::deque<PosterTurn> posterLine_;
+    int postersAsked_ = 0;
 };
 
 }  // namespace lumivane

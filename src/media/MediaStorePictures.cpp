@@ -60,30 +60,53 @@ std::optional<QImage> MediaStore::thumbnail(const Uuid& id, double seconds) {
 
 void MediaStore::requestPoster(const MediaAsset& asset, std::shared_ptr<MediaRuntime> runtime, int attempt) {
     if (!runtime) return;
-    // A grabber of its own for each attempt, kept alive by its request until the answer has come.
-    auto grabber = make(grabberFactory, *runtime, posterGrabber);
-    if (!grabber) return;
-    QPointer<MediaStore> self(this);
-    std::weak_ptr<MediaRuntime> asked = runtime;
-    const double time = std::min(asset.duration * 0.1, 1.0);
-    av::FrameGrabber* requester = grabber.get();
-    requester->requestImage(time, [self, asked, asset, attempt, grabber = std::move(grabber)](
-                                      std::optional<QImage> image, double, std::optional<Error>) mutable {
-        // The grabber goes with the answer, so it is let go of on the main thread.
-        runOnMain([self, asked, asset, attempt, grabber = std::move(grabber), image = std::move(image)] {
-            auto runtime = asked.lock();
-            if (!self || !self->holds(asset.id, runtime)) return;
-            if (image) {
-                self->setPoster(asset.id, *image);
-                return;
-            }
-            if (attempt >= 5) return;
-            QTimer::singleShot(self->posterRetryDelay * (1 << attempt), self.data(), [self, asset, runtime, attempt] {
-                // A runtime replaced meanwhile has a poster request of its own.
-                if (self->holds(asset.id, runtime)) self->requestPoster(asset, runtime, attempt + 1);
+    posterLine_.push_back(PosterTurn{asset, runtime, attempt});
+    askNextPosters();
+}
+
+void MediaStore::askNextPosters() {
+    while (postersAsked_ < postersAtOnce && !posterLine_.empty()) {
+        PosterTurn turn = std::move(posterLine_.front());
+        posterLine_.pop_front();
+        // A runtime the store let go of meanwhile would have its answer dropped: it is not asked at all.
+        std::shared_ptr<MediaRuntime> runtime = turn.runtime.lock();
+        if (!runtime || !holds(turn.asset.id, runtime)) continue;
+        // A grabber of its own for each attempt, kept alive by its request until the answer has come.
+        auto grabber = make(grabberFactory, *runtime, posterGrabber);
+        if (!grabber) continue;
+        QPointer<MediaStore> self(this);
+        // The request's place is given back when its completion goes, called or not, on the main thread.
+        ++postersAsked_;
+        std::shared_ptr<void> place(nullptr, [self](void*) {
+            runOnMain([self] {
+                if (!self) return;
+                --self->postersAsked_;
+                self->askNextPosters();
             });
         });
-    });
+        const MediaAsset asset = std::move(turn.asset);
+        const int attempt = turn.attempt;
+        std::weak_ptr<MediaRuntime> asked = runtime;
+        const double time = std::min(asset.duration * 0.1, 1.0);
+        av::FrameGrabber* requester = grabber.get();
+        requester->requestImage(time, [self, asked, asset, attempt, grabber = std::move(grabber), place = std::move(place)](
+                                          std::optional<QImage> image, double, std::optional<Error>) mutable {
+            // The grabber goes with the answer, so it is let go of on the main thread.
+            runOnMain([self, asked, asset, attempt, grabber = std::move(grabber), image = std::move(image)] {
+                auto runtime = asked.lock();
+                if (!self || !self->holds(asset.id, runtime)) return;
+                if (image) {
+                    self->setPoster(asset.id, *image);
+                    return;
+                }
+                if (attempt >= 5) return;
+                QTimer::singleShot(self->posterRetryDelay * (1 << attempt), self.data(), [self, asset, runtime, attempt] {
+                    // A runtime replaced meanwhile has a poster request of its own.
+                    if (self->holds(asset.id, runtime)) self->requestPoster(asset, runtime, attempt + 1);
+                });
+            });
+        });
+    }
 }
 
 void MediaStore::scrubFrame(const Uuid& id, double seconds, std::function<void(QImage)> completion) {

@@ -1,5 +1,9 @@
 // The import of files and folders: followed folders, the progress count, failures, hidden media, the
 // sequence-match offer and the reveal.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -76,6 +80,61 @@ TEST_F(LibraryImportTest, AFolderBecomesAFollowedFolderAndItsMediaAssetsCountedO
     EXPECT_EQ(editor->mediaFolder(), (shoot / "B-roll").string());
     EXPECT_EQ(editor->mediaSelection(), (UuidSet{again[0].id}));
     EXPECT_EQ(editor->mediaReveal()->target, MediaPick::asset(again[0].id));
+}
+
+TEST_F(LibraryImportTest, FilesAreReadSeveralAtOnceAndJoinTheLibraryInTheirOrder) {
+    auto editor = makeLibraryEditor();
+    // The first file reads only through a conversion, by an ffmpeg that makes nothing and whose first run
+    // waits until the test writes a line into a pipe; the runs after the pipe is opened fail at once.
+    const fs::path pipe = home / "gate";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path opened = home / "gate-open";
+    const fs::path ffmpeg = home / "ffmpeg";
+    putFile(ffmpeg, "#!/bin/sh\n[ -e '" + opened.string() + "' ] || read line < '" + pipe.string() + "'\nexit 1\n");
+    fs::permissions(ffmpeg, fs::perms::owner_all);
+    editor->media().conversion.ffmpegCandidates = {ffmpeg.string()};
+    putFile(home / "first.mkv", "garbage");
+    std::vector<fs::path> urls{home / "first.mkv"};
+    Names clips;
+    for (int i = 0; i < 5; ++i) {
+        clips.push_back("clip" + std::to_string(i));
+        urls.push_back(place("one.mp4", home / (clips.back() + ".mp4")));
+    }
+    urls.push_back(urls[2]);  // named twice: imported once, listed twice
+
+    std::vector<std::size_t> sizes{0};  // the library's size, and after each change of it
+    QObject::connect(editor.get(), &EditorModel::projectChanged, [&] {
+        const std::size_t size = editor->project().assets.size();
+        if (sizes.back() != size) sizes.push_back(size);
+    });
+    std::optional<std::vector<MediaAsset>> result;
+    editor->importURLs(urls, false, [&](std::vector<MediaAsset> assets) { result = std::move(assets); });
+
+    // While the first file waits, the files after it are read, but none joins the library before it.
+    ASSERT_TRUE(runUntil([&] { return editor->media().runtimes.size() == clips.size(); }));
+    EXPECT_TRUE(editor->project().assets.empty());
+    EXPECT_EQ(editor->importCount(), static_cast<int>(urls.size()));
+    EXPECT_FALSE(result);
+
+    putFile(opened, "");
+    const int gate = ::open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(gate, 0);
+    ASSERT_EQ(::write(gate, "go\n", 3), 3);
+    ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+    ::close(gate);
+
+    // Everything read by then joined as one change, in the order given.
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, clips.size()}));
+    Names library;
+    for (const MediaAsset& asset : editor->project().assets) library.push_back(asset.name);
+    EXPECT_EQ(library, clips);
+    Names listed = clips;
+    listed.push_back("clip1");
+    EXPECT_EQ(namesOf(*result), listed);
+    EXPECT_EQ(result->back().id, (*result)[1].id);
+    EXPECT_EQ(editor->importError(), "Couldn't import first.mkv.");
+    EXPECT_EQ(editor->importCount(), 0);
+    EXPECT_TRUE(editor->pendingImports.empty());
 }
 
 TEST_F(LibraryImportTest, FailuresAreNamedEightAtMostWithTheFFmpegSentenceOnlyWithoutFFmpeg) {

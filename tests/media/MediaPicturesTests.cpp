@@ -119,6 +119,42 @@ TEST_F(MediaPicturesTest, PostersComeFromNearTheStartAndAreRetriedFiveTimes) {
     EXPECT_TRUE(store.posters().empty());
 }
 
+TEST_F(MediaPicturesTest, PostersAreAskedAFewAtATimeAndEveryOneComes) {
+    // The fixture's poster request was dropped unanswered: its place comes back all the same.
+    ASSERT_TRUE(spinUntil([&] { return store.postersAsked() == 0; }, 60000));
+
+    // A burst of files, as a large import opens them: the grabbers are asked for a few posters only.
+    const int files = 3 * MediaStore::postersAtOnce;
+    std::vector<MediaAsset> assets;
+    for (int i = 0; i < files; ++i) {
+        MediaAsset a = asset;
+        a.id = Uuid::random();
+        a.duration = 4;
+        store.attachRuntime(madeUpRuntime(), a);
+        assets.push_back(a);
+    }
+    EXPECT_EQ(grabber->pending.size(), static_cast<std::size_t>(MediaStore::postersAtOnce));
+    EXPECT_EQ(store.postersWaiting(), static_cast<std::size_t>(files - MediaStore::postersAtOnce));
+
+    // One let go of while it waits in line is never asked for.
+    const MediaAsset gone = assets.back();
+    store.forget(gone.id);
+
+    // Each answer lets the next in line be asked; never more than the few at once.
+    std::size_t asked = grabber->times.size();
+    while (!grabber->pending.empty()) {
+        grabber->answer(filled(Qt::green));
+        ASSERT_TRUE(spinUntil([&] { return grabber->times.size() > asked || store.postersWaiting() == 0; }, 60000));
+        asked = grabber->times.size();
+        EXPECT_LE(grabber->pending.size(), static_cast<std::size_t>(MediaStore::postersAtOnce));
+    }
+    ASSERT_TRUE(spinUntil([&] { return store.postersAsked() == 0; }, 60000));
+    EXPECT_EQ(grabber->times.size(), static_cast<std::size_t>(files - 1));
+    EXPECT_EQ(store.posters().size(), static_cast<std::size_t>(files - 1));
+    EXPECT_FALSE(store.posters().count(gone.id));
+    EXPECT_EQ(store.postersWaiting(), 0u);
+}
+
 TEST_F(MediaPicturesTest, ScrubFramesComeAtOnceWhenCachedAndOnlyTheLatestIsDecoded) {
     std::vector<QRgb> seen;
     auto note = [&](QImage image) { seen.push_back(image.pixel(0, 0)); };

@@ -67,7 +67,13 @@ void enlist(const std::shared_ptr<DispatchQueue::State>& state) {
     (void)atExit;
     std::lock_guard lock(registryMutex());
     auto& queues = registry();
-    std::erase_if(queues, [](const auto& queue) { return queue.expired(); });
+    // The queues gone are dropped whenever the list has doubled since the last time: a queue costs the
+    // same however many exist (a program with thousands of files open has a grabber's queue per file).
+    static std::size_t pruneAt = 64;
+    if (queues.size() >= pruneAt) {
+        std::erase_if(queues, [](const auto& queue) { return queue.expired(); });
+        pruneAt = std::max<std::size_t>(64, 2 * queues.size());
+    }
     queues.push_back(state);
 }
 
