@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 #include "assistant/LocalWords.h"
-#include "assistant/MagicMention.h"
+#include "assistant/LocalPointedClips.h"
 #include "model/NumberText.h"
 #include "model/ProjectQueries.h"
 
@@ -66,15 +66,7 @@ std::optional<double> zoomFactorInRequest(const QString& text) {
 LocalPointed::Outcome runLocalZoom(const QString& request, const MagicPointers& pointers, const Project& project) {
     const QString t = u' ' + request.toLower() + u' ';
 
-    UuidSet mentioned;
-    bool mentionsSelected = false;
-    for (const MagicMention::Found& found :
-         MagicMention::parse(request, project.assets, MagicMention::clipLabels(project), {})) {
-        if (found.mention.kind == MagicMention::Kind::clip) mentioned.insert(found.mention.id);
-        if (found.mention.kind == MagicMention::Kind::selected) mentionsSelected = true;
-    }
-    if (mentionsSelected || t.contains("selected"_L1) || mentioned.empty())
-        mentioned.insert(pointers.selected.begin(), pointers.selected.end());
+    const UuidSet mentioned = LocalPointed::pointedClips(request, pointers, project);
 
     std::vector<Uuid> targets;
     for (const Clip& c : project.clips)
