@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -157,6 +159,38 @@ struct LocalImprover {
     static void removeLook(Project& project, const Uuid& clip);
     static void setFrameSize(Project& project, std::int64_t width, std::int64_t height);
     static void setSpeedTo(Project& project, const UuidSet& clips, double speed);
+    // Width and height of a frame shape (1920 × 1080 for unchanged).
+    static std::pair<std::int64_t, std::int64_t> frameSize(LocalRecipe::Frame frame);
+
+    // --- The run ---
+
+    // The plan that brings the edit closer to the recipe and the words of the reply; none when nothing
+    // needs changing. `newID` makes the ids of new clips and tracks.
+    static std::optional<Outcome> improve(const Project& project, const Analyses& analyses,
+                                          const std::optional<MusicAnalysis>& music, const LocalRecipe& recipe,
+                                          const std::optional<MediaAsset>& song,
+                                          const std::function<Uuid()>& newID = &Uuid::random);
+
+    // Steps of the run. Removals append the shots they take out to `removed`.
+    // Repeated stretches of one medium: the better-scoring shot keeps the first place. Returns the count.
+    static std::size_t dropRepeats(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
+                                   const std::optional<Scorer>& scorer);
+    // Up to a quarter of the shots that score well below the rest (rows of 5 or more).
+    static void dropWeakShots(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
+                              const std::optional<Scorer>& scorer);
+    // Fits the planned lengths to the recipe's seconds, dropping weak shots when far too long; appends
+    // the notice when the footage cannot reach it. Returns whether shots had to grow.
+    static bool fitLength(const Project& project, std::vector<Clip>& row, std::vector<Clip>& removed,
+                          Lengths& planned, const LocalRecipe& recipe, bool narrow, const Analyses& analyses,
+                          const std::optional<Scorer>& scorer, std::vector<std::string>& notices);
+    // Where a lengthened video shot should start in its media for `length` seconds.
+    static double lengthenedSource(const Project& project, const Clip& shot, double length, const Analyses& analyses,
+                                   const std::optional<Scorer>& scorer);
+    // Removes later copies of a title over the same time; returns how many.
+    static std::size_t dropDoubledTitles(const Project& project, UuidSet& cleared, std::vector<MagicEdit>& edits);
+    // Every shot to the recipe's speed, with its look and levelling.
+    static std::optional<Outcome> speedRoad(const Project& project, const std::vector<Clip>& row,
+                                            const LocalRecipe& recipe);
 };
 
 }  // namespace lumivane

@@ -21,6 +21,36 @@ std::string lowered(std::string text) {
 
 constexpr double edgeSlack = 0.000001;
 
+// (time, score) of every sample, scored once, in time order.
+std::vector<std::pair<double, double>> scoredSamples(const ClipAnalysis& analysis,
+                                                     const std::optional<LocalImprover::Scorer>& scorer) {
+    std::vector<std::pair<double, double>> timed;
+    for (const auto& s : analysis.samples) timed.emplace_back(s.time, LocalImprover::scoreOf(scorer, s));
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return timed;
+}
+
+// Windows of `span` source seconds starting at `from`, `from` + 0.1, … (by repeated addition) while
+// they end by `limit`; `visit` gets each start that holds samples with 0.25 × the least + 0.75 × the
+// mean score. Two pointers walk the samples; each window's sum is taken afresh so that equal windows
+// score exactly the same.
+template <typename Visit>
+void slideWindows(const std::vector<std::pair<double, double>>& timed, double from, double span, double limit,
+                  Visit visit) {
+    std::size_t first = 0, last = 0;  // the window holds timed[first, last)
+    for (double s = from; std::isfinite(span) && span >= 0 && s + span <= limit + edgeSlack; s += 0.1) {
+        while (last < timed.size() && timed[last].first <= s + span) ++last;
+        while (first < last && timed[first].first < s) ++first;
+        if (first == last) continue;
+        double sum = 0, least = timed[first].second;
+        for (std::size_t i = first; i < last; ++i) {
+            sum += timed[i].second;
+            least = std::min(least, timed[i].second);
+        }
+        visit(s, 0.25 * least + 0.75 * sum / static_cast<double>(last - first));
+    }
+}
+
 }  // namespace
 
 std::vector<MediaAsset> LocalImprover::effectsNamed(const std::vector<MediaAsset>& assets,
@@ -169,34 +199,40 @@ std::pair<double, double> LocalImprover::bestWindow(const Clip& clip, const Anal
     auto found = analyses.find(*clip.assetID);
     if (found == analyses.end() || found->second.samples.empty()) return own;
 
-    // Samples in time order, scored once; the windows slide over them with two pointers. Each window's
-    // sum is taken afresh so that equal windows score exactly the same.
-    std::vector<std::pair<double, double>> timed;  // (time, score)
-    for (const Sample& s : found->second.samples) timed.emplace_back(s.time, scoreOf(scorer, s));
-    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    const double span = length * clip.speed;
     const auto [lo, hi] = sourceRange(clip);
     double best = -std::numeric_limits<double>::infinity();
     double bestStart = clip.sourceStart;
-    std::size_t first = 0, last = 0;  // the window holds timed[first, last)
-    for (double s = lo; std::isfinite(span) && s + span <= hi + edgeSlack; s += 0.1) {
-        while (last < timed.size() && timed[last].first <= s + span) ++last;
-        while (first < last && timed[first].first < s) ++first;
-        if (first == last) continue;
-        double sum = 0, least = timed[first].second;
-        for (std::size_t i = first; i < last; ++i) {
-            sum += timed[i].second;
-            least = std::min(least, timed[i].second);
-        }
-        const double score = 0.25 * least + 0.75 * sum / static_cast<double>(last - first);
+    slideWindows(scoredSamples(found->second, scorer), lo, length * clip.speed, hi, [&](double s, double score) {
         if (score > best) {
             best = score;
             bestStart = s;
         }
-    }
+    });
     if (best == -std::numeric_limits<double>::infinity()) return own;
     return {bestStart, best};
+}
+
+double LocalImprover::lengthenedSource(const Project& project, const Clip& shot, double length,
+                                       const Analyses& analyses, const std::optional<Scorer>& scorer) {
+    if (shot.kind != ClipKind::video || !shot.assetID) return shot.sourceStart;
+    const MediaAsset* media = asset(project, shot.assetID);
+    auto found = analyses.find(*shot.assetID);
+    if (!media || found == analyses.end()) return shot.sourceStart;
+    const double span = shot.speed * length;
+    const double mediaLength = media->duration;
+    double best = -std::numeric_limits<double>::infinity();
+    double bestStart = 0;
+    if (span <= mediaLength + edgeSlack)
+        slideWindows(scoredSamples(found->second, scorer), 0, span, mediaLength, [&](double s, double score) {
+            const double value = score - 0.01 * std::abs(s - shot.sourceStart);
+            if (value > best) {
+                best = value;
+                bestStart = s;
+            }
+        });
+    if (best == -std::numeric_limits<double>::infinity())
+        return std::min(shot.sourceStart, std::max(0.0, mediaLength - span));
+    return bestStart;
 }
 
 }  // namespace lumivane
