@@ -188,6 +188,18 @@ struct LocalImprover {
                                    const std::optional<Scorer>& scorer);
     // Removes later copies of a title over the same time; returns how many.
     static std::size_t dropDoubledTitles(const Project& project, UuidSet& cleared, std::vector<MagicEdit>& edits);
+    // The first track of the list that is unlocked and holds no clip over [spanStart, spanEnd].
+    static std::optional<Uuid> firstFreeAudioTrack(const SharedList<Track>& tracks, const Project& project,
+                                                   double spanEnd, double spanStart);
+    // A new clip of the song from the first of its first four beats that opens a bar (0 when none does),
+    // starting at `start`; its track and final length are set when it is placed.
+    static Clip songClip(const MediaAsset& song, const MusicAnalysis& analysis, double start, const Uuid& id);
+    // Shot lengths and positions (from `firstStart`) with each cut on the nearest beat of its window; the
+    // last cut prefers a downbeat.
+    static void beatWalk(const Project& project, const std::vector<Clip>& row, const Lengths& planned,
+                         const LocalRecipe& recipe, bool narrow, bool lengthening, const Clip& music,
+                         const MusicAnalysis& analysis, double firstStart, std::vector<double>& lengths,
+                         std::vector<double>& positions);
     // Every shot to the recipe's speed, with its look and levelling.
     static std::optional<Outcome> speedRoad(const Project& project, const std::vector<Clip>& row,
                                             const LocalRecipe& recipe);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assistant/LocalImprover.h"
+#include "assistant/LocalTracks.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane {
@@ -75,9 +76,6 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
                                                             const LocalRecipe& recipe,
                                                             const std::optional<MediaAsset>& song,
                                                             const std::function<Uuid()>& newID) {
-    (void)music;
-    (void)song;
-    (void)newID;
     const bool hasLook = recipe.look && *recipe.look != noLook;
 
     // Levelling, perhaps with a look, and nothing else.
@@ -146,12 +144,36 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     bool lengthening = false;
     if (recipe.seconds) lengthening = fitLength(project, row, removed, planned, recipe, narrow, analyses, scorer, notices);
 
-    // The plain lay-out.
+    // Which music the edit keeps, and a song when one is asked for and there is none.
+    std::optional<Clip> currentMusic;
+    {
+        std::vector<Clip> musicClips;
+        for (const Clip& c : project.clips)
+            if (isMusicClip(c, project)) musicClips.push_back(c);
+        currentMusic = longestClip(musicClips);
+    }
+    std::optional<Clip> musicToFit, added;
+    if (recipe.music == LocalRecipe::Music::unchanged) {
+        musicToFit = currentMusic;
+    } else if (recipe.music == LocalRecipe::Music::add) {
+        if (currentMusic) musicToFit = currentMusic;
+        else if (song && music) musicToFit = added = songClip(*song, *music, firstStart, newID());
+        else notices.push_back("there's no music in your Media to add");
+    }
+
+    // Lay the shots out, on the beat when there is music to cut to.
     std::vector<double> lengths, positions{firstStart};
-    for (const Clip& shot : row) {
-        const double length = frame(plannedLength(shot, planned, recipe, narrow));
-        lengths.push_back(length);
-        positions.push_back(positions.back() + length);
+    const bool keepCuts = narrow && !recipe.seconds && recipe.pace == LocalRecipe::Pace::unchanged && !added;
+    const bool onTheBeat = !keepCuts && musicToFit && music && music->beats.size() >= 9;
+    if (onTheBeat) {
+        beatWalk(project, row, planned, recipe, narrow, lengthening, *musicToFit, *music, firstStart, lengths,
+                 positions);
+    } else {
+        for (const Clip& shot : row) {
+            const double length = frame(plannedLength(shot, planned, recipe, narrow));
+            lengths.push_back(length);
+            positions.push_back(positions.back() + length);
+        }
     }
     const double newEnd = positions.back();
     if (removed.empty() && row.empty()) oldEnd = newEnd;
@@ -235,6 +257,55 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         else if (c.end() > newEnd) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), newEnd));
     }
 
+    // Music, and the shots' own sound under it.
+    bool musicKept = recipe.music != LocalRecipe::Music::off;
+    if (currentMusic) {
+        const bool off = recipe.music == LocalRecipe::Music::off;
+        const bool cleared = recipe.music != LocalRecipe::Music::add && recipe.clearRest &&
+                             !(currentMusic->assetID && recipe.keepOnly.count(*currentMusic->assetID));
+        if (off || cleared) {
+            if (!isTrackLocked(project, currentMusic->trackID))
+                edits.push_back(MagicEdit::remove({currentMusic->id}, false));
+            musicKept = false;
+        }
+    }
+    std::vector<Clip> shotSound;
+    for (const Clip& c : project.clips)
+        if (isLinkedSound(c, row)) shotSound.push_back(c);
+    auto duck = [&] {
+        for (const Clip& c : shotSound)
+            if (c.gainDB > -10) edits.push_back(MagicEdit::gain(c.id, c.gainDB, -16));
+    };
+    if (added) {
+        std::optional<Uuid> track = firstFreeAudioTrack(project.audioTracks, project, newEnd, firstStart);
+        if (!track) {
+            const Uuid id = newID();
+            edits.push_back(MagicEdit::change("Add audio track", [id](Project& p) { appendAudioTrack(p, id); }));
+            track = id;
+        }
+        added->trackID = *track;
+        // The song never plays past the end of its file.
+        const double available = std::floor((song->duration - added->sourceStart) * fps + 1e-9) / fps;
+        added->duration = std::max(0.0, std::min(frame(newEnd - firstStart), available));
+        edits.push_back(MagicEdit::place({*added}, song->id));
+        edits.push_back(MagicEdit::fadeOut(added->id, std::min(2.0, added->duration * 0.15)));
+        duck();
+    } else if (musicToFit && musicKept && !isTrackLocked(project, musicToFit->trackID)) {
+        const Clip& m = *musicToFit;
+        if (m.end() > newEnd + 0.001) edits.push_back(MagicEdit::trimTail({m.id}, m.end(), newEnd));
+        if (m.fadeOut < 1.5)
+            edits.push_back(
+                MagicEdit::fadeOut(m.id, std::min(2.0, std::max(0.5, (std::min(m.end(), newEnd) - m.start) * 0.15))));
+        duck();
+    } else if (!narrow && !shotSound.empty()) {
+        const Clip* earliest = &shotSound.front();
+        for (const Clip& c : shotSound)
+            if (c.start < earliest->start) earliest = &c;
+        if (earliest->fadeIn < 0.2) edits.push_back(MagicEdit::fadeIn(earliest->id, 0.3));
+        const Clip latest = *latestClip(shotSound);
+        if (latest.fadeOut < 0.3) edits.push_back(MagicEdit::fadeOut(latest.id, 0.6));
+    }
+
     // Looks and exposure.
     std::optional<std::string> lookUsed = recipe.look;
     if (!lookUsed && !narrow)
@@ -285,6 +356,9 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     const std::size_t weak = removed.size() - mediaCount - repeats;
     if (weak >= 1) phrases.push_back(counted(weak, "weak shot") + " out");
     if (relaid >= 1) phrases.push_back(counted(relaid, "shot") + (lengthening ? " lengthened" : " trimmed"));
+    if (added) phrases.push_back("music added");
+    else if (recipe.music == LocalRecipe::Music::off && currentMusic) phrases.push_back("music out");
+    if (onTheBeat && musicKept) phrases.push_back("cut to the beat");
     if (lookCount >= 1) phrases.push_back(*lookUsed == noLook ? "looks off" : "one look (" + *lookUsed + ")");
     if (recipe.frame != LocalRecipe::Frame::unchanged) phrases.push_back(std::string(frameName(recipe.frame)));
     if (!levels.empty()) phrases.push_back(levelSummary(levels, recipe));

@@ -5,6 +5,7 @@
 #include "assistant/LocalImprover.h"
 #include "support/FootageSketch.h"
 #include "support/Sketch.h"
+#include "support/TimelineSketch.h"
 
 namespace lumivane {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 using namespace testsupport;
 using LI = LocalImprover;
 
-Project played(const LI::Outcome& outcome) {
-    Project project = outcome.plan.base;
-    for (const MagicTask& task : outcome.plan.tasks) task.edit.apply(project, 1);
-    return project;
-}
+Project played(const LI::Outcome& outcome) { return applied(outcome.plan); }
 
 std::vector<Clip> onTrack(const Project& project, const Uuid& track) {
     std::vector<Clip> clips;
