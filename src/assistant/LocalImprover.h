@@ -200,6 +200,20 @@ struct LocalImprover {
                          const LocalRecipe& recipe, bool narrow, bool lengthening, const Clip& music,
                          const MusicAnalysis& analysis, double firstStart, std::vector<double>& lengths,
                          std::vector<double>& positions);
+    // Sound effects from the library on the cuts (or on the strong moments when the request leaves the
+    // choice to us), on the first audio track free over their span; a track is added only when an
+    // effect will go on it. Returns how many were placed; sets `strongNotice` when there was no
+    // strong moment to use.
+    struct EffectsContext {
+        const std::vector<Clip>& shots;       // the kept shots in their new order
+        const std::vector<double>& positions; // their new starts, then the new end
+        std::optional<Clip> currentMusic;
+        std::optional<Clip> addedSong;
+    };
+    static std::size_t addSoundEffects(const Project& project, const EffectsContext& context, const Analyses& analyses,
+                                       const LocalRecipe& recipe, const std::function<Uuid()>& newID,
+                                       std::vector<MagicEdit>& edits, std::vector<std::string>& notices,
+                                       bool& strongNotice);
     // Every shot to the recipe's speed, with its look and levelling.
     static std::optional<Outcome> speedRoad(const Project& project, const std::vector<Clip>& row,
                                             const LocalRecipe& recipe);

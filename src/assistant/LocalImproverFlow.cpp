@@ -334,9 +334,17 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         }
     }
 
+    // Sound effects.
+    bool strongNotice = false;
+    const std::size_t effects = addSoundEffects(project, EffectsContext{row, positions, currentMusic, added}, analyses,
+                                                recipe, newID, edits, notices, strongNotice);
+
     // Levelling runs on the result of everything else.
     const std::vector<MagicEdit> levels = levelEdits(applied(project, edits), recipe);
     edits.insert(edits.end(), levels.begin(), levels.end());
+
+    if (recipe.soundEffects && !strongNotice && effects == 0 && notices.empty() && narrow)
+        notices.push_back("every cut already has a sound effect, so there was nowhere new to put one");
 
     if (edits.empty()) {
         if (notices.empty()) return std::nullopt;
@@ -347,6 +355,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
 
     std::vector<std::string> phrases;
     if (!narrow || recipe.seconds) phrases.push_back(lengthChange(oldEnd - firstStart, newEnd - firstStart));
+    if (effects >= 1) phrases.push_back("added " + counted(effects, "sound effect") + " on the cuts");
     const std::string names = joined(recipe.mediaNames, ", ");
     if (!recipe.keepOnly.empty()) phrases.push_back("kept only " + names + " (" + counted(mediaCount, "shot") + " out)");
     if (!recipe.takeOut.empty()) phrases.push_back("took out " + names + " (" + counted(mediaCount, "shot") + ")");

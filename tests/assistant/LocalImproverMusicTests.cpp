@@ -55,8 +55,23 @@ TEST(LocalImproverMusic, ExistingMusicIsTrimmedFadedAndTheShotsDucked) {
         EXPECT_NEAR(clip(after, songID)->end(), 6, 1e-9);
         EXPECT_NEAR(clip(after, songID)->fadeOut, 0.9, 1e-9);  // 0.15 × 6
         for (const Clip& c : after.clips)
-            if (c.trackID == s.a(1)) EXPECT_DOUBLE_EQ(c.gainDB, gain < -10 ? gain : -16);
+            if (c.trackID == s.a(1)) {
+                EXPECT_DOUBLE_EQ(c.gainDB, gain < -10 ? gain : -16);
+            }
     }
+}
+
+TEST(LocalImproverMusic, ANarrowAddWithMusicPresentStillSaysWhatHappened) {
+    Sketch s;
+    shotsWithSound(s, 2, 3);
+    const Uuid songID = s.add(ClipKind::audio, s.a(2), 0, 40, s.asset(MediaKind::audio, 60, "song")).id;
+    LocalRecipe recipe;
+    recipe.music = LocalRecipe::Music::add;
+    recipe.onlyAsked = true;
+    auto outcome = LI::improve(s.project, {}, std::nullopt, recipe, std::nullopt);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(LI::replyLine(outcome), "Improved your edit.");
+    EXPECT_NEAR(clip(played(*outcome), songID)->end(), 6, 1e-9);
 }
 
 TEST(LocalImproverMusic, NoSongToAddIsANotice) {
