@@ -1,0 +1,238 @@
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "assistant/LocalImprover.h"
+
+namespace lumivane {
+
+const std::vector<std::string> LocalImprover::transitionSoundWords{"whoosh", "swoosh",     "swish", "woosh",
+                                                                   "transition", "riser", "sweep"};
+const std::vector<std::string> LocalImprover::impactSoundWords{"hit",   "impact", "boom",      "thud",
+                                                               "punch", "slam",   "bass drop", "drop"};
+
+namespace {
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+constexpr double edgeSlack = 0.000001;
+
+// (time, score) of every sample, scored once, in time order.
+std::vector<std::pair<double, double>> scoredSamples(const ClipAnalysis& analysis,
+                                                     const std::optional<LocalImprover::Scorer>& scorer) {
+    std::vector<std::pair<double, double>> timed;
+    for (const auto& s : analysis.samples) timed.emplace_back(s.time, LocalImprover::scoreOf(scorer, s));
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return timed;
+}
+
+// Windows of `span` source seconds starting at `from`, `from` + 0.1, … (by repeated addition) while
+// they end by `limit`; `visit` gets each start that holds samples with 0.25 × the least + 0.75 × the
+// mean score. Two pointers walk the samples; each window's sum is taken afresh so that equal windows
+// score exactly the same.
+template <typename Visit>
+void slideWindows(const std::vector<std::pair<double, double>>& timed, double from, double span, double limit,
+                  Visit visit) {
+    std::size_t first = 0, last = 0;  // the window holds timed[first, last)
+    for (double s = from; std::isfinite(span) && span >= 0 && s + span <= limit + edgeSlack; s += 0.1) {
+        while (last < timed.size() && timed[last].first <= s + span) ++last;
+        while (first < last && timed[first].first < s) ++first;
+        if (first == last) continue;
+        double sum = 0, least = timed[first].second;
+        for (std::size_t i = first; i < last; ++i) {
+            sum += timed[i].second;
+            least = std::min(least, timed[i].second);
+        }
+        visit(s, 0.25 * least + 0.75 * sum / static_cast<double>(last - first));
+    }
+}
+
+}  // namespace
+
+std::vector<MediaAsset> LocalImprover::effectsNamed(const std::vector<MediaAsset>& assets,
+                                                    const std::vector<std::string>& words) {
+    std::vector<MediaAsset> named;
+    for (const MediaAsset& asset : assets) {
+        const std::string name = lowered(asset.name);
+        if (std::any_of(words.begin(), words.end(),
+                        [&](const std::string& w) { return name.find(w) != std::string::npos; }))
+            named.push_back(asset);
+    }
+    return named;
+}
+
+std::pair<double, double> LocalImprover::sourceRange(const Clip& clip) {
+    return {clip.sourceStart, clip.sourceStart + clip.sourceSpan()};
+}
+
+bool LocalImprover::sampleInRange(const Clip& clip, double time, double lo, double hi) {
+    return clip.kind == ClipKind::image || (time >= lo && time <= hi);
+}
+
+std::vector<LocalImprover::Sample> LocalImprover::samplesInRange(const Clip& clip, const Analyses& analyses) {
+    if (!clip.assetID) return {};
+    auto found = analyses.find(*clip.assetID);
+    if (found == analyses.end()) return {};
+    const auto [lo, hi] = sourceRange(clip);
+    std::vector<Sample> inside;
+    for (const Sample& s : found->second.samples)
+        if (sampleInRange(clip, s.time, lo, hi)) inside.push_back(s);
+    return inside;
+}
+
+std::optional<std::pair<double, double>> LocalImprover::edgePicture(const Clip& clip, End end,
+                                                                    const Analyses& analyses) {
+    const std::vector<Sample> samples = samplesInRange(clip, analyses);
+    if (samples.empty()) return std::nullopt;
+    const std::size_t count = std::min<std::size_t>(2, samples.size());
+    const std::size_t first = end == End::head ? 0 : samples.size() - count;
+    double luma = 0, color = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+        luma += samples[i].luma;
+        color += samples[i].color;
+    }
+    return std::pair{luma / static_cast<double>(count), color / static_cast<double>(count)};
+}
+
+std::vector<LocalImprover::Moment> LocalImprover::strongMoments(const std::vector<Clip>& shots,
+                                                                const std::vector<double>& starts,
+                                                                const Analyses& analyses) {
+    std::vector<Moment> moments;
+    const std::size_t n = std::min(shots.size(), starts.size());
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const auto tail = edgePicture(shots[i], End::tail, analyses);
+        const auto head = edgePicture(shots[i + 1], End::head, analyses);
+        if (!tail || !head) continue;
+        const double change = 3 * std::abs(tail->first - head->first) + 1.5 * std::abs(tail->second - head->second);
+        const double strength = shots[i].assetID == shots[i + 1].assetID ? change : change + 0.1;
+        if (strength >= 0.5) moments.push_back({starts[i + 1], MomentKind::cut, strength});
+    }
+
+    std::vector<std::vector<Sample>> inRange;
+    std::vector<double> motions;
+    for (std::size_t i = 0; i < n; ++i) {
+        inRange.push_back(samplesInRange(shots[i], analyses));
+        for (const Sample& s : inRange.back()) motions.push_back(s.motion);
+    }
+    if (motions.size() >= 8) {
+        std::sort(motions.begin(), motions.end());
+        const double p95 = motions[static_cast<std::size_t>(static_cast<double>(motions.size() - 1) * 0.95)];
+        const double median = motions[motions.size() / 2];
+        const double threshold = std::max(0.02, std::max(p95, 3 * median));
+        for (std::size_t i = 0; i < n; ++i) {
+            for (const Sample& s : inRange[i]) {
+                if (s.motion < threshold) continue;
+                const double t = starts[i] + (s.time - shots[i].sourceStart) / std::max(shots[i].speed, 0.01);
+                const bool near = std::any_of(moments.begin(), moments.end(),
+                                              [&](const Moment& m) { return std::abs(m.time - t) < 1.5; });
+                if (!near) moments.push_back({t, MomentKind::motion, 0.5 + 0.1 * s.motion / threshold});
+            }
+        }
+    }
+    std::stable_sort(moments.begin(), moments.end(),
+                     [](const Moment& a, const Moment& b) { return a.strength > b.strength; });
+    return moments;
+}
+
+bool LocalImprover::trackIsFree(const Uuid& track, const Project& project, const std::optional<Clip>& musicA,
+                                const std::optional<Clip>& musicB, double spanEnd, double spanStart) {
+    if (isTrackLocked(project, track)) return false;
+    if ((musicA && musicA->trackID == track) || (musicB && musicB->trackID == track)) return false;
+    for (const Clip& clip : project.clips)
+        if (clip.trackID == track && clip.start < spanEnd && clip.end() > spanStart) return false;
+    return true;
+}
+
+std::vector<ClipAnalysis> LocalImprover::shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses) {
+    std::vector<ClipAnalysis> found;
+    for (const Clip& shot : shots) {
+        if (!shot.assetID) continue;
+        auto it = analyses.find(*shot.assetID);
+        if (it != analyses.end()) found.push_back(it->second);
+    }
+    return found;
+}
+
+std::optional<LocalImprover::Scorer> LocalImprover::shotScorer(const std::vector<Clip>& shots,
+                                                               const Analyses& analyses) {
+    std::vector<Sample> pooled;
+    for (const ClipAnalysis& analysis : shotAnalyses(shots, analyses))
+        pooled.insert(pooled.end(), analysis.samples.begin(), analysis.samples.end());
+    if (pooled.empty()) return std::nullopt;
+    return AutoPlanner::makeScorer(pooled);
+}
+
+double LocalImprover::scoreOf(const std::optional<Scorer>& scorer, const Sample& sample) {
+    return scorer ? (*scorer)(sample) : constantScorer(sample);
+}
+
+double LocalImprover::shotScore(const Clip& clip, const Analyses& analyses, const std::optional<Scorer>& scorer) {
+    const std::vector<Sample> samples = samplesInRange(clip, analyses);
+    if (samples.empty()) return 0.5;
+    double sum = 0;
+    for (const Sample& s : samples) sum += scoreOf(scorer, s);
+    return sum / static_cast<double>(samples.size());
+}
+
+std::optional<std::size_t> LocalImprover::weakestShot(const std::vector<Clip>& shots, const Analyses& analyses,
+                                                      const std::optional<Scorer>& scorer) {
+    std::optional<std::size_t> weakest;
+    double lowest = 0;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const double score = shotScore(shots[i], analyses, scorer);
+        if (!weakest || score < lowest) {
+            weakest = i;
+            lowest = score;
+        }
+    }
+    return weakest;
+}
+
+std::pair<double, double> LocalImprover::bestWindow(const Clip& clip, const Analyses& analyses,
+                                                    const std::optional<Scorer>& scorer, double length) {
+    const std::pair<double, double> own{clip.sourceStart, shotScore(clip, analyses, scorer)};
+    if (clip.kind != ClipKind::video || !clip.assetID) return own;
+    auto found = analyses.find(*clip.assetID);
+    if (found == analyses.end() || found->second.samples.empty()) return own;
+
+    const auto [lo, hi] = sourceRange(clip);
+    double best = -std::numeric_limits<double>::infinity();
+    double bestStart = clip.sourceStart;
+    slideWindows(scoredSamples(found->second, scorer), lo, length * clip.speed, hi, [&](double s, double score) {
+        if (score > best) {
+            best = score;
+            bestStart = s;
+        }
+    });
+    if (best == -std::numeric_limits<double>::infinity()) return own;
+    return {bestStart, best};
+}
+
+double LocalImprover::lengthenedSource(const Project& project, const Clip& shot, double length,
+                                       const Analyses& analyses, const std::optional<Scorer>& scorer) {
+    if (shot.kind != ClipKind::video || !shot.assetID) return shot.sourceStart;
+    const MediaAsset* media = asset(project, shot.assetID);
+    auto found = analyses.find(*shot.assetID);
+    if (!media || found == analyses.end()) return shot.sourceStart;
+    const double span = shot.speed * length;
+    const double mediaLength = media->duration;
+    double best = -std::numeric_limits<double>::infinity();
+    double bestStart = 0;
+    if (span <= mediaLength + edgeSlack)
+        slideWindows(scoredSamples(found->second, scorer), 0, span, mediaLength, [&](double s, double score) {
+            const double value = score - 0.01 * std::abs(s - shot.sourceStart);
+            if (value > best) {
+                best = value;
+                bestStart = s;
+            }
+        });
+    if (best == -std::numeric_limits<double>::infinity())
+        return std::min(shot.sourceStart, std::max(0.0, mediaLength - span));
+    return bestStart;
+}
+
+}  // namespace lumivane
