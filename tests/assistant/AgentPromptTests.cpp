@@ -8,6 +8,8 @@
 #include <string>
 
 #include "assistant/AgentPrompt.h"
+#include "model/FrameSettings.h"
+#include "support/GermanNumbers.h"
 #include "support/Sketch.h"
 
 namespace lumivane {
@@ -123,6 +125,18 @@ TEST(AgentPromptTest, ClipLinesNameClipsByKind) {
     EXPECT_TRUE(AgentPrompt::clipLine(p.clips[1], p).startsWith(q("\" \" on V2 0.00s-1.00s")));
     EXPECT_TRUE(AgentPrompt::clipLine(p.clips[2], p).startsWith(q("\"Text\" on V2")));
     EXPECT_TRUE(AgentPrompt::clipLine(*p.clips.find([&](const Clip& c) { return c.id == missing; }), p).startsWith(q("\"Missing\"")));
+}
+
+// The program keeps numbers in the C locale after Qt sets the process's locale; under a German numeric
+// locale the prompt and the frame-rate label still write a full stop.
+TEST(AgentPromptTest, NumbersKeepTheFullStopUnderAGermanLocale) {
+    testsupport::GermanNumbers german;
+    if (!german.active()) GTEST_SKIP() << "no German locale could be built here (localedef de_DE failed)";
+    PromptFixture f;
+    f.add(ClipKind::solid, 1, 0, 20);
+    const QString prompt = AgentPrompt::prompt(q("trim it"), f.s.project, MagicPointers{12.3, {}, std::nullopt});
+    EXPECT_TRUE(prompt.contains(q("- Playhead: 12.30s, over \"Solid\" on V1 0.00s-20.00s"))) << prompt.toStdString();
+    EXPECT_EQ(fpsLabel(29.97), "29.97 fps");
 }
 
 }  // namespace
