@@ -256,11 +256,7 @@ std::vector<MagicMention::ClipLabel> MagicMention::clipLabels(const Project& pro
         if (!(c.kind == ClipKind::audio && c.linkID && pictureLinks.count(*c.linkID))) kept.push_back(&c);
     sortInClipOrder(project, kept);
 
-    std::unordered_map<Uuid, QString> trackLabels;
-    for (std::size_t i = 0; i < project.videoTracks.size(); ++i)
-        trackLabels.emplace(project.videoTracks[i].id, u'V' + QString::number(i + 1));
-    for (std::size_t i = 0; i < project.audioTracks.size(); ++i)
-        trackLabels.emplace(project.audioTracks[i].id, u'A' + QString::number(i + 1));
+    const TrackLabels trackLabels = MagicMention::trackLabels(project);
     std::unordered_map<Uuid, const MediaAsset*> assets;
     for (const MediaAsset& a : project.assets) assets.emplace(a.id, &a);
 
@@ -271,11 +267,24 @@ std::vector<MagicMention::ClipLabel> MagicMention::clipLabels(const Project& pro
         const MediaAsset* media = nullptr;
         if (c->assetID)
             if (const auto it = assets.find(*c->assetID); it != assets.end()) media = it->second;
-        const auto track = trackLabels.find(c->trackID);
-        labels.push_back({c->id, numbered(labelName(*c, media), counts), c->kind,
-                          track == trackLabels.end() ? QStringLiteral("A1") : track->second, c->start});
+        labels.push_back({c->id, numbered(labelName(*c, media), counts), c->kind, trackLabel(trackLabels, c->trackID),
+                          c->start});
     }
     return labels;
+}
+
+MagicMention::TrackLabels MagicMention::trackLabels(const Project& project) {
+    TrackLabels labels;
+    for (std::size_t i = 0; i < project.videoTracks.size(); ++i)
+        labels.emplace(project.videoTracks[i].id, u'V' + QString::number(i + 1));
+    for (std::size_t i = 0; i < project.audioTracks.size(); ++i)
+        labels.emplace(project.audioTracks[i].id, u'A' + QString::number(i + 1));
+    return labels;
+}
+
+QString MagicMention::trackLabel(const TrackLabels& labels, const Uuid& track) {
+    const auto found = labels.find(track);
+    return found == labels.end() ? QStringLiteral("A1") : found->second;
 }
 
 QString MagicMention::clipLabelName(const Clip& clip, const Project& project) {
@@ -324,6 +333,21 @@ QString MagicMention::describe(const QString& text, const SharedList<MediaAsset>
                 break;
         }
         if (words) result.replace(it->range.location, it->range.length, *words);
+    }
+    return result;
+}
+
+QString MagicMention::replaceMarkerMentions(const QString& text, const Project& project) {
+    const std::vector<MarkerLabel> markers = markerLabels(project);
+    if (markers.empty()) return text;
+    const std::vector<Found> found = parse(text, project.assets, clipLabels(project), markers);
+    QString result = text;
+    // From the last match back, so that the earlier ranges stay where they were.
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        if (it->mention.kind != Kind::marker) continue;
+        const Uuid& id = it->mention.id;
+        const auto label = std::find_if(markers.begin(), markers.end(), [&](const MarkerLabel& l) { return l.id == id; });
+        if (label != markers.end()) result.replace(it->range.location, it->range.length, timeText(label->time));
     }
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "assistant/Utf16Range.h"
@@ -65,6 +66,11 @@ struct MagicMention {
     static std::vector<Found> parse(const QString& text, const SharedList<MediaAsset>& media,
                                     const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers);
 
+    // "V1", "A2" … by track id; trackLabel gives "A1" for a track in neither list.
+    using TrackLabels = std::unordered_map<Uuid, QString>;
+    static TrackLabels trackLabels(const Project& project);
+    static QString trackLabel(const TrackLabels& labels, const Uuid& track);
+
     // The label of every clip but the sound half of a linked pair, in clip order.
     static std::vector<ClipLabel> clipLabels(const Project& project);
     // A clip's name before numbering: "Solid"; a title on one line, trimmed, cut to 22 characters and
@@ -80,6 +86,10 @@ struct MagicMention {
     // leave the written mention (a clip's gives "the clip " alone).
     static QString describe(const QString& text, const SharedList<MediaAsset>& media,
                             const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers);
+
+    // The text with every mention of a marker of the project written as the marker's time (timeText),
+    // so that times typed between markers read as times; other mentions stay. Unchanged without markers.
+    static QString replaceMarkerMentions(const QString& text, const Project& project);
 
     // A short time: hundredths (halves away from zero, below 0 as 0), "m:ss.hh" under an hour and
     // "h:mm:ss.hh" from an hour on, trailing zeros and point dropped: 5 "0:05", 75.5 "1:15.5", 3725

@@ -49,6 +49,20 @@ bool isConnector(QStringView gap) {
     return std::find(words.begin(), words.end(), QStringView(word)) != words.end();
 }
 
+// The length of "between " or "from " when the up to 12 units before the time end with it, else 0.
+qsizetype rangeWordBefore(const QString& text, const MagicTimes::Typed& time) {
+    const qsizetype beforeStart = std::max<qsizetype>(0, time.range.location - 12);
+    const QString before = text.sliced(beforeStart, time.range.location - beforeStart).toLower();
+    if (before.endsWith(u"between ")) return 8;
+    if (before.endsWith(u"from ")) return 5;
+    return 0;
+}
+
+bool joined(const QString& text, const MagicTimes::Typed& t1, const MagicTimes::Typed& t2) {
+    return t2.range.location >= t1.range.end() &&
+           isConnector(QStringView(text).sliced(t1.range.end(), t2.range.location - t1.range.end()));
+}
+
 }  // namespace
 
 std::vector<MagicTimes::Typed> MagicTimes::find(const QString& text, double frameRate) {
@@ -83,14 +97,8 @@ std::optional<MagicTimes::Range> MagicTimes::typedRange(const QString& text, dou
     for (std::size_t i = 0; i + 1 < times.size(); ++i) {
         const Typed& t1 = times[i];
         const Typed& t2 = times[i + 1];
-        if (t2.range.location < t1.range.end()) continue;
-        if (!isConnector(QStringView(text).sliced(t1.range.end(), t2.range.location - t1.range.end()))) continue;
-        const qsizetype beforeStart = std::max<qsizetype>(0, t1.range.location - 12);
-        const QString before = text.sliced(beforeStart, t1.range.location - beforeStart).toLower();
-        qsizetype wordLength = 0;
-        if (before.endsWith(u"between ")) wordLength = 8;
-        else if (before.endsWith(u"from ")) wordLength = 5;
-        if (wordLength > 0) {
+        if (!joined(text, t1, t2)) continue;
+        if (const qsizetype wordLength = rangeWordBefore(text, t1); wordLength > 0) {
             if (t2.seconds > t1.seconds) {
                 const qsizetype from = t1.range.location - wordLength;
                 return Range{t1.seconds, t2.seconds, text.sliced(from, t2.range.end() - from)};
@@ -102,6 +110,22 @@ std::optional<MagicTimes::Range> MagicTimes::typedRange(const QString& text, dou
             return Range{t1.seconds, t2.seconds, text.sliced(t1.range.location, t2.range.end() - t1.range.location)};
     }
     return std::nullopt;
+}
+
+std::vector<Utf16Range> MagicTimes::highlightRanges(const QString& text) {
+    const std::vector<Typed> times = find(text, 30);
+    std::vector<Utf16Range> out;
+    for (const Typed& t : times)
+        if (!t.unitOnly) out.push_back(t.range);
+    for (std::size_t i = 0; i + 1 < times.size(); ++i) {
+        const Typed& t1 = times[i];
+        const Typed& t2 = times[i + 1];
+        if (!t1.unitOnly && !t2.unitOnly) continue;
+        if (!joined(text, t1, t2) || rangeWordBefore(text, t1) == 0) continue;
+        out.push_back(t1.range);
+        out.push_back(t2.range);
+    }
+    return out;
 }
 
 }  // namespace lumivane

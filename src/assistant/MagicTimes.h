@@ -36,6 +36,10 @@ struct MagicTimes {
     // "till" whose end is later than its start; after "from " or "between " the range starts at that
     // word and may use seconds units, otherwise both must be clock times or timecodes. None without.
     static std::optional<Range> typedRange(const QString& text, double frameRate);
+    // The stretches the prompt field shows bold: every clock time and timecode in text order, then both
+    // times of each neighbouring pair with a seconds unit that "from " or "between " and a connector make
+    // a range (whatever their values; a stretch may come twice).
+    static std::vector<Utf16Range> highlightRanges(const QString& text);
 };
 
 }  // namespace lumivane

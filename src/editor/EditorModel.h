@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "media/FileStamp.h"
 #include "model/ColorGrade.h"
 #include "model/Date.h"
+#include "model/MagicAgentKinds.h"
 #include "model/MagicPlan.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
@@ -342,6 +344,10 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     std::vector<MagicHistory::Entry> magicHistoryEntries() const;
+    // Remembers a request sent from the assistant's tab in the project's history (MagicHistory::add).
+    // Not a commit: no undo step; the document becomes dirty so that autosave writes it. A blank
+    // request changes nothing.
+    void recordMagicRequest(std::string_view text, MagicAgentTab tab);
     const UndoHistory& history() const { return history_; }
     // Empties the history (after a missing media file has been relinked).
     void clearHistory();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editor/EditorModel.h"
+#include "model/MagicHistoryAdd.h"
 #include "model/Normalize.h"
 #include "model/SavedDocument.h"
 
@@ -71,6 +72,15 @@ bool EditorModel::canRedo() const { return history_.canRedo(); }
 
 std::vector<MagicHistory::Entry> EditorModel::magicHistoryEntries() const {
     return project_.magicHistory ? project_.magicHistory->values() : std::vector<MagicHistory::Entry>{};
+}
+
+void EditorModel::recordMagicRequest(std::string_view text, MagicAgentTab tab) {
+    auto entries = MagicHistory::add(text, tab, magicHistoryEntries(), now());
+    if (!entries) return;
+    Project project = project_;
+    project.magicHistory = SharedList<MagicHistory::Entry>(std::move(*entries));
+    setProject(std::move(project));
+    setIsDirty(true);
 }
 
 void EditorModel::clearHistory() { history_.clear(); }

@@ -222,3 +222,21 @@ TEST(MagicMentionTest, TimeTextRoundsToHundredths) {
 
 }  // namespace
 }  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+TEST(MagicMentionTest, MarkerMentionsBecomeTheirTimes) {
+    TimelineSketch s;
+    const QString request = QString::fromUtf8("slow-mo from @Jump to @marker:Green marker");
+    EXPECT_EQ(MagicMention::replaceMarkerMentions(request, s.project), request);
+    s.marker(12.4, "Jump", MarkerTint::yellow);
+    s.marker(20, "", MarkerTint::green);
+    EXPECT_EQ(MagicMention::replaceMarkerMentions(request, s.project), QString::fromUtf8("slow-mo from 0:12.4 to 0:20"));
+    // Other mentions stay as written.
+    EXPECT_EQ(MagicMention::replaceMarkerMentions(QString::fromUtf8("@playhead to @Jump"), s.project),
+              QString::fromUtf8("@playhead to 0:12.4"));
+}
+
+}  // namespace
+}  // namespace lumivane

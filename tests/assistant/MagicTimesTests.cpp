@@ -88,3 +88,27 @@ TEST(MagicTimesTest, RangesAreTwoTimesJoinedByAConnector) {
 
 }  // namespace
 }  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+TEST(MagicTimesTest, HighlightsClockTimesAndSecondsThatMakeARange) {
+    struct Case {
+        const char* text;
+        std::vector<Utf16Range> ranges;
+    };
+    const Case cases[] = {
+        {"cut 0:05 to 10s", {{4, 4}}},
+        {"from 5s to 10s", {{5, 2}, {11, 3}}},
+        // No value check: a range written backwards is still bold.
+        {"between 9s and 2s", {{8, 2}, {15, 2}}},
+        {"5s to 10s", {}},
+        {"from 0:05 to 0:08", {{5, 4}, {13, 4}}},
+        // A clock time in a range with seconds comes twice.
+        {"from 5s to 0:06", {{11, 4}, {5, 2}, {11, 4}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MagicTimes::highlightRanges(q(c.text)), c.ranges) << c.text;
+}
+
+}  // namespace
+}  // namespace lumivane

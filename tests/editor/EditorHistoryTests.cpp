@@ -3,6 +3,9 @@
 
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
+#include "model/SavedDocument.h"
+
+#include <nlohmann/json.hpp>
 
 namespace lumivane::testsupport {
 namespace {
@@ -331,6 +334,47 @@ TEST_F(EditorHistoryTest, EndingAGestureKeepsTheLimitAndEmptiesRedo) {
     editor->liveEdit(false, [](Project& p) { p.clips.edit(0).gainDB = -5; });
     editor->endLiveEdit();
     EXPECT_FALSE(editor->canRedo());
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport
+
+namespace lumivane::testsupport {
+namespace {
+
+// A request is remembered in the document, with no undo step, and undoing an earlier step keeps it.
+TEST_F(EditorHistoryTest, ARecordedRequestIsSavedWithoutAnUndoStep) {
+    auto editor = makeEditor();
+    editor->load(projectWithClip(), std::nullopt, false);
+    editor->commit([](Project& p) { moveFirstClip(p, 1); });
+    editor->setIsDirty(false);
+    const std::size_t steps = editor->history().undoStack().size();
+    wallSeconds += 50;
+
+    editor->recordMagicRequest("  make it punchy\n", MagicAgentTab::chatgpt);
+    EXPECT_EQ(editor->history().undoStack().size(), steps);
+    EXPECT_TRUE(editor->isDirty());
+    EXPECT_EQ(editor->lastEdit(), Date{wallSeconds});
+    ASSERT_EQ(editor->magicHistoryEntries().size(), 1u);
+    EXPECT_EQ(editor->magicHistoryEntries()[0], (MagicHistory::Entry{"make it punchy", "chatgpt", Date{wallSeconds}}));
+
+    const auto bytes = SavedDocument::write(editor->project(), SavedDocument::Style::document);
+    ASSERT_TRUE(bytes);
+    const auto saved = nlohmann::json::parse(*bytes);
+    ASSERT_TRUE(saved["project"].contains("magicHistory"));
+    EXPECT_EQ(saved["project"]["magicHistory"][0]["date"], wallSeconds);
+    EXPECT_EQ(saved["project"]["magicHistory"][0]["tab"], "chatgpt");
+
+    editor->undo();
+    ASSERT_EQ(editor->magicHistoryEntries().size(), 1u);
+    EXPECT_EQ(editor->magicHistoryEntries()[0].text, "make it punchy");
+
+    // A blank request leaves the document alone.
+    editor->setIsDirty(false);
+    const Project before = editor->project();
+    editor->recordMagicRequest(" \n ", MagicAgentTab::local);
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(editor->project(), before);
 }
 
 }  // namespace
