@@ -17,10 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "model/MagicGradeKey.h"
 #include "model/MagicPlan.h"
 #include "model/Project.h"
 #include "platform/audio/HostClock.h"
+#include "timeline/MagicMarks.h"
 
+class QTimer;
 class QWidget;
 
 namespace lumivane {
@@ -84,7 +87,7 @@ public:
         QString name;
         QColor color;
         std::optional<QPointF> start;               // where its cursor begins
-        std::function<void(QPointF last)> done;     // told the cursor's last point
+        std::function<void(std::optional<QPointF> last)> done;  // told the cursor's last point, if any
     };
 
     // What the target points read of the screen, in overlay coordinates.
@@ -140,6 +143,24 @@ public:
     static std::size_t pickCursor(const std::vector<Arrival>& arrivals);
     static Schedule planSchedule(const MagicPlan& plan, const ScheduleInput& input, const Targets& targets);
 
+    // --- Grade cards ---------------------------------------------------------------------------------
+    // The name a card gives its clip, read in the plan's final project: "Clip" when the plan deletes it,
+    // "Solid", a title's text with line feeds as spaces ("Text" when that is empty), else the media's
+    // name ("Missing" without one).
+    static QString cardClipName(const Project& final, const Uuid& clip);
+    // The look a card starts from, read in the plan's base: "None" without clip, grade or look; a built-in
+    // look by its name; a LUT file by its name without folder or extension.
+    static QString cardLookName(const Project& base, const Uuid& clip);
+    // Where a knob of value v sits on a card of width w: its centre x, the fill from the track's middle
+    // to the knob, and the value as the card writes it.
+    struct KnobPlace {
+        double knobX = 0;
+        double fillLeft = 0;
+        double fillWidth = 0;
+        QString text;
+    };
+    static KnobPlace knobPlace(MagicGradeKey key, double value, double cardWidth);
+
     // --- Playing -----------------------------------------------------------------------------------
     // The preference "magicShowWork": a stored boolean gives its value, anything else true.
     static bool showWorkEnabled(EditorModel& model);
@@ -177,6 +198,22 @@ public:
     void start();
     // Stops a running show and puts the project back (twice is once).
     void revert();
+    // One frame: the project at the show's time published as the live edit, the timeline's marks, the
+    // zoom easing and viewer flashes (without performer), the frame statistics; past `showEnd` the show
+    // finishes. The frame driver calls it every 16 ms, every 200 ms while the window is hidden.
+    void step();
+    // The normal end (once; nothing after a revert): the whole plan lands as one undo step and the show
+    // hands back to the person, or parks the performer's cursor and tells it where.
+    void finish();
+
+    // The project at show time t: the base with every started edit at its progress, and the looks and
+    // grades of each card from 0.1 s before it vanishes.
+    Project projectAt(double t) const;
+    // The timeline's highlight marks at show time t; a slot's marks linger 0.12 s after its end.
+    MagicMarks timelineMarks(double t) const;
+    // The frame driver's period in milliseconds for the window's state: 16 when it shows, 200 when it is
+    // minimised, hidden or not exposed.
+    static int framePeriod(const QWidget* window);
 
     double showTime() const;
     QPointF spawnPoint() const;
@@ -221,12 +258,23 @@ public:
     double startPPS = 1;
     std::function<void()> onFinish;
     bool few = false;
+    double lastFlash = 0.7;
+    int flashIndex = -1;
+    int frames = 0;
+    double longestFrame = 0;
+    double lastFrame = 0;
 
 private:
     struct LibraryPlaces;
     Scene scene(const Schedule* during) const;
     // A performer's show swallows the press or key and, before the work is done, jumps to its end.
     void hurry();
+    void flashViewer(double t);
+    // The frame driver and the input filter go; the overlay's drawing comes with them.
+    void stopDrivers();
+    void startDriver();
+    // Whether the editor was launched with this switch ("--magic", "--magic-undo").
+    bool launchedWith(const char* argument) const;
 
     EditorModel& model_;
     MagicPlan plan_;
@@ -235,6 +283,7 @@ private:
     std::optional<Performer> performer_;
     HostClock clock_;
     MagicLockFilter* filter_ = nullptr;
+    QTimer* timer_ = nullptr;
     bool started_ = false;
     bool done_ = false;
 };

@@ -309,5 +309,257 @@ TEST_F(ShowFixture, TheStepsLineNamesTheGivenAndTheSplitTasks) {
     EXPECT_DOUBLE_EQ(show.plan().tasks[2].delay, 0.07);
 }
 
+
+// --- The per-frame step and the normal end ----------------------------------------------------------
+
+// Runs one frame at show time t: the clock stays at the start and the show's skip carries the time.
+void stepAt(MagicShow& show, double t) {
+    show.skip = t - show.showTime() + show.skip;
+    show.step();
+}
+
+const MagicShow::Slot& slotOf(const MagicShow& show, std::size_t task) {
+    for (const MagicShow::Slot& slot : show.showSlots)
+        if (slot.edit.cardLabel() == show.plan().tasks[task].edit.cardLabel()) return slot;
+    throw std::runtime_error("no slot for the task");
+}
+
+TEST_F(ShowFixture, EachFrameAppliesTheStartedEditsAtTheirProgress) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::gain(clipID(0), 0, -6), {}, 0});
+    plan.tasks.push_back({MagicEdit::trimTail({clipID(2)}, 9, 8), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->showSlots.size(), 2u);
+    const MagicShow::Slot& gain = slotOf(*show, 0);
+    const MagicShow::Slot& trim = slotOf(*show, 1);
+    ASSERT_LT(gain.start, gain.end);
+    const auto gainAt = [&](double t) {
+        stepAt(*show, t);
+        return editor->project().clips[0].gainDB;
+    };
+    struct Case {
+        double t;
+        double gain;
+    };
+    const double mid = (gain.start + gain.end) / 2;
+    for (const Case c : {Case{gain.start - 0.01, 0.0}, Case{mid, -3.0}, Case{gain.end + 0.01, -6.0}, Case{show->showEnd - 0.001, -6.0}})
+        EXPECT_NEAR(gainAt(c.t), c.gain, 1e-6) << "at " << c.t;
+    // Stepping never makes an undo step; the snapshot from before the show stays.
+    EXPECT_TRUE(editor->history().undoStack().empty());
+    EXPECT_EQ(editor->liveSnapshot(), project);
+    stepAt(*show, trim.start - 0.01);
+    EXPECT_DOUBLE_EQ(editor->project().clips[2].duration, 3);
+    stepAt(*show, trim.end + 0.01);
+    EXPECT_DOUBLE_EQ(editor->project().clips[2].duration, 2);
+    show->revert();
+}
+
+TEST_F(ShowFixture, TimelineMarksFollowTheEditsAndLingerBriefly) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::trimTail({clipID(2)}, 9, 8), {}, 0});
+    plan.tasks.push_back({MagicEdit::move({clipID(1)}, 3, 4), {}, 0});
+    plan.tasks.push_back({MagicEdit::blade({clipID(0)}, 1.5, {{clipID(0), Uuid::random()}}, std::nullopt), {}, 0});
+    MagicShow* show = startShow(plan);
+    const MagicShow::Slot& trim = slotOf(*show, 0);
+    const MagicShow::Slot& move = slotOf(*show, 1);
+    const MagicShow::Slot& blade = slotOf(*show, 2);
+    const auto at = [&](const MagicShow::Slot& slot, double p) { return slot.start + p * (slot.end - slot.start); };
+    const Uuid a = clipID(0), b = clipID(1), c = clipID(2);
+
+    MagicMarks marks = show->timelineMarks(at(trim, 0.5));
+    EXPECT_TRUE(marks.selected.contains(c) && marks.right.contains(c));
+    EXPECT_TRUE(std::none_of(marks.snaps.begin(), marks.snaps.end(), [&](const auto& l) { return l.clip == c; }));
+    marks = show->timelineMarks(at(trim, 0.75));
+    EXPECT_TRUE(std::find(marks.snaps.begin(), marks.snaps.end(), MagicMarks::Line{8, c}) != marks.snaps.end());
+    marks = show->timelineMarks(trim.end + 0.1);  // lingers, no longer running
+    EXPECT_TRUE(marks.selected.contains(c));
+    EXPECT_FALSE(marks.right.contains(c));
+    EXPECT_FALSE(show->timelineMarks(trim.end + 0.13).selected.contains(c));
+    EXPECT_FALSE(show->timelineMarks(trim.start - 0.01).selected.contains(c));
+
+    marks = show->timelineMarks(at(move, 0.55));
+    EXPECT_TRUE(marks.selected.contains(b));
+    EXPECT_TRUE(std::none_of(marks.snaps.begin(), marks.snaps.end(), [&](const auto& l) { return l.clip == b; }));
+    marks = show->timelineMarks(at(move, 0.65));
+    EXPECT_TRUE(std::find(marks.snaps.begin(), marks.snaps.end(), MagicMarks::Line{4, b}) != marks.snaps.end());
+
+    marks = show->timelineMarks(at(blade, 0.5));
+    EXPECT_TRUE(std::find(marks.cuts.begin(), marks.cuts.end(), MagicMarks::Line{1.5, a}) != marks.cuts.end());
+    EXPECT_FALSE(marks.selected.contains(a));
+    // The step hands the canvas the marks of its moment.
+    stepAt(*show, at(trim, 0.5));
+    EXPECT_EQ(canvas->magicMarks(), show->timelineMarks(at(trim, 0.5)));
+    show->revert();
+}
+
+TEST_F(ShowFixture, ALookLandsATenthOfASecondBeforeItsCardFlies) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::look(clipID(1), "Film Look.cube"), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->cards.count(clipID(1)), 1u);
+    const double vanish = show->cards.at(clipID(1)).vanish;
+    stepAt(*show, vanish - 0.11);
+    EXPECT_EQ(editor->project().clips[1].grade, project.clips[1].grade);
+    stepAt(*show, vanish - 0.09);
+    EXPECT_NE(editor->project().clips[1].grade, project.clips[1].grade);
+    show->revert();
+}
+
+TEST_F(ShowFixture, FlashesStartAtOneSecondAndSkipAMissingAsset) {
+    open();
+    MagicShow* show = startShow(gainPlan());
+    ASSERT_GT(show->workEnd, 1.1);
+    stepAt(*show, 0.95);
+    EXPECT_EQ(show->flashIndex, -1);
+    // The clips have no media: each frame tries the next clip and leaves the last flash's time alone.
+    stepAt(*show, 1.01);
+    EXPECT_EQ(show->flashIndex, 0);
+    stepAt(*show, 1.02);
+    EXPECT_EQ(show->flashIndex, 1);
+    EXPECT_DOUBLE_EQ(show->lastFlash, 0.7);
+    EXPECT_FALSE(editor->sourcePreview().current());
+    show->revert();
+}
+
+TEST_F(ShowFixture, APerformerShowNeitherZoomsNorFlashes) {
+    open();
+    MagicShow* show = startShow(gainPlan(), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), nullptr});
+    const double pps = editor->view().pps();
+    stepAt(*show, 1.01);
+    EXPECT_EQ(show->flashIndex, -1);
+    stepAt(*show, (show->workEnd + show->showEnd) / 2);
+    EXPECT_DOUBLE_EQ(editor->view().pps(), pps);
+    show->revert();
+}
+
+TEST_F(ShowFixture, TheZoomEasesTowardsTheFinalLengthAfterTheWork) {
+    open();
+    MagicShow* show = startShow(gainPlan());
+    const double start = show->startPPS;
+    const double target = (editor->view().viewWidth() - 80) / duration(show->finalProject);
+    ASSERT_GT(std::abs(target - start), 1);
+    stepAt(*show, show->workEnd);
+    EXPECT_DOUBLE_EQ(editor->view().pps(), start);
+    const double span = std::max(0.1, show->showEnd - show->workEnd - 0.05);
+    stepAt(*show, show->workEnd + span / 2);
+    EXPECT_NEAR(editor->view().pps(), start + (target - start) / 2, 1e-6);
+    EXPECT_DOUBLE_EQ(editor->view().scrollX(), 0);
+    show->revert();
+}
+
+TEST_F(ShowFixture, TheEndLandsThePlanAsOneUndoStepAndHandsBack) {
+    open({"lumivane", "--magic"});
+    MagicPlan plan = gainPlan();
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, true), {}, 0});
+    QPointer<MagicShow> show = startShow(plan);
+    bool finished = false;
+    show->onFinish = [&] { finished = true; };
+    MagicState::shared().setBusy(true);
+    Project expected = plan.base;
+    for (const MagicTask& task : plan.tasks) task.edit.apply(expected, 1);
+
+    stepAt(*show, 0.5);
+    CapturedErrors errors;
+    stepAt(*show, show->showEnd);
+    const std::string text = errors.text();
+    EXPECT_TRUE(show->done());
+    EXPECT_FALSE(MagicShow::current());
+    EXPECT_EQ(editor->project(), expected);
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+    EXPECT_FALSE(editor->liveSnapshot());
+    EXPECT_FALSE(editor->rebuildSuspended);
+    EXPECT_EQ(canvas->magicMarks(), MagicMarks{});
+    EXPECT_DOUBLE_EQ(editor->playhead, 0);
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_FALSE(MagicState::shared().stage());
+    EXPECT_FALSE(show->filtering());
+    char line[160];
+    std::snprintf(line, sizeof line, "MAGIC agents %d edits %d work %.2fs frames 2 longest 0ms\n",
+                  static_cast<int>(show->agents.size()), static_cast<int>(show->showSlots.size()), show->workEnd);
+    EXPECT_EQ(text, line);
+    // Finishing again, or reverting after the end, changes nothing.
+    show->finish();
+    show->revert();
+    EXPECT_EQ(editor->project(), expected);
+    EXPECT_FALSE(finished);  // told a moment later, not during the frame
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+
+    editor->undo();
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+    editor->redo();
+    EXPECT_EQ(editor->project(), expected);
+}
+
+TEST_F(ShowFixture, APlanThatChangesNothingLeavesNoStep) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::gain(clipID(0), 0, 0), {}, 0});
+    MagicShow* show = startShow(plan);
+    stepAt(*show, show->showEnd / 2);
+    stepAt(*show, show->showEnd + 1);
+    EXPECT_TRUE(show->done());
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+}
+
+TEST_F(ShowFixture, MagicUndoPrintsTheBuiltAndTheRestoredCounts) {
+    open({"lumivane", "--magic", "--magic-undo"});
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, false), {}, 0});
+    MagicShow* show = startShow(plan);
+    CapturedErrors errors;
+    stepAt(*show, show->showEnd);
+    const std::string text = errors.text();
+    EXPECT_NE(text.find("MAGIC agents "), std::string::npos);
+    EXPECT_NE(text.find("MAGIC UNDO built 2 clips, after undo 3\n"), std::string::npos) << text;
+    EXPECT_EQ(editor->project(), project);
+}
+
+TEST_F(ShowFixture, FinishAfterRevertDoesNothing) {
+    open();
+    MagicShow* show = startShow(gainPlan());
+    stepAt(*show, 0.5);
+    show->revert();
+    show->finish();
+    show->step();
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+}
+
+TEST_F(ShowFixture, APerformerShowEndsInPlaceAndTellsItsLastPoint) {
+    open();
+    std::optional<std::optional<QPointF>> told;
+    MagicShow* show = startShow(gainPlan(2), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40),
+                                                                  [&](std::optional<QPointF> last) { told = last; }});
+    MagicState::shared().setBusy(true);
+    const double pps = editor->view().pps();
+    editor->seek(2);
+    stepAt(*show, show->showEnd);
+    EXPECT_TRUE(show->done());
+    EXPECT_FALSE(MagicShow::current());
+    ASSERT_TRUE(told && *told);
+    const auto& first = show->agents.front();
+    EXPECT_EQ(**told, *show->showSlots[static_cast<std::size_t>(first.slotIndices.back())].release);
+    // The timeline keeps its zoom and playhead; the assistant's state is not the show's to clear.
+    EXPECT_DOUBLE_EQ(editor->view().pps(), pps);
+    EXPECT_DOUBLE_EQ(editor->playhead, 2);
+    EXPECT_TRUE(MagicState::shared().busy());
+    MagicState::shared().setBusy(false);
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+}
+
+TEST_F(ShowFixture, TheFramesSlowToFiveASecondWhileTheWindowIsHidden) {
+    open();
+    EXPECT_EQ(MagicShow::framePeriod(window.get()), 16);
+    window->showMinimized();
+    window->hide();
+    EXPECT_EQ(MagicShow::framePeriod(window.get()), 200);
+    EXPECT_EQ(MagicShow::framePeriod(nullptr), 200);
+}
+
 }  // namespace
 }  // namespace lumivane::testsupport
