@@ -112,6 +112,7 @@ void MagicShow::start() {
         }
         return MagicLockFilter::locking(self->window_, false, [] { MagicShow::stop(); })(event);
     });
+    buildOverlay();
     // A test's hand-moved clock drives its frames by hand too.
     if (!clock_.isManual()) startDriver();
 }

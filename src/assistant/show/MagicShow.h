@@ -23,6 +23,8 @@
 #include "platform/audio/HostClock.h"
 #include "timeline/MagicMarks.h"
 
+class QPainter;
+class QRegion;
 class QTimer;
 class QWidget;
 
@@ -142,6 +144,35 @@ public:
     };
     static std::size_t pickCursor(const std::vector<Arrival>& arrivals);
     static Schedule planSchedule(const MagicPlan& plan, const ScheduleInput& input, const Targets& targets);
+
+    // --- Cursors on screen -----------------------------------------------------------------------------
+    // One cursor as a frame shows it: plain values the overlay paints.
+    struct AgentFrame {
+        bool visible = false;
+        QPointF at;            // the arrow's tip
+        double opacity = 0;
+        double scale = 1;      // pop-in, homing and the pressed 0.88
+        bool pressed = false;
+        QString tag;           // empty: no tag
+        bool menu = false;     // the transition chooser
+        QPointF menuAt;
+        double menuAlpha = 0;
+        bool menuLit = false;
+        std::optional<QRectF> ghost;       // the clip it carries
+        std::optional<Uuid> ghostAsset;    // whose poster the ghost shows
+    };
+    // Every cursor at show time t (latching grab, release and hover points as the work reaches them).
+    void placeAgents(double t);
+    std::vector<AgentFrame> agentFrames;
+    double frameTime = 0;  // the show time of the last step
+    // Where the overlay paints this frame: cursors, tags, menus, ghosts and shown cards.
+    QRegion paintedRegion() const;
+    // Paints the frame's layers, bottom to top: cards, ghosts, menus, then each cursor's tag and arrow.
+    void paintOverlay(QPainter& painter) const;
+    QWidget* overlay() const;
+    // The slot's resting point a little above its target, latched on first use.
+    QPointF hoverPoint(int slot, const Agent& agent);
+    static const QStringList& transitionMenuItems();
 
     // --- Grade cards ---------------------------------------------------------------------------------
     // The name a card gives its clip, read in the plan's final project: "Clip" when the plan deletes it,
@@ -273,6 +304,10 @@ private:
     // The frame driver and the input filter go; the overlay's drawing comes with them.
     void stopDrivers();
     void startDriver();
+    void buildOverlay();
+    // The curve's control point from a to b for the agent's k-th slot, kept inside the window.
+    QPointF controlPoint(QPointF a, QPointF b, int k, const Agent& agent) const;
+    QPointF clampedToWindow(QPointF p) const;
     // Whether the editor was launched with this switch ("--magic", "--magic-undo").
     bool launchedWith(const char* argument) const;
 
@@ -284,6 +319,7 @@ private:
     HostClock clock_;
     MagicLockFilter* filter_ = nullptr;
     QTimer* timer_ = nullptr;
+    QPointer<QWidget> overlay_;
     bool started_ = false;
     bool done_ = false;
 };

@@ -1,6 +1,7 @@
 // MagicShow: the per-frame step, the timeline marks, the viewer flashes and the normal end.
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -148,6 +149,13 @@ void MagicShow::step() {
         }
         flashViewer(t);
     }
+    frameTime = t;
+    const QRegion before = overlay_ ? paintedRegion() : QRegion();
+    placeAgents(t);
+    if (overlay_) {
+        if (window_ && overlay_->geometry() != window_->rect()) overlay_->setGeometry(window_->rect());
+        overlay_->update(before + paintedRegion());
+    }
     const double now = clock_.now();
     if (frames > 0) longestFrame = std::max(longestFrame, now - lastFrame);
     lastFrame = now;
@@ -160,6 +168,11 @@ void MagicShow::step() {
 }
 
 void MagicShow::stopDrivers() {
+    if (overlay_) {
+        overlay_->hide();
+        overlay_->deleteLater();
+        overlay_ = nullptr;
+    }
     if (timer_) {
         timer_->stop();
         timer_->deleteLater();

@@ -16,6 +16,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
 #include "support/ManualClock.h"
+#include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 #include "timeline/TimelineCanvas.h"
 
@@ -559,6 +560,80 @@ TEST_F(ShowFixture, TheFramesSlowToFiveASecondWhileTheWindowIsHidden) {
     window->hide();
     EXPECT_EQ(MagicShow::framePeriod(window.get()), 200);
     EXPECT_EQ(MagicShow::framePeriod(nullptr), 200);
+}
+
+
+TEST_F(ShowFixture, AWorkingCursorIsPressedOpensItsMenuAndIsPaintedOverTheWindow) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::transition(clipID(1), Transition{}), {}, 0});
+    plan.tasks.push_back({MagicEdit::trimTail({clipID(2)}, 9, 8), {}, 0});
+    plan.tasks.push_back({MagicEdit::look(clipID(0), "Film Look.cube"), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_TRUE(show->overlay());
+    EXPECT_TRUE(show->overlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(show->overlay()->focusPolicy(), Qt::NoFocus);
+    int index = -1;
+    for (std::size_t i = 0; i < show->showSlots.size(); ++i)
+        if (show->showSlots[i].edit.as<MagicEdit::TransitionIn>()) index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    const MagicShow::Slot& slot = show->showSlots[static_cast<std::size_t>(index)];
+    const auto owner = std::find_if(show->agents.begin(), show->agents.end(), [&](const MagicShow::Agent& a) {
+        return std::find(a.slotIndices.begin(), a.slotIndices.end(), index) != a.slotIndices.end();
+    });
+    ASSERT_NE(owner, show->agents.end());
+    const std::size_t agent = static_cast<std::size_t>(owner - show->agents.begin());
+
+    const auto frameAt = [&](double q) {
+        stepAt(*show, slot.start + q * (slot.end - slot.start));
+        return show->agentFrames.at(agent);
+    };
+    MagicShow::AgentFrame frame = frameAt(0.5);
+    EXPECT_TRUE(frame.pressed && frame.menu);
+    EXPECT_FALSE(frame.menuLit);
+    frame = frameAt(0.7);
+    ASSERT_TRUE(slot.grab && slot.release);  // latched from the first working frame
+    const double e = MagicEdit::eased((0.7 - 0.3) / 0.45);
+    const QPointF expected = *slot.grab + (*slot.release - *slot.grab) * e;
+    EXPECT_NEAR(frame.at.x(), expected.x(), 1e-6);
+    EXPECT_NEAR(frame.at.y(), expected.y(), 1e-6);
+    EXPECT_TRUE(frame.menu && frame.menuLit);
+    EXPECT_EQ(frame.menuAt, *slot.grab + QPointF(4, 6));
+    EXPECT_NEAR(frame.scale, 0.88, 1e-9);
+    EXPECT_FALSE(frame.tag.isEmpty());
+    EXPECT_FALSE(frameAt(0.95).menu);  // closed before the work ends
+    frame = frameAt(0.7);
+
+    // The arrow and the menu are on the window's picture; without the overlay they are not.
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        show->overlay()->repaint();
+        const QImage with = window->grab().toImage();
+        saveScreen(with, theme == AppTheme::dark ? "show-mid-dark" : "show-mid-light");
+        show->overlay()->hide();
+        const QImage without = window->grab().toImage();
+        show->overlay()->show();
+        const QPoint inArrow = (frame.at + QPointF(3, 8)).toPoint();
+        const QPoint inMenu = (frame.menuAt + QPointF(58, 14)).toPoint();
+        EXPECT_NE(with.pixel(inArrow), without.pixel(inArrow));
+        EXPECT_NE(with.pixel(inMenu), without.pixel(inMenu));
+    }
+    show->revert();
+    EXPECT_FALSE(show->overlay());
+}
+
+TEST_F(ShowFixture, APerformersCursorStartsWhereTheAgentsWasAndItsTagCarriesItsName) {
+    open();
+    MagicShow* show = startShow(gainPlan(1), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), nullptr});
+    ASSERT_EQ(show->agents.size(), 1u);
+    const MagicShow::Slot& slot = show->showSlots.front();
+    stepAt(*show, slot.start + 0.5 * (slot.end - slot.start));
+    const QString label = QString::fromStdString(slot.edit.cardLabel(0.5));
+    EXPECT_EQ(show->agentFrames[0].tag, QStringLiteral("Claude \u00B7 ") + label);
+    EXPECT_DOUBLE_EQ(show->agentFrames[0].opacity, 1);  // there at once where the agent's cursor was
+    stepAt(*show, 0);
+    EXPECT_EQ(show->agentFrames[0].at, QPointF(30, 40));
+    show->revert();
 }
 
 }  // namespace
