@@ -113,6 +113,9 @@ void MagicShow::start() {
         return MagicLockFilter::locking(self->window_, false, [] { MagicShow::stop(); })(event);
     });
     buildOverlay();
+    // Closing, quitting or opening another document mid-show lands the whole plan first, as the one
+    // undo step of the document it was made for: never half of it, never into the next document.
+    connect(&model_, &EditorModel::documentWillChange, this, &MagicShow::finish);
     // A test's hand-moved clock drives its frames by hand too.
     if (!clock_.isManual()) startDriver();
 }

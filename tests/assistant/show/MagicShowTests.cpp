@@ -15,6 +15,7 @@
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
+#include "platform/files/ProjectFile.h"
 #include "support/ManualClock.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
@@ -634,6 +635,43 @@ TEST_F(ShowFixture, APerformersCursorStartsWhereTheAgentsWasAndItsTagCarriesItsN
     stepAt(*show, 0);
     EXPECT_EQ(show->agentFrames[0].at, QPointF(30, 40));
     show->revert();
+}
+
+
+TEST_F(ShowFixture, QuittingOrOpeningMidShowLandsTheWholePlanInItsOwnDocument) {
+    open();
+    const auto file = home / "Doc.lumi";
+    editor->load(project, file, false);
+    project = editor->project();
+    MagicPlan plan = gainPlan();
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, true), {}, 0});
+    Project expected = plan.base;
+    for (const MagicTask& task : plan.tasks) task.edit.apply(expected, 1);
+    QPointer<MagicShow> show = startShow(plan);
+    stepAt(*show, show->workEnd / 2);
+    ASSERT_NE(editor->project(), expected);
+
+    // The close check saves what the show was making, whole.
+    EXPECT_TRUE(editor->canClose(true));
+    EXPECT_TRUE(show->done());
+    EXPECT_EQ(editor->project(), expected);
+    const auto saved = readProjectFile(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved.value().clips.size(), expected.clips.size());
+    EXPECT_EQ(saved.value().clips[0].gainDB, expected.clips[0].gainDB);
+    editor->undo();
+    EXPECT_EQ(editor->project(), project);
+
+    // Another document opened mid-show keeps what it holds: the show ends first, in the old one.
+    editor->redo();
+    show = startShow(gainPlan());
+    stepAt(*show, show->workEnd / 2);
+    Project other;
+    editor->load(other, std::nullopt, false);
+    EXPECT_TRUE(show->done());
+    show->step();
+    EXPECT_TRUE(editor->project().clips.empty());
+    EXPECT_FALSE(editor->canUndo());
 }
 
 }  // namespace
