@@ -174,6 +174,23 @@ public:
     QPointF hoverPoint(int slot, const Agent& agent);
     static const QStringList& transitionMenuItems();
 
+    // One grade card as a frame shows it.
+    struct CardFrame {
+        bool visible = false;
+        QPointF centre;
+        double scale = 1;
+        double opacity = 0;
+        double values[3] = {0, 0, 0};  // exposure, contrast, saturation
+        QString look;
+        bool lookLanded = false;  // the chip names the new look
+        bool lookWorking = false; // the chip's border is lit
+    };
+    // Every card and the backdrop at show time t (computing card frames on first use).
+    void placeCards(double t);
+    std::map<Uuid, CardFrame> cardFrames;
+    double backdropOpacity = 0;
+    QString backdropCount;  // "N clip", "N clips" or ""
+
     // --- Grade cards ---------------------------------------------------------------------------------
     // The name a card gives its clip, read in the plan's final project: "Clip" when the plan deletes it,
     // "Solid", a title's text with line feeds as spaces ("Text" when that is empty), else the media's

@@ -101,23 +101,41 @@ QRegion MagicShow::paintedRegion() const {
         if (frame.menu) region += menuRect(frame).adjusted(-10, -10, 10, 10).toAlignedRect();
         if (frame.ghost) region += frame.ghost->adjusted(-2, -2, 2, 2).toAlignedRect();
     }
-    for (const auto& [id, card] : cards)
-        if (card.frame && frameTime >= card.appear && frameTime < card.vanish)
-            region += card.frame->adjusted(-1, -1, 1, 1).toAlignedRect();
+    for (const auto& [id, frame] : cardFrames)
+        if (frame.visible)
+            region += QRectF(frame.centre - QPointF(cardSize.width(), cardSize.height()) / 2, cardSize)
+                          .adjusted(-2, -2, 2, 2)
+                          .toAlignedRect();
+    if (backdropOpacity > 0) region += inspectorArea().toAlignedRect();
     return region;
 }
 
 void MagicShow::paintOverlay(QPainter& painter) const {
-    // Cards over the inspector, with the knobs where the clip's grade starts.
-    for (const auto& [id, card] : cards) {
-        if (!card.frame || frameTime < card.appear || frameTime >= card.vanish) continue;
-        const QRectF r = *card.frame;
-        const double w = r.width();
+    // The backdrop behind the cards, then the cards over the inspector.
+    if (backdropOpacity > 0) {
+        const QRectF area = inspectorArea();
         painter.save();
-        painter.translate(r.topLeft());
+        painter.setOpacity(backdropOpacity);
+        painter.fillRect(area, Palette::panelColor());
+        painter.setFont(interfaceFont(13, QFont::DemiBold));
+        painter.setPen(Palette::textColor());
+        painter.drawText(QRectF(area.left() + 16, area.top() + 15, 120, 17), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Grade"));
+        painter.setFont(interfaceFont(11, QFont::Medium));
+        painter.setPen(Palette::textDimColor());
+        painter.drawText(QRectF(area.right() - 136, area.top() + 17, 120, 15), Qt::AlignRight | Qt::AlignVCenter, backdropCount);
+        painter.restore();
+    }
+    for (const auto& [id, frame] : cardFrames) {
+        if (!frame.visible || frame.opacity <= 0) continue;
+        const double w = cardSize.width();
+        painter.save();
+        painter.setOpacity(frame.opacity);
+        painter.translate(frame.centre);
+        painter.scale(frame.scale, frame.scale);
+        painter.translate(-w / 2, -cardSize.height() / 2);
         painter.setPen(QPen(white(0.09), 1));
         painter.setBrush(grey(24));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, r.height() - 1), 8, 8);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, cardSize.height() - 1), 8, 8);
         painter.setFont(interfaceFont(9, QFont::Bold));
         painter.setPen(Palette::textFaintColor());
         painter.drawText(QRectF(10, 8, 44, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("GRADE"));
@@ -129,18 +147,15 @@ void MagicShow::paintOverlay(QPainter& painter) const {
         painter.setFont(interfaceFont(10, QFont::Medium));
         painter.setPen(Palette::textDimColor());
         painter.drawText(QRectF(10, 27, 56, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Look"));
-        painter.setPen(QPen(white(0.08), 1));
+        painter.setPen(QPen(white(frame.lookWorking ? 0.5 : 0.08), 1));
         painter.setBrush(grey(35));
         painter.drawRoundedRect(QRectF(78, 24, w - 88, 18), 5, 5);
-        painter.setPen(Palette::textDimColor());
-        painter.drawText(QRectF(86, 26.5, w - 104, 13), Qt::AlignLeft | Qt::AlignVCenter, cardLookName(plan_.base, id));
-        const Clip* base = clip(plan_.base, id);
-        const ColorGrade grade = base && base->grade ? *base->grade : ColorGrade{};
-        const std::pair<MagicGradeKey, double> keys[] = {{MagicGradeKey::exposure, grade.exposure},
-                                                         {MagicGradeKey::contrast, grade.contrast},
-                                                         {MagicGradeKey::saturation, grade.saturation}};
-        double y = 54;
-        for (const auto& [key, value] : keys) {
+        painter.setPen(frame.lookLanded ? Palette::textColor() : Palette::textDimColor());
+        painter.drawText(QRectF(86, 26.5, w - 104, 13), Qt::AlignLeft | Qt::AlignVCenter, frame.look);
+        for (int k = 0; k < 3; ++k) {
+            const auto key = static_cast<MagicGradeKey>(k);
+            const double value = frame.values[k];
+            const double y = 54 + 15 * k;
             const KnobPlace place = knobPlace(key, value, w);
             painter.setFont(interfaceFont(10, QFont::Medium));
             painter.setPen(Palette::textDimColor());
@@ -153,9 +168,8 @@ void MagicShow::paintOverlay(QPainter& painter) const {
             painter.setPen(QPen(grey(22), 2));
             painter.drawEllipse(QPointF(place.knobX, y), 5.5, 5.5);
             painter.setFont(monospacedDigitFont(9.5, QFont::Medium));
-            painter.setPen(std::abs(value) <= 0.001 ? Palette::textFaintColor() : Palette::textDimColor());
+            painter.setPen(std::abs(value) <= 0.001 ? Palette::textFaintColor() : Palette::textColor());
             painter.drawText(QRectF(w - 40, y - 7, 30, 13), Qt::AlignRight | Qt::AlignVCenter, place.text);
-            y += 15;
         }
         painter.restore();
     }

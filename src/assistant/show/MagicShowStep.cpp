@@ -152,6 +152,7 @@ void MagicShow::step() {
     frameTime = t;
     const QRegion before = overlay_ ? paintedRegion() : QRegion();
     placeAgents(t);
+    placeCards(t);
     if (overlay_) {
         if (window_ && overlay_->geometry() != window_->rect()) overlay_->setGeometry(window_->rect());
         overlay_->update(before + paintedRegion());

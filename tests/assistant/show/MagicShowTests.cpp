@@ -478,6 +478,11 @@ TEST_F(ShowFixture, TheEndLandsThePlanAsOneUndoStepAndHandsBack) {
     EXPECT_FALSE(MagicState::shared().busy());
     EXPECT_FALSE(MagicState::shared().stage());
     EXPECT_FALSE(show->filtering());
+    EXPECT_FALSE(show->overlay());
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        saveScreen(window->grab().toImage(), theme == AppTheme::dark ? "show-end-dark" : "show-end-light");
+    }
     char line[160];
     std::snprintf(line, sizeof line, "MAGIC agents %d edits %d work %.2fs frames 2 longest 0ms\n",
                   static_cast<int>(show->agents.size()), static_cast<int>(show->showSlots.size()), show->workEnd);
@@ -672,6 +677,48 @@ TEST_F(ShowFixture, QuittingOrOpeningMidShowLandsTheWholePlanInItsOwnDocument) {
     show->step();
     EXPECT_TRUE(editor->project().clips.empty());
     EXPECT_FALSE(editor->canUndo());
+}
+
+
+TEST_F(ShowFixture, CardsSlideInTurnTheirKnobsAndTheBackdropCountsThem) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::grade(clipID(0), MagicGradeKey::contrast, -50), {}, 0});
+    plan.tasks.push_back({MagicEdit::grade(clipID(1), MagicGradeKey::exposure, 1), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->cards.size(), 2u);
+    const MagicShow::Card& card = show->cards.at(clipID(0));
+    const MagicShow::Slot& slot = show->showSlots[static_cast<std::size_t>(card.slotIndices.front())];
+
+    stepAt(*show, card.appear - 0.01);
+    EXPECT_FALSE(show->cardFrames[clipID(0)].visible);
+    stepAt(*show, card.appear + 0.08);
+    MagicShow::CardFrame frame = show->cardFrames[clipID(0)];
+    ASSERT_TRUE(frame.visible && card.frame);
+    EXPECT_NEAR(frame.centre.x(), card.frame->center().x() + 40 * 0.125, 1e-6);
+    EXPECT_NEAR(frame.opacity, 0.875, 1e-6);
+    EXPECT_DOUBLE_EQ(frame.values[1], 0);
+    EXPECT_EQ(frame.look, "None");
+
+    const double mid = (slot.start + slot.end) / 2;
+    stepAt(*show, mid);
+    EXPECT_NEAR(show->cardFrames[clipID(0)].values[1], -25, 1e-6);
+    const auto up = std::count_if(show->cards.begin(), show->cards.end(),
+                                  [&](const auto& c) { return mid >= c.second.appear && mid < c.second.vanish; });
+    EXPECT_EQ(show->backdropCount, up == 2 ? QStringLiteral("2 clips") : QStringLiteral("1 clip"));
+    EXPECT_GT(show->backdropOpacity, 0);
+    if (up == 2) {
+        show->overlay()->repaint();
+        saveScreen(window->grab().toImage(), "show-cards-dark");
+    }
+    stepAt(*show, card.vanish + 0.08);  // flying to its clip
+    frame = show->cardFrames[clipID(0)];
+    EXPECT_NEAR(frame.scale, 0.65, 1e-6);
+    EXPECT_NEAR(frame.opacity, 0.5, 1e-6);
+    EXPECT_DOUBLE_EQ(frame.values[1], -50);
+    stepAt(*show, card.vanish + 0.17);
+    EXPECT_FALSE(show->cardFrames[clipID(0)].visible);
+    show->revert();
 }
 
 }  // namespace
