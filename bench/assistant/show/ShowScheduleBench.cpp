@@ -58,18 +58,33 @@ MagicPlan bigPlan(const Project& base) {
     return plan;
 }
 
-void BM_ShowSchedule(benchmark::State& state) {
-    Preferences prefs(benchFolder() / "show-schedule.json");
-    EditorSetup setup;
-    setup.preferences = &prefs;
-    setup.arguments = {"lumivane", "--selftest"};
-    EditorModel editor(std::move(setup));
-    editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
+// A 1480 × 940 window over a 2,000-clip, 8-track sample project, its timeline canvas below.
+struct ShowBench {
+    Preferences prefs;
+    EditorModel editor;
     QWidget window;
-    window.resize(1480, 940);
-    auto* canvas = new TimelineCanvas(editor, &window);
-    canvas->setGeometry(180, 600, 1300, 340);
-    window.show();
+    TimelineCanvas* canvas = nullptr;
+
+    static EditorSetup setupWith(Preferences& prefs) {
+        EditorSetup setup;
+        setup.preferences = &prefs;
+        setup.arguments = {"lumivane", "--selftest"};
+        return setup;
+    }
+    explicit ShowBench(const char* prefsName) : prefs(benchFolder() / prefsName), editor(setupWith(prefs)) {
+        editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
+        window.resize(1480, 940);
+        canvas = new TimelineCanvas(editor, &window);
+        canvas->setGeometry(180, 600, 1300, 340);
+        window.show();
+    }
+};
+
+void BM_ShowSchedule(benchmark::State& state) {
+    ShowBench bench("show-schedule.json");
+    EditorModel& editor = bench.editor;
+    QWidget& window = bench.window;
+    TimelineCanvas* canvas = bench.canvas;
     const MagicPlan plan = bigPlan(editor.project());
     MagicShow show(editor, plan, &window, canvas, std::nullopt, std::nullopt);
     show.spawn = show.spawnPoint();
@@ -87,17 +102,10 @@ BENCHMARK(BM_ShowSchedule)->Unit(benchmark::kMillisecond);
 // canvas, every cursor and card placed (target: 4 ms, a quarter of a 60 Hz frame); with painted, the
 // canvas and the overlay's dirty region painted too (target: 14 ms).
 void runShowFrames(benchmark::State& state, bool painted) {
-    Preferences prefs(benchFolder() / "show-step.json");
-    EditorSetup setup;
-    setup.preferences = &prefs;
-    setup.arguments = {"lumivane", "--selftest"};
-    EditorModel editor(std::move(setup));
-    editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
-    QWidget window;
-    window.resize(1480, 940);
-    auto* canvas = new TimelineCanvas(editor, &window);
-    canvas->setGeometry(180, 600, 1300, 340);
-    window.show();
+    ShowBench bench("show-step.json");
+    EditorModel& editor = bench.editor;
+    QWidget& window = bench.window;
+    TimelineCanvas* canvas = bench.canvas;
     MagicPlan plan = bigPlan(editor.project());
     plan.tasks.erase(plan.tasks.begin() + 150, plan.tasks.end());
     double now = 0;
