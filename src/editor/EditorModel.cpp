@@ -285,6 +285,7 @@ void EditorModel::selectAll() {
 // --- Loading a document ----------------------------------------------------------------------------
 
 void EditorModel::load(Project project, std::optional<Path> fileURL, bool reportMissing) {
+    emit documentWillChange();
     if (isPlaying_) pause();
     endLiveEdit();
     ++documentLoads_;

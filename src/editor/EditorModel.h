@@ -714,6 +714,9 @@ public:
 
 signals:
     void projectChanged();
+    // The open document is about to be closed or replaced (the close check, load: open, new, restore).
+    // Work that edits the live project settles here, before anything is saved or replaced.
+    void documentWillChange();
     void selectionChanged();
     void captionSelectionChanged();
     void captionsFocusedChanged();

@@ -48,6 +48,7 @@ std::string fileName(const fs::path& url) { return url.filename().string(); }
 // --- The close check -------------------------------------------------------------------------------
 
 bool EditorModel::canClose(bool quitting) {
+    emit documentWillChange();
     if (autosaveEnabled()) {
         if (!isDirty_) return true;
         if (quitting || fileURL_) {

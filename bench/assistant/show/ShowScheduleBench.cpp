@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -57,18 +58,33 @@ MagicPlan bigPlan(const Project& base) {
     return plan;
 }
 
-void BM_ShowSchedule(benchmark::State& state) {
-    Preferences prefs(benchFolder() / "show-schedule.json");
-    EditorSetup setup;
-    setup.preferences = &prefs;
-    setup.arguments = {"lumivane", "--selftest"};
-    EditorModel editor(std::move(setup));
-    editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
+// A 1480 × 940 window over a 2,000-clip, 8-track sample project, its timeline canvas below.
+struct ShowBench {
+    Preferences prefs;
+    EditorModel editor;
     QWidget window;
-    window.resize(1480, 940);
-    auto* canvas = new TimelineCanvas(editor, &window);
-    canvas->setGeometry(180, 600, 1300, 340);
-    window.show();
+    TimelineCanvas* canvas = nullptr;
+
+    static EditorSetup setupWith(Preferences& prefs) {
+        EditorSetup setup;
+        setup.preferences = &prefs;
+        setup.arguments = {"lumivane", "--selftest"};
+        return setup;
+    }
+    explicit ShowBench(const char* prefsName) : prefs(benchFolder() / prefsName), editor(setupWith(prefs)) {
+        editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
+        window.resize(1480, 940);
+        canvas = new TimelineCanvas(editor, &window);
+        canvas->setGeometry(180, 600, 1300, 340);
+        window.show();
+    }
+};
+
+void BM_ShowSchedule(benchmark::State& state) {
+    ShowBench bench("show-schedule.json");
+    EditorModel& editor = bench.editor;
+    QWidget& window = bench.window;
+    TimelineCanvas* canvas = bench.canvas;
     const MagicPlan plan = bigPlan(editor.project());
     MagicShow show(editor, plan, &window, canvas, std::nullopt, std::nullopt);
     show.spawn = show.spawnPoint();
@@ -81,6 +97,42 @@ void BM_ShowSchedule(benchmark::State& state) {
     state.counters["slots"] = static_cast<double>(show.showSlots.size());
 }
 BENCHMARK(BM_ShowSchedule)->Unit(benchmark::kMillisecond);
+
+// One frame in the middle of a big show: the project at that moment published to the editor and its
+// canvas, every cursor and card placed (target: 4 ms, a quarter of a 60 Hz frame); with painted, the
+// canvas and the overlay's dirty region painted too (target: 14 ms).
+void runShowFrames(benchmark::State& state, bool painted) {
+    ShowBench bench("show-step.json");
+    EditorModel& editor = bench.editor;
+    QWidget& window = bench.window;
+    TimelineCanvas* canvas = bench.canvas;
+    MagicPlan plan = bigPlan(editor.project());
+    plan.tasks.erase(plan.tasks.begin() + 150, plan.tasks.end());
+    double now = 0;
+    auto* show = new MagicShow(editor, plan, &window, canvas, std::nullopt, std::nullopt, HostClock([&now] { return now; }));
+    MagicShow::setCurrent(show);
+    show->start();
+    show->skip = show->workEnd / 2;
+    int visible = 0;
+    for (auto _ : state) {
+        show->step();
+        if (painted) {
+            canvas->repaint();
+            if (show->overlay()) show->overlay()->repaint(show->paintedRegion());
+        }
+        visible = static_cast<int>(std::count_if(show->agentFrames.begin(), show->agentFrames.end(),
+                                                 [](const MagicShow::AgentFrame& f) { return f.visible; }));
+    }
+    state.counters["tasks"] = static_cast<double>(show->plan().tasks.size());
+    state.counters["cursorsShown"] = visible;
+    show->revert();
+}
+
+void BM_ShowStep(benchmark::State& state) { runShowFrames(state, false); }
+BENCHMARK(BM_ShowStep)->Unit(benchmark::kMillisecond);
+
+void BM_ShowFramePainted(benchmark::State& state) { runShowFrames(state, true); }
+BENCHMARK(BM_ShowFramePainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumivane

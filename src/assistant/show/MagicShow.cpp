@@ -24,11 +24,6 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-bool launchedWith(const EditorModel& model, const char* argument) {
-    const auto& args = model.arguments();
-    return std::find(args.begin(), args.end(), argument) != args.end();
-}
-
 QString afterList(const std::vector<int>& after) {
     QStringList items;
     for (const int k : after) items << QString::number(k);
@@ -49,7 +44,7 @@ MagicShow::MagicShow(EditorModel& model, const MagicPlan& plan, QWidget* window,
       performer_(std::move(performer)),
       clock_(std::move(clock)) {
     t0 = clock_.now();
-    if (launchedWith(model_, "--magic")) {
+    if (launchedWith("--magic")) {
         QStringList given, stored;
         for (const MagicTask& task : plan.tasks) given << stepLabel(task.edit);
         for (const MagicTask& task : plan_.tasks) stored << stepLabel(task.edit) + QLatin1Char('<') + afterList(task.after);
@@ -60,6 +55,11 @@ MagicShow::MagicShow(EditorModel& model, const MagicPlan& plan, QWidget* window,
 }
 
 MagicShow::~MagicShow() { delete filter_; }
+
+bool MagicShow::launchedWith(const char* argument) const {
+    const auto& args = model_.arguments();
+    return std::find(args.begin(), args.end(), argument) != args.end();
+}
 
 QString MagicShow::stepLabel(const MagicEdit& edit) {
     const QString times(QChar(0x00D7));
@@ -98,7 +98,7 @@ void MagicShow::start() {
     for (const Clip& clip : finalProject.clips)
         if (clip.grade && std::find(grades.begin(), grades.end(), *clip.grade) == grades.end()) grades.push_back(*clip.grade);
     for (const ColorGrade& grade : grades) GradeCubeCache::shared().cubeData(grade);
-    // The overlay and the frame driver come with the show's drawing; the lock is on from here.
+    // The lock and the frame driver are on from here.
     t0 = clock_.now();
     QPointer<MagicShow> self(this);
     filter_ = new MagicLockFilter([self](const MagicLock::Event& event) {
@@ -112,6 +112,12 @@ void MagicShow::start() {
         }
         return MagicLockFilter::locking(self->window_, false, [] { MagicShow::stop(); })(event);
     });
+    buildOverlay();
+    // Closing, quitting or opening another document mid-show lands the whole plan first, as the one
+    // undo step of the document it was made for: never half of it, never into the next document.
+    connect(&model_, &EditorModel::documentWillChange, this, &MagicShow::finish);
+    // A test's hand-moved clock drives its frames by hand too.
+    if (!clock_.isManual()) startDriver();
 }
 
 void MagicShow::hurry() {
@@ -302,12 +308,8 @@ void MagicShow::schedule() {
 void MagicShow::revert() {
     if (done_) return;
     done_ = true;
-    // The frame driver comes with the show's drawing; the input filter goes now (it may be the caller).
-    if (filter_) {
-        filter_->deleteLater();
-        qApp->removeEventFilter(filter_);
-        filter_ = nullptr;
-    }
+    // The frame driver and the input filter go now (the filter may be the caller).
+    stopDrivers();
     onFinish = nullptr;
     model_.cancelLiveEdit();
     model_.sourcePreview().clear();
@@ -319,7 +321,7 @@ void MagicShow::revert() {
     state.setBusy(false);
     state.setStatus(std::nullopt);
     if (!(thinkingOverlayUp() && thinkingOverlayUp()())) state.setStage(std::nullopt);
-    if (launchedWith(model_, "--magic")) {
+    if (launchedWith("--magic")) {
         const std::string line = "MAGIC STOPPED clips back to " + std::to_string(model_.project().clips.size()) +
                                  ", can undo " + (model_.canUndo() ? "true" : "false") + "\n";
         std::fputs(line.c_str(), stderr);

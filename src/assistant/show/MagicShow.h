@@ -17,10 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "model/MagicGradeKey.h"
 #include "model/MagicPlan.h"
 #include "model/Project.h"
 #include "platform/audio/HostClock.h"
+#include "timeline/MagicMarks.h"
 
+class QPainter;
+class QRegion;
+class QTimer;
 class QWidget;
 
 namespace lumivane {
@@ -84,7 +89,7 @@ public:
         QString name;
         QColor color;
         std::optional<QPointF> start;               // where its cursor begins
-        std::function<void(QPointF last)> done;     // told the cursor's last point
+        std::function<void(std::optional<QPointF> last)> done;  // told the cursor's last point, if any
     };
 
     // What the target points read of the screen, in overlay coordinates.
@@ -140,6 +145,70 @@ public:
     static std::size_t pickCursor(const std::vector<Arrival>& arrivals);
     static Schedule planSchedule(const MagicPlan& plan, const ScheduleInput& input, const Targets& targets);
 
+    // --- Cursors on screen -----------------------------------------------------------------------------
+    // One cursor as a frame shows it: plain values the overlay paints.
+    struct AgentFrame {
+        bool visible = false;
+        QPointF at;            // the arrow's tip
+        double opacity = 0;
+        double scale = 1;      // pop-in, homing and the pressed 0.88
+        bool pressed = false;
+        QString tag;           // empty: no tag
+        bool menu = false;     // the transition chooser
+        QPointF menuAt;
+        double menuAlpha = 0;
+        bool menuLit = false;
+        std::optional<QRectF> ghost;       // the clip it carries
+        std::optional<Uuid> ghostAsset;    // whose poster the ghost shows
+    };
+    // Every cursor at show time t (latching grab, release and hover points as the work reaches them).
+    void placeAgents(double t);
+    std::vector<AgentFrame> agentFrames;
+    double frameTime = 0;  // the show time of the last step
+    // Where the overlay paints this frame: cursors, tags, menus, ghosts and shown cards.
+    QRegion paintedRegion() const;
+    // Paints the frame's layers, bottom to top: cards, ghosts, menus, then each cursor's tag and arrow.
+    void paintOverlay(QPainter& painter) const;
+    QWidget* overlay() const;
+    // The slot's resting point a little above its target, latched on first use.
+    QPointF hoverPoint(int slot, const Agent& agent);
+    static const QStringList& transitionMenuItems();
+
+    // One grade card as a frame shows it.
+    struct CardFrame {
+        bool visible = false;
+        QPointF centre;
+        double scale = 1;
+        double opacity = 0;
+        double values[3] = {0, 0, 0};  // exposure, contrast, saturation
+        QString look;
+        bool lookLanded = false;  // the chip names the new look
+        bool lookWorking = false; // the chip's border is lit
+    };
+    // Every card and the backdrop at show time t (computing card frames on first use).
+    void placeCards(double t);
+    std::map<Uuid, CardFrame> cardFrames;
+    double backdropOpacity = 0;
+    QString backdropCount;  // "N clip", "N clips" or ""
+
+    // --- Grade cards ---------------------------------------------------------------------------------
+    // The name a card gives its clip, read in the plan's final project: "Clip" when the plan deletes it,
+    // "Solid", a title's text with line feeds as spaces ("Text" when that is empty), else the media's
+    // name ("Missing" without one).
+    static QString cardClipName(const Project& final, const Uuid& clip);
+    // The look a card starts from, read in the plan's base: "None" without clip, grade or look; a built-in
+    // look by its name; a LUT file by its name without folder or extension.
+    static QString cardLookName(const Project& base, const Uuid& clip);
+    // Where a knob of value v sits on a card of width w: its centre x, the fill from the track's middle
+    // to the knob, and the value as the card writes it.
+    struct KnobPlace {
+        double knobX = 0;
+        double fillLeft = 0;
+        double fillWidth = 0;
+        QString text;
+    };
+    static KnobPlace knobPlace(MagicGradeKey key, double value, double cardWidth);
+
     // --- Playing -----------------------------------------------------------------------------------
     // The preference "magicShowWork": a stored boolean gives its value, anything else true.
     static bool showWorkEnabled(EditorModel& model);
@@ -177,6 +246,22 @@ public:
     void start();
     // Stops a running show and puts the project back (twice is once).
     void revert();
+    // One frame: the project at the show's time published as the live edit, the timeline's marks, the
+    // zoom easing and viewer flashes (without performer), the frame statistics; past `showEnd` the show
+    // finishes. The frame driver calls it every 16 ms, every 200 ms while the window is hidden.
+    void step();
+    // The normal end (once; nothing after a revert): the whole plan lands as one undo step and the show
+    // hands back to the person, or parks the performer's cursor and tells it where.
+    void finish();
+
+    // The project at show time t: the base with every started edit at its progress, and the looks and
+    // grades of each card from 0.1 s before it vanishes.
+    Project projectAt(double t) const;
+    // The timeline's highlight marks at show time t; a slot's marks linger 0.12 s after its end.
+    MagicMarks timelineMarks(double t) const;
+    // The frame driver's period in milliseconds for the window's state: 16 when it shows, 200 when it is
+    // minimised, hidden or not exposed.
+    static int framePeriod(const QWidget* window);
 
     double showTime() const;
     QPointF spawnPoint() const;
@@ -221,12 +306,27 @@ public:
     double startPPS = 1;
     std::function<void()> onFinish;
     bool few = false;
+    double lastFlash = 0.7;
+    int flashIndex = -1;
+    int frames = 0;
+    double longestFrame = 0;
+    double lastFrame = 0;
 
 private:
     struct LibraryPlaces;
     Scene scene(const Schedule* during) const;
     // A performer's show swallows the press or key and, before the work is done, jumps to its end.
     void hurry();
+    void flashViewer(double t);
+    // The frame driver and the input filter go; the overlay's drawing comes with them.
+    void stopDrivers();
+    void startDriver();
+    void buildOverlay();
+    // The curve's control point from a to b for the agent's k-th slot, kept inside the window.
+    QPointF controlPoint(QPointF a, QPointF b, int k, const Agent& agent) const;
+    QPointF clampedToWindow(QPointF p) const;
+    // Whether the editor was launched with this switch ("--magic", "--magic-undo").
+    bool launchedWith(const char* argument) const;
 
     EditorModel& model_;
     MagicPlan plan_;
@@ -235,6 +335,8 @@ private:
     std::optional<Performer> performer_;
     HostClock clock_;
     MagicLockFilter* filter_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QPointer<QWidget> overlay_;
     bool started_ = false;
     bool done_ = false;
 };

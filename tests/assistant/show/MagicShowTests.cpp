@@ -15,7 +15,9 @@
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
+#include "platform/files/ProjectFile.h"
 #include "support/ManualClock.h"
+#include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 #include "timeline/TimelineCanvas.h"
 
@@ -307,6 +309,416 @@ TEST_F(ShowFixture, TheStepsLineNamesTheGivenAndTheSplitTasks) {
                              "remove\u00D71 ripple<[0]\n");
     EXPECT_EQ(show.plan().tasks.size(), 3u);
     EXPECT_DOUBLE_EQ(show.plan().tasks[2].delay, 0.07);
+}
+
+
+// --- The per-frame step and the normal end ----------------------------------------------------------
+
+// Runs one frame at show time t: the clock stays at the start and the show's skip carries the time.
+void stepAt(MagicShow& show, double t) {
+    show.skip = t - show.showTime() + show.skip;
+    show.step();
+}
+
+const MagicShow::Slot& slotOf(const MagicShow& show, std::size_t task) {
+    for (const MagicShow::Slot& slot : show.showSlots)
+        if (slot.edit.cardLabel() == show.plan().tasks[task].edit.cardLabel()) return slot;
+    throw std::runtime_error("no slot for the task");
+}
+
+TEST_F(ShowFixture, EachFrameAppliesTheStartedEditsAtTheirProgress) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::gain(clipID(0), 0, -6), {}, 0});
+    plan.tasks.push_back({MagicEdit::trimTail({clipID(2)}, 9, 8), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->showSlots.size(), 2u);
+    const MagicShow::Slot& gain = slotOf(*show, 0);
+    const MagicShow::Slot& trim = slotOf(*show, 1);
+    ASSERT_LT(gain.start, gain.end);
+    const auto gainAt = [&](double t) {
+        stepAt(*show, t);
+        return editor->project().clips[0].gainDB;
+    };
+    struct Case {
+        double t;
+        double gain;
+    };
+    const double mid = (gain.start + gain.end) / 2;
+    for (const Case c : {Case{gain.start - 0.01, 0.0}, Case{mid, -3.0}, Case{gain.end + 0.01, -6.0}, Case{show->showEnd - 0.001, -6.0}})
+        EXPECT_NEAR(gainAt(c.t), c.gain, 1e-6) << "at " << c.t;
+    // Stepping never makes an undo step; the snapshot from before the show stays.
+    EXPECT_TRUE(editor->history().undoStack().empty());
+    EXPECT_EQ(editor->liveSnapshot(), project);
+    stepAt(*show, trim.start - 0.01);
+    EXPECT_DOUBLE_EQ(editor->project().clips[2].duration, 3);
+    stepAt(*show, trim.end + 0.01);
+    EXPECT_DOUBLE_EQ(editor->project().clips[2].duration, 2);
+    show->revert();
+}
+
+TEST_F(ShowFixture, TimelineMarksFollowTheEditsAndLingerBriefly) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::trimTail({clipID(2)}, 9, 8), {}, 0});
+    plan.tasks.push_back({MagicEdit::move({clipID(1)}, 3, 4), {}, 0});
+    plan.tasks.push_back({MagicEdit::blade({clipID(0)}, 1.5, {{clipID(0), Uuid::random()}}, std::nullopt), {}, 0});
+    MagicShow* show = startShow(plan);
+    const MagicShow::Slot& trim = slotOf(*show, 0);
+    const MagicShow::Slot& move = slotOf(*show, 1);
+    const MagicShow::Slot& blade = slotOf(*show, 2);
+    const auto at = [&](const MagicShow::Slot& slot, double p) { return slot.start + p * (slot.end - slot.start); };
+    const Uuid a = clipID(0), b = clipID(1), c = clipID(2);
+
+    MagicMarks marks = show->timelineMarks(at(trim, 0.5));
+    EXPECT_TRUE(marks.selected.contains(c) && marks.right.contains(c));
+    EXPECT_TRUE(std::none_of(marks.snaps.begin(), marks.snaps.end(), [&](const auto& l) { return l.clip == c; }));
+    marks = show->timelineMarks(at(trim, 0.75));
+    EXPECT_TRUE(std::find(marks.snaps.begin(), marks.snaps.end(), MagicMarks::Line{8, c}) != marks.snaps.end());
+    marks = show->timelineMarks(trim.end + 0.1);  // lingers, no longer running
+    EXPECT_TRUE(marks.selected.contains(c));
+    EXPECT_FALSE(marks.right.contains(c));
+    EXPECT_FALSE(show->timelineMarks(trim.end + 0.13).selected.contains(c));
+    EXPECT_FALSE(show->timelineMarks(trim.start - 0.01).selected.contains(c));
+
+    marks = show->timelineMarks(at(move, 0.55));
+    EXPECT_TRUE(marks.selected.contains(b));
+    EXPECT_TRUE(std::none_of(marks.snaps.begin(), marks.snaps.end(), [&](const auto& l) { return l.clip == b; }));
+    marks = show->timelineMarks(at(move, 0.65));
+    EXPECT_TRUE(std::find(marks.snaps.begin(), marks.snaps.end(), MagicMarks::Line{4, b}) != marks.snaps.end());
+
+    marks = show->timelineMarks(at(blade, 0.5));
+    EXPECT_TRUE(std::find(marks.cuts.begin(), marks.cuts.end(), MagicMarks::Line{1.5, a}) != marks.cuts.end());
+    EXPECT_FALSE(marks.selected.contains(a));
+    // The step hands the canvas the marks of its moment.
+    stepAt(*show, at(trim, 0.5));
+    EXPECT_EQ(canvas->magicMarks(), show->timelineMarks(at(trim, 0.5)));
+    show->revert();
+}
+
+TEST_F(ShowFixture, ALookLandsATenthOfASecondBeforeItsCardFlies) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::look(clipID(1), "Film Look.cube"), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->cards.count(clipID(1)), 1u);
+    const double vanish = show->cards.at(clipID(1)).vanish;
+    stepAt(*show, vanish - 0.11);
+    EXPECT_EQ(editor->project().clips[1].grade, project.clips[1].grade);
+    stepAt(*show, vanish - 0.09);
+    EXPECT_NE(editor->project().clips[1].grade, project.clips[1].grade);
+    show->revert();
+}
+
+TEST_F(ShowFixture, FlashesStartAtOneSecondAndSkipAMissingAsset) {
+    open();
+    MagicShow* show = startShow(gainPlan());
+    ASSERT_GT(show->workEnd, 1.1);
+    stepAt(*show, 0.95);
+    EXPECT_EQ(show->flashIndex, -1);
+    // The clips have no media: each frame tries the next clip and leaves the last flash's time alone.
+    stepAt(*show, 1.01);
+    EXPECT_EQ(show->flashIndex, 0);
+    stepAt(*show, 1.02);
+    EXPECT_EQ(show->flashIndex, 1);
+    EXPECT_DOUBLE_EQ(show->lastFlash, 0.7);
+    EXPECT_FALSE(editor->sourcePreview().current());
+    show->revert();
+}
+
+TEST_F(ShowFixture, APerformerShowNeitherZoomsNorFlashes) {
+    open();
+    MagicShow* show = startShow(gainPlan(), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), nullptr});
+    const double pps = editor->view().pps();
+    stepAt(*show, 1.01);
+    EXPECT_EQ(show->flashIndex, -1);
+    stepAt(*show, (show->workEnd + show->showEnd) / 2);
+    EXPECT_DOUBLE_EQ(editor->view().pps(), pps);
+    show->revert();
+}
+
+TEST_F(ShowFixture, TheZoomEasesTowardsTheFinalLengthAfterTheWork) {
+    open();
+    MagicShow* show = startShow(gainPlan());
+    const double start = show->startPPS;
+    const double target = (editor->view().viewWidth() - 80) / duration(show->finalProject);
+    ASSERT_GT(std::abs(target - start), 1);
+    stepAt(*show, show->workEnd);
+    EXPECT_DOUBLE_EQ(editor->view().pps(), start);
+    const double span = std::max(0.1, show->showEnd - show->workEnd - 0.05);
+    stepAt(*show, show->workEnd + span / 2);
+    EXPECT_NEAR(editor->view().pps(), start + (target - start) / 2, 1e-6);
+    EXPECT_DOUBLE_EQ(editor->view().scrollX(), 0);
+    show->revert();
+}
+
+TEST_F(ShowFixture, TheEndLandsThePlanAsOneUndoStepAndHandsBack) {
+    open({"lumivane", "--magic"});
+    MagicPlan plan = gainPlan();
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, true), {}, 0});
+    QPointer<MagicShow> show = startShow(plan);
+    bool finished = false;
+    show->onFinish = [&] { finished = true; };
+    MagicState::shared().setBusy(true);
+    Project expected = plan.base;
+    for (const MagicTask& task : plan.tasks) task.edit.apply(expected, 1);
+
+    stepAt(*show, 0.5);
+    CapturedErrors errors;
+    stepAt(*show, show->showEnd);
+    const std::string text = errors.text();
+    EXPECT_TRUE(show->done());
+    EXPECT_FALSE(MagicShow::current());
+    EXPECT_EQ(editor->project(), expected);
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+    EXPECT_FALSE(editor->liveSnapshot());
+    EXPECT_FALSE(editor->rebuildSuspended);
+    EXPECT_EQ(canvas->magicMarks(), MagicMarks{});
+    EXPECT_DOUBLE_EQ(editor->playhead, 0);
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_FALSE(MagicState::shared().stage());
+    EXPECT_FALSE(show->filtering());
+    EXPECT_FALSE(show->overlay());
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        saveScreen(window->grab().toImage(), theme == AppTheme::dark ? "show-end-dark" : "show-end-light");
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "MAGIC agents %d edits %d work %.2fs frames 2 longest 0ms\n",
+                  static_cast<int>(show->agents.size()), static_cast<int>(show->showSlots.size()), show->workEnd);
+    EXPECT_EQ(text, line);
+    // Finishing again, or reverting after the end, changes nothing.
+    show->finish();
+    show->revert();
+    EXPECT_EQ(editor->project(), expected);
+    EXPECT_FALSE(finished);  // told a moment later, not during the frame
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+
+    editor->undo();
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+    editor->redo();
+    EXPECT_EQ(editor->project(), expected);
+}
+
+TEST_F(ShowFixture, APlanThatChangesNothingLeavesNoStep) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::gain(clipID(0), 0, 0), {}, 0});
+    MagicShow* show = startShow(plan);
+    stepAt(*show, show->showEnd / 2);
+    stepAt(*show, show->showEnd + 1);
+    EXPECT_TRUE(show->done());
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+}
+
+TEST_F(ShowFixture, MagicUndoPrintsTheBuiltAndTheRestoredCounts) {
+    open({"lumivane", "--magic", "--magic-undo"});
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, false), {}, 0});
+    MagicShow* show = startShow(plan);
+    CapturedErrors errors;
+    stepAt(*show, show->showEnd);
+    const std::string text = errors.text();
+    EXPECT_NE(text.find("MAGIC agents "), std::string::npos);
+    EXPECT_NE(text.find("MAGIC UNDO built 2 clips, after undo 3\n"), std::string::npos) << text;
+    EXPECT_EQ(editor->project(), project);
+}
+
+TEST_F(ShowFixture, FinishAfterRevertDoesNothing) {
+    open();
+    MagicShow* show = startShow(gainPlan());
+    stepAt(*show, 0.5);
+    show->revert();
+    show->finish();
+    show->step();
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+}
+
+TEST_F(ShowFixture, APerformerShowEndsInPlaceAndTellsItsLastPoint) {
+    open();
+    std::optional<std::optional<QPointF>> told;
+    MagicShow* show = startShow(gainPlan(2), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40),
+                                                                  [&](std::optional<QPointF> last) { told = last; }});
+    MagicState::shared().setBusy(true);
+    const double pps = editor->view().pps();
+    editor->seek(2);
+    stepAt(*show, show->showEnd);
+    EXPECT_TRUE(show->done());
+    EXPECT_FALSE(MagicShow::current());
+    ASSERT_TRUE(told && *told);
+    const auto& first = show->agents.front();
+    EXPECT_EQ(**told, *show->showSlots[static_cast<std::size_t>(first.slotIndices.back())].release);
+    // The timeline keeps its zoom and playhead; the assistant's state is not the show's to clear.
+    EXPECT_DOUBLE_EQ(editor->view().pps(), pps);
+    EXPECT_DOUBLE_EQ(editor->playhead, 2);
+    EXPECT_TRUE(MagicState::shared().busy());
+    MagicState::shared().setBusy(false);
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+}
+
+TEST_F(ShowFixture, TheFramesSlowToFiveASecondWhileTheWindowIsHidden) {
+    open();
+    EXPECT_EQ(MagicShow::framePeriod(window.get()), 16);
+    window->showMinimized();
+    window->hide();
+    EXPECT_EQ(MagicShow::framePeriod(window.get()), 200);
+    EXPECT_EQ(MagicShow::framePeriod(nullptr), 200);
+}
+
+
+TEST_F(ShowFixture, AWorkingCursorIsPressedOpensItsMenuAndIsPaintedOverTheWindow) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::transition(clipID(1), Transition{}), {}, 0});
+    plan.tasks.push_back({MagicEdit::trimTail({clipID(2)}, 9, 8), {}, 0});
+    plan.tasks.push_back({MagicEdit::look(clipID(0), "Film Look.cube"), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_TRUE(show->overlay());
+    EXPECT_TRUE(show->overlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(show->overlay()->focusPolicy(), Qt::NoFocus);
+    int index = -1;
+    for (std::size_t i = 0; i < show->showSlots.size(); ++i)
+        if (show->showSlots[i].edit.as<MagicEdit::TransitionIn>()) index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    const MagicShow::Slot& slot = show->showSlots[static_cast<std::size_t>(index)];
+    const auto owner = std::find_if(show->agents.begin(), show->agents.end(), [&](const MagicShow::Agent& a) {
+        return std::find(a.slotIndices.begin(), a.slotIndices.end(), index) != a.slotIndices.end();
+    });
+    ASSERT_NE(owner, show->agents.end());
+    const std::size_t agent = static_cast<std::size_t>(owner - show->agents.begin());
+
+    const auto frameAt = [&](double q) {
+        stepAt(*show, slot.start + q * (slot.end - slot.start));
+        return show->agentFrames.at(agent);
+    };
+    MagicShow::AgentFrame frame = frameAt(0.5);
+    EXPECT_TRUE(frame.pressed && frame.menu);
+    EXPECT_FALSE(frame.menuLit);
+    frame = frameAt(0.7);
+    ASSERT_TRUE(slot.grab && slot.release);  // latched from the first working frame
+    const double e = MagicEdit::eased((0.7 - 0.3) / 0.45);
+    const QPointF expected = *slot.grab + (*slot.release - *slot.grab) * e;
+    EXPECT_NEAR(frame.at.x(), expected.x(), 1e-6);
+    EXPECT_NEAR(frame.at.y(), expected.y(), 1e-6);
+    EXPECT_TRUE(frame.menu && frame.menuLit);
+    EXPECT_EQ(frame.menuAt, *slot.grab + QPointF(4, 6));
+    EXPECT_NEAR(frame.scale, 0.88, 1e-9);
+    EXPECT_FALSE(frame.tag.isEmpty());
+    EXPECT_FALSE(frameAt(0.95).menu);  // closed before the work ends
+    frame = frameAt(0.7);
+
+    // The arrow and the menu are on the window's picture; without the overlay they are not.
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        show->overlay()->repaint();
+        const QImage with = window->grab().toImage();
+        saveScreen(with, theme == AppTheme::dark ? "show-mid-dark" : "show-mid-light");
+        show->overlay()->hide();
+        const QImage without = window->grab().toImage();
+        show->overlay()->show();
+        const QPoint inArrow = (frame.at + QPointF(3, 8)).toPoint();
+        const QPoint inMenu = (frame.menuAt + QPointF(58, 14)).toPoint();
+        EXPECT_NE(with.pixel(inArrow), without.pixel(inArrow));
+        EXPECT_NE(with.pixel(inMenu), without.pixel(inMenu));
+    }
+    show->revert();
+    EXPECT_FALSE(show->overlay());
+}
+
+TEST_F(ShowFixture, APerformersCursorStartsWhereTheAgentsWasAndItsTagCarriesItsName) {
+    open();
+    MagicShow* show = startShow(gainPlan(1), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), nullptr});
+    ASSERT_EQ(show->agents.size(), 1u);
+    const MagicShow::Slot& slot = show->showSlots.front();
+    stepAt(*show, slot.start + 0.5 * (slot.end - slot.start));
+    const QString label = QString::fromStdString(slot.edit.cardLabel(0.5));
+    EXPECT_EQ(show->agentFrames[0].tag, QStringLiteral("Claude \u00B7 ") + label);
+    EXPECT_DOUBLE_EQ(show->agentFrames[0].opacity, 1);  // there at once where the agent's cursor was
+    stepAt(*show, 0);
+    EXPECT_EQ(show->agentFrames[0].at, QPointF(30, 40));
+    show->revert();
+}
+
+
+TEST_F(ShowFixture, QuittingOrOpeningMidShowLandsTheWholePlanInItsOwnDocument) {
+    open();
+    const auto file = home / "Doc.lumi";
+    editor->load(project, file, false);
+    project = editor->project();
+    MagicPlan plan = gainPlan();
+    plan.tasks.push_back({MagicEdit::remove({clipID(1)}, true), {}, 0});
+    Project expected = plan.base;
+    for (const MagicTask& task : plan.tasks) task.edit.apply(expected, 1);
+    QPointer<MagicShow> show = startShow(plan);
+    stepAt(*show, show->workEnd / 2);
+    ASSERT_NE(editor->project(), expected);
+
+    // The close check saves what the show was making, whole.
+    EXPECT_TRUE(editor->canClose(true));
+    EXPECT_TRUE(show->done());
+    EXPECT_EQ(editor->project(), expected);
+    const auto saved = readProjectFile(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved.value().clips.size(), expected.clips.size());
+    EXPECT_EQ(saved.value().clips[0].gainDB, expected.clips[0].gainDB);
+    editor->undo();
+    EXPECT_EQ(editor->project(), project);
+
+    // Another document opened mid-show keeps what it holds: the show ends first, in the old one.
+    editor->redo();
+    show = startShow(gainPlan());
+    stepAt(*show, show->workEnd / 2);
+    Project other;
+    editor->load(other, std::nullopt, false);
+    EXPECT_TRUE(show->done());
+    show->step();
+    EXPECT_TRUE(editor->project().clips.empty());
+    EXPECT_FALSE(editor->canUndo());
+}
+
+
+TEST_F(ShowFixture, CardsSlideInTurnTheirKnobsAndTheBackdropCountsThem) {
+    open();
+    MagicPlan plan{project, {}};
+    plan.tasks.push_back({MagicEdit::grade(clipID(0), MagicGradeKey::contrast, -50), {}, 0});
+    plan.tasks.push_back({MagicEdit::grade(clipID(1), MagicGradeKey::exposure, 1), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->cards.size(), 2u);
+    const MagicShow::Card& card = show->cards.at(clipID(0));
+    const MagicShow::Slot& slot = show->showSlots[static_cast<std::size_t>(card.slotIndices.front())];
+
+    stepAt(*show, card.appear - 0.01);
+    EXPECT_FALSE(show->cardFrames[clipID(0)].visible);
+    stepAt(*show, card.appear + 0.08);
+    MagicShow::CardFrame frame = show->cardFrames[clipID(0)];
+    ASSERT_TRUE(frame.visible && card.frame);
+    EXPECT_NEAR(frame.centre.x(), card.frame->center().x() + 40 * 0.125, 1e-6);
+    EXPECT_NEAR(frame.opacity, 0.875, 1e-6);
+    EXPECT_DOUBLE_EQ(frame.values[1], 0);
+    EXPECT_EQ(frame.look, "None");
+
+    const double mid = (slot.start + slot.end) / 2;
+    stepAt(*show, mid);
+    EXPECT_NEAR(show->cardFrames[clipID(0)].values[1], -25, 1e-6);
+    const auto up = std::count_if(show->cards.begin(), show->cards.end(),
+                                  [&](const auto& c) { return mid >= c.second.appear && mid < c.second.vanish; });
+    EXPECT_EQ(show->backdropCount, up == 2 ? QStringLiteral("2 clips") : QStringLiteral("1 clip"));
+    EXPECT_GT(show->backdropOpacity, 0);
+    if (up == 2) {
+        show->overlay()->repaint();
+        saveScreen(window->grab().toImage(), "show-cards-dark");
+    }
+    stepAt(*show, card.vanish + 0.08);  // flying to its clip
+    frame = show->cardFrames[clipID(0)];
+    EXPECT_NEAR(frame.scale, 0.65, 1e-6);
+    EXPECT_NEAR(frame.opacity, 0.5, 1e-6);
+    EXPECT_DOUBLE_EQ(frame.values[1], -50);
+    stepAt(*show, card.vanish + 0.17);
+    EXPECT_FALSE(show->cardFrames[clipID(0)].visible);
+    show->revert();
 }
 
 }  // namespace
