@@ -124,8 +124,9 @@ void runWorker(std::shared_ptr<DispatchQueue::State> state) {
         runLogged(state->label, next);
         finishedOne(*state, next);
     }
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     // A burst of work is over: what it freed goes back to the system instead of staying in the heaps.
+    // (Under AddressSanitizer the heaps are the sanitizer's, and glibc's, never set up, can't be trimmed.)
     malloc_trim(0);
 #endif
 }
