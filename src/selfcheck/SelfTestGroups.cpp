@@ -4,6 +4,7 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/RampGroup.h"
 #include "selfcheck/groups/RelinkGroup.h"
 #include "selfcheck/groups/ReloadGroup.h"
@@ -23,7 +24,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runReloadGroup,       // RELOAD
         runStickyGroup,       // STICKY
         runTracksGroup,       // TRACKS
-        // HISTORY joins here, once the assistant records its requests.
+        runHistoryGroup,      // HISTORY
         runAIResultShowGroup,  // AI RESULT SHOW
     };
 }

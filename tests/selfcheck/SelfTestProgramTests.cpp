@@ -75,6 +75,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "VIEW LIMITS OK", "RELINK OK relative=true swept=true missingBefore=2",
                  "RELOAD OK unchanged=true noticed=true fitted=true undone=true",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
+                 "HISTORY OK order=true file=true opensOld=true capped=true",
                  "AI RESULT SHOW OK same=true depth=[1-4] \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");

@@ -136,6 +136,7 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "VIEW LIMITS OK", "RELINK SKIP needs a_main\\.mp4 and b_tone\\.wav in the media folder",
                  "RELOAD SKIP needs two videos of different lengths in the media folder",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
+                 "HISTORY OK order=true file=true opensOld=true capped=true",
                  "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
     EXPECT_EQ(verdict.exitStatus(), 0);
     EXPECT_EQ(script.durations[0], 4.5);
