@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ScratchEditor.h"
 #include "assistant/LocalBrain.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorSetup.h"
@@ -256,12 +257,9 @@ TEST(LocalBrainTest, TheSubjectShownAndItsMoments) {
 }
 
 TEST(LocalBrainTest, TheEditorsSettingsNameTheModel) {
-    testsupport::TempFolder folder;
-    Preferences preferences{folder / "preferences.json"};
-    EditorSetup setup;
-    setup.preferences = &preferences;
-    setup.arguments = std::vector<std::string>{"lumivane"};
-    EditorModel editor(std::move(setup));
+    testsupport::ScratchEditor scratch;
+    EditorModel& editor = scratch.editor;
+    Preferences& preferences = scratch.preferences;
     const std::vector<MediaAsset> library{file("Beach")};
 
     const auto off = finished(LocalBrain::read("make it calm", library, {}, false, editor));

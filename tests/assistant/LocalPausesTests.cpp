@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "support/ScratchEditor.h"
 #include "assistant/LocalPauses.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorSetup.h"
@@ -177,12 +178,8 @@ TEST(LocalPausesTest, RefusesWhatItCannotCutSoundly) {
 }
 
 TEST(LocalPausesTest, MediaTheEditorHasNotOpenedIsStillBeingListenedTo) {
-    testsupport::TempFolder folder;
-    Preferences preferences{folder / "preferences.json"};
-    EditorSetup setup;
-    setup.preferences = &preferences;
-    setup.arguments = std::vector<std::string>{"lumivane"};
-    EditorModel editor(std::move(setup));
+    testsupport::ScratchEditor scratch;
+    EditorModel& editor = scratch.editor;
     TimelineSketch s;
     s.linked(s.video("Talk", 60, true), 0, 5);
     const Project before = s.project;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/ScratchEditor.h"
 #include "assistant/MagicPointers.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorSetup.h"
@@ -11,12 +12,8 @@ namespace lumivane {
 namespace {
 
 TEST(MagicPointersTest, CaptureTakesThePlayheadTheSelectionInClipOrderAndTheRange) {
-    testsupport::TempFolder folder;
-    Preferences preferences{folder / "preferences.json"};
-    EditorSetup setup;
-    setup.preferences = &preferences;
-    setup.arguments = std::vector<std::string>{"lumivane"};
-    EditorModel editor(std::move(setup));
+    testsupport::ScratchEditor scratch;
+    EditorModel& editor = scratch.editor;
 
     testsupport::Sketch s;
     const Uuid later = s.add(ClipKind::solid, s.v(1), 6, 2).id;
