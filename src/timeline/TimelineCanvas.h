@@ -280,6 +280,8 @@ public:
     // Counters for tests and benchmarks.
     int passes() const { return passes_; }
     int redrawRequests() const { return redrawRequests_; }
+    // Whether a pass was asked for and the paint that makes it has not come yet.
+    bool passPending() const { return imageDirty_; }
     // What paint events asked for since the last call (passes or not).
     QRegion takePaintedRegion() { return std::exchange(paintedRegion_, QRegion()); }
 

@@ -74,7 +74,11 @@ TEST(AnalysisWarmerTest, WarmsEachPathOnceOneAtATime) {
     warmer.warm("/b", MediaKind::audio, true);
     EXPECT_TRUE(warmer.working());
     EXPECT_EQ(warmer.pending().size(), 1u);
-    spinUntil([] { return false; }, 100);
+    ASSERT_TRUE(spinUntil([&] {
+        std::lock_guard<std::mutex> held(lock);
+        return !started.empty();
+    }, 60000));
+    spinUntil([] { return false; }, 100);  // time for a wrong second start to show
     {
         std::lock_guard<std::mutex> held(lock);
         EXPECT_EQ(started, std::vector<std::string>{"/a"});  // b waits for a's load to finish

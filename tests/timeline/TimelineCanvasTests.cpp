@@ -452,18 +452,25 @@ TEST_F(CanvasTest, APlayheadMoveRepaintsTwoStripsWithoutAPass) {
     makeCanvas();
     editor->playhead = 2;
     canvas->updatePlayhead();
+    // Every paint asked for so far has come (on a loaded machine they come late).
+    ASSERT_TRUE(runUntil([&] { return !canvas->passPending(); }));
     runFor(30);
+    ASSERT_TRUE(runUntil([&] { return !canvas->passPending(); }));
     canvas->takePaintedRegion();
     const int passes = canvas->passes();
     const QRect before = canvas->playheadView().geometry();
     editor->playhead = 3;
     canvas->updatePlayhead();
     const QRect after = canvas->playheadView().geometry();
-    runFor(50);
     // The canvas painted only under the strip the playhead left and the one it went to, from its
     // kept image.
-    const QRegion painted = canvas->takePaintedRegion();
-    EXPECT_FALSE(painted.isEmpty());
+    QRegion painted;
+    ASSERT_TRUE(runUntil([&] {
+        painted += canvas->takePaintedRegion();
+        return (QRegion(before).united(after) - painted).isEmpty();
+    }));
+    runFor(30);
+    painted += canvas->takePaintedRegion();
     EXPECT_TRUE((painted - QRegion(before) - QRegion(after)).isEmpty()) << painted.boundingRect().x() << " "
                                                                         << painted.boundingRect().width();
     EXPECT_EQ(canvas->passes(), passes);
