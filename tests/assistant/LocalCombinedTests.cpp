@@ -29,7 +29,9 @@ struct TalkAndOther : testsupport::TwoTalks {
     LocalPointed::Outcome run(const char* request, MagicState* state = nullptr) {
         l.editor.setProject(s.project);
         const std::vector<Part> parts = localCombinedParts(q(request), s.project);
-        return l.finished(runLocalCombined(parts, q(request), q(request), {}, l.editor, state, l.store));
+        auto outcome = l.finished(runLocalCombined(parts, q(request), q(request), {}, l.editor, state, l.store));
+        EXPECT_TRUE(l.editor.project() == s.project && !l.editor.canUndo()) << request << ": the editor is left alone";
+        return outcome;
     }
 };
 
