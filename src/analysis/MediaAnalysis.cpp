@@ -33,8 +33,8 @@ std::optional<SceneTags> sceneTags(const MediaStore& store, const Uuid& id) {
     return SceneTagStore::shared().tags(url->second);
 }
 
-std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset) {
-    if (auto url = store.audioURL(asset.id)) return Transcripts::shared().transcript(*url);
+std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset, Transcripts& transcripts) {
+    if (auto url = store.audioURL(asset.id)) return transcripts.transcript(*url);
     return nullptr;
 }
 

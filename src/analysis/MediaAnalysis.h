@@ -26,7 +26,8 @@ std::optional<SceneTags> sceneTags(const MediaStore& store, const Uuid& id);
 
 // The transcript of the asset's opened sound from the transcript store's memory or cache (never
 // started here); null when the asset is not open, has no sound or has no transcript yet.
-std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset);
+std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset,
+                                             Transcripts& transcripts = Transcripts::shared());
 
 // The same transcript's search text, kept by the transcript store (Transcripts::searchText).
 std::shared_ptr<const std::string> transcriptSearchText(const MediaStore& store, const MediaAsset& asset);
