@@ -3,7 +3,7 @@
 #include <QString>
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,7 +133,7 @@ std::string pointerName(const Uuid& id, const Reading& reading, const Project& p
 const Clip* pointerClip(const Uuid& id, const std::vector<const Clip*>& clips);
 // Moves each clip by its shift, and its linked partners along (not those on locked tracks); what the
 // moved clips now cover on their tracks is overwritten.
-void applyShifts(Project& project, const std::map<Uuid, double>& shifts);
+void applyShifts(Project& project, const std::unordered_map<Uuid, double>& shifts);
 
 // --- Adding a clip of the asked subject (LocalPointedAdd.cpp) ---
 

@@ -1,6 +1,7 @@
 #include "assistant/LocalPointed.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "assistant/LocalMedia.h"
@@ -86,24 +87,26 @@ const Clip* pointerClip(const Uuid& id, const std::vector<const Clip*>& clips) {
 
 // The shifted clips take their linked partners along, then overwrite whatever they now lie over (a
 // title on the main track, other sound), so that no two clips share a stretch of one track.
-void applyShifts(Project& project, const std::map<Uuid, double>& shifts) {
+void applyShifts(Project& project, const std::unordered_map<Uuid, double>& shifts) {
     UuidSet moved;
     std::unordered_map<Uuid, double> linkShift;
-    project.clips.editWhere([&](const Clip& c) { return shifts.count(c.id) > 0; },
-                            [&](Clip& c) {
-                                const double shift = shifts.at(c.id);
-                                c.start += shift;
-                                moved.insert(c.id);
-                                if (c.linkID) linkShift.try_emplace(*c.linkID, shift);
-                            });
-    project.clips.editWhere(
-        [&](const Clip& c) {
-            return !shifts.count(c.id) && c.linkID && linkShift.count(*c.linkID) && !isTrackLocked(project, c.trackID);
-        },
-        [&](Clip& c) {
-            c.start += linkShift.at(*c.linkID);
-            moved.insert(c.id);
-        });
+    for (std::size_t i = 0; i < project.clips.size(); ++i) {
+        const auto found = shifts.find(project.clips[i].id);
+        if (found == shifts.end()) continue;
+        if (const std::optional<Uuid> link = project.clips[i].linkID) linkShift.try_emplace(*link, found->second);
+        if (found->second == 0) continue;  // a clip that stays is left shared
+        project.clips.edit(i).start += found->second;
+        moved.insert(found->first);
+    }
+    for (std::size_t i = 0; i < project.clips.size(); ++i) {
+        const Clip& c = project.clips[i];
+        if (!c.linkID || shifts.count(c.id) || isTrackLocked(project, c.trackID)) continue;
+        const auto found = linkShift.find(*c.linkID);
+        if (found == linkShift.end() || found->second == 0) continue;
+        const Uuid id = c.id;
+        project.clips.edit(i).start += found->second;
+        moved.insert(id);
+    }
     overwrite(project, moved);
 }
 
@@ -171,7 +174,7 @@ std::optional<Outcome> move(const Reading& reading, const Project& project) {
         return Outcome{std::nullopt, message + " \u2014 it was already there, so nothing changed."};
     }
 
-    std::map<Uuid, double> shifts;
+    std::unordered_map<Uuid, double> shifts;
     UuidSet moving;
     double t = mainClips.front()->start;
     for (const Clip* c : order) {
@@ -183,9 +186,10 @@ std::optional<Outcome> move(const Reading& reading, const Project& project) {
     // Partners on unlocked tracks follow; one held on a locked track would fall out of sync.
     if (std::optional<std::string> refusal = lockedLinkRefusal(project, moving)) return Outcome{std::nullopt, *refusal};
 
-    const Uuid first = a->id;
+    // The step is copied with the plan; the table is shared.
+    const auto table = std::make_shared<const std::unordered_map<Uuid, double>>(std::move(shifts));
     return Outcome{MagicPlan::schedule(
-                       project, {MagicEdit::change(first, "Move", [shifts](Project& p) { applyShifts(p, shifts); })}),
+                       project, {MagicEdit::change(a->id, "Move", [table](Project& p) { applyShifts(p, *table); })}),
                    message};
 }
 
