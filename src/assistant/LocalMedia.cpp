@@ -27,8 +27,8 @@ char32_t codePointAt(QStringView text, qsizetype at) {
     return first.unicode();
 }
 
-// A name stands alone where no letter or digit touches it: (?<![\p{L}\p{N}])name(?![\p{L}\p{N}]).
-bool standsAlone(QStringView text, QStringView name) {
+// Where a name first stands alone, no letter or digit touching it: (?<![\p{L}\p{N}])name(?![\p{L}\p{N}]).
+std::optional<qsizetype> standingAt(QStringView text, QStringView name) {
     // A plain search: Qt's own hashes the whole text for every name, many times slower for short names.
     const std::u16string_view haystack(text.utf16(), static_cast<std::size_t>(text.size()));
     const std::u16string_view needle(name.utf16(), static_cast<std::size_t>(name.size()));
@@ -38,9 +38,19 @@ bool standsAlone(QStringView text, QStringView name) {
         const qsizetype end = at + name.size();
         const bool freeBefore = at == 0 || !QChar::isLetterOrNumber(codePointBefore(text, at));
         const bool freeAfter = end == text.size() || !QChar::isLetterOrNumber(codePointAt(text, end));
-        if (freeBefore && freeAfter) return true;
+        if (freeBefore && freeAfter) return at;
     }
-    return false;
+    return std::nullopt;
+}
+
+// Where a word first stands as one of the text's `nameWords`: no letter, digit, "_" or "-" beside it.
+std::optional<qsizetype> nameWordAt(QStringView text, QStringView word) {
+    const auto joins = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-'; };
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        if ((at == 0 || !joins(text[at - 1])) && (end == text.size() || !joins(text[end]))) return at;
+    }
+    return std::nullopt;
 }
 
 bool isPlainName(const QString& name) {
@@ -49,16 +59,25 @@ bool isPlainName(const QString& name) {
 
 }  // namespace
 
-bool isNamedInRequest(const MediaAsset& file, const QString& lowerRequest, const QSet<QString>& requestWords) {
+std::optional<qsizetype> namedAt(const MediaAsset& file, const QString& lowerRequest,
+                                 const QSet<QString>& requestWords) {
     const QString base = localwords::lowered(QString::fromStdString(file.name));
-    if (characterCount(file.name) >= 3 && standsAlone(lowerRequest, base)) return true;
+    if (characterCount(file.name) >= 3)
+        if (const std::optional<qsizetype> at = standingAt(lowerRequest, base)) return at;
     qsizetype start = 0;
     for (qsizetype at = 0; at <= base.size(); ++at) {
         if (at < base.size() && base[at].isDigit()) continue;
-        if (at - start >= 3 && requestWords.contains(base.mid(start, at - start))) return true;
+        if (at - start >= 3) {
+            const QString digits = base.mid(start, at - start);
+            if (requestWords.contains(digits)) return nameWordAt(lowerRequest, digits);
+        }
         start = at + 1;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool isNamedInRequest(const MediaAsset& file, const QString& lowerRequest, const QSet<QString>& requestWords) {
+    return namedAt(file, lowerRequest, requestWords).has_value();
 }
 
 std::vector<MediaAsset> mediaNamedInRequest(const QString& request, const std::vector<MediaAsset>& media) {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ std::vector<MediaAsset> mediaNamedInRequest(const QString& request, const std::v
 // touching it on either side), or, failing that, a run of 3 or more digits of the name that is one of
 // the request's words (its `nameWords`).
 bool isNamedInRequest(const MediaAsset& file, const QString& lowerRequest, const QSet<QString>& requestWords);
+// Where isNamedInRequest finds the file named: the first place its name stands alone, or else the first
+// place the matching run of digits stands as a word; none when it is not named.
+std::optional<qsizetype> namedAt(const MediaAsset& file, const QString& lowerRequest, const QSet<QString>& requestWords);
 
 // Writes the media choice into the recipe from the named files, the model's media action ("only",
 // "remove" or anything else for none), the request's own words and whether the files were @-mentioned:

@@ -35,7 +35,9 @@ void Clip::cutHead(double t) {
     }
 }
 
-UuidSet split(Project& project, const UuidSet& ids, double t) {
+UuidSet split(Project& project, const UuidSet& ids, double t) { return split(project, ids, t, &Uuid::random); }
+
+UuidSet split(Project& project, const UuidSet& ids, double t, const std::function<Uuid()>& newID) {
     UuidSet made;
     if (ids.empty()) return made;
     const double half = halfFrame(project.fps);
@@ -47,12 +49,12 @@ UuidSet split(Project& project, const UuidSet& ids, double t) {
         if (!ids.count(c.id) || !seen.insert(c.id).second) continue;
         if (!(t > c.start + half && t < c.start + c.duration - half)) continue;
         Clip right = c;
-        right.id = Uuid::random();
+        right.id = newID();
         right.fadeIn = 0;
         right.cutHead(t);
         if (c.linkID) {
             auto [link, added] = newLinks.try_emplace(*c.linkID);
-            if (added) link->second = Uuid::random();
+            if (added) link->second = newID();
             right.linkID = link->second;
         }
         Clip& left = project.clips.edit(i);

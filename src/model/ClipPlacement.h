@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
 
@@ -17,6 +19,9 @@ namespace lumivane {
 // and a new link shared with the right parts of its partners split in the same call. Right parts are
 // appended in the order their clips stand in the list. Returns the ids of the right parts.
 UuidSet split(Project& project, const UuidSet& ids, double t);
+// The same with the new ids (the right parts' ids and links, in that list order) taken from newID, so
+// that a planned split makes the same ids each time it runs.
+UuidSet split(Project& project, const UuidSet& ids, double t, const std::function<Uuid()>& newID);
 
 // Whether the proposed clips fit: none starts before -1e-9, and none overlaps a neighbour on its track
 // (in start order) by more than 1e-6 s. Proposals for ids that are not in the project only have their

@@ -39,15 +39,17 @@ void rippleTrim(Project& project, const UuidSet& tracks, double from, double to)
                             [&](Clip& c) { c.start = std::max(c.start - length, 0.0); });
 }
 
-Project cropped(const Project& project, double from, double to) {
+Project cropped(const Project& project, double from, double to) { return cropped(project, from, to, &Uuid::random); }
+
+Project cropped(const Project& project, double from, double to, const std::function<Uuid()>& newID) {
     Project p = project;
     auto allIDs = [&] {
         UuidSet ids;
         for (const Clip& c : p.clips) ids.insert(c.id);
         return ids;
     };
-    split(p, allIDs(), from);
-    split(p, allIDs(), to);
+    split(p, allIDs(), from, newID);
+    split(p, allIDs(), to, newID);
     p.clips.removeIf([&](const Clip& c) {
         return c.start + c.duration <= from + shortestLength || c.start >= to - shortestLength;
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
 
@@ -17,6 +19,8 @@ void rippleTrim(Project& project, const UuidSet& tracks, double from, double to)
 // half a frame before `from` loses the sliver before 0, so that no clip starts before 0. The project
 // itself does not change.
 Project cropped(const Project& project, double from, double to);
+// The same with the right parts' new ids and links taken from newID (see split).
+Project cropped(const Project& project, double from, double to, const std::function<Uuid()>& newID);
 
 // Shortens clips of those assets that run past the end of their media, and removes those that begin
 // at or past it. Clips are never lengthened.

@@ -3,31 +3,16 @@
 #include <algorithm>
 
 #include "assistant/LocalAdd.h"
-#include "model/NumberText.h"
 #include "support/TimelineSketch.h"
 
 namespace lumivane {
 namespace {
 
 using testsupport::applied;
+using testsupport::trackRow;
 using testsupport::TimelineSketch;
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// The clips of a track by start, as "name start+length" (sources as "name start+length@source" when asked).
-std::string row(const Project& p, const Uuid& trackID, bool sources = false) {
-    std::vector<const Clip*> clips;
-    for (const Clip& c : p.clips)
-        if (c.trackID == trackID) clips.push_back(&c);
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
-    std::string text;
-    for (const Clip* c : clips) {
-        if (!text.empty()) text += ' ';
-        text += clipName(p, *c) + ' ' + shortestText(c->start) + '+' + shortestText(c->duration);
-        if (sources) text += '@' + shortestText(c->sourceStart);
-    }
-    return text;
-}
 
 // A (linked to its sound on A1) from 0 to 3 s and D from 3 to 6 s on V1; B, a 10 s video no clip uses.
 struct Edit {
@@ -228,7 +213,7 @@ TEST(LocalAddPlanTest, AddsTheUnusedVideoWhereAsked) {
         ASSERT_TRUE(outcome.plan) << c.request << ": " << outcome.said;
         EXPECT_EQ(outcome.said, c.said);
         const Project result = applied(*outcome.plan);
-        EXPECT_EQ(row(result, e.s.v(1), true), c.v1) << c.request;
+        EXPECT_EQ(trackRow(result, e.s.v(1), true), c.v1) << c.request;
     }
 }
 
@@ -237,7 +222,7 @@ TEST(LocalAddPlanTest, LinkedSoundIsCutAndPushedWithItsPicture) {
     const auto outcome = run(e.s.project, "add a clip at 0:01.5");
     ASSERT_TRUE(outcome.plan);
     const Project result = applied(*outcome.plan);
-    EXPECT_EQ(row(result, e.s.a(1)), "A 0+1.5 A 4.5+1.5");
+    EXPECT_EQ(trackRow(result, e.s.a(1)), "A 0+1.5 A 4.5+1.5");
     std::vector<const Clip*> pieces;
     for (const Clip& c : result.clips)
         if (c.assetID == e.a && c.start == 4.5) pieces.push_back(&c);
@@ -312,7 +297,7 @@ TEST(LocalAddPlanTest, AProjectWithoutAudioTracksGetsOneForTheSound) {
     EXPECT_TRUE(addsAudioTrack(*outcome.plan));
     const Project result = applied(*outcome.plan);
     ASSERT_EQ(result.audioTracks.size(), 1u);
-    EXPECT_EQ(row(result, result.audioTracks[0].id), "Bs 6+3");
+    EXPECT_EQ(trackRow(result, result.audioTracks[0].id), "Bs 6+3");
 }
 
 TEST(LocalAddPlanTest, HowManyAndHowLong) {
@@ -322,14 +307,14 @@ TEST(LocalAddPlanTest, HowManyAndHowLong) {
         const auto outcome = run(e.s.project, "add 3 clips at the end");
         ASSERT_TRUE(outcome.plan);
         EXPECT_EQ(outcome.said, "Added B, C at the end, 6.0 seconds.");
-        EXPECT_EQ(row(applied(*outcome.plan), e.s.v(1), true), "A 0+3@0 D 3+3@0 B 6+3@3.5 C 9+3@0");
+        EXPECT_EQ(trackRow(applied(*outcome.plan), e.s.v(1), true), "A 0+3@0 D 3+3@0 B 6+3@3.5 C 9+3@0");
     }
     {
         Edit e;
         const auto outcome = run(e.s.project, "add @B and @D and @B and @A at the end");
         ASSERT_TRUE(outcome.plan);
         EXPECT_EQ(outcome.said, "Added 4 clips at the end, 12.0 seconds.");
-        EXPECT_EQ(row(applied(*outcome.plan), e.s.v(1)), "A 0+3 D 3+3 B 6+3 D 9+3 B 12+3 A 15+3");
+        EXPECT_EQ(trackRow(applied(*outcome.plan), e.s.v(1)), "A 0+3 D 3+3 B 6+3 D 9+3 B 12+3 A 15+3");
     }
     struct Case {
         std::vector<double> lengths;  // of the pictures on V1
@@ -419,7 +404,7 @@ TEST(LocalAddPlanTest, LockedTracksStayWhereTheyAre) {
     ASSERT_TRUE(outcome.plan);
     const Project result = applied(*outcome.plan);
     EXPECT_EQ(TimelineSketch::span(result, upper), (std::pair<double, double>{2, 1}));
-    EXPECT_EQ(row(result, e.s.v(1)), "A 0+1.5 B 1.5+3 A 4.5+1.5 D 6+3");
+    EXPECT_EQ(trackRow(result, e.s.v(1)), "A 0+1.5 B 1.5+3 A 4.5+1.5 D 6+3");
 }
 
 TEST(LocalAddPlanTest, ALostFrameRateStillRoundsToFrames) {
@@ -429,7 +414,7 @@ TEST(LocalAddPlanTest, ALostFrameRateStillRoundsToFrames) {
     ASSERT_TRUE(outcome.plan);
     const Project result = applied(*outcome.plan);
     // 1.51 s is 45.3 frames at the 30 fps a damaged rate counts as: the clip starts at frame 45.
-    EXPECT_EQ(row(result, e.s.v(1)), "A 0+1.5 B 1.5+3 A 4.5+1.5 D 6+3");
+    EXPECT_EQ(trackRow(result, e.s.v(1)), "A 0+1.5 B 1.5+3 A 4.5+1.5 D 6+3");
     for (const Clip& c : result.clips) EXPECT_TRUE(std::isfinite(c.start) && std::isfinite(c.duration));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assistant/LocalMedia.h"
+#include "assistant/LocalWords.h"
 
 namespace lumivane::localmedia {
 namespace {
@@ -41,6 +42,21 @@ TEST(LocalMediaTest, NamedFilesStandAloneOrByTheirNumber) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(namesOf(mediaNamedInRequest(QString::fromUtf8(c.request), library)), c.named) << c.request;
+}
+
+// Where a file is named: its name's first place standing alone, else its number standing as a word.
+TEST(LocalMediaTest, FindsWhereAFileIsNamed) {
+    const std::tuple<const char*, const char*, std::optional<qsizetype>> cases[] = {
+        {"Art", "a smart move: put beach after art", 30},
+        {"Art", "artistic", std::nullopt},
+        {"IMG_1234", "swap 91234 and 1234-b with 1234", 27},
+        {"IMG_1234", "put img_1234 first", 4},
+    };
+    for (const auto& [name, request, at] : cases) {
+        const QString lower = QString::fromUtf8(request);
+        const QStringList words = localwords::nameWords(lower);
+        EXPECT_EQ(namedAt(file(name), lower, QSet<QString>(words.begin(), words.end())), at) << request;
+    }
 }
 
 struct ActionCase {

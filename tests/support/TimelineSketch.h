@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "model/ClipDefaults.h"
 #include "model/MagicPlan.h"
+#include "model/NumberText.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
 
@@ -107,6 +109,21 @@ private:
         return project.clips.edit(project.clips.size() - 1);
     }
 };
+
+// The clips of a track by start, as "name start+length" (sources as "name start+length@source" when asked).
+inline std::string trackRow(const Project& p, const Uuid& trackID, bool sources = false) {
+    std::vector<const Clip*> clips;
+    for (const Clip& c : p.clips)
+        if (c.trackID == trackID) clips.push_back(&c);
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    std::string text;
+    for (const Clip* c : clips) {
+        if (!text.empty()) text += ' ';
+        text += clipName(p, *c) + ' ' + shortestText(c->start) + '+' + shortestText(c->duration);
+        if (sources) text += '@' + shortestText(c->sourceStart);
+    }
+    return text;
+}
 
 // The plan's project once every task is applied at full progress, in task order.
 inline Project applied(const MagicPlan& plan) {
