@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainTask.h"
+#include "platform/dispatch/MainThread.h"
 
 class QEventLoop;
 
@@ -53,6 +55,20 @@ std::optional<T> awaitCompletion(const std::function<void(std::function<void(T)>
     wait.wait(limit);
     pending->wait = nullptr;
     return std::move(pending->value);
+}
+
+// Runs blocking work on the queue and waits for its result with the event loop running; none when it has
+// not come within the limit (a later result is dropped, the work itself runs to its end).
+template <class T>
+std::optional<T> awaitWork(DispatchQueue& queue, std::function<T()> work, std::chrono::milliseconds limit) {
+    return awaitCompletion<T>(
+        [&](std::function<void(T)> done) {
+            queue.async([work = std::move(work), done = std::move(done)] {
+                auto value = std::make_shared<T>(work());
+                runOnMain([done, value] { done(std::move(*value)); });
+            });
+        },
+        limit);
 }
 
 // Starts the task in the scope (which the caller owns, and which must go before anything the task uses)

@@ -57,6 +57,22 @@ std::string of(const char* text) { return text ? std::string(text) : std::string
 
 std::string fixed(double value, int decimals) { return fixedText(value, decimals); }
 
+std::string general(double value) { return shortestText(value); }
+
+std::string quoted(const std::vector<std::string>& texts, bool apostrophes) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += '"';
+        for (const char c : texts[i]) {
+            if (c == '"' || c == '\\' || (apostrophes && c == '\'')) text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return text + "]";
+}
+
 std::string checks(const std::vector<std::pair<std::string, bool>>& results) {
     std::string text;
     for (const auto& [name, passed] : results) {

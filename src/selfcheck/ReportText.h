@@ -36,8 +36,15 @@ std::string of(const std::vector<T>& list);
 template <class T, std::size_t N>
 std::string of(const std::array<T, N>& list);
 
-// A fixed number of decimals, as printf's "%.*f" writes them ("1.62").
+// A fixed number of decimals, as printf's "%.*f" writes them in the C locale ("1.62").
 std::string fixed(double value, int decimals);
+// Six significant digits with trailing zeros dropped, as printf's "%g" writes them in the C locale
+// ("1.5", "6", "0.0001", "1e-05"). Neither reads the process's numeric locale.
+std::string general(double value);
+
+// Texts as a list of quoted texts: ["A0 D3 B6", "B0"]. Inside the quotes a backslash goes before every
+// double quote and backslash, and before every apostrophe when `apostrophes` is set. An empty list is "[]".
+std::string quoted(const std::vector<std::string>& texts, bool apostrophes = false);
 
 // Named checks as fields: "name=true other=false", in the order given.
 std::string checks(const std::vector<std::pair<std::string, bool>>& results);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "selfcheck/ReportText.h"
+#include "support/GermanNumbers.h"
 
 namespace lumivane {
 namespace {
@@ -71,6 +72,34 @@ TEST(ReportText, OtherValuesListsAndFixedDecimals) {
     EXPECT_EQ(ReportText::fixed(2.346, 2), "2.35");
     EXPECT_EQ(ReportText::fixed(0, 2), "0.00");
     EXPECT_EQ(ReportText::checks({{"Alpha", true}, {"beta", false}}), "Alpha=true beta=false");
+}
+
+TEST(ReportText, GeneralNumbersAsPrintfWritesThem) {
+    const std::pair<double, const char*> cases[] = {
+        {1.5, "1.5"}, {6.0, "6"}, {0.0001, "0.0001"}, {0.00001, "1e-05"}, {1234567, "1.23457e+06"},
+        {-2.25, "-2.25"}, {0, "0"}, {100000, "100000"}, {1.0 / 3, "0.333333"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(ReportText::general(value), text) << text;
+}
+
+TEST(ReportText, QuotedTextsEscapeQuotesBackslashesAndApostrophesWhenAsked) {
+    EXPECT_EQ(ReportText::quoted({}), "[]");
+    EXPECT_EQ(ReportText::quoted({"A0 D3 B6", "B0"}), R"(["A0 D3 B6", "B0"])");
+    const std::vector<std::string> odd{R"(say "hi")", R"(a\b)", "it's"};
+    EXPECT_EQ(ReportText::quoted(odd), R"(["say \"hi\"", "a\\b", "it's"])");
+    EXPECT_EQ(ReportText::quoted(odd, true), R"(["say \"hi\"", "a\\b", "it\'s"])");
+}
+
+// A comma-decimal locale changes printf's numbers, never the report's.
+TEST(ReportText, NumbersIgnoreTheNumericLocale) {
+    testsupport::GermanNumbers german;
+    if (!german.active()) GTEST_SKIP() << "no German locale could be built here (localedef or its sources missing)";
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%g", 1.5);
+    ASSERT_STREQ(printed, "1,5") << "the locale is not in effect";
+    EXPECT_EQ(ReportText::general(1.5), "1.5");
+    EXPECT_EQ(ReportText::fixed(1.625, 2), "1.62");
+    EXPECT_EQ(of(1.5), "1.5");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "model/ProjectQueries.h"
 #include "model/Retime.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/dispatch/MainThread.h"
 #include "selfcheck/ExportAndReport.h"
 #include "selfcheck/MainLoopWait.h"
 #include "selfcheck/ReportText.h"
@@ -77,13 +76,11 @@ void measureMiddle(const Project& ramped, const Clip& a, const Uuid& b, RampMeas
 
 // The length of a written file as the media layer reads it; 0 when it can't be read.
 double fileLength(SelfTestRun& run, const std::filesystem::path& file) {
-    auto length = awaitCompletion<double>(
-        [&](std::function<void(double)> done) {
-            MediaStore::workQueue().async([path = file.string(), done] {
-                auto opened = openMedia(path);
-                const double seconds = opened ? opened->probe.duration : 0;
-                runOnMain([done, seconds] { done(seconds); });
-            });
+    const auto length = awaitWork<double>(
+        MediaStore::workQueue(),
+        [path = file.string()] {
+            const auto opened = openMedia(path);
+            return opened ? opened->probe.duration : 0.0;
         },
         run.limits().importLimit);
     return length.value_or(0);
