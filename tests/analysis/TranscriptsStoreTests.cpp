@@ -425,7 +425,9 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
             probe->reader = std::this_thread::get_id();
         }
         for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
-        std::this_thread::sleep_for(20ms);  // the watchdog cancels right after its look: the read ends long before the sound
+        // The watchdog cancels right after its look; this leaves it ample time even on a loaded machine, so
+        // the read ends long before the sound.
+        std::this_thread::sleep_for(400ms);
     };
     auto store = makeStore(guard);
     store->enqueue(a, false);
