@@ -11,6 +11,7 @@
 
 #include "model/ClipPlacement.h"
 #include "model/ProjectQueries.h"
+#include "model/UuidMatch.h"
 
 namespace lumivane {
 
@@ -150,11 +151,12 @@ public:
         for (const Span& span : print.spans)
             if (!std::isnan(span.from) && !std::isnan(span.to)) spans.push_back({span.track, span.from, span.to});
         std::sort(spans.begin(), spans.end(), [](const Stretch& a, const Stretch& b) {
-            return a.track != b.track ? a.track < b.track : a.from < b.from;
+            const auto x = uuidWords(a.track), y = uuidWords(b.track);
+            return x != y ? x < y : a.from < b.from;
         });
         std::vector<Stretch> out;
         for (const Stretch& span : spans) {
-            if (!out.empty() && out.back().track == span.track && span.from <= out.back().to + reach)
+            if (!out.empty() && sameUuid(out.back().track, span.track) && span.from <= out.back().to + reach)
                 out.back().to = std::max(out.back().to, span.to);
             else
                 out.push_back(span);
