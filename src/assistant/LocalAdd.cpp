@@ -141,7 +141,7 @@ LocalPointed::Outcome runLocalAdd(const QString& plainText, const QString& menti
             }
         if (!soundTrack) {
             const Uuid added = Uuid::random();
-            edits.push_back(MagicEdit::change("Add audio track", [added](Project& p) { appendAudioTrack(p, added); }));
+            edits.push_back(addTrackEdit(TrackKind::audio, added));
             soundTrack = added;
         }
         for (Clip& s : sounds) s.trackID = *soundTrack;

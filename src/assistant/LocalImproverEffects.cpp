@@ -121,7 +121,7 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
         }
     if (!track) {
         const Uuid id = newID();
-        edits.push_back(MagicEdit::change("Add audio track", [id](Project& p) { appendAudioTrack(p, id); }));
+        edits.push_back(addTrackEdit(TrackKind::audio, id));
         track = id;
     }
     for (auto& [clip, file] : clips) {

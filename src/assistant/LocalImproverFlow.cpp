@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include "assistant/LocalImprover.h"
 #include "assistant/LocalTracks.h"
@@ -26,18 +28,60 @@ std::string lengthChange(double from, double to) {
     return text;
 }
 
-// The ids of a set in the project's clip order, so that plans come out the same every time.
-std::vector<Uuid> inClipOrder(const Project& project, const UuidSet& ids) {
-    std::vector<Uuid> ordered;
-    for (const Clip& c : project.clips)
-        if (ids.count(c.id) && std::find(ordered.begin(), ordered.end(), c.id) == ordered.end()) ordered.push_back(c.id);
-    return ordered;
-}
+// Each shot with its linked clips, less those on locked tracks, as ids in the project's clip order (so
+// that plans come out the same every time): what withLinked, unlockedClips and the clip order give,
+// looked up in tables made once per run instead of walking every clip for every shot.
+class MovableClips {
+public:
+    explicit MovableClips(const Project& project) : clips_(project.clips) {
+        for (const auto* list : {&project.videoTracks, &project.audioTracks})
+            for (const Track& t : *list)
+                if (t.locked) locked_.insert(t.id);
+        for (std::size_t i = 0; i < clips_.size(); ++i) {
+            byID_[clips_[i].id].push_back(i);
+            if (clips_[i].linkID) byLink_[*clips_[i].linkID].push_back(i);
+        }
+    }
 
-// The shot with its linked clips, without those on locked tracks.
-std::vector<Uuid> movableWith(const Project& project, const Uuid& shot) {
-    return inClipOrder(project, unlockedClips(project, withLinked(project, {shot})));
-}
+    // The shot, every clip sharing a link with a clip of that id, and none on a locked track.
+    UuidSet unlockedWithLinked(const Uuid& shot) const {
+        UuidSet ids{shot};
+        for (const std::size_t i : positions(byID_, shot))
+            if (clips_[i].linkID)
+                for (const std::size_t p : positions(byLink_, *clips_[i].linkID)) ids.insert(clips_[p].id);
+        if (locked_.empty()) return ids;
+        UuidSet unlocked;
+        for (const Uuid& id : ids)
+            for (const std::size_t i : positions(byID_, id))
+                if (!locked_.count(clips_[i].trackID)) unlocked.insert(id);
+        return unlocked;
+    }
+
+    // The ids of the set that name clips, each once, in the order of their first clip.
+    std::vector<Uuid> inClipOrder(const UuidSet& ids) const {
+        std::vector<std::size_t> first;
+        for (const Uuid& id : ids)
+            if (const auto& at = positions(byID_, id); !at.empty()) first.push_back(at.front());
+        std::sort(first.begin(), first.end());
+        std::vector<Uuid> ordered;
+        for (const std::size_t i : first) ordered.push_back(clips_[i].id);
+        return ordered;
+    }
+
+    std::vector<Uuid> movableWith(const Uuid& shot) const { return inClipOrder(unlockedWithLinked(shot)); }
+
+private:
+    using Table = std::unordered_map<Uuid, std::vector<std::size_t>>;
+    static const std::vector<std::size_t>& positions(const Table& table, const Uuid& key) {
+        static const std::vector<std::size_t> none;
+        const auto found = table.find(key);
+        return found == table.end() ? none : found->second;
+    }
+
+    const SharedList<Clip>& clips_;
+    UuidSet locked_;
+    Table byID_, byLink_;
+};
 
 bool onVideoTrack(const Project& project, const Clip& clip) {
     return std::any_of(project.videoTracks.begin(), project.videoTracks.end(),
@@ -192,16 +236,17 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     }
 
     // The shots that leave.
-    for (const Clip& shot : removed) edits.push_back(MagicEdit::remove(movableWith(project, shot.id), false));
+    const MovableClips movable(project);
+    for (const Clip& shot : removed) edits.push_back(MagicEdit::remove(movable.movableWith(shot.id), false));
 
     // Re-laying the kept shots.
     std::size_t relaid = 0;
     if (lengthening) {
         std::vector<UuidSet> takenOff;
         for (const Clip& shot : row) {
-            const UuidSet ids = unlockedClips(project, withLinked(project, {shot.id}));
+            const UuidSet ids = movable.unlockedWithLinked(shot.id);
             takenOff.push_back(ids);
-            edits.push_back(MagicEdit::remove(inClipOrder(project, ids), false));
+            edits.push_back(MagicEdit::remove(movable.inClipOrder(ids), false));
         }
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Clip& shot = row[i];
@@ -217,7 +262,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     } else {
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Clip& shot = row[i];
-            const std::vector<Uuid> ids = movableWith(project, shot.id);
+            const std::vector<Uuid> ids = movable.movableWith(shot.id);
             const double length = lengths[i];
             double head = shot.start;
             if (shot.kind == ClipKind::video && length < shot.duration - tol) {
@@ -280,7 +325,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         std::optional<Uuid> track = firstFreeAudioTrack(project.audioTracks, project, newEnd, firstStart);
         if (!track) {
             const Uuid id = newID();
-            edits.push_back(MagicEdit::change("Add audio track", [id](Project& p) { appendAudioTrack(p, id); }));
+            edits.push_back(addTrackEdit(TrackKind::audio, id));
             track = id;
         }
         added->trackID = *track;

@@ -104,7 +104,7 @@ LocalPointed::Outcome runLocalTitle(const QString& request, const Project& proje
     }
     if (!trackID) {
         const Uuid added = Uuid::random();
-        edits.push_back(MagicEdit::change("Add video track", [added](Project& p) { appendVideoTrack(p, added); }));
+        edits.push_back(addTrackEdit(TrackKind::video, added));
         trackID = added;
     }
     Clip clip = makeClip(ClipKind::text, *trackID, clipStart, clipLength);

@@ -20,6 +20,11 @@ void appendTrack(Project& project, const Uuid& id, TrackKind kind) {
 void appendAudioTrack(Project& project, const Uuid& id) { appendTrack(project, id, TrackKind::audio); }
 void appendVideoTrack(Project& project, const Uuid& id) { appendTrack(project, id, TrackKind::video); }
 
+MagicEdit addTrackEdit(TrackKind kind, const Uuid& id) {
+    return MagicEdit::change(kind == TrackKind::audio ? "Add audio track" : "Add video track",
+                             [kind, id](Project& p) { appendTrack(p, id, kind); });
+}
+
 bool trackIsFree(const Uuid& trackID, const Project& project, double start, double end) {
     return !project.clips.find([&](const Clip& c) {
         return c.trackID == trackID && c.start < end - shortestLength && c.end() > start + shortestLength;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "model/MagicEdit.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
 
@@ -15,6 +16,9 @@ namespace lumivane {
 // its kind: the body of the "Add audio track" ("Add video track") change.
 void appendAudioTrack(Project& project, const Uuid& id);
 void appendVideoTrack(Project& project, const Uuid& id);
+// The change "Add audio track" ("Add video track") that appends a track of the kind with that id, made
+// by the caller first: the planners' and the tools' one step for a new track.
+MagicEdit addTrackEdit(TrackKind kind, const Uuid& id);
 
 // True when no clip of the track has a start below end - 1e-6 s and an end above start + 1e-6 s.
 bool trackIsFree(const Uuid& trackID, const Project& project, double start, double end);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 #include "model/ClipPlacement.h"
 #include "model/ProjectQueries.h"
@@ -26,6 +28,41 @@ UuidSet setOf(const std::vector<Uuid>& ids) { return UuidSet(ids.begin(), ids.en
 // The first clip with the id, made writable; null when there is none.
 Clip* firstClip(Project& project, const Uuid& id) {
     return project.clips.editFirst([&](const Clip& c) { return sameUuid(c.id, id); });
+}
+
+// For each id, the position of the first clip with it (none when no clip has it). A few ids are each
+// looked for in turn; more are found together in one pass over the clips.
+std::vector<std::optional<std::size_t>> firstPositions(const SharedList<Clip>& clips, const std::vector<Uuid>& ids) {
+    std::vector<std::optional<std::size_t>> positions(ids.size());
+    constexpr std::size_t few = 4;
+    if (ids.size() <= few) {
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            const std::ptrdiff_t at = clips.indexWhere([&](const Clip& c) { return sameUuid(c.id, ids[k]); });
+            if (at >= 0) positions[k] = static_cast<std::size_t>(at);
+        }
+        return positions;
+    }
+    std::unordered_map<Uuid, std::optional<std::size_t>> first;
+    first.reserve(ids.size());
+    for (const Uuid& id : ids) first.emplace(id, std::nullopt);
+    std::size_t missing = first.size();
+    for (std::size_t i = 0; i < clips.size() && missing > 0; ++i) {
+        const auto found = first.find(clips[i].id);
+        if (found == first.end() || found->second) continue;
+        found->second = i;
+        --missing;
+    }
+    for (std::size_t k = 0; k < ids.size(); ++k) positions[k] = first.at(ids[k]);
+    return positions;
+}
+
+// Calls fn with each id and the first clip with it, made writable, skipping ids that name no clip. The
+// clips are found before any is changed: fn must keep the list's order and length.
+template <class Fn>
+void forEachFirstClip(Project& project, const std::vector<Uuid>& ids, Fn fn) {
+    const auto positions = firstPositions(project.clips, ids);
+    for (std::size_t k = 0; k < ids.size(); ++k)
+        if (positions[k]) fn(ids[k], project.clips.edit(*positions[k]));
 }
 
 // Fade-in within the clip, then the fade-out within what is left.
@@ -96,40 +133,37 @@ void MagicEdit::apply(Project& project, double t) const {
                    },
                    [&](const TrimHead& p) {
                        const double v = snap(p.from, p.to);
-                       for (const Uuid& id : p.ids)
-                           if (Clip* c = firstClip(project, id)) c->cutHead(v);
+                       forEachFirstClip(project, p.ids, [&](const Uuid&, Clip& c) { c.cutHead(v); });
                        if (done) overwrite(project, setOf(p.ids));
                    },
                    [&](const TrimTail& p) {
                        const double v = snap(p.from, p.to);
-                       for (const Uuid& id : p.ids) {
-                           Clip* c = firstClip(project, id);
-                           if (!c) continue;
-                           c->duration = v - c->start;
-                           holdFades(*c);
-                           if (c->transform && c->transform->zoom) c->transform->zoom->clamp(c->duration);
-                       }
+                       forEachFirstClip(project, p.ids, [&](const Uuid&, Clip& c) {
+                           c.duration = v - c.start;
+                           holdFades(c);
+                           if (c.transform && c.transform->zoom) c.transform->zoom->clamp(c.duration);
+                       });
                        if (done) overwrite(project, setOf(p.ids));
                    },
                    [&](const Move& p) {
                        const double delta = snap(p.from, p.to) - p.from;
-                       for (const Uuid& id : p.ids) {
-                           Clip* c = firstClip(project, id);
-                           if (!c) continue;
-                           c->start += delta;
+                       forEachFirstClip(project, p.ids, [&](const Uuid& id, Clip& c) {
+                           c.start += delta;
                            if (e >= 0.5)
-                               if (const auto it = p.tracks.find(id); it != p.tracks.end()) c->trackID = it->second;
-                       }
+                               if (const auto it = p.tracks.find(id); it != p.tracks.end()) c.trackID = it->second;
+                       });
                        if (done) overwrite(project, setOf(p.ids));
                    },
                    [&](const Blade& p) {
                        if (!done) return;
                        std::vector<Clip> rights;
-                       for (const Uuid& id : p.ids) {
-                           const auto piece = p.pieces.find(id);
-                           if (piece == p.pieces.end()) continue;
-                           Clip* c = firstClip(project, id);
-                           if (!c || !(c->start < p.at && p.at < c->end())) continue;
+                       const auto positions = firstPositions(project.clips, p.ids);
+                       for (std::size_t k = 0; k < p.ids.size(); ++k) {
+                           const auto piece = p.pieces.find(p.ids[k]);
+                           if (piece == p.pieces.end() || !positions[k]) continue;
+                           const Clip& found = project.clips[*positions[k]];
+                           if (!(found.start < p.at && p.at < found.end())) continue;
+                           Clip* c = &project.clips.edit(*positions[k]);
                            Clip right = *c;
                            right.id = piece->second;
                            right.linkID = c->linkID ? p.link : std::nullopt;

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "model/ClipPlacement.h"
 #include "model/ProjectQueries.h"
+#include "model/UuidMatch.h"
 
 namespace lumivane {
 
@@ -127,6 +132,174 @@ bool conflict(const Footprint& e, const Footprint& j) {
     return false;
 }
 
+// Where each task's spans lie on each track, for finding the earlier tasks whose spans may overlap a
+// task's: the task's spans joined into stretches (a long run of moved clips is one stretch). The
+// stretches of a track are sorted by start under a tree that keeps, for every run of them, the latest
+// end and the lowest task, so that a search only walks into runs that reach the stretch and hold an
+// earlier task. Spans holding a NaN overlap nothing and are left out.
+class StretchIndex {
+public:
+    struct Stretch {
+        Uuid track;
+        double from;
+        double to;
+    };
+
+    // The stretches of one footprint: on each track, the spans joined where they overlap or nearly touch.
+    static std::vector<Stretch> stretches(const Footprint& print, double reach) {
+        std::vector<Stretch> spans;
+        for (const Span& span : print.spans)
+            if (!std::isnan(span.from) && !std::isnan(span.to)) spans.push_back({span.track, span.from, span.to});
+        std::sort(spans.begin(), spans.end(), [](const Stretch& a, const Stretch& b) {
+            const auto x = uuidWords(a.track), y = uuidWords(b.track);
+            return x != y ? x < y : a.from < b.from;
+        });
+        std::vector<Stretch> out;
+        for (const Stretch& span : spans) {
+            if (!out.empty() && sameUuid(out.back().track, span.track) && span.from <= out.back().to + reach)
+                out.back().to = std::max(out.back().to, span.to);
+            else
+                out.push_back(span);
+        }
+        return out;
+    }
+
+    explicit StretchIndex(const std::vector<std::vector<Stretch>>& all) {
+        for (std::size_t task = 0; task < all.size(); ++task)
+            for (const Stretch& s : all[task]) tracks_[s.track].entries.push_back({s.from, s.to, task});
+        for (auto& [track, onTrack] : tracks_) onTrack.build();
+    }
+
+    // Calls visit(task) for each task below `before` with a stretch on the track that starts before `to`
+    // and ends after `from`.
+    template <class Visit>
+    void overlapping(const Uuid& track, double from, double to, std::size_t before, Visit&& visit) const {
+        const auto found = tracks_.find(track);
+        if (found == tracks_.end()) return;
+        const OnTrack& onTrack = found->second;
+        const auto end = std::partition_point(onTrack.entries.begin(), onTrack.entries.end(),
+                                              [&](const Entry& entry) { return entry.from < to; });
+        const Query query{static_cast<std::size_t>(end - onTrack.entries.begin()), from, before};
+        if (query.count > 0) onTrack.collect(1, 0, onTrack.leaves, query, visit);
+    }
+
+private:
+    struct Entry {
+        double from;
+        double to;
+        std::size_t task;
+    };
+    struct Query {
+        std::size_t count;  // entries below this start early enough
+        double from;
+        std::size_t before;
+    };
+    struct OnTrack {
+        std::vector<Entry> entries;
+        std::vector<double> latestEnd;       // per node of a complete binary tree over the entries; node k
+        std::vector<std::size_t> firstTask;  // has children 2k and 2k + 1, the leaves start at `leaves`
+        std::size_t leaves = 1;
+
+        void build() {
+            std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.from < b.from; });
+            while (leaves < entries.size()) leaves *= 2;
+            latestEnd.assign(2 * leaves, -std::numeric_limits<double>::infinity());
+            firstTask.assign(2 * leaves, std::numeric_limits<std::size_t>::max());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                latestEnd[leaves + i] = entries[i].to;
+                firstTask[leaves + i] = entries[i].task;
+            }
+            for (std::size_t k = leaves; k-- > 1;) {
+                latestEnd[k] = std::max(latestEnd[2 * k], latestEnd[2 * k + 1]);
+                firstTask[k] = std::min(firstTask[2 * k], firstTask[2 * k + 1]);
+            }
+        }
+        // The matching entries of node k, which covers the entries [lo, lo + width).
+        template <class Visit>
+        void collect(std::size_t k, std::size_t lo, std::size_t width, const Query& query, Visit& visit) const {
+            if (lo >= query.count || !(latestEnd[k] > query.from) || firstTask[k] >= query.before) return;
+            if (width == 1) {
+                visit(entries[lo].task);
+                return;
+            }
+            collect(2 * k, lo, width / 2, query, visit);
+            collect(2 * k + 1, lo + width / 2, width / 2, query, visit);
+        }
+    };
+    std::unordered_map<Uuid, OnTrack> tracks_;
+};
+
+// A set of task indices below some bound, one bit each.
+using TaskBits = std::vector<std::uint64_t>;
+
+bool hasBit(const TaskBits& bits, std::size_t i) { return i / 64 < bits.size() && ((bits[i / 64] >> (i % 64)) & 1); }
+void setBit(TaskBits& bits, std::size_t i) { bits[i / 64] |= std::uint64_t{1} << (i % 64); }
+
+// The `after` list of each footprint's task: the earlier tasks it conflicts with, less those it already
+// waits for through another of them, in ascending order. That is the conflicting tasks no other
+// conflicting task waits for (directly or not), which testing every earlier task, latest first, and
+// skipping those already waited for, would also give.
+//
+// Not every earlier task has to be tested: a task waits for every earlier task it conflicts with,
+// directly or not, so of the tasks touching one clip id only the latest can be a direct wait, and of the
+// tasks up to the latest barrier only that barrier. Of the others, only those with a stretch of spans
+// overlapping the task's on one track can conflict with it.
+std::vector<std::vector<int>> waitLists(const std::vector<Footprint>& prints) {
+    const std::size_t n = prints.size();
+    std::vector<std::vector<StretchIndex::Stretch>> stretches;
+    stretches.reserve(n);
+    // Wider than either conflict margin, so that the stretches found include every span that may conflict.
+    constexpr double reach = 0.002;
+    for (const Footprint& print : prints) stretches.push_back(StretchIndex::stretches(print, reach));
+    const StretchIndex index(stretches);
+
+    std::vector<std::vector<int>> waits(n);
+    std::vector<TaskBits> waitedFor(n);            // every task each task waits for, directly or not
+    std::unordered_map<Uuid, std::size_t> latest;  // clip id → the latest task so far that touches it
+    std::vector<std::size_t> mark(n, n);           // mark[j] == e: j is already a candidate of e
+    std::vector<bool> sure(n, false);              // for e's candidates: known to conflict with e
+    std::optional<std::size_t> barrier;            // the latest barrier so far
+    std::vector<std::size_t> candidates;
+    for (std::size_t e = 0; e < n; ++e) {
+        const Footprint& print = prints[e];
+        const std::size_t floor = barrier.value_or(0);
+        candidates.clear();
+        const auto note = [&](std::size_t j, bool conflicts) {
+            if (j < floor || j >= e) return;
+            if (mark[j] != e) {
+                mark[j] = e;
+                sure[j] = false;
+                candidates.push_back(j);
+            }
+            if (conflicts) sure[j] = true;
+        };
+        if (barrier) note(*barrier, true);
+        if (print.barrier) {
+            for (std::size_t j = floor; j < e; ++j) note(j, true);
+        } else {
+            for (const Uuid& id : print.ids)
+                if (const auto found = latest.find(id); found != latest.end()) note(found->second, true);
+            for (const StretchIndex::Stretch& s : stretches[e])
+                index.overlapping(s.track, s.from - reach, s.to + reach, e, [&](std::size_t j) { note(j, false); });
+        }
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+        TaskBits seen((e + 63) / 64, 0);
+        std::vector<int>& wait = waits[e];
+        for (const std::size_t j : candidates) {
+            if (hasBit(seen, j) || !(sure[j] || conflict(print, prints[j]))) continue;
+            wait.push_back(static_cast<int>(j));
+            setBit(seen, j);
+            const TaskBits& before = waitedFor[j];
+            for (std::size_t w = 0; w < before.size(); ++w) seen[w] |= before[w];
+        }
+        std::reverse(wait.begin(), wait.end());
+        waitedFor[e] = std::move(seen);
+        for (const Uuid& id : print.ids) latest[id] = e;
+        if (print.barrier) barrier = e;
+    }
+    return waits;
+}
+
 bool isRippleDelete(const MagicEdit& edit) {
     const auto* remove = edit.as<MagicEdit::Remove>();
     return remove && remove->ripple;
@@ -135,6 +308,11 @@ bool isRippleDelete(const MagicEdit& edit) {
 }  // namespace
 
 std::vector<MagicEdit> MagicPlan::splitRippleRuns(const Project& base, const std::vector<MagicEdit>& edits) {
+    // The project is only needed where a run starts: edits after the last run are not replayed.
+    std::size_t lastRun = 0;
+    for (std::size_t k = 1; k < edits.size(); ++k)
+        if (isRippleDelete(edits[k]) && isRippleDelete(edits[k - 1]) && (k < 2 || !isRippleDelete(edits[k - 2])))
+            lastRun = k - 1;
     Project project = base;
     std::vector<MagicEdit> out;
     out.reserve(edits.size());
@@ -143,7 +321,7 @@ std::vector<MagicEdit> MagicPlan::splitRippleRuns(const Project& base, const std
         std::size_t end = i;
         while (end < edits.size() && isRippleDelete(edits[end])) ++end;
         if (end - i < 2) {
-            edits[i].apply(project, 1.0);
+            if (i < lastRun) edits[i].apply(project, 1.0);
             out.push_back(edits[i]);
             ++i;
             continue;
@@ -188,23 +366,10 @@ MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>&
     Project project = base;
     for (const MagicEdit& edit : expanded) prints.push_back(replay(project, edit));
 
+    const std::vector<std::vector<int>> waits = waitLists(prints);
     MagicPlan plan{base, {}};
     plan.tasks.reserve(n);
-    std::vector<std::vector<bool>> covered(n);
-    for (std::size_t e = 0; e < n; ++e) {
-        std::vector<bool> seen(e, false);
-        std::vector<int> wait;
-        for (std::size_t j = e; j-- > 0;) {
-            if (seen[j] || !conflict(prints[e], prints[j])) continue;
-            wait.push_back(static_cast<int>(j));
-            seen[j] = true;
-            for (std::size_t k = 0; k < covered[j].size(); ++k)
-                if (covered[j][k]) seen[k] = true;
-        }
-        covered[e] = std::move(seen);
-        std::sort(wait.begin(), wait.end());
-        plan.tasks.push_back(MagicTask{std::move(expanded[e]), std::move(wait), 0});
-    }
+    for (std::size_t e = 0; e < n; ++e) plan.tasks.push_back(MagicTask{std::move(expanded[e]), waits[e], 0});
     return plan;
 }
 

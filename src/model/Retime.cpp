@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/ClipFit.h"
 #include "model/ClipIndex.h"
 #include "model/TimeGrid.h"
+#include "model/UuidMatch.h"
 
 namespace lumivane {
 
@@ -31,15 +35,22 @@ void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const
 
 // Retimes the targets, then walks each track that holds one in start order: targets after a retimed
 // clip move with its change of length, and every clip starts no earlier than the end of the one before.
+// Only the tracks holding a retimed target are gathered.
 void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange& change) {
     auto& clips = project.clips;
-    auto byTrack = positionsByTrack(clips);
-    auto isRetimedTarget = [&](std::size_t i) { return clips[i].isRetimable() && targets.count(clips[i].id) > 0; };
+    const UuidMatch isTarget(targets);
+    auto isRetimedTarget = [&](std::size_t i) { return clips[i].isRetimable() && isTarget(clips[i].id); };
+    std::vector<Uuid> retimedTracks;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        if (isRetimedTarget(i) && std::none_of(retimedTracks.begin(), retimedTracks.end(),
+                                               [&](const Uuid& t) { return sameUuid(t, clips[i].trackID); }))
+            retimedTracks.push_back(clips[i].trackID);
     auto walk = [&](const Track& track) {
-        auto found = byTrack.find(track.id);
-        if (found == byTrack.end()) return;
-        Positions order = found->second;
-        if (std::none_of(order.begin(), order.end(), isRetimedTarget)) return;
+        if (std::none_of(retimedTracks.begin(), retimedTracks.end(), [&](const Uuid& t) { return sameUuid(t, track.id); }))
+            return;
+        Positions order;
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            if (sameUuid(clips[i].trackID, track.id)) order.push_back(i);
         sortByStart(order, clips);
         double shift = 0;
         double previousEnd = 0;
@@ -55,7 +66,7 @@ void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange&
                 continue;
             }
             const double duration = clips[i].duration;
-            double start = targets.count(clips[i].id) ? clips[i].start + shift : clips[i].start;
+            double start = isTarget(clips[i].id) ? clips[i].start + shift : clips[i].start;
             start = std::max(start, previousEnd);
             if (start != clips[i].start) clips.edit(i).start = start;
             previousEnd = start + duration;
@@ -64,6 +75,64 @@ void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange&
     for (const Track& t : project.videoTracks) walk(t);
     for (const Track& t : project.audioTracks) walk(t);
 }
+
+// Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
+// table with open addressing, built in two passes over the list without an allocation per clip, for the
+// ripple that runs once per retimed clip over projects of thousands.
+class PositionsByUuid {
+public:
+    // key(clip) is the clip's uuid to group by, or null to leave the clip out.
+    template <class Key>
+    PositionsByUuid(const SharedList<Clip>& clips, Key key) {
+        std::vector<std::pair<std::size_t, std::size_t>> grouped;  // (position, group)
+        std::size_t capacity = 16;
+        while (capacity < 2 * clips.size()) capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            if (const Uuid* k = key(clips[i])) {
+                Slot& slot = slots_[slotOf(uuidWords(*k))];
+                if (slot.group == none) {
+                    slot.words = uuidWords(*k);
+                    slot.group = starts_.size();
+                    starts_.push_back(0);
+                }
+                ++starts_[slot.group];
+                grouped.emplace_back(i, slot.group);
+            }
+        // Counts to offsets, then each position into its group's place, in list order.
+        std::size_t offset = 0;
+        for (std::size_t& start : starts_) offset += std::exchange(start, offset);
+        starts_.push_back(offset);
+        positions_.resize(offset);
+        std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+        for (const auto& [position, group] : grouped) positions_[next[group]++] = position;
+    }
+
+    // The positions of the clips with that uuid, in list order; empty when there are none.
+    std::pair<const std::size_t*, const std::size_t*> find(const Uuid& k) const {
+        const Slot& slot = slots_[slotOf(uuidWords(k))];
+        if (slot.group == none) return {nullptr, nullptr};
+        return {positions_.data() + starts_[slot.group], positions_.data() + starts_[slot.group + 1]};
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::pair<std::uint64_t, std::uint64_t> words{};
+        std::size_t group = none;
+    };
+    // The slot holding the key, or the empty slot where it would go.
+    std::size_t slotOf(const std::pair<std::uint64_t, std::uint64_t>& words) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((words.first ^ (words.second * 0x9E3779B97F4A7C15ull)) >> 7) & mask;
+        while (slots_[at].group != none && slots_[at].words != words) at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> starts_;  // group g holds positions_[starts_[g], starts_[g + 1])
+    std::vector<std::size_t> positions_;
+};
 
 }  // namespace
 
@@ -75,11 +144,17 @@ void retime(Project& project, const UuidSet& targets, bool ripple, const RetimeC
     Project pushed = project;
     retimeAndPush(pushed, targets, change);
     ClipMap changed;
+    const UuidMatch isTarget(targets);
     for (const Clip& c : pushed.clips)
-        if (targets.count(c.id)) changed.emplace(c.id, c);
+        if (isTarget(c.id)) changed.emplace(c.id, c);
     ClipMap moved = rippleFollowing(changed, project);
+    UuidSet replaced;
+    for (const auto* map : {&changed, &moved})
+        for (const auto& [id, clip] : *map) replaced.insert(id);
+    const UuidMatch isReplaced(replaced);
     for (std::size_t i = 0; i < project.clips.size(); ++i) {
         const Clip& c = project.clips[i];
+        if (!isReplaced(c.id)) continue;
         const Clip* replacement = nullptr;
         if (auto found = changed.find(c.id); found != changed.end()) replacement = &found->second;
         else if (auto follower = moved.find(c.id); follower != moved.end()) replacement = &follower->second;
@@ -149,25 +224,38 @@ ClipMap rippleFollowing(const ClipMap& changed, const Project& project) {
     ClipMap moved;
     std::deque<Entry> queue;
     UuidSet queued;
+    UuidSet changedIDs;
+    for (const auto& [id, clip] : changed) changedIDs.insert(id);
+    const UuidMatch isChangedID(changedIDs);
     for (const Clip& c : clips) {
+        if (!isChangedID(c.id)) continue;
         auto found = changed.find(c.id);
         if (found != changed.end() && queued.insert(c.id).second)
             queue.push_back({c.trackID, c.start + c.duration, found->second.start + found->second.duration});
     }
     if (queue.empty()) return moved;
 
-    auto byTrack = positionsByTrack(clips);
-    for (auto& [track, order] : byTrack) sortByStart(order, clips);
-    const auto byLink = positionsByLink(clips);
-    const auto byID = firstPositionByID(clips);
-    auto isChanged = [&](std::size_t i) { return changed.count(clips[i].id) > 0; };
+    // Each track's clips in start order, gathered when the ripple first reaches the track.
+    std::unordered_map<Uuid, Positions> byTrack;
+    auto trackOrder = [&](const Uuid& track) -> const Positions& {
+        auto [found, added] = byTrack.try_emplace(track);
+        if (added) {
+            for (std::size_t i = 0; i < clips.size(); ++i)
+                if (sameUuid(clips[i].trackID, track)) found->second.push_back(i);
+            sortByStart(found->second, clips);
+        }
+        return found->second;
+    };
+    const PositionsByUuid byLink(clips, [](const Clip& c) { return c.linkID ? &*c.linkID : nullptr; });
+    const PositionsByUuid byID(clips, [](const Clip& c) { return &c.id; });
+    auto isChanged = [&](std::size_t i) { return isChangedID(clips[i].id); };
 
     // Moves the clip with that id by shift and queues its own followers.
     auto move = [&](const Uuid& id, double shift) {
-        if (changed.count(id) || moved.count(id)) return;
-        auto found = byID.find(id);
-        if (found == byID.end()) return;
-        const Clip& d = clips[found->second];
+        if (isChangedID(id) || moved.count(id)) return;
+        const auto [first, last] = byID.find(id);
+        if (first == last) return;
+        const Clip& d = clips[*first];
         Clip m = d;
         m.start += shift;
         queue.push_back({d.trackID, d.start + d.duration, m.start + m.duration});
@@ -181,9 +269,8 @@ ClipMap rippleFollowing(const ClipMap& changed, const Project& project) {
         const double delta = e.newEnd - e.oldEnd;
         if (std::abs(delta) <= 1e-9) continue;
         if (isTrackLocked(project, e.track)) continue;
-        auto onTrack = byTrack.find(e.track);
-        if (onTrack == byTrack.end()) continue;
-        const Positions& order = onTrack->second;
+        const Positions& order = trackOrder(e.track);
+        if (order.empty()) continue;
         const double threshold = e.oldEnd - half;
         auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return clips[i].start < threshold; });
         while (it != order.end() && isChanged(*it)) ++it;
@@ -205,8 +292,8 @@ ClipMap rippleFollowing(const ClipMap& changed, const Project& project) {
             const std::optional<Uuid> link = c.linkID;
             move(id, shift);
             if (!link) continue;
-            if (auto partners = byLink.find(*link); partners != byLink.end())
-                for (std::size_t p : partners->second) move(clips[p].id, shift);
+            const auto [first, last] = byLink.find(*link);
+            for (auto p = first; p != last; ++p) move(clips[*p].id, shift);
         }
     }
     return moved;

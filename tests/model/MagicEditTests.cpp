@@ -4,11 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/MagicEdit.h"
 #include "model/ProjectQueries.h"
+#include "TimelineSketch.h"
 
 namespace lumivane {
 namespace {
@@ -244,6 +247,41 @@ TEST(MagicEdit, CardsDurationsAndClipIDs) {
     EXPECT_EQ(range(MagicGradeKey::exposure), (std::pair<double, double>{-2, 2}));
     EXPECT_EQ(range(MagicGradeKey::contrast), (std::pair<double, double>{-50, 50}));
     EXPECT_EQ(range(MagicGradeKey::saturation), (std::pair<double, double>{-100, 100}));
+}
+
+// Edits naming many clips find them all at once: every clip found, an unknown id passed over, a repeated
+// id applied twice, as a lookup per id did.
+TEST(MagicEdit, EditsOfManyClipsReachEachOne) {
+    const Project base = testing::sketch("V1: 0-4; V2: 0-4; V3: 0-4; A1: 0-4; A2: 0-4; A3: 0-4");
+    std::vector<Uuid> ids;
+    for (const Clip& c : base.clips) ids.push_back(c.id);
+    std::vector<Uuid> named = ids;
+    named.push_back(Uuid::random());  // names no clip
+    std::vector<Uuid> twice = named;
+    twice.push_back(ids[0]);
+    std::map<Uuid, Uuid> pieces;
+    for (const Uuid& id : named) pieces[id] = Uuid::random();
+
+    const struct {
+        const char* name;
+        MagicEdit edit;
+        const char* after;
+    } cases[] = {
+        {"head", MagicEdit::trimHead(named, 0, 1), "V1: 1-4; V2: 1-4; V3: 1-4; A1: 1-4; A2: 1-4; A3: 1-4"},
+        {"tail", MagicEdit::trimTail(named, 4, 3), "V1: 0-3; V2: 0-3; V3: 0-3; A1: 0-3; A2: 0-3; A3: 0-3"},
+        {"move", MagicEdit::move(twice, 0, 1), "V1: 2-6; V2: 1-5; V3: 1-5; A1: 1-5; A2: 1-5; A3: 1-5"},
+        {"blade", MagicEdit::blade(twice, 2, pieces, std::nullopt),
+         "V1: 0-2 2-4; V2: 0-2 2-4; V3: 0-2 2-4; A1: 0-2 2-4; A2: 0-2 2-4; A3: 0-2 2-4"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Project p = base;
+        k.edit.apply(p, 1);
+        EXPECT_EQ(testing::layout(p), k.after);
+    }
+    Project cut = base;
+    MagicEdit::blade(twice, 2, pieces, std::nullopt).apply(cut, 1);
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(cut.clips[ids.size() + i].id, pieces.at(ids[i]));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +75,39 @@ TEST(Retime, RipplePartnersMoveEvenOnLockedTracksButFollowersThereStay) {
     p.audioTracks.edit(0).locked = true;
     setSpeed(p, {clipAt(p, "V1", 0)}, true, 2);
     EXPECT_EQ(layout(p), "V1: 0-2 2-6a; A1: 2-6a 8-10");
+}
+
+// A long edit, as the ripple's tables see it: hundreds of linked pairs, and more targets than are matched
+// in place. The first twelve pairs play twice as fast, so they close up to 1 s each, and every later pair
+// moves left by the 12 s they gave up, its sound still under its picture.
+TEST(Retime, ARippleThroughALongEditOfLinkedPairsKeepsEveryPairTogether) {
+    std::string video = "V1:", audio = "A1:";
+    for (int i = 0; i < 300; ++i) {
+        const std::string span = " " + std::to_string(2 * i) + "-" + std::to_string(2 * i + 2);
+        video += span;
+        audio += span;
+    }
+    Project p = sketch(video + "; " + audio);
+    std::vector<Uuid> links;
+    for (int i = 0; i < 300; ++i) links.push_back(Uuid::random());
+    p.clips.editEach([&](Clip& c) { c.linkID = links[static_cast<std::size_t>(std::lround(c.start)) / 2]; });
+    UuidSet targets;
+    for (int i = 0; i < 12; ++i)
+        for (const char* track : {"V1", "A1"}) targets.insert(clipAt(p, track, 2.0 * i));
+    setSpeed(p, targets, true, 2);
+
+    const Uuid v1 = trackNamed(p, "V1");
+    std::map<Uuid, const Clip*> pictures, sounds;
+    for (const Clip& c : p.clips) (c.trackID == v1 ? pictures : sounds)[*c.linkID] = &c;
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE("pair " + std::to_string(i));
+        const Uuid& link = links[static_cast<std::size_t>(i)];
+        const double start = i < 12 ? i : 2 * i - 12, length = i < 12 ? 1 : 2;
+        for (const Clip* c : {pictures.at(link), sounds.at(link)}) {
+            EXPECT_NEAR(c->start, start, 1e-9);
+            EXPECT_NEAR(c->duration, length, 1e-9);
+        }
+    }
 }
 
 TEST(Retime, OnlyRetimableClipsChangeLength) {

@@ -5,6 +5,7 @@
 
 #include "agents/MCPToolPieces.h"
 #include "agents/tools/MCPProjectTools.h"
+#include "assistant/LocalTracks.h"
 #include "editor/EditorModel.h"
 #include "editor/GraphemeStops.h"
 #include "model/ClipDefaults.h"
@@ -78,7 +79,7 @@ MCPToolPlan MCPPlacementTools::addClip(MCPToolContext& context) {
     }
 
     MCPToolPlan plan;
-    if (newTrack) plan.edits.push_back(Frame::addTrackEdit(true, *newTrack));
+    if (newTrack) plan.edits.push_back(addTrackEdit(TrackKind::audio, *newTrack));
     plan.edits.push_back(MagicEdit::place(clips, item.id));
     plan.answer = [clips](const MCPToolContext& c) {
         auto added = nlohmann::json::array();
@@ -108,7 +109,7 @@ MCPToolPlan MCPPlacementTools::addTitle(MCPToolContext& context) {
             track = free->id;
         } else if (context.onDraft()) {
             track = Uuid::random();
-            plan.edits.push_back(Frame::addTrackEdit(false, track));
+            plan.edits.push_back(addTrackEdit(TrackKind::video, track));
         } else {
             // Live, the new track is a step of its own, ahead of the title's.
             context.model().addTrack(TrackKind::video);
@@ -142,7 +143,7 @@ MCPToolPlan MCPPlacementTools::addSolid(MCPToolContext& context) {
         track = free->id;
     } else {
         track = Uuid::random();
-        plan.edits.push_back(Frame::addTrackEdit(false, track));
+        plan.edits.push_back(addTrackEdit(TrackKind::video, track));
     }
     Clip solid = makeClip(ClipKind::solid, track, start, duration);
     solid.color = color;

@@ -8,6 +8,7 @@
 #include "agents/MCPDraft.h"
 #include "agents/MCPToolPieces.h"
 #include "agents/tools/MCPProjectTools.h"
+#include "assistant/LocalTracks.h"
 #include "editor/EditorModel.h"
 #include "model/MarkerEdits.h"
 #include "model/ProjectQueries.h"
@@ -49,7 +50,7 @@ MCPContent MCPSequenceTools::addTrack(MCPToolContext& context) {
     const bool audio = Frame::stringArgument(context.arguments(), "kind") == "audio";
     const TrackKind kind = audio ? TrackKind::audio : TrackKind::video;
     if (context.onDraft())
-        context.call.draft->record({Frame::addTrackEdit(audio, Uuid::random())});
+        context.call.draft->record({addTrackEdit(kind, Uuid::random())});
     else
         context.model().addTrackOfKind(kind);
     const Project& after = context.current();

@@ -225,15 +225,6 @@ std::string MCPToolFrame::trackName(const Uuid& id, const Project& project) {
     return "?";
 }
 
-MagicEdit MCPToolFrame::addTrackEdit(bool audio, const Uuid& id) {
-    return MagicEdit::change(std::nullopt, audio ? "Add audio track" : "Add video track", [audio, id](Project& p) {
-        Track track;
-        track.id = id;
-        track.kind = audio ? TrackKind::audio : TrackKind::video;
-        (audio ? p.audioTracks : p.videoTracks).push_back(track);
-    });
-}
-
 std::vector<Uuid> MCPToolFrame::linkGroup(const Project& project, const Clip& clip) {
     std::vector<Uuid> ids;
     for (const Clip& c : project.clips)

@@ -121,8 +121,6 @@ struct MCPToolFrame {
     // --- Tracks and edits -------------------------------------------------------------------------
     // "V<n>" or "A<n>" by the track's place in its list, "?" when it is in neither.
     static std::string trackName(const Uuid& track, const Project& project);
-    // A change that appends a track of the kind with that id (made by the caller first).
-    static MagicEdit addTrackEdit(bool audio, const Uuid& id);
     // The clip and every clip sharing its link, in project order (clips on locked tracks included).
     static std::vector<Uuid> linkGroup(const Project& project, const Clip& clip);
     // The link group less the clips on locked tracks.
