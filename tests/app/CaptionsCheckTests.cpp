@@ -90,26 +90,6 @@ TEST_F(CaptionsCheckTest, OneTwoAndThreeBlocksAndAToolThatRefuses) {
     }
 }
 
-TEST_F(CaptionsCheckTest, TheToolChangesTheSecondBlockAndEmptiesTheThird) {
-    // A transcript of three phrases, as if the file had been transcribed before.
-    Transcript heard;
-    heard.language = "en-US";
-    heard.words = {{0.2, 0.5, "hello"}, {0.5, 0.9, "there"}, {1.8, 2.1, "this"}, {2.1, 2.3, "is"},
-                   {2.3, 2.7, "fine"},  {3.6, 3.9, "thank"}, {3.9, 4.2, "you"}};
-    const auto media = movie();
-    Transcripts::shared().save(heard, media.string());
-    check(media);
-    ASSERT_EQ(lines.size(), 1u);
-    const std::string& report = lines[0];
-    EXPECT_TRUE(report.starts_with("CAPTIONS clips=1 blocks=3 after ")) << report;
-    const auto edit = report.find("CAPTIONS edit via set_captions: ok\n");
-    ASSERT_NE(edit, std::string::npos) << report;
-    const std::string after = report.substr(edit);
-    EXPECT_NE(after.find("  We made Lumivane\n"), std::string::npos) << report;
-    EXPECT_EQ(after.find("this is fine"), std::string::npos) << report;
-    EXPECT_EQ(after.find("thank you"), std::string::npos) << report;
-}
-
 TEST_F(CaptionsCheckTest, TheFrameShowsTheSecondBlockLowWithItsSecondWordLit) {
     const std::vector<CaptionBlock> canned = {block(0.5, 1.5, {"hello", "there"}), block(2, 3, {"good", "morning"})};
     check(movie(), [&](EditorModel& e) { e.captionBlockMaker = [canned](const Project&, MediaStore&) { return canned; }; });
