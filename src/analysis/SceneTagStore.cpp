@@ -67,6 +67,10 @@ SceneTagStore::SceneTagStore(Setup setup, QObject* parent) : QObject(parent), se
 
 SceneTagStore::~SceneTagStore() = default;
 
+SceneTagStore::Labeller SceneTagStore::labeller() const {
+    return Labeller{setup_.classifier, setup_.endpoint(), setup_.modelTimeout};
+}
+
 std::optional<SceneTags> SceneTagStore::tags(const std::string& path) {
     if (auto known = made_.find(path); known != made_.end()) return known->second;
     const std::filesystem::path file = cacheFile(path);
@@ -103,9 +107,8 @@ void SceneTagStore::startNext() {
     const Request request = queue_.front();
     queue_.pop_front();
     working_ = request.path;
-    Labeller labeller{setup_.classifier, setup_.endpoint(), setup_.modelTimeout};
     QPointer<SceneTagStore> self(this);
-    scenesQueue().async([self, request, labeller = std::move(labeller), label = setup_.label] {
+    scenesQueue().async([self, request, labeller = labeller(), label = setup_.label] {
         lowerThreadPriority();
         std::optional<SceneTags> result = label(request, labeller);
         runOnMain([self, path = request.path, result = std::move(result)] {

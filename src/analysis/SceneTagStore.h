@@ -66,6 +66,8 @@ public:
     ~SceneTagStore() override;
 
     int version() const { return version_; }
+    // What the store's runs label with now (the endpoint as the preferences give it at this moment).
+    Labeller labeller() const;
 
     // The file's tags without starting work: from memory, else from its cache file (then kept in memory,
     // version unchanged). A miss is not remembered.

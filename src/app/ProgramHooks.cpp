@@ -2,6 +2,7 @@
 
 #include "agents/MCPServer.h"
 #include "app/MagicPopoverWindow.h"
+#include "app/launch/CaptionsCheck.h"
 #include "assistant/MagicState.h"
 #include "assistant/show/MagicAnchors.h"
 #include "assistant/show/MagicShow.h"
@@ -50,6 +51,8 @@ AppHooks programHooks() {
         if (const auto frame = MagicAnchors::frame(key)) return QRectF(*frame);
         return std::nullopt;
     };
+    // The switch chain's captions check (19), which edits through the tool server.
+    hooks.launch.captionsTest = captionsCheck;
     return hooks;
 }
 

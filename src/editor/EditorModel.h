@@ -534,8 +534,8 @@ public:
     std::string captionsCommandTitle() const;
     bool canToggleCaptions() const;
     // Captions the given clips (default: the selection; all speech clips when none or all are given);
-    // false when nothing could be captioned.
-    bool addCaptions(std::optional<UuidSet> ids = std::nullopt);
+    // the number of clips captioned, 0 when nothing could be.
+    int addCaptions(std::optional<UuidSet> ids = std::nullopt);
     void clearInOut();
     // Set In and Set Out at the playhead rounded to the nearest frame (halves away from zero).
     void setInAtPlayhead();

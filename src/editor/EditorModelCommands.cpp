@@ -379,18 +379,18 @@ void EditorModel::toggleCaptions() {
     dialogs_->runModal(alert);
 }
 
-bool EditorModel::addCaptions(std::optional<UuidSet> ids) {
+int EditorModel::addCaptions(std::optional<UuidSet> ids) {
     const UuidSet given = ids ? std::move(*ids) : selection_;
     const bool everyClip = std::all_of(project_.clips.begin(), project_.clips.end(),
                                        [&](const Clip& c) { return given.count(c.id) != 0; });
     UuidSet targets = given.empty() || everyClip ? speechClips(project_) : captionTargets(project_, given);
     targets = unlockedClips(project_, targets);
-    if (targets.empty()) return false;
+    if (targets.empty()) return 0;
     for (const Clip& c : project_.clips)
         if (targets.count(c.id) && c.assetID)
             if (const auto url = media_->audioURL(*c.assetID)) Transcripts::shared().enqueue(*url, true);
     commitAddCaptions(targets);
-    return true;
+    return static_cast<int>(targets.size());
 }
 
 void EditorModel::clearInOut() {

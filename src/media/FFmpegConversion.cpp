@@ -68,8 +68,7 @@ bool commandLineHas(std::string_view argument) {
 // How long a conversion may go without writing anything: longer for longer sources.
 std::chrono::milliseconds stallLimitFor(const std::string& source) {
     double seconds = 0;
-    if (auto info = av::probeMediaFile(source); info.ok())
-        for (const auto& track : info->tracks) seconds = std::max(seconds, track.range.end());
+    if (auto info = av::probeMediaFile(source); info.ok()) seconds = info->duration();
     return std::chrono::milliseconds(static_cast<std::int64_t>((20 + 0.5 * std::min(seconds, 86400.0)) * 1000));
 }
 

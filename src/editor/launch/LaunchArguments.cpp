@@ -39,11 +39,16 @@ std::optional<double> LaunchArguments::number(std::string_view word) const {
 }
 
 std::optional<std::filesystem::path> LaunchArguments::path(std::string_view word) const {
-    const auto text = value(word);
-    if (!text) return std::nullopt;
+    const auto index = indexOf(word);
+    return index ? pathAt(*index + 1) : std::nullopt;
+}
+
+std::optional<std::filesystem::path> LaunchArguments::pathAt(std::size_t index) const {
+    if (index >= arguments_.size()) return std::nullopt;
+    const std::string& text = arguments_[index];
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(*text, ignored);
-    return absolute.empty() ? std::filesystem::path(*text) : absolute;
+    const std::filesystem::path absolute = std::filesystem::absolute(text, ignored);
+    return absolute.empty() ? std::filesystem::path(text) : absolute;
 }
 
 std::optional<double> LaunchArguments::parseNumber(const std::string& text) {

@@ -34,6 +34,8 @@ public:
     std::optional<std::string> value(std::string_view word) const;
     std::optional<double> number(std::string_view word) const;
     std::optional<std::filesystem::path> path(std::string_view word) const;
+    // The element at the index as a path; none past the end.
+    std::optional<std::filesystem::path> pathAt(std::size_t index) const;
 
     // The number an element reads as, or none (see above).
     static std::optional<double> parseNumber(const std::string& text);

@@ -17,7 +17,9 @@ class QWidget;
 namespace lumivane {
 
 class LaunchRoutine;
+class SceneTagStore;
 class ThemeStore;
+class Transcripts;
 
 // What the launch routine takes from the rest of the program. The program fills these where it makes
 // the editor; tests fill their own. Every member may stay empty: the routine then does what the comment
@@ -33,6 +35,10 @@ struct LaunchHooks {
     std::function<void(int)> exit;
     // The theme store the theme and time-display checks change. None: ThemeStore::shared().
     ThemeStore* themes = nullptr;
+    // The stores the transcription and scene checks use. None: Transcripts::shared(),
+    // SceneTagStore::shared().
+    Transcripts* transcripts = nullptr;
+    SceneTagStore* sceneTags = nullptr;
     // Where report lines go. Empty: standard error, one write per line or block.
     std::function<void(const std::string&)> report;
     // Told the length in seconds of every wait before it begins, as the routine asks for it (unscaled).
@@ -56,17 +62,12 @@ struct LaunchHooks {
     // Each reads its own switch (and does nothing without it), does its waits through the routine, and
     // may start work that goes on alongside the chain (LaunchRoutine::spawn).
     using Check = std::function<LaunchTask(LaunchRoutine&)>;
-    Check importTest;    // 11 "--import-test"
-    Check scenes;        // 16 "--scenes"
-    Check transcribe;    // 17 "--transcribe"
     Check captionsTest;  // 19 "--captions-test"
-    Check handoffTest;   // 20 "--handoff-test"
     Check magic;         // 21 "--magic"
     Check magicAsk;      // 22 "--magic-ask"
     Check magicNote;     // 23 "--magic-note"
     Check magicLocal;    // 24 "--magic-local"
     Check magicAI;       // 25 "--magic-ai"
-    Check queueExports;  // 27 "--queue-exports"
 };
 
 }  // namespace lumivane

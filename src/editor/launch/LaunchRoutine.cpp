@@ -8,11 +8,19 @@
 #include <chrono>
 #include <cmath>
 
+#include "analysis/SceneTagStore.h"
+#include "analysis/Transcripts.h"
 #include "editor/EditorModel.h"
 #include "editor/WindowLookup.h"
+#include "editor/launch/AnalysisChecks.h"
+#include "editor/launch/ExportChecks.h"
+#include "editor/launch/HandoffCheck.h"
+#include "editor/launch/ImportCheck.h"
 #include "editor/launch/LaunchReport.h"
 #include "editor/launch/PanelChecks.h"
 #include "editor/launch/PlaybackChecks.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainThread.h"
 #include "settings/ThemeStore.h"
 
 namespace lumivane {
@@ -22,6 +30,14 @@ namespace {
 // The restore waits while the application is still launching: at most this many waits of 20 ms.
 constexpr int launchingChecks = 100;
 constexpr double launchingCheckSeconds = 0.02;
+
+// The switches of the chain's checks: with any of them the scripted-run state outlasts the chain.
+constexpr const char* checkSwitches[] = {
+    "--seek",          "--pps",          "--rows",         "--select-first", "--reverse-first",  "--edit-marker",
+    "--loop-test",     "--scrub-test",   "--show-export",  "--show-agents",  "--import-test",    "--switch-theme",
+    "--media-menu",    "--toggle-time",  "--scenes",       "--transcribe",   "--captions-test",  "--handoff-test",
+    "--magic",         "--magic-ask",    "--magic-note",   "--magic-local",  "--magic-ai",       "--curve-menu",
+    "--queue-exports", "--viewer-fullscreen"};
 
 }  // namespace
 
@@ -77,6 +93,30 @@ void LaunchRoutine::resumeSoon(std::coroutine_handle<> waiting) {
     QTimer::singleShot(0, this, [waiting] { waiting.resume(); });
 }
 
+void LaunchRoutine::resumeOnMain(std::weak_ptr<const bool> alive, std::coroutine_handle<> waiting) {
+    runOnMain([alive = std::move(alive), waiting] {
+        if (!alive.expired()) waiting.resume();
+    });
+}
+
+void LaunchRoutine::runInBackground(std::function<void()> work) {
+    static const std::shared_ptr<DispatchQueue> queue = DispatchQueue::serial("lumivane.launch");
+    queue->async(std::move(work));
+}
+
+bool LaunchRoutine::hasCheckSwitch(const LaunchArguments& arguments) {
+    return std::any_of(std::begin(checkSwitches), std::end(checkSwitches),
+                       [&](const char* word) { return arguments.has(word); });
+}
+
+Transcripts& LaunchRoutine::transcripts() const {
+    return hooks_->transcripts ? *hooks_->transcripts : Transcripts::shared();
+}
+
+SceneTagStore& LaunchRoutine::sceneTags() const {
+    return hooks_->sceneTags ? *hooks_->sceneTags : SceneTagStore::shared();
+}
+
 double LaunchRoutine::clock() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -105,6 +145,10 @@ void LaunchRoutine::exitProcess(int status) {
 void LaunchRoutine::spawn(LaunchTask task) {
     spawned_.push_back(std::move(task));
     spawned_.back().start();
+}
+
+bool LaunchRoutine::spawnedRunning() const {
+    return std::any_of(spawned_.begin(), spawned_.end(), [](const LaunchTask& task) { return !task.done(); });
 }
 
 LaunchTask LaunchRoutine::run() {
@@ -140,25 +184,26 @@ LaunchTask LaunchRoutine::chain() {
     co_await scrubCheck(*this);          // 8
     showExportCheck(*this);              // 9
     showAgentsCheck(*this);              // 10
-    co_await provided(hooks_->importTest);  // 11
+    importCheck(*this);                  // 11
     co_await switchThemeCheck(*this);    // 12
     co_await filmstripCheck(*this);      // 13
     co_await mediaMenuCheck(*this);      // 14
     co_await toggleTimeCheck(*this);     // 15
-    co_await provided(hooks_->scenes);      // 16
-    co_await provided(hooks_->transcribe);  // 17
+    co_await scenesCheck(*this);         // 16
+    co_await transcribeCheck(*this);     // 17
     if (arguments_.has("--play")) model_.play();  // 18
     co_await provided(hooks_->captionsTest);  // 19
-    co_await provided(hooks_->handoffTest);   // 20
+    handoffCheck(*this);                 // 20
     co_await provided(hooks_->magic);         // 21
     co_await provided(hooks_->magicAsk);      // 22
     co_await provided(hooks_->magicNote);     // 23
     co_await provided(hooks_->magicLocal);    // 24
     co_await provided(hooks_->magicAI);       // 25
     co_await curveMenuCheck(*this);      // 26
-    co_await provided(hooks_->queueExports);  // 27
+    queueExportsCheck(*this);            // 27
     co_await viewerFullScreenCheck(*this);  // 28
-    model_.setScriptedRun(false);
+    // Checks that go on after the chain keep editing: their changes stay out of the "--open" file.
+    if (!hasCheckSwitch(arguments_)) model_.setScriptedRun(false);
     chainRunning_ = false;
 }
 

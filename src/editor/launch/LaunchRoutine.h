@@ -4,8 +4,10 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@ class QWidget;
 namespace lumivane {
 
 class EditorModel;
+class SceneTagStore;
 class ThemeStore;
+class Transcripts;
 
 // The editor's launch routine: started once, shortly after the editor is made, it does one of three
 // things.
@@ -39,15 +43,18 @@ class ThemeStore;
 // over while they are empty.
 //
 // While the chain runs the editor is in its scripted-run state: autosave keeps changes in the recovery
-// file and never writes the "--open" file. When the chain has ended the program is an ordinary session
-// again.
+// file and never writes the "--open" file (Save still does). Checks go on editing after the chain has
+// ended (an import's check, a hand-off, an assistant's run), so when any check's switch is on the command
+// line the state lasts for the rest of the process; with "--open" alone (or with "--play") the program is
+// an ordinary session again once the chain has ended.
 //
 // Waits are timer steps on the main thread (precise timers), never nested event loops: the interface,
 // playback and the tool server go on meanwhile, and quitting during a wait simply drops the routine.
 // After cancel() every later wait ends at the next turn of the event loop.
 //
 // Report lines go to standard error (see LaunchReport.h). Checks are free functions taking the routine
-// (PlaybackChecks.h, PanelChecks.h); what they share is here.
+// (PlaybackChecks.h, PanelChecks.h, ImportCheck.h, AnalysisChecks.h, HandoffCheck.h, ExportChecks.h; the
+// captions check is the application's, through LaunchHooks); what they share is here.
 //
 // Thread contract: main thread only.
 class LaunchRoutine : public QObject {
@@ -67,6 +74,30 @@ public:
         int milliseconds_;
     };
 
+    // A wait for work that ends elsewhere: `start` is called with a `done` function that the work calls
+    // once, from any thread, with its result; the coroutine goes on with it on the main thread at a later
+    // turn of the event loop (never inside `start`). A routine that is gone by then resumes nothing.
+    template <class T>
+    class Completion {
+    public:
+        using Done = std::function<void(T)>;
+        Completion(std::weak_ptr<const bool> alive, std::function<void(Done)> start)
+            : alive_(std::move(alive)), start_(std::move(start)) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) {
+            start_([alive = alive_, slot = slot_, waiting](T value) {
+                *slot = std::move(value);
+                resumeOnMain(alive, waiting);
+            });
+        }
+        T await_resume() { return std::move(**slot_); }
+
+    private:
+        std::weak_ptr<const bool> alive_;
+        std::function<void(Done)> start_;
+        std::shared_ptr<std::optional<T>> slot_ = std::make_shared<std::optional<T>>();
+    };
+
     LaunchRoutine(EditorModel& model, std::shared_ptr<const LaunchHooks> hooks, QObject* parent = nullptr);
     ~LaunchRoutine() override;
 
@@ -83,6 +114,9 @@ public:
     EditorModel& model() const { return model_; }
     const LaunchArguments& arguments() const { return arguments_; }
     const LaunchHooks& hooks() const { return *hooks_; }
+    // The transcript and scene-tag stores the analysis checks use (the hooks', else the shared ones).
+    Transcripts& transcripts() const;
+    SceneTagStore& sceneTags() const;
     // A wait of `seconds` (times the hooks' time scale).
     Pause sleep(double seconds);
     // Monotonic seconds.
@@ -99,10 +133,29 @@ public:
     // Runs a task alongside the chain (checks that go on after it has moved on); it lives as long as the
     // routine.
     void spawn(LaunchTask task);
+    // Whether a task run alongside the chain is still running.
+    bool spawnedRunning() const;
     // Resumes the coroutine at the next turn of the event loop (unless the routine has gone by then).
     void resumeSoon(std::coroutine_handle<> waiting);
+    // Waits for work that reports back through a callback (see Completion).
+    template <class T>
+    Completion<T> completion(std::function<void(std::function<void(T)>)> start) const {
+        return Completion<T>(alive_, std::move(start));
+    }
+    // Runs blocking work on the launch checks' own background queue ("lumivane.launch") and waits for its
+    // result.
+    template <class T>
+    Completion<T> background(std::function<T()> work) const {
+        return completion<T>([work = std::move(work)](std::function<void(T)> done) {
+            runInBackground([work, done = std::move(done)] { done(work()); });
+        });
+    }
+    // Whether any check of the chain has its switch on the command line ("--play" is no check).
+    static bool hasCheckSwitch(const LaunchArguments& arguments);
 
 private:
+    static void resumeOnMain(std::weak_ptr<const bool> alive, std::coroutine_handle<> waiting);
+    static void runInBackground(std::function<void()> work);
     void resumeAfter(int milliseconds, std::coroutine_handle<> waiting);
     LaunchTask run();
     LaunchTask chain();
@@ -119,6 +172,8 @@ private:
     bool cancelled_ = false;
     bool chainRunning_ = false;
     bool ended_ = false;
+    // Lives as long as the routine: completions that end after it resume nothing.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumivane

@@ -168,6 +168,12 @@ TrackInfo trackOf(const AVFormatContext& format, const AVStream& stream) {
 
 }  // namespace
 
+double MediaFileInfo::duration() const {
+    double seconds = 0;
+    for (const TrackInfo& track : tracks) seconds = std::max(seconds, track.range.end());
+    return seconds;
+}
+
 Result<MediaFileInfo> probeMediaFile(const std::string& path, const std::atomic<bool>* cancel) {
     auto input = InputFile::open(path, cancel);
     if (!input)

@@ -82,6 +82,9 @@ struct MediaFileInfo {
     std::string formatName;         // the container, by FFmpeg's short name, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
     std::vector<TrackInfo> tracks;  // in stream order
     bool playable = false;          // the container is readable and at least one track is decodable
+
+    // The file's length in seconds: the latest end of its tracks (0 without tracks).
+    double duration() const;
 };
 
 // Opens the file, reads what it holds and closes it. Any thread; may block.

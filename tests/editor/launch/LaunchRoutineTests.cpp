@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class LaunchRoutineTest : public LaunchTest {
 protected:
     // An untitled session with a two-clip project kept in the recovery file, as the last session.
@@ -144,16 +139,11 @@ TEST_F(LaunchRoutineTest, TheMediaMenuNeedsTheLibraryListOnScreen) {
 }
 
 TEST_F(LaunchRoutineTest, TheCurveMenuWaitsThenGoesOnWithOrWithoutTheInspectorsMenu) {
+    // The full-screen viewer's wait after it shows that the chain went on.
     const auto file = projectFile();
-    bool queued = false;
-    hooks->queueExports = [&](LaunchRoutine&) -> LaunchTask {
-        queued = true;
-        co_return;
-    };
-    auto without = launch({"lumivane", "--open", file.string(), "--curve-menu"});
+    auto without = launch({"lumivane", "--open", file.string(), "--curve-menu", "--viewer-fullscreen"});
     ASSERT_TRUE(untilLaunched(*without));
-    EXPECT_EQ(waits, std::vector<double>{0.5});
-    EXPECT_TRUE(queued);
+    EXPECT_EQ(waits, (std::vector<double>{0.5, 0.3}));
 
     // A menu nobody closes is closed after its limit, and the chain goes on.
     QPointer<QMenu> shown;
@@ -166,12 +156,12 @@ TEST_F(LaunchRoutineTest, TheCurveMenuWaitsThenGoesOnWithOrWithoutTheInspectorsM
         shown = menu;
         return LaunchHooks::CurveMenu{menu, marked};
     };
-    queued = false;
-    auto with = launch({"lumivane", "--open", file.string(), "--curve-menu"});
+    waits.clear();
+    auto with = launch({"lumivane", "--open", file.string(), "--curve-menu", "--viewer-fullscreen"});
     ASSERT_TRUE(runUntil([&] { return shown && shown->isVisible(); }, 60000));
-    EXPECT_FALSE(queued);
+    EXPECT_EQ(waits, std::vector<double>{0.5});
     ASSERT_TRUE(untilLaunched(*with));
-    EXPECT_TRUE(queued);
+    EXPECT_EQ(waits, (std::vector<double>{0.5, 0.3}));
     EXPECT_TRUE(runUntil([&] { return shown.isNull(); }));
 }
 
@@ -210,7 +200,7 @@ TEST_F(LaunchRoutineTest, AutosaveKeepsTheOpenFileDuringTheChainAndSavesInPlaceA
     const auto file = projectFile(10);
     const std::string stored = bytesOf(file);
     std::string duringChain;
-    hooks->queueExports = [&](LaunchRoutine& routine) -> LaunchTask {
+    hooks->captionsTest = [&](LaunchRoutine& routine) -> LaunchTask {
         routine.model().commit([](Project& p) { p.inPoint = 1; });
         routine.model().autosave();
         duringChain = bytesOf(file);

@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/files/ProjectFile.h"
 #include "playback/PlaybackEngine.h"
 #include "settings/ThemeStore.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane::testsupport {
 
@@ -54,6 +57,17 @@ protected:
                         milliseconds);
     }
 
+    // Runs the event loop until the routine has ended, no import runs and no check goes on beside the
+    // chain (an import's completion may start one).
+    static bool untilChecksEnded(EditorModel& editor, int milliseconds = 120000) {
+        return runUntil(
+            [&] {
+                const LaunchRoutine& routine = *editor.launchRoutine();
+                return routine.finished() && editor.importCount() == 0 && !routine.spawnedRunning();
+            },
+            milliseconds);
+    }
+
     bool waitedFor(double seconds) const { return std::find(waits.begin(), waits.end(), seconds) != waits.end(); }
 
     // The viewer's display refresh, 60 times a second, as the viewer would drive it: the newest frame is
@@ -75,5 +89,37 @@ protected:
     std::optional<int> exitStatus;
     std::unique_ptr<QTimer> ticker;
 };
+
+// A launch test whose suite shares one folder of media fixtures.
+class LaunchMediaTest : public LaunchTest {
+protected:
+    static void SetUpTestSuite() { fixtures = new MediaFixtures; }
+    static void TearDownTestSuite() {
+        delete fixtures;
+        fixtures = nullptr;
+    }
+    static inline MediaFixtures* fixtures = nullptr;
+
+    // A picture (320 × 180, 30 fps) with sound, of the given length.
+    static std::filesystem::path movie(double seconds) {
+        return fixtures->get("talk" + std::to_string(seconds) + ".mp4",
+                             joined(videoInput("testsrc2", 320, 180, 30, seconds), sineInput(48000, seconds),
+                                    h264Options(), aacOptions(), Arguments{"-shortest"}));
+    }
+
+    // A project file without clips in the test's home; with `tracks` off it has no track at all.
+    std::filesystem::path emptyProject(bool tracks = true) {
+        Project project;
+        if (!tracks) project.videoTracks = project.audioTracks = SharedList<Track>{};
+        const auto file = home / (tracks ? "Empty.lumi" : "Trackless.lumi");
+        EXPECT_TRUE(writeProjectFile(file, project, SavedDocument::Style::document).ok());
+        return file;
+    }
+};
+
+inline std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace lumivane::testsupport
