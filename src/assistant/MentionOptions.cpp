@@ -208,7 +208,7 @@ std::vector<MentionOption> mentionOptions(const QString& query, const Project& p
 
     const auto markers = MagicMention::markerLabels(project);
     std::vector<MentionOption> rows;
-    for (MentionOption& row : fixedRows(project, selection, playhead, MagicMention::clipLabels(project).size(),
+    for (MentionOption& row : fixedRows(project, selection, playhead, MagicMention::clipLabelCount(project),
                                         markers.size()))
         if (row.name.startsWith(q)) rows.push_back(std::move(row));
     if (!q.isEmpty()) {

@@ -153,13 +153,20 @@ void PromptBox::refreshList() {
 }
 
 void PromptBox::measure() {
-    QTextDocument copy;
-    copy.setDefaultFont(interfaceFont(fontSize));
-    copy.setDocumentMargin(0);
-    copy.setTextWidth(std::max(1.0, width() - 2 * sidePadding));
-    copy.setPlainText(text_.isEmpty() ? placeholder_ : text_ + QLatin1Char(' '));
-    const double height = copy.size().height() + 2 * endPadding;
-    if (height != textHeight_) textHeight_ = height;
+    const double textWidth = std::max(1.0, width() - 2 * sidePadding);
+    const QTextDocument& typed = *field_->document();
+    if (!text_.isEmpty() && typed.textWidth() == textWidth && typed.toPlainText() == text_) {
+        // The field lays the text out at the copy's width already (no scroll bar): its height is the
+        // copy's, a trailing line break's empty line included.
+        textHeight_ = typed.size().height() + 2 * endPadding;
+    } else {
+        QTextDocument copy;
+        copy.setDefaultFont(interfaceFont(fontSize));
+        copy.setDocumentMargin(0);
+        copy.setTextWidth(textWidth);
+        copy.setPlainText(text_.isEmpty() ? placeholder_ : text_ + QLatin1Char(' '));
+        textHeight_ = copy.size().height() + 2 * endPadding;
+    }
     const int boxHeight = fieldBoxHeight();
     box_->setFixedHeight(boxHeight);
     field_->setGeometry(static_cast<int>(sidePadding) - 5, static_cast<int>(endPadding),
