@@ -138,7 +138,15 @@ TEST_F(MentionFieldTest, EscKeepsTheListClosedForThatAtUntilAnAtIsTypedOrFoundAg
     EXPECT_EQ(last(), QString());  // deleted back to just after the "@": open again
     EXPECT_EQ(controller.at, 5);
 
+    // A restyle (the project changed) is no typing: the list closed with Esc stays closed.
     QTest::keyClick(field, Qt::Key_Escape);
+    turn();
+    const std::size_t writes = written.size();
+    field->setMentionSources({}, {}, {});
+    turn();
+    EXPECT_EQ(last(), std::nullopt);
+    EXPECT_EQ(written.size(), writes);
+
     type("x");
     EXPECT_EQ(last(), std::nullopt);
     QTest::keyClick(field, Qt::Key_Backspace);

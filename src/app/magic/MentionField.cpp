@@ -121,6 +121,7 @@ MentionField::MentionField(QString text, MentionController& controller, QWidget*
     quiet_ = true;
     setPlainText(text);
     quiet_ = false;
+    lastText_ = toPlainText();
     highlighter_ = new Highlighter(*this);
     controller_.textView = this;
 
@@ -148,6 +149,7 @@ void MentionField::setText(const QString& text) {
     quiet_ = true;
     setPlainText(text);
     quiet_ = false;
+    lastText_ = toPlainText();
     focusAtEnd();
     reportQuery();
 }
@@ -231,7 +233,10 @@ void MentionField::postQuery(std::optional<QString> query) {
 
 void MentionField::textDidChange() {
     if (quiet_ || composing()) return;
+    // The document announces a restyle as a change too; only a changed text counts.
     const QString now = toPlainText();
+    if (now == lastText_) return;
+    lastText_ = now;
     emit textEdited(now);
     const qsizetype p = textCursor().position();
     if (p >= 1 && p <= now.size() && now[p - 1] == u'@') dismissed_.reset();

@@ -106,6 +106,7 @@ private:
     KeyHandler onKey_;
     std::optional<qsizetype> dismissed_;
     bool quiet_ = false;  // while the field changes its own text: no write-back, no report
+    QString lastText_;    // the text as last written back: a restyle alone changes nothing
     bool queryPosted_ = false;
     std::optional<QString> latestQuery_;  // what the posted report hands over
 };

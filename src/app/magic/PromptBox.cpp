@@ -143,7 +143,7 @@ void PromptBox::refreshList() {
     std::vector<QString> ids;
     ids.reserve(options.size());
     for (const MentionOption& o : options) ids.push_back(o.id);
-    if (shownIDs_ && *shownIDs_ != ids) {
+    if (shownIDs_ != ids) {
         const auto enabled = std::find_if(options.begin(), options.end(), [](const auto& o) { return o.enabled; });
         picked_ = enabled == options.end() ? 0 : static_cast<int>(enabled - options.begin());
     }

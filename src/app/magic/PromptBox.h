@@ -106,7 +106,7 @@ private:
     MentionList* list_;
     std::optional<QString> query_;
     int picked_ = 0;
-    std::optional<std::vector<QString>> shownIDs_;  // the ids of the rows last shown
+    std::vector<QString> shownIDs_;  // the ids of the rows last shown (none when the box appears)
     double textHeight_ = 0;
     Scheduler schedule_;
     LineWriter writeLine_;
