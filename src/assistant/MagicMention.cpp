@@ -246,7 +246,10 @@ std::vector<MagicMention::Found> MagicMention::parse(const QString& text, const 
     return found;
 }
 
-std::vector<MagicMention::ClipLabel> MagicMention::clipLabels(const Project& project) {
+namespace {
+
+// The clips that get a label: all but the sound half of a linked pair, in stored order.
+std::vector<const Clip*> labelledClips(const Project& project) {
     std::unordered_set<Uuid> pictureLinks;
     for (const Clip& c : project.clips)
         if (c.kind != ClipKind::audio && c.linkID) pictureLinks.insert(*c.linkID);
@@ -254,6 +257,15 @@ std::vector<MagicMention::ClipLabel> MagicMention::clipLabels(const Project& pro
     kept.reserve(project.clips.size());
     for (const Clip& c : project.clips)
         if (!(c.kind == ClipKind::audio && c.linkID && pictureLinks.count(*c.linkID))) kept.push_back(&c);
+    return kept;
+}
+
+}  // namespace
+
+std::size_t MagicMention::clipLabelCount(const Project& project) { return labelledClips(project).size(); }
+
+std::vector<MagicMention::ClipLabel> MagicMention::clipLabels(const Project& project) {
+    std::vector<const Clip*> kept = labelledClips(project);
     sortInClipOrder(project, kept);
 
     const TrackLabels trackLabels = MagicMention::trackLabels(project);

@@ -73,6 +73,8 @@ struct MagicMention {
 
     // The label of every clip but the sound half of a linked pair, in clip order.
     static std::vector<ClipLabel> clipLabels(const Project& project);
+    // How many labels clipLabels gives, without naming them.
+    static std::size_t clipLabelCount(const Project& project);
     // A clip's name before numbering: "Solid"; a title on one line, trimmed, cut to 22 characters and
     // "…" from 25 characters on, "Text" when empty; else its media item's name, "Missing" without one.
     static QString clipLabelName(const Clip& clip, const Project& project);

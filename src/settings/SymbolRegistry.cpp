@@ -252,6 +252,11 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
         {"arrow.down.to.line", {united({polyline({{8, 2}, {8, 10.5}}), polyline({{4.5, 7}, {8, 10.5}, {11.5, 7}}),
                                         polyline({{3, 13.5}, {13, 13.5}})}),
                                 false}},
+        // The assistant's effort chip: a gauge, its needle a third of the way round.
+        {"gauge.with.dots.needle.33percent", {united({arc(8, 9.5, 6.5, 200, -220), circle(3.9, 8.2, 0.3),
+                                                      circle(8, 5.2, 0.3), circle(12.1, 8.2, 0.3),
+                                                      polyline({{8, 9.5}, {5.4, 6.1}}), circle(8, 9.5, 0.9)}),
+                                              false}},
     };
     return symbols;
 }

@@ -22,7 +22,8 @@ struct SymbolShape {
 // "clock.arrow.circlepath"), the settings tabs' ("gearshape", "keyboard", "arrow.down.circle"), the
 // export sheet's and job list's ("folder", "display", "doc", "xmark", "xmark.circle", "clock",
 // "checkmark.circle.fill", "exclamationmark.triangle.fill") and the media library's ("chevron.left",
-// "xmark.circle.fill", "text.bubble", "arrow.down.to.line", with the folder and the warning triangle).
+// "xmark.circle.fill", "text.bubble", "arrow.down.to.line", with the folder and the warning triangle) and
+// the assistant's effort chip's ("gauge.with.dots.needle.33percent").
 // They are our own drawings, not the desktop's icon theme, so they look alike on every desktop. A view
 // that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {

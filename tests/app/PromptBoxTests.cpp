@@ -1,0 +1,321 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+#include "app/magic/MentionList.h"
+#include "app/magic/PromptBox.h"
+#include "editor/EditorModel.h"
+#include "editor/EditorSetup.h"
+#include "platform/TempFolder.h"
+#include "platform/prefs/Preferences.h"
+#include "settings/Palette.h"
+#include "support/TestScreens.h"
+#include "support/TimelineSketch.h"
+#include "support/ViewTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using Key = MentionField::Key;
+
+void turn() { QCoreApplication::processEvents(); }
+
+// The popover's stand-in: the panel colour behind the box, and the Esc presses that reach it.
+class Panel : public QWidget {
+public:
+    int escapes = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::panelColor());
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) ++escapes;
+    }
+};
+
+// A box on an editor of its own (its arguments given), inside a shown panel, its scripted checks' steps
+// held until the test runs them and its report lines kept.
+struct Harness {
+    TempFolder folder;
+    Preferences preferences{folder / "preferences.json"};
+    std::unique_ptr<EditorModel> editor;
+    Panel panel;
+    PromptBox* box = nullptr;
+    std::deque<std::pair<std::chrono::milliseconds, std::function<void()>>> steps;
+    std::vector<std::string> lines;
+    int submits = 0;
+
+    explicit Harness(Project project, std::vector<std::string> arguments = {"lumivane"}, QString text = {}) {
+        EditorSetup setup;
+        setup.preferences = &preferences;
+        setup.arguments = std::move(arguments);
+        editor = std::make_unique<EditorModel>(std::move(setup));
+        editor->load(std::move(project), std::nullopt, false);
+        box = new PromptBox(*editor, std::move(text), QStringLiteral("Describe an edit, @ to mention"), &panel);
+        box->setScheduler([this](std::chrono::milliseconds delay, std::function<void()> step) {
+            steps.emplace_back(delay, std::move(step));
+        });
+        box->setLineWriter([this](std::string_view line) { lines.emplace_back(line); });
+        QObject::connect(box, &PromptBox::submitted, [this] { ++submits; });
+        auto* layout = new QVBoxLayout(&panel);
+        layout->setContentsMargins(14, 14, 14, 14);
+        layout->addWidget(box);
+        panel.resize(380, 330);
+    }
+    void show() {
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        turn();
+    }
+    MentionField& field() { return *box->field(); }
+    void type(const char* text) {
+        QTest::keyClicks(box->field(), QString::fromUtf8(text));
+        turn();
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(box->field(), key, mods);
+        turn();
+    }
+    // Runs the next held step; its delay.
+    std::chrono::milliseconds step() {
+        auto [delay, run] = std::move(steps.front());
+        steps.pop_front();
+        run();
+        turn();
+        return delay;
+    }
+    QString pickedID() const {
+        const auto options = box->currentOptions();
+        return box->picked() < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(box->picked())].id
+                                                                 : QString();
+    }
+};
+
+Project library() {
+    TimelineSketch s;
+    s.video("Beach day", 95.6);
+    s.sound("Song", 30);
+    return s.project;
+}
+
+TEST(PromptBoxTest, GrowsWithItsTextBetweenTheLimits) {
+    Harness h(Project{});
+    h.show();
+    EXPECT_EQ(h.box->fieldBoxHeight(), 66);
+    EXPECT_GT(h.box->textHeight(), 0);
+
+    // Line by line: the box grows by whole lines once the text is taller than the minimum, up to 198.
+    std::vector<int> heights;
+    QString text = QStringLiteral("line");
+    for (int lines = 1; lines <= 16; ++lines) {
+        h.box->setText(text);
+        turn();
+        heights.push_back(h.box->fieldBoxHeight());
+        text += QStringLiteral("\nline");
+    }
+    EXPECT_EQ(heights.front(), 66);
+    EXPECT_EQ(heights.back(), 198);
+    int grew = 0;
+    for (std::size_t i = 1; i < heights.size(); ++i) {
+        EXPECT_GE(heights[i], heights[i - 1]);
+        if (heights[i] > heights[i - 1] && heights[i] < 198) {
+            ++grew;
+            EXPECT_NEAR(heights[i] - heights[i - 1], QFontMetricsF(h.field().font()).lineSpacing(), 1.5);
+        }
+    }
+    EXPECT_GE(grew, 5);
+    EXPECT_GT(h.field().verticalScrollBar()->maximum(), 0);  // beyond 198 the field scrolls
+
+    h.box->setText(QStringLiteral("one\ntwo\nthree"));
+    const double three = h.box->textHeight();
+    h.box->setText(QStringLiteral("one\ntwo\nthree\n"));
+    EXPECT_GT(h.box->textHeight(), three);  // a trailing line break counts
+}
+
+TEST(PromptBoxTest, TheListOpensOnTheFirstEnabledRowAndTheArrowsSkipDisabledRows) {
+    Harness h(library());
+    h.show();
+    EXPECT_FALSE(h.box->list()->isVisible());
+    h.type("@");
+    ASSERT_TRUE(h.box->list()->isVisible());
+    const auto options = h.box->currentOptions();
+    ASSERT_EQ(options.size(), 3u);  // selected (disabled), playhead, media:
+    EXPECT_FALSE(options[0].enabled);
+    EXPECT_EQ(h.pickedID(), "playhead");
+    EXPECT_EQ(h.box->list()->height(), 3 * 25 + 6);
+
+    const std::pair<Qt::Key, const char*> moves[] = {
+        {Qt::Key_Down, "media"}, {Qt::Key_Down, "playhead"}, {Qt::Key_Up, "media"}, {Qt::Key_Up, "playhead"}};
+    for (const auto& [key, id] : moves) {
+        h.key(key);
+        EXPECT_EQ(h.pickedID(), id);
+    }
+    EXPECT_EQ(h.field().text(), QStringLiteral("@"));
+
+    // "media:" keeps the list, with the media rows; a media row goes in with a space and closes it.
+    h.key(Qt::Key_Down);
+    h.key(Qt::Key_Return);
+    EXPECT_EQ(h.field().text(), QStringLiteral("@media:"));
+    EXPECT_EQ(h.box->query(), QStringLiteral("media:"));
+    ASSERT_TRUE(h.box->list()->isVisible());
+    EXPECT_EQ(h.box->list()->options().size(), 2u);
+    EXPECT_EQ(h.pickedID(), h.box->list()->options()[0].id);
+    h.key(Qt::Key_Down);
+    h.key(Qt::Key_Return);
+    EXPECT_EQ(h.field().text(), QStringLiteral("@Song "));
+    EXPECT_EQ(h.box->text(), QStringLiteral("@Song "));
+    EXPECT_FALSE(h.box->list()->isVisible());
+    EXPECT_EQ(h.submits, 0);
+}
+
+TEST(PromptBoxTest, AMouseClickPicksAnEnabledRowOnly) {
+    Harness h(library());
+    h.show();
+    h.type("trim @");
+    MentionList& list = *h.box->list();
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(0).center().toPoint());  // disabled
+    turn();
+    EXPECT_EQ(h.field().text(), QStringLiteral("trim @"));
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(1).center().toPoint());
+    turn();
+    EXPECT_EQ(h.field().text(), QStringLiteral("trim @playhead "));
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_TRUE(h.field().hasFocus());
+}
+
+TEST(PromptBoxTest, EscClosesTheListAndStaysInThePopover) {
+    Harness h(library());
+    h.show();
+    h.type("@so");
+    ASSERT_TRUE(h.box->list()->isVisible());
+    h.key(Qt::Key_Escape);
+    EXPECT_FALSE(h.box->list()->isVisible());
+    EXPECT_EQ(h.panel.escapes, 0);
+    h.key(Qt::Key_Escape);  // no list: on to the popover
+    EXPECT_EQ(h.panel.escapes, 1);
+    EXPECT_EQ(h.field().text(), QStringLiteral("@so"));
+}
+
+TEST(PromptBoxTest, ANamelessQueryShowsNoListAndLeavesTheKeysToTheHistory) {
+    Project project = library();
+    project.magicHistory = SharedList<MagicHistory::Entry>({{"A", "claude", {}}, {"B", "local", {}}});
+    Harness h(project);
+    h.show();
+    h.type("@zzz");
+    EXPECT_EQ(h.box->query(), QStringLiteral("zzz"));
+    EXPECT_FALSE(h.box->list()->isVisible());
+    EXPECT_FALSE(h.box->handleKey(Key::accept));
+    EXPECT_FALSE(h.box->handleKey(Key::escape));
+    EXPECT_FALSE(h.box->handleKey(Key::up));  // "@zzz" is no request of the history
+
+    // A (newest) and B, from an empty box.
+    h.box->setText(QString());
+    struct Step {
+        Key key;
+        bool taken;
+        const char* text;
+    };
+    const Step steps[] = {{Key::up, true, "A"},   {Key::up, true, "B"},   {Key::up, true, "B"},
+                          {Key::down, true, "A"}, {Key::down, true, ""},  {Key::down, false, ""}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(h.box->handleKey(s.key), s.taken) << s.text;
+        EXPECT_EQ(h.box->text(), QString::fromUtf8(s.text));
+        EXPECT_EQ(h.field().text(), QString::fromUtf8(s.text));
+    }
+    h.key(Qt::Key_Up);  // through the field: the recalled text, the caret at its end
+    EXPECT_EQ(h.field().text(), QStringLiteral("A"));
+    EXPECT_EQ(h.field().textCursor().position(), 1);
+    h.box->setText(QStringLiteral("something else"));
+    EXPECT_FALSE(h.box->handleKey(Key::up));
+    EXPECT_FALSE(h.box->handleKey(Key::down));
+}
+
+TEST(PromptBoxTest, ShowingTheBoxPrefillsTheSelection) {
+    TimelineSketch s;
+    const Uuid clip = s.clip(s.video("Beach", 5), s.v(1), 0, 5).id;
+    struct Case {
+        bool selected;
+        QString text;
+        QString after;
+    };
+    const Case cases[] = {
+        {true, QString(), QStringLiteral("@selected ")},
+        {true, QStringLiteral(" \t"), QStringLiteral("@selected ")},
+        {false, QStringLiteral(" @selected "), QString()},
+        {true, QStringLiteral("@selected trim"), QStringLiteral("@selected trim")},
+        {false, QStringLiteral("@selected trim"), QStringLiteral("@selected trim")},
+    };
+    for (const Case& c : cases) {
+        Harness h(s.project, {"lumivane"}, c.text);
+        if (c.selected) h.editor->setSelection({clip});
+        h.show();
+        EXPECT_EQ(h.box->text(), c.after) << c.text.toStdString();
+        EXPECT_EQ(h.field().text(), c.after);
+        EXPECT_TRUE(h.field().hasFocus());
+        EXPECT_TRUE(h.steps.empty());  // no scripted check without its switch
+    }
+}
+
+TEST(PromptBoxTest, TheEscCheckWritesOneLine) {
+    Harness h(library(), {"lumivane", "--magic-esc-test"});
+    h.show();
+    std::vector<std::chrono::milliseconds> delays;
+    while (!h.steps.empty()) delays.push_back(h.step());
+    using std::chrono::milliseconds;
+    EXPECT_EQ(delays, (std::vector<milliseconds>{milliseconds(600), milliseconds(300), milliseconds(300),
+                                                 milliseconds(300)}));
+    EXPECT_EQ(h.lines, std::vector<std::string>{"MENTION ESC open=true closed=true reopened=true"});
+    EXPECT_EQ(h.field().text(), QStringLiteral("@"));
+}
+
+TEST(PromptBoxTest, TheTypeCheckOpensTheListAsTyping) {
+    Harness h(library(), {"lumivane", "--magic-type", "@pl", "--magic-type", "@se"});
+    h.show();
+    ASSERT_EQ(h.steps.size(), 1u);
+    EXPECT_EQ(h.step(), std::chrono::milliseconds(600));
+    EXPECT_EQ(h.field().text(), QStringLiteral("@pl"));
+    ASSERT_TRUE(h.box->list()->isVisible());
+    EXPECT_EQ(h.pickedID(), "playhead");
+
+    Harness none(library(), {"lumivane", "--magic-type"});
+    none.show();
+    EXPECT_TRUE(none.steps.empty());
+}
+
+TEST(PromptBoxTest, PicturesOfTheOpenList) {
+    for (const auto& [theme, name] : {std::pair{AppTheme::dark, "prompt-box-list-dark"},
+                                      std::pair{AppTheme::light, "prompt-box-list-light"}}) {
+        useTheme(theme);
+        TimelineSketch s;
+        s.video("Beach day", 95.6);
+        s.video("Sunset walk", 12.4);
+        s.marker(3, "Sunrise", MarkerTint::yellow);
+        s.marker(8, "Swell", MarkerTint::blue);
+        Harness h(s.project);
+        h.show();
+        h.type("Trim @Beach day to 0:05, then open on @s");
+        ASSERT_TRUE(h.box->list()->isVisible());
+        const auto options = h.box->list()->options();
+        ASSERT_GE(options.size(), 4u);
+        EXPECT_FALSE(options[0].enabled);
+        EXPECT_TRUE(options[1].tint.has_value());
+        EXPECT_EQ(h.field().boldRanges().size(), 2u);
+        EXPECT_FALSE(saveScreen(h.panel, name).empty());
+    }
+    useTheme(AppTheme::dark);
+}
+
+}  // namespace
+}  // namespace lumivane
