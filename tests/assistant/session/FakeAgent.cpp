@@ -7,7 +7,8 @@
 //   vanish            the status command removes the tool itself afterwards (a run then can't start it)
 //   tool, arguments   a run posts this one tool call to the address on its command line
 //   transcript        a run prints these pieces to standard output, one write each
-//   stderr            a run prints this to standard error
+//   stderr            a run prints this to standard error, then the bytes of "$HOME/fake-stderr" if any
+//   statusHang        the status command waits until it is ended
 //   hang              a run then waits until it is killed
 //   ignoreTerm        … and ignores the terminate signal
 //   exit              the run's exit code
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
                                (arguments.size() == 1 && arguments[0] == "login");
     if (statusCommand) {
         keep();
+        if (setting("statusHang", false).get<bool>())
+            for (;;) ::pause();
         const bool signedIn = fs::exists(home / "fake-signed-in");
         writeAll(1, setting(signedIn ? "statusAfterLogin" : "status", "").get<std::string>());
         if (setting("vanish", false).get<bool>()) fs::remove(fs::path(argv[0]));
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
         ::usleep(2000);
     }
     writeAll(2, setting("stderr", "").get<std::string>());
+    if (std::ifstream bytes(home / "fake-stderr", std::ios::binary); bytes) writeAll(2, readAll(bytes));
     if (setting("hang", false).get<bool>()) {
         std::ofstream(home / "fake-hanging") << ::getpid();
         for (;;) ::pause();

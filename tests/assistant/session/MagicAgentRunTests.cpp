@@ -330,6 +330,31 @@ TEST(MagicAgentRunTest, SignInGate) {
     }
 }
 
+TEST(MagicAgentRunTest, AStopDuringTheFirstStatusCheckEndsTheGateWithoutAsking) {
+    RunFixture f;
+    f.configure({{"statusHang", true}});
+    f.session->start("Put the beach first", Kind::claude, *f.editor);
+    ASSERT_TRUE(spinUntil([&] { return !f.calls().empty() && f.session->process(); }));
+    f.session->stop();
+    ASSERT_TRUE(spinUntil([&] { return !f.session->running(); }));
+    EXPECT_TRUE(f.dialogs->alerts.empty());
+    EXPECT_FALSE(f.session->note());
+    EXPECT_FALSE(f.session->draft());
+    EXPECT_EQ(f.kills.size(), 1u) << "the check is killed too if it outlives its terminate";
+}
+
+TEST(MagicAgentRunTest, StandardErrorCutInsideACharacterStillReachesTheAlert) {
+    RunFixture f;
+    f.configure({{"status", kSignedIn.dump()}, {"exit", 1}});
+    // More than 64 KiB of errors, the last character cut after its first two bytes.
+    f.write("fake-stderr", std::string(70000, 'e') + "\nbroke \xE2\x9C");
+    f.run(Kind::claude);
+    ASSERT_EQ(f.dialogs->alerts.size(), 1u);
+    const std::string text = f.dialogs->alerts[0].informativeText;
+    EXPECT_EQ(QString::fromStdString(text).size(), 600) << "the last 600 characters";
+    EXPECT_NE(text.find("broke \xEF\xBF\xBD"), std::string::npos) << "the cut character reads as U+FFFD";
+}
+
 TEST(MagicAgentRunTest, AServerTheRunStartedStopsAtFinishWhenTheSwitchWentOff) {
     RunFixture f;
     f.configure({{"status", "{}"}});
