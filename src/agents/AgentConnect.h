@@ -94,6 +94,9 @@ public:
     // The "claude" tool, looked up once per refresh.
     std::optional<std::filesystem::path> claudeCLI();
     std::optional<std::filesystem::path> codexCLI() const;
+    // The Claude desktop app's program, and whether the Codex or ChatGPT desktop app is installed.
+    std::optional<std::filesystem::path> claudeApp() const;
+    bool codexAppInstalled() const;
 
     // --- Set-up steps ------------------------------------------------------------------------------
     static std::string launcherScript(const std::filesystem::path& executable, const std::string& caller);
@@ -124,8 +127,6 @@ private:
     void refreshLaunchers();
     void watchForClaude();
     void endWatch();
-    std::optional<std::filesystem::path> claudeApp() const;
-    bool codexAppInstalled() const;
     bool openBundleInClaude() const;
     std::vector<std::filesystem::path> lumivaneExtensions() const;
     Task<void> connectTask(AgentApp app);

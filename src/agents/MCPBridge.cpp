@@ -25,6 +25,7 @@
 #include "agents/MCPPortFile.h"
 #include "agents/MCPServer.h"
 #include "agents/MCPToolRegistry.h"
+#include "agents/SocketOwners.h"
 #include "model/Utf8.h"
 #include "platform/json/OutsideJson.h"
 
@@ -87,26 +88,6 @@ std::optional<ParsedAnswer> parseAnswer(const std::string& bytes) {
     return answer;
 }
 
-// The listeners of a socket table ("/proc/net/tcp" or "tcp6") on a port, any local address: their uids.
-std::vector<uid_t> listenerOwners(const char* table, std::uint16_t port) {
-    std::vector<uid_t> owners;
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);  // column titles
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits;
-        uid_t uid = 0;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
-        if (state != "0A") continue;  // listening
-        const std::size_t colon = local.rfind(':');
-        if (colon == std::string::npos) continue;
-        if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) != port) continue;
-        owners.push_back(uid);
-    }
-    return owners;
-}
-
 void launchProgram() {
     char path[] = "/proc/self/exe";
     char* arguments[] = {path, nullptr};
@@ -148,8 +129,8 @@ void printLine(std::string text) {
 }  // namespace
 
 bool loopbackListenerIsOurs(std::uint16_t port, uid_t uid) {
-    auto owners = listenerOwners("/proc/net/tcp", port);
-    const auto six = listenerOwners("/proc/net/tcp6", port);
+    auto owners = SocketOwners::listenerOwners(SocketOwners::read("/proc/net/tcp"), port);
+    const auto six = SocketOwners::listenerOwners(SocketOwners::read("/proc/net/tcp6"), port);
     owners.insert(owners.end(), six.begin(), six.end());
     return !owners.empty() && std::all_of(owners.begin(), owners.end(), [&](uid_t owner) { return owner == uid; });
 }

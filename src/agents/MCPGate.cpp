@@ -15,6 +15,8 @@ constexpr std::string_view kPathSentence = "Lumivane's tool server is at /mcp; s
 constexpr std::string_view kKeySentence =
     "Lumivane needs its access key: send “Authorization: Bearer” with the key from the file mcp-token in "
     "Lumivane's Agents folder.";
+constexpr std::string_view kDraftOwnerSentence =
+    "Lumivane lets only programs of the person using it work on an assistant draft.";
 constexpr std::string_view kSwitchSentence = "AI Agents is turned off in Lumivane; turn it on to let agents edit.";
 constexpr std::string_view kMethodSentence = "Send JSON-RPC messages with POST; DELETE ends a session.";
 constexpr std::string_view kTypeSentence = "Send the message as JSON, with “Content-Type: application/json”.";
@@ -29,7 +31,7 @@ bool pathIsOurs(std::string_view path) { return path.substr(0, path.find('?')) =
 
 }  // namespace
 
-MCPGate::MCPGate(std::string key) : key_(std::move(key)) {}
+MCPGate::MCPGate(std::string key, uid_t owner) : key_(std::move(key)), owner_(owner) {}
 
 HTTPResponse MCPGate::refusal(std::string_view status, const std::string& sentence) {
     return HTTPResponse{std::string(status), {{"Content-Type", "application/json"}},
@@ -57,7 +59,7 @@ bool MCPGate::keyMatches(const std::string& authorization) const {
     return HTTPText::constantTimeEquals(HTTPText::trim(value.substr(space + 1)), key_);
 }
 
-std::optional<HTTPResponse> MCPGate::judgeHead(const HTTPRequest& request) const {
+std::optional<HTTPResponse> MCPGate::judgeHead(const HTTPRequest& request, const PeerOwner& peer) const {
     auto refuse = [](std::string_view status, std::string_view sentence) {
         return std::optional<HTTPResponse>(refusal(status, std::string(sentence)));
     };
@@ -67,6 +69,7 @@ std::optional<HTTPResponse> MCPGate::judgeHead(const HTTPRequest& request) const
 
     const auto token = HTTPText::queryValue(request.path, "draft");
     const bool liveDraft = token && MCPDraft::isOpen(*token);
+    if (liveDraft && !(peer && peer() == owner_)) return refuse(HTTPStatus::forbidden, kDraftOwnerSentence);
     if (!liveDraft && !keyMatches(request.header("authorization"))) {
         auto refused = refuse(HTTPStatus::unauthorized, kKeySentence);
         refused->headers.emplace_back("WWW-Authenticate", "Bearer");
@@ -85,9 +88,9 @@ std::optional<HTTPResponse> MCPGate::judgeHead(const HTTPRequest& request) const
     return std::nullopt;
 }
 
-MCPGate::Verdict MCPGate::judge(HTTPRequest request) const {
+MCPGate::Verdict MCPGate::judge(HTTPRequest request, const PeerOwner& peer) const {
     Verdict verdict;
-    if ((verdict.refusal = judgeHead(request))) return verdict;
+    if ((verdict.refusal = judgeHead(request, peer))) return verdict;
 
     Incoming& incoming = verdict.incoming;
     incoming.draftToken = HTTPText::queryValue(request.path, "draft");

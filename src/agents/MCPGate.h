@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +23,7 @@ namespace lumivane {
 //   Host          exactly "127.0.0.1" or "localhost", with the listening port or none     else 403
 //   Origin        absent, empty, or exactly http://127.0.0.1:PORT or http://localhost:PORT else 403
 //   path          exactly "/mcp", a query allowed                                          else 404
+//   draft owner   a "draft" query naming an open draft comes from a socket of this user     else 403
 //   key           "Authorization: Bearer <key>", unless the "draft" query names an open draft else 401
 //   switch        on, or the "draft" query names an open draft                             else 403
 //   method        POST or DELETE                                                           else 405
@@ -44,7 +49,12 @@ public:
         Incoming incoming;
     };
 
-    explicit MCPGate(std::string key);
+    // The uid of the program at the other end of the connection, asked only when a request names an
+    // open draft (a draft's token travels on an agent's command line, where every local user can read
+    // it); none when it can't be found.
+    using PeerOwner = std::function<std::optional<uid_t>()>;
+
+    explicit MCPGate(std::string key, uid_t owner = ::getuid());
 
     const std::string& key() const { return key_; }
     void setPort(std::uint16_t port) { port_.store(port); }
@@ -54,8 +64,9 @@ public:
 
     // The rules that need only the head (all but the body's), so that a request is refused before its
     // body is read: the refusal, or none.
-    std::optional<HTTPResponse> judgeHead(const HTTPRequest& request) const;
-    Verdict judge(HTTPRequest request) const;
+    // Without a PeerOwner no request may work on a draft.
+    std::optional<HTTPResponse> judgeHead(const HTTPRequest& request, const PeerOwner& peer = {}) const;
+    Verdict judge(HTTPRequest request, const PeerOwner& peer = {}) const;
 
     // A refusal with its JSON-RPC error body (id null).
     static HTTPResponse refusal(std::string_view status, const std::string& sentence);
@@ -66,6 +77,7 @@ private:
     bool keyMatches(const std::string& authorization) const;
 
     const std::string key_;
+    const uid_t owner_;
     std::atomic<std::uint16_t> port_{0};
     std::atomic<bool> enabled_{true};
 };

@@ -15,12 +15,14 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "agents/SocketOwners.h"
 #include "platform/dispatch/MainThread.h"
 
 namespace lumivane {
@@ -58,6 +60,15 @@ struct Connection {
     std::string out;
     std::size_t sent = 0;
     std::size_t drained = 0;
+    std::optional<std::optional<uid_t>> owner;  // the peer's uid, once asked
+
+    // The peer's uid, looked up at most once per connection.
+    MCPGate::PeerOwner peerOwner() {
+        return [this] {
+            if (!owner) owner = SocketOwners::peerOwner(fd);
+            return *owner;
+        };
+    }
 };
 
 // Sends what the socket takes now; true when everything is sent.
@@ -366,14 +377,14 @@ bool MCPListener::State::advance(std::uint64_t id, Connection& c, const std::sha
             answerNow(id, c, MCPGate::refusal(HTTPStatus::badRequest, "This isn't a request Lumivane can read."), false);
             return false;
         }
-        complete(id, c, gate->judge(std::move(parse.request)), self);
+        complete(id, c, gate->judge(std::move(parse.request), c.peerOwner()), self);
         return false;
     }
     auto parse = HTTPRequest::parse(c.in, limits);
     switch (parse.kind) {
     case HTTPParse::Kind::incomplete:
         if (parse.wanted == 0) return true;
-        if (auto refusal = gate->judgeHead(parse.request)) {
+        if (auto refusal = gate->judgeHead(parse.request, c.peerOwner())) {
             answerNow(id, c, *refusal, true);
             return false;
         }
@@ -385,7 +396,7 @@ bool MCPListener::State::advance(std::uint64_t id, Connection& c, const std::sha
         answerNow(id, c, MCPGate::refusal(parse.status, parse.reason), true);
         return false;
     case HTTPParse::Kind::request:
-        complete(id, c, gate->judge(std::move(parse.request)), self);
+        complete(id, c, gate->judge(std::move(parse.request), c.peerOwner()), self);
         return false;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "app/PaneFactory.h"
 #include "editor/launch/LaunchHooks.h"
 
+class QObject;
 class QWidget;
 
 namespace lumivane {
@@ -45,6 +46,9 @@ struct AppHooks {
     // over MagicState's own fields), the connection refresh, stopping every kind of work and the
     // popover. Empty: no outside agent, nothing to refresh, stop clears the local stage, no popover.
     std::function<void(MagicButtonInputs&)> agentInputs;
+    // Calls `changed` (on the main thread) whenever what agentInputs reports may have changed, for as
+    // long as `context` lives. Empty: never.
+    std::function<void(QObject* context, std::function<void()> changed)> watchAgentInputs;
     std::function<void()> refreshConnections;
     std::function<void()> stopMagic;
     std::function<void(QWidget* anchor)> openMagicPopover;

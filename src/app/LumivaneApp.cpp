@@ -181,6 +181,7 @@ void LumivaneApp::makeContent(Preferences& preferences, ShortcutStore& keys) {
     for (auto signal : {&MagicState::busyChanged, &MagicState::statusChanged, &MagicState::stageChanged,
                         &MagicState::activityChanged})
         connect(&magic, signal, toolbar_, refreshButton);
+    if (hooks_.watchAgentInputs) hooks_.watchAgentInputs(toolbar_, refreshButton);
     connect(qApp, &QGuiApplication::applicationStateChanged, toolbar_, [this] { toolbar_->refreshMagicItem(); });
 
     fullScreen_ = std::make_unique<ViewerFullScreen>();

@@ -1,10 +1,12 @@
 #include "app/AppHooks.h"
 
+#include "agents/AgentConnect.h"
 #include "agents/MCPServer.h"
 #include "app/MagicPopoverWindow.h"
 #include "app/launch/CaptionsCheck.h"
 #include "assistant/MagicState.h"
 #include "assistant/show/MagicAnchors.h"
+#include "assistant/session/MagicAgent.h"
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorModel.h"
 #include "inspector/CurveMenu.h"
@@ -15,14 +17,46 @@
 
 namespace lumivane {
 
+namespace {
+
+// The outside agents' session: the show it plays through, the stop that reaches it, what the Magic
+// button reads of it and the refresh of the agent apps' connections. The session is made on first use.
+void plugInAgentSession(AppHooks& hooks) {
+    MagicShowSeam& show = MagicAgent::programShow();
+    show.showPlaying = [] { return MagicShow::current() != nullptr; };
+    show.play = [](EditorModel& editor, const MagicPlan& plan, std::function<void()> done) {
+        return MagicShow::play(editor, plan, std::move(done));
+    };
+    show.framePlan = [](EditorModel& editor, const MagicPlan& plan) { MagicShow::framePlanOnTimeline(editor, plan); };
+    MagicShow::stopAgentRunner() = [] { MagicAgent::shared().stop(); };
+    hooks.agentInputs = [](MagicButtonInputs& inputs) {
+        const MagicAgent& session = MagicAgent::shared();
+        inputs.agentRunning = session.running();
+        if (session.agent())
+            inputs.agent = *session.agent() == MagicAgentKind::claude ? MagicButtonInputs::Agent::claude
+                                                                      : MagicButtonInputs::Agent::chatgpt;
+        inputs.agentStatus = session.status();
+        inputs.ready = session.ready();
+    };
+    hooks.watchAgentInputs = [](QObject* context, std::function<void()> changed) {
+        MagicAgent& session = MagicAgent::shared();
+        for (auto signal : {&MagicAgent::runningChanged, &MagicAgent::agentChanged, &MagicAgent::statusChanged,
+                            &MagicAgent::readyChanged})
+            QObject::connect(&session, signal, context, changed);
+    };
+    hooks.refreshConnections = [] { AgentConnect::shared().refresh(); };
+}
+
+}  // namespace
+
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
 // (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the inspector's curve
 // menu (launch.curveMenu), the assistant's popover (openMagicPopover; it opens empty until the
-// assistant's content lands) and the agent show (agentShowRunning, stopMagic, launch.anchorFrame).
-// Still empty: the panes other parts provide (panes), the rest of the assistant's outside-agent seams
-// (agentInputs, refreshConnections) and the checks of the switch chain that the import, analysis,
-// caption, hand-off, assistant and export parts provide.
+// assistant's content lands), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
+// outside agents' session (agentInputs, refreshConnections).
+// Still empty: the panes other parts provide (panes) and the checks of the switch chain that the
+// import, analysis, caption, hand-off, assistant and export parts provide.
 AppHooks programHooks() {
     AppHooks hooks;
     hooks.attachToolServer = [](EditorModel& editor) { MCPServer::shared().setModel(&editor); };
@@ -53,6 +87,7 @@ AppHooks programHooks() {
     };
     // The switch chain's captions check (19), which edits through the tool server.
     hooks.launch.captionsTest = captionsCheck;
+    plugInAgentSession(hooks);
     return hooks;
 }
 

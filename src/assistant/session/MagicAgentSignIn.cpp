@@ -1,0 +1,102 @@
+// The sign-in gate every run passes: the tool's status command, the alert that offers signing in, the
+// tool's own sign-in command and the check after it.
+
+#include "assistant/session/MagicAgent.h"
+
+#include <QLocale>
+
+#include "editor/EditorDialogs.h"
+#include "editor/EditorModel.h"
+#include "platform/json/OutsideJson.h"
+
+namespace lumivane {
+
+namespace {
+
+QStringList statusArguments(MagicAgentKind kind) {
+    return kind == MagicAgentKind::claude ? QStringList{"auth", "status", "--json"} : QStringList{"login", "status"};
+}
+
+QStringList signInArguments(MagicAgentKind kind) {
+    return kind == MagicAgentKind::claude ? QStringList{"auth", "login", "--claudeai"} : QStringList{"login"};
+}
+
+std::string signInExplanation(MagicAgentKind kind) {
+    return kind == MagicAgentKind::claude
+               ? "Magic uses Claude through Claude Code on this computer, with your Claude plan. It needs signing in "
+                 "once, in your browser."
+               : "Magic uses ChatGPT through Codex, which comes with the ChatGPT app, with your ChatGPT plan. It needs "
+                 "signing in once, in your browser.";
+}
+
+}  // namespace
+
+bool MagicAgent::claudeSignedIn(const QString& output) {
+    const QByteArray bytes = output.toUtf8();
+    const auto json = parseOutsideJson(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!json.is_object()) return false;
+    const auto loggedIn = json.find("loggedIn");
+    return loggedIn != json.end() && loggedIn->is_boolean() && loggedIn->get<bool>();
+}
+
+bool MagicAgent::codexSignedIn(const QString& output) {
+    const QString lower = QLocale().toLower(output);
+    return lower.contains(QStringLiteral("logged in")) && !lower.contains(QStringLiteral("not logged in"));
+}
+
+MainTask<bool> MagicAgent::isSignedIn(Kind kind, QString tool) {
+    const QString output = co_await runTool(tool, statusArguments(kind));
+    co_return kind == Kind::claude ? claudeSignedIn(output) : codexSignedIn(output);
+}
+
+MainTask<bool> MagicAgent::ensureSignedIn(Kind kind, QString tool) {
+    if (co_await isSignedIn(kind, tool)) co_return true;
+    // A stop during the first check ends the gate at once, without asking.
+    if (stopped_) co_return false;
+    EditorModel* editor = model_.data();
+    if (!editor) co_return false;
+
+    const QString name = displayName(kind);
+    LumivaneAlert ask;
+    ask.messageText = "Sign in to " + name.toStdString();
+    ask.informativeText = signInExplanation(kind);
+    ask.addButton("Sign In");
+    ask.addButton("Cancel");
+    if (editor->dialogs().runModal(ask) != LumivaneAlert::firstButtonReturn) co_return false;
+
+    setStatus(QStringLiteral("Signing in to ") + name);
+    const QString output = co_await runTool(tool, signInArguments(kind));
+    if (stopped_) co_return false;
+    if (co_await isSignedIn(kind, tool)) co_return true;
+    if (stopped_) co_return false;
+    alert(name.toStdString() + " isn't signed in",
+          output.isEmpty() ? std::string("Signing in didn't finish.") : output.left(600).toStdString());
+    co_return false;
+}
+
+MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments) {
+    auto* child = new QProcess(this);
+    child->setProgram(tool);
+    child->setArguments(arguments);
+    child->setProcessEnvironment(toolEnvironment());
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process_ = child;
+
+    auto begin = [child](std::function<void(bool)> done) {
+        QObject::connect(child, &QProcess::finished, child, [done] { done(true); });
+        QObject::connect(child, &QProcess::errorOccurred, child, [done](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) done(false);
+        });
+        child->start();
+    };
+    const bool ran = co_await whenCalled<bool>(begin);
+
+    if (process_ == child) process_ = nullptr;
+    // Lenient: a cut inside a character still reads, with U+FFFD in its place.
+    const QString output = ran ? QString::fromUtf8(child->readAll()) : child->errorString();
+    child->deleteLater();
+    co_return output;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+#include "model/MagicPlan.h"
+
+namespace lumivane {
+
+class EditorModel;
+
+// What an outside agent's run asks of the agent show, which paints over the main window and so lives a
+// level above the session: the program fills these (ProgramHooks.cpp), tests fill them with recorders.
+// Each empty member is the run without a show: no overlay, and a plan that no show plays lands at once
+// through EditorModel::commitMagicEdits.
+struct MagicShowSeam {
+    // Whether a show is playing now (MagicShow::current). Empty: never.
+    std::function<bool()> showPlaying;
+    // Plays the plan as a show and runs `done` when it has ended; false when it did nothing. Empty: false.
+    std::function<bool(EditorModel& editor, const MagicPlan& plan, std::function<void()> done)> play;
+    // Fits the timeline to the plan's outcome before the show. Empty: nothing.
+    std::function<void(EditorModel& editor, const MagicPlan& plan)> framePlan;
+    // The thinking overlay: shown for an agent (label and cursor colour), whether one is current, handed
+    // over to the show, and faded out without completion. Empty: no overlay.
+    std::function<void(EditorModel& editor, const QString& label, const QColor& color)> beginThinking;
+    std::function<bool()> thinkingShown;
+    std::function<void()> handOverThinking;
+    std::function<void()> fadeOutThinking;
+};
+
+}  // namespace lumivane
