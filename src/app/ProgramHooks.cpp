@@ -1,6 +1,7 @@
 #include "app/AppHooks.h"
 
 #include "agents/MCPServer.h"
+#include "app/LiveShowPerformer.h"
 #include "app/MagicPopoverWindow.h"
 #include "assistant/MagicState.h"
 #include "assistant/show/MagicAnchors.h"
@@ -50,6 +51,15 @@ AppHooks programHooks() {
         if (const auto frame = MagicAnchors::frame(key)) return QRectF(*frame);
         return std::nullopt;
     };
+    {
+        // Outside agents' live tool calls play as a show of their own cursor, from the moment the tool
+        // server gets the editor.
+        auto attach = std::move(hooks.attachToolServer);
+        hooks.attachToolServer = [attach](EditorModel& editor) {
+            attach(editor);
+            MCPServer::shared().setPerformer(liveShowPerformer(), liveShowStageTaken);
+        };
+    }
     return hooks;
 }
 

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRegion>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 #include <utility>
@@ -16,7 +17,6 @@
 
 class QPainter;
 class QTimer;
-class QWidget;
 
 namespace lumivane {
 
