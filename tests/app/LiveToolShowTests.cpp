@@ -218,6 +218,19 @@ TEST_F(LiveCalls, ACallWaitsForTheStageAndPastTheLimitIsRefusedWithNothingApplie
     EXPECT_FALSE(MagicShow::current());
 }
 
+TEST_F(LiveCalls, AShowThatGoesWithoutEndingAnswersNotReadyWithNothingApplied) {
+    const Project before = editor->project();
+    std::optional<nlohmann::json> answer;
+    addClip(answer);
+    ASSERT_TRUE(MagicShow::current());
+    MagicShow::current()->revert();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(isError(*answer));
+    EXPECT_EQ(text(*answer), "Lumivane isn't ready yet.");
+    EXPECT_EQ(editor->project(), before);
+}
+
 TEST_F(LiveCalls, AKeyDuringTheShowJumpsToTheEndOfItsWork) {
     std::optional<nlohmann::json> answer;
     addClip(answer);
