@@ -41,6 +41,8 @@ struct MCPServerOptions {
     std::size_t sessionCap = 256;
     std::chrono::milliseconds busyStep{50};      // how often a live edit looks whether the editor is free
     std::chrono::milliseconds busyLimit{240000}; // how long it waits at most
+    // Runs the work on the main thread after the delay; none: a main-thread timer. Tests step time by hand.
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
     bool writesPortFile = true;
 };
 
@@ -76,7 +78,8 @@ public:
 
     static constexpr std::uint16_t defaultPort = 47920;
 
-    // Applies the edits of a changing tool to the live editor; the agent show puts its own here.
+    // Applies the edits of a changing tool to the live editor once the stage is free; the agent show
+    // puts its own here.
     using Performer = std::function<Task<Result<void>>(std::vector<MagicEdit> edits, EditorModel* model,
                                                         std::optional<Client> client)>;
 
@@ -129,10 +132,13 @@ public:
                               std::optional<Client> client, std::shared_ptr<MCPDraft> draft);
 
     // The shared step of the changing tools: on a draft, records the edits; on the live editor, waits
-    // while another Magic edit runs and then applies them as one undo step (through the performer).
+    // while another Magic edit runs (the assistant is busy, or the performer's stage is taken), looking
+    // every `busyStep`, then applies them as one undo step through the performer (or at once without
+    // one). After `busyLimit` of waiting it fails with "Lumivane is busy with another edit; try again in
+    // a moment." and applies nothing: an agent whose call timed out may retry without doubling its edit.
     Task<Result<void>> perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
                                std::shared_ptr<MCPDraft> draft);
-    void setPerformer(Performer performer);
+    void setPerformer(Performer performer, std::function<bool()> stageTaken = {});
 
     MCPToolRegistry& tools() { return *tools_; }
     // Whether the assistant is busy with a Magic edit, as the server sees it.
@@ -186,6 +192,7 @@ private:
     MagicState* magicState_;
     MCPToolRegistry* tools_;
     Performer performer_;
+    std::function<bool()> stageTaken_;
 
     bool running_ = false;
     std::optional<std::string> problem_;

@@ -37,18 +37,21 @@ std::string textAt(const nlohmann::json& object, const char* key) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Waits while another Magic edit holds the editor, then applies the edits as one undo step.
-Task<Result<void>> applyWhenFree(std::vector<MagicEdit> edits, QPointer<EditorModel> model, MagicState* state,
-                                 std::chrono::milliseconds step, std::chrono::milliseconds limit) {
+// Waits, looking every `step`, while the stage is taken; false once `limit` has passed with it taken.
+Task<bool> waitForStage(std::function<bool()> taken, std::chrono::milliseconds step, std::chrono::milliseconds limit,
+                        std::function<void(std::chrono::milliseconds, std::function<void()>)> later) {
     std::chrono::milliseconds waited{0};
-    while (state->busy()) {
-        if (waited >= limit) co_return makeError(ErrorKind::failed, kBusy);
-        co_await sleepOnMain(step);
+    while (taken()) {
+        if (waited >= limit) co_return false;
+        if (later)
+            co_await awaitCompletion<bool>([&later, step](std::function<void(bool)> done) {
+                later(step, [done = std::move(done)] { done(true); });
+            });
+        else
+            co_await sleepOnMain(step);
         waited += step;
     }
-    if (!model) co_return makeError(ErrorKind::failed, kNotReady);
-    model->commitMagicEdits(edits);
-    co_return Result<void>();
+    co_return true;
 }
 
 }  // namespace
@@ -173,11 +176,21 @@ Task<Result<void>> MCPServer::perform(std::vector<MagicEdit> edits, EditorModel*
         co_return Result<void>();
     }
     if (model && !edits.empty()) MCPToolFrame::revealEdits(edits, *model);
-    if (performer_) co_return co_await performer_(std::move(edits), model, std::move(client));
-    co_return co_await applyWhenFree(std::move(edits), QPointer<EditorModel>(model), magicState_, options_.busyStep,
-                                     options_.busyLimit);
+    QPointer<EditorModel> editor(model);
+    MagicState* state = magicState_;
+    std::function<bool()> stageTaken = stageTaken_;
+    const bool free = co_await waitForStage([state, stageTaken] { return state->busy() || (stageTaken && stageTaken()); },
+                                            options_.busyStep, options_.busyLimit, options_.later);
+    if (!free) co_return makeError(ErrorKind::failed, kBusy);
+    if (!editor) co_return makeError(ErrorKind::failed, kNotReady);
+    if (performer_) co_return co_await performer_(std::move(edits), editor.data(), std::move(client));
+    editor->commitMagicEdits(edits);
+    co_return Result<void>();
 }
 
-void MCPServer::setPerformer(Performer performer) { performer_ = std::move(performer); }
+void MCPServer::setPerformer(Performer performer, std::function<bool()> stageTaken) {
+    performer_ = std::move(performer);
+    stageTaken_ = std::move(stageTaken);
+}
 
 }  // namespace lumivane

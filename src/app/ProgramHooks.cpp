@@ -2,6 +2,7 @@
 
 #include "agents/AgentConnect.h"
 #include "agents/MCPServer.h"
+#include "app/LiveShowPerformer.h"
 #include "app/MagicPopoverWindow.h"
 #include "app/launch/CaptionsCheck.h"
 #include "assistant/MagicState.h"
@@ -88,6 +89,15 @@ AppHooks programHooks() {
     // The switch chain's captions check (19), which edits through the tool server.
     hooks.launch.captionsTest = captionsCheck;
     plugInAgentSession(hooks);
+    {
+        // Outside agents' live tool calls play as a show of their own cursor, from the moment the tool
+        // server gets the editor.
+        auto attach = std::move(hooks.attachToolServer);
+        hooks.attachToolServer = [attach](EditorModel& editor) {
+            attach(editor);
+            MCPServer::shared().setPerformer(liveShowPerformer(), liveShowStageTaken);
+        };
+    }
     return hooks;
 }
 

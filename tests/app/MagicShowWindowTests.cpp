@@ -17,37 +17,12 @@
 #include "editor/EditorTestSupport.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
+#include "ShowWindowSupport.h"
 
 namespace lumivane {
 namespace {
 
-// The program's main window, asked for 1480 × 940 (it keeps inside the offscreen screen, so it may get
-// less), over a project of six library items and one clip.
-struct ShowWindow : ::testing::Test {
-    std::unique_ptr<LumivaneApp> app;
-    QWidget* window = nullptr;
-
-    void SetUp() override {
-        testsupport::useTheme(AppTheme::dark);
-        AppHooks hooks = programHooks();
-        hooks.startUpdates = [] {};
-        app = std::make_unique<LumivaneApp>(std::function<bool()>{}, hooks, QStringList{"lumivane"});
-        Project project;
-        for (int i = 0; i < 6; ++i) project.assets.push_back(testsupport::assetAt("/nowhere/Shot " + std::to_string(i) + ".mov"));
-        project.clips.push_back(testsupport::clipOn(project.videoTracks[0].id, 0, 4, project.assets[0].id));
-        app->editor()->load(project, std::nullopt, false);
-        window = app->window();
-        window->resize(1480, 940);
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        if (MagicShow::current()) MagicShow::current()->revert();
-        app.reset();
-    }
-};
+using testsupport::ShowWindow;
 
 MagicLock::Event click(const QWidget* window, QPointF at) {
     MagicLock::Event e;

@@ -217,6 +217,13 @@ public:
     // current, the plan has no tasks, or the editor has no canvas in a visible window; else a show starts
     // that runs the completion when it ends normally (true). False: nothing was done.
     static bool play(EditorModel& model, const MagicPlan& plan, std::function<void()> onFinish = {});
+    // An outside agent's live tool call. No edits: `done` hears the performer's start. With a canvas of
+    // this editor in a visible window: a one-cursor show of the edits one after the other (each waiting
+    // for the one before) on the current project, made current and started; its end tells `done`, and the
+    // show is the answer. Otherwise the edits land at once as one undo step and `done` hears the start.
+    // The caller waits until no show is current first.
+    static MagicShow* playForAgent(EditorModel& model, const std::vector<MagicEdit>& edits, Performer performer,
+                                   HostClock clock = {});
     // Fits the timeline to the plan's outcome (at least 4 s shown, rows at most 62 high, scrolled to the
     // start and to the bottom rows) and answers the zoom it then holds.
     static double framePlanOnTimeline(EditorModel& model, const MagicPlan& plan);

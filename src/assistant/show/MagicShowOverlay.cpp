@@ -2,14 +2,15 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <cmath>
 
+#include "assistant/show/CursorArt.h"
 #include "assistant/show/MagicShow.h"
+#include "assistant/show/WindowOverlay.h"
 #include "editor/EditorModel.h"
 #include "media/MediaStore.h"
 #include "settings/Fonts.h"
@@ -19,61 +20,9 @@ namespace lumivane {
 
 namespace {
 
-// A child of the main window over its whole client area; it never takes a click or the focus.
-class ShowOverlay : public QWidget {
-public:
-    ShowOverlay(MagicShow& owner, QWidget* window) : QWidget(window), show_(&owner) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-        setGeometry(window->rect());
-        QWidget::show();
-        raise();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!show_) return;
-        QPainter painter(this);
-        painter.setClipRegion(event->region());
-        painter.setRenderHint(QPainter::Antialiasing);
-        show_->paintOverlay(painter);
-    }
-
-private:
-    QPointer<MagicShow> show_;
-};
-
-// The arrow, tip at the origin, in an 18 × 24 box.
-QPainterPath arrowPath() {
-    QPainterPath path;
-    path.moveTo(1, 1);
-    path.lineTo(1, 18);
-    path.lineTo(5.2, 14.2);
-    path.lineTo(8.2, 21);
-    path.lineTo(11.2, 19.8);
-    path.lineTo(8.3, 13.2);
-    path.lineTo(14, 13.2);
-    path.closeSubpath();
-    return path;
-}
-
-QFont tagFont() { return interfaceFont(10, QFont::DemiBold); }
-
-double tagWidth(const QString& text) { return std::ceil(QFontMetricsF(tagFont()).horizontalAdvance(text)) + 12; }
-
-QRectF tagRect(const MagicShow::AgentFrame& frame) {
-    const double w = tagWidth(frame.tag);
-    return {frame.at.x() + 10, frame.at.y() + 18, w, 16};
-}
+QRectF tagRect(const MagicShow::AgentFrame& frame) { return cursorTagRect(frame.at, cursorTagWidth(frame.tag)); }
 
 QRectF menuRect(const MagicShow::AgentFrame& frame) { return {frame.menuAt, QSizeF(116, 70)}; }
-
-QColor towardsBlack(QColor c, double amount) {
-    return QColor::fromRgbF(static_cast<float>(c.redF() * (1 - amount)), static_cast<float>(c.greenF() * (1 - amount)),
-                            static_cast<float>(c.blueF() * (1 - amount)));
-}
 
 QColor grey(int level, double alpha = 1) {
     QColor c(level, level, level);
@@ -87,7 +36,10 @@ QColor white(double alpha) { return grey(255, alpha); }
 
 void MagicShow::buildOverlay() {
     if (!window_ || overlay_) return;
-    overlay_ = new ShowOverlay(*this, window_);
+    QPointer<MagicShow> self(this);
+    overlay_ = new WindowOverlay(window_, [self](QPainter& painter) {
+        if (self) self->paintOverlay(painter);
+    });
 }
 
 QWidget* MagicShow::overlay() const { return overlay_; }
@@ -96,7 +48,7 @@ QRegion MagicShow::paintedRegion() const {
     QRegion region;
     for (const AgentFrame& frame : agentFrames) {
         if (!frame.visible) continue;
-        region += QRectF(frame.at - QPointF(4, 4), QSizeF(26, 32)).toAlignedRect();
+        region += cursorArrowBounds(frame.at).toAlignedRect();
         if (!frame.tag.isEmpty()) region += tagRect(frame).adjusted(-1, -1, 1, 1).toAlignedRect();
         if (frame.menu) region += menuRect(frame).adjusted(-10, -10, 10, 10).toAlignedRect();
         if (frame.ghost) region += frame.ghost->adjusted(-2, -2, 2, 2).toAlignedRect();
@@ -225,27 +177,14 @@ void MagicShow::paintOverlay(QPainter& painter) const {
         painter.restore();
     }
     // Each cursor's tag, then its arrow.
-    static const QPainterPath arrow = arrowPath();
+    const double ratio = overlay_ ? overlay_->devicePixelRatioF() : 1.0;
     for (std::size_t i = 0; i < agentFrames.size(); ++i) {
         const AgentFrame& frame = agentFrames[i];
         if (!frame.visible) continue;
         painter.save();
         painter.setOpacity(frame.opacity);
-        if (!frame.tag.isEmpty()) {
-            const QRectF r = tagRect(frame);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(towardsBlack(agents[i].color, 0.18));
-            painter.drawRoundedRect(r, 4, 4);
-            painter.setFont(tagFont());
-            painter.setPen(Qt::white);
-            painter.drawText(r.adjusted(0, 1.5, 0, -0.5), Qt::AlignCenter, frame.tag);
-        }
-        painter.translate(frame.at);
-        painter.scale(frame.scale, frame.scale);
-        painter.fillPath(arrow.translated(0, 1), grey(0, 0.35));
-        painter.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(agents[i].color);
-        painter.drawPath(arrow);
+        if (!frame.tag.isEmpty()) paintCursorTag(painter, tagRect(frame), agents[i].color, frame.tag);
+        paintCursorArrow(painter, frame.at, frame.scale, cursorArrowImage(agents[i].color, ratio));
         painter.restore();
     }
 }

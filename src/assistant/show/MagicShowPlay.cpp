@@ -71,6 +71,27 @@ bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<vo
     return true;
 }
 
+MagicShow* MagicShow::playForAgent(EditorModel& model, const std::vector<MagicEdit>& edits, Performer performer,
+                                   HostClock clock) {
+    if (edits.empty()) {
+        if (performer.done) performer.done(performer.start);
+        return nullptr;
+    }
+    TimelineCanvas* canvas = canvasFor(model);
+    if (!canvas || !canvas->window()->isVisible()) {
+        model.commitMagicEdits(edits);
+        if (performer.done) performer.done(performer.start);
+        return nullptr;
+    }
+    MagicPlan plan{model.project(), {}};
+    for (std::size_t k = 0; k < edits.size(); ++k)
+        plan.tasks.push_back({edits[k], k == 0 ? std::vector<int>{} : std::vector<int>{static_cast<int>(k) - 1}, 0});
+    auto* show = new MagicShow(model, plan, canvas->window(), canvas, std::nullopt, std::move(performer), std::move(clock));
+    setCurrent(show);
+    show->start();
+    return show;
+}
+
 double MagicShow::framePlanOnTimeline(EditorModel& model, const MagicPlan& plan) {
     Project final = plan.base;
     double placedEnd = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "assistant/MagicState.h"
+#include "assistant/show/AgentPresence.h"
 #include "assistant/show/MagicLock.h"
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorModel.h"
@@ -212,6 +213,8 @@ void MagicShow::finish() {
         std::optional<QPointF> handOff;
         if (!agents.empty() && !agents.front().slotIndices.empty())
             handOff = grabRelease(agents.front().slotIndices.back(), true).second;
+        // The agent's cursor stays where it let go until its next call.
+        if (handOff) AgentPresence::shared().park(window_, performer_->name, performer_->color, *handOff);
         if (performer_->done) performer_->done(handOff);
         deleteLater();
         return;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "assistant/MagicState.h"
+#include "assistant/show/AgentPresence.h"
 #include "assistant/show/MagicAnchors.h"
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorTestSupport.h"
@@ -551,12 +552,61 @@ TEST_F(ShowFixture, APerformerShowEndsInPlaceAndTellsItsLastPoint) {
     ASSERT_TRUE(told && *told);
     const auto& first = show->agents.front();
     EXPECT_EQ(**told, *show->showSlots[static_cast<std::size_t>(first.slotIndices.back())].release);
+    // The agent's cursor stays parked there over the window.
+    const AgentPresence::Parked* parked = AgentPresence::shared().find(QStringLiteral("Claude"));
+    ASSERT_TRUE(parked);
+    EXPECT_EQ(parked->at, **told);
+    EXPECT_EQ(AgentPresence::shared().overlay()->parentWidget(), window.get());
+    EXPECT_EQ(AgentPresence::shared().unpark(QStringLiteral("Claude")), **told);
     // The timeline keeps its zoom and playhead; the assistant's state is not the show's to clear.
     EXPECT_DOUBLE_EQ(editor->view().pps(), pps);
     EXPECT_DOUBLE_EQ(editor->playhead, 2);
     EXPECT_TRUE(MagicState::shared().busy());
     MagicState::shared().setBusy(false);
     EXPECT_EQ(editor->history().undoStack().size(), 1u);
+}
+
+TEST_F(ShowFixture, AnAgentsCallChainsItsEditsOnOneCursorOrLandsThemAtOnce) {
+    open();
+    std::vector<std::optional<QPointF>> told;
+    const auto performer = [&] {
+        return MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), [&](std::optional<QPointF> at) { told.push_back(at); }};
+    };
+    const auto gains = [&](double to) {
+        std::vector<MagicEdit> edits;
+        for (std::size_t i = 0; i < 3; ++i) edits.push_back(MagicEdit::gain(clipID(i), 0, to));
+        return edits;
+    };
+    // No edits: only the start point back.
+    EXPECT_FALSE(MagicShow::playForAgent(*editor, {}, performer(), clock.clock()));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], QPointF(30, 40));
+    EXPECT_FALSE(MagicShow::current());
+
+    // Three edits: one show of one cursor, each edit waiting for the one before, one undo step.
+    MagicShow* show = MagicShow::playForAgent(*editor, gains(-4), performer(), clock.clock());
+    ASSERT_TRUE(show);
+    EXPECT_EQ(MagicShow::current(), show);
+    ASSERT_EQ(show->plan().tasks.size(), 3u);
+    EXPECT_EQ(show->plan().tasks[0].after, std::vector<int>{});
+    EXPECT_EQ(show->plan().tasks[1].after, std::vector<int>{0});
+    EXPECT_EQ(show->plan().tasks[2].after, std::vector<int>{1});
+    EXPECT_EQ(show->agents.size(), 1u);
+    EXPECT_EQ(told.size(), 1u);
+    stepAt(*show, show->showEnd);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[1]);
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+    for (const Clip& clip : editor->project().clips) EXPECT_DOUBLE_EQ(clip.gainDB, -4);
+    EXPECT_EQ(AgentPresence::shared().unpark(QStringLiteral("Claude")), told[1]);
+
+    // With the window hidden they land at once, and the start point comes back unchanged.
+    window->hide();
+    EXPECT_FALSE(MagicShow::playForAgent(*editor, gains(-7), performer(), clock.clock()));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2], QPointF(30, 40));
+    EXPECT_EQ(editor->history().undoStack().size(), 2u);
+    for (const Clip& clip : editor->project().clips) EXPECT_DOUBLE_EQ(clip.gainDB, -7);
 }
 
 TEST_F(ShowFixture, TheFramesSlowToFiveASecondWhileTheWindowIsHidden) {
