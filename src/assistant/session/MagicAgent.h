@@ -166,12 +166,13 @@ public:
     // --- Event streams -----------------------------------------------------------------------------
     // A chunk of the agent's standard output: whole lines are read as events, the rest waits.
     void takeOutput(const QByteArray& chunk, Kind kind);
+    void readLine(std::string_view line, Kind kind);
     void readClaude(const nlohmann::json& event);
     void readCodex(const nlohmann::json& event);
     void toolActivity(const std::string& name);
     const QString& lastMessage() const { return lastMessage_; }
     const std::optional<QString>& failure() const { return failure_; }
-    std::size_t pendingBytes() const { return static_cast<std::size_t>(pending_.size()); }
+    std::size_t pendingBytes() const { return pendingSize_; }
     // Puts the stream's fields at the start of a run (for readers of the stream alone).
     void resetStream();
 
@@ -236,8 +237,13 @@ private:
     double lastSeconds_ = 0;
     QPointer<QProcess> process_;
     bool stopped_ = false;
-    QByteArray pending_;
-    std::size_t scanned_ = 0;   // bytes of `pending_` known to hold no line feed
+    // The unfinished line: the chunks it spans, shared rather than copied, each from an offset.
+    struct Piece {
+        QByteArray bytes;
+        qsizetype from = 0;
+    };
+    std::vector<Piece> pending_;
+    std::size_t pendingSize_ = 0;  // bytes in `pending_`, none of them a line feed
     bool dropping_ = false;     // skipping the rest of an over-long line
     QByteArray errorText_;
     std::shared_ptr<MCPDraft> draft_;

@@ -6,6 +6,8 @@
 #include "assistant/AgentActivity.h"
 #include "platform/json/OutsideJson.h"
 
+#include <cstring>
+
 namespace lumivane {
 
 namespace {
@@ -34,39 +36,54 @@ QString qtext(const std::string& value) { return QString::fromStdString(value); 
 
 void MagicAgent::resetStream() {
     pending_.clear();
-    scanned_ = 0;
+    pendingSize_ = 0;
     dropping_ = false;
     lastMessage_.clear();
     failure_.reset();
 }
 
 void MagicAgent::takeOutput(const QByteArray& chunk, Kind kind) {
-    pending_.append(chunk);
-    // Only the new bytes are searched: what was scanned before holds no line feed.
-    qsizetype lineStart = 0;
-    qsizetype from = static_cast<qsizetype>(scanned_);
-    for (;;) {
-        const qsizetype end = pending_.indexOf('\n', from);
-        if (end < 0) break;
-        const qsizetype length = end - lineStart;
+    // Each byte is searched once, as its chunk arrives; a chunk without a line feed is only kept.
+    const char* const data = chunk.constData();
+    const std::size_t size = static_cast<std::size_t>(chunk.size());
+    std::size_t lineStart = 0;
+    while (const void* found = size > lineStart ? std::memchr(data + lineStart, '\n', size - lineStart) : nullptr) {
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        const std::string_view tail(data + lineStart, end - lineStart);
         if (dropping_) {
             dropping_ = false;  // the end of an over-long line
-        } else if (static_cast<std::size_t>(length) <= lineLimit) {
-            const json event = parseOutsideJson(std::string_view(pending_.constData() + lineStart, static_cast<std::size_t>(length)));
-            if (event.is_object()) {
-                if (kind == Kind::chatgpt)
-                    readCodex(event);
-                else
-                    readClaude(event);
-            }
+        } else if (pending_.empty()) {
+            if (tail.size() <= lineLimit) readLine(tail, kind);
+        } else if (pendingSize_ + tail.size() <= lineLimit) {
+            std::string line;  // put together once, when its line feed comes
+            line.reserve(pendingSize_ + tail.size());
+            for (const Piece& piece : pending_)
+                line.append(piece.bytes.constData() + piece.from, static_cast<std::size_t>(piece.bytes.size() - piece.from));
+            line.append(tail);
+            readLine(line, kind);
         }
+        pending_.clear();
+        pendingSize_ = 0;
         lineStart = end + 1;
-        from = lineStart;
     }
-    if (lineStart > 0) pending_.remove(0, lineStart);
-    if (!dropping_ && static_cast<std::size_t>(pending_.size()) > lineLimit) dropping_ = true;
-    if (dropping_) pending_.clear();  // the line is dropped up to its line feed
-    scanned_ = static_cast<std::size_t>(pending_.size());
+    if (dropping_ || lineStart == size) return;
+    pendingSize_ += size - lineStart;
+    if (pendingSize_ > lineLimit) {
+        dropping_ = true;  // the line is dropped up to its line feed
+        pending_.clear();
+        pendingSize_ = 0;
+        return;
+    }
+    pending_.push_back(Piece{chunk, static_cast<qsizetype>(lineStart)});
+}
+
+void MagicAgent::readLine(std::string_view line, Kind kind) {
+    const json event = parseOutsideJson(line);
+    if (!event.is_object()) return;
+    if (kind == Kind::chatgpt)
+        readCodex(event);
+    else
+        readClaude(event);
 }
 
 void MagicAgent::readClaude(const json& event) {

@@ -118,5 +118,30 @@ TEST(MagicAgentStreamTest, AnOverlongLineIsDroppedUpToItsLineFeed) {
     EXPECT_EQ(f.session->pendingBytes(), 0u);
 }
 
+TEST(MagicAgentStreamTest, ALineAtTheLimitSpanningManyChunksIsRead) {
+    const std::string head = R"({"type":"result","subtype":"success","result":")";
+    const std::string next = R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"add_clip"}]}})" "\n";
+    struct Case {
+        std::size_t length;
+        bool read;
+    };
+    for (const Case c : {Case{MagicAgent::lineLimit, true}, Case{MagicAgent::lineLimit + 1, false}}) {
+        SCOPED_TRACE(c.length);
+        StreamFixture f(Kind::claude);
+        f.watch();
+        const std::string result(c.length - head.size() - 2, 'x');
+        const std::string before = R"({"type":"result","subtype":"success","result":"before"})" "\n";
+        const std::string transcript = before + head + result + "\"}\n" + next;
+        // Pieces that start inside the line before, and one that ends the long line and starts the next.
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = before.size() - 5; at < transcript.size() - next.size() - 3; at += 4096) cuts.push_back(at);
+        cuts.push_back(transcript.size() - next.size() + 7);
+        f.feed(transcript, cuts, Kind::claude);
+        EXPECT_EQ(f.session->lastMessage().size(), c.read ? static_cast<qsizetype>(result.size()) : 6);
+        EXPECT_EQ(f.statuses.size(), 1u) << "the line after is read";
+        EXPECT_EQ(f.session->pendingBytes(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace lumivane
