@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "agents/MCPToolRegistry.h"
+#include "agents/tools/MCPTools.h"
 #include "analysis/Transcripts.h"
 #include "app/launch/CaptionsCheck.h"
 #include "editor/launch/LaunchTestSupport.h"
@@ -36,6 +38,9 @@ protected:
     void SetUp() override {
         LaunchMediaTest::SetUp();
         hooks->captionsTest = captionsCheck;
+        // The program fills the tool table before anything else; the check calls "set_captions" from it.
+        MCPToolRegistry& tools = MCPToolRegistry::shared();
+        if (!tools.find("set_captions")) MCPTools::registerAll(tools);
     }
 
     // A picture with sound, copied into the test's home: each test's transcripts are its own.
@@ -88,6 +93,24 @@ TEST_F(CaptionsCheckTest, OneTwoAndThreeBlocksAndAToolThatRefuses) {
         // The file went on the timeline in one step, then its sound was captioned in another.
         EXPECT_EQ(editor->history().undoStack().size(), 2u);
     }
+}
+
+TEST_F(CaptionsCheckTest, TheToolChangesTheSecondBlockAndEmptiesTheThird) {
+    // A transcript of three phrases, as if the file had been transcribed before: the blocks are there at
+    // once, and the tool's own preview finds the same three.
+    Transcript heard;
+    heard.language = "en-US";
+    heard.words = {{0.2, 0.5, "hello"}, {0.5, 0.9, "there"}, {1.8, 2.1, "this"}, {2.1, 2.3, "is"},
+                   {2.3, 2.7, "fine"},  {3.6, 3.9, "thank"}, {3.9, 4.2, "you"}};
+    const auto media = movie();
+    Transcripts::shared().save(heard, media.string());
+    auto editor = check(media);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string listed = "  0.20-1.15  hello there\n  1.80-2.95  this is fine\n  3.60-4.45  thank you\n";
+    EXPECT_EQ(lines[0], "CAPTIONS clips=1 blocks=3 after 0s\n" + listed + "CAPTIONS edit via set_captions: ok\n" +
+                            "  0.20-1.15  hello there\n  1.80-2.95  We made Lumivane\n");
+    // Import, captioning and the tool's "Captions" change: one undo step each.
+    EXPECT_EQ(editor->history().undoStack().size(), 3u);
 }
 
 TEST_F(CaptionsCheckTest, TheFrameShowsTheSecondBlockLowWithItsSecondWordLit) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "assistant/AutoPlanner.h"
+#include "assistant/LocalPointed.h"
 #include "assistant/LocalRecipe.h"
 #include "model/Date.h"
 #include "platform/prefs/Preferences.h"
@@ -80,6 +81,26 @@ std::optional<EditDecision> planAutoCutWithSong(const MusicAnalysis& analysis, c
                                                 const std::vector<AnalysedAsset>& media, const MediaAsset& song) {
     return AutoPlanner::plan(project, media, AutoPlanner::Music{song, analysis}, Date::now().sinceReferenceDate,
                              LocalRecipe::unchanged());
+}
+
+std::optional<Project> applyLocalPointedRequest(const QString& request, const LocalRecipe& recipe,
+                                                const MagicPointers& pointers, const Project& project) {
+    const Project copy = project;
+    const std::optional<LocalPointed::Outcome> outcome = LocalPointed::run(request, recipe, pointers, copy);
+    if (!outcome || !outcome->plan) return std::nullopt;
+    Project edited = outcome->plan->base;
+    for (const MagicTask& task : outcome->plan->tasks) task.edit.apply(edited, 1);
+    return edited;
+}
+
+std::vector<Uuid> localPointedAssetIDs(const QString& request, const MagicPointers& pointers,
+                                       const Project& project, const ClipPicker& pick) {
+    std::vector<Uuid> ids;
+    const std::optional<Project> edited = applyLocalPointedRequest(request, LocalRecipe::unchanged(), pointers, project);
+    if (!edited) return ids;
+    for (const Clip& clip : pick(*edited))
+        if (clip.assetID) ids.push_back(*clip.assetID);
+    return ids;
 }
 
 std::string decisionShotsText(const std::optional<EditDecision>& decision) {

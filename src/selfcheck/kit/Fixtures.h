@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,9 @@
 #include "analysis/SceneTags.h"
 #include "analysis/Transcript.h"
 #include "assistant/EditDecision.h"
+#include "assistant/LocalRecipe.h"
 #include "assistant/LocalTags.h"
+#include "assistant/MagicPointers.h"
 #include "model/Clip.h"
 #include "model/MediaAsset.h"
 #include "model/Project.h"
@@ -55,6 +58,16 @@ SceneTags::Tag makeSceneTag(const std::string& name);
 // The automatic first cut of the media with the song (and its analysis), now, every setting unchanged.
 std::optional<EditDecision> planAutoCutWithSong(const MusicAnalysis& analysis, const Project& project,
                                                 const std::vector<AnalysedAsset>& media, const MediaAsset& song);
+// The pointed request run on a copy of the project; when it gives a plan, a copy of the plan's base with
+// every task's edit applied in task order at full effect. None when the request gives no outcome, or an
+// outcome without a plan (a refusal).
+std::optional<Project> applyLocalPointedRequest(const QString& request, const LocalRecipe& recipe,
+                                                const MagicPointers& pointers, const Project& project);
+// The asset ids, in the picked order, of the clips `pick` takes from the project the pointed request
+// leads to (every recipe setting unchanged); clips without an asset are left out. Empty without a plan.
+using ClipPicker = std::function<std::vector<Clip>(const Project&)>;
+std::vector<Uuid> localPointedAssetIDs(const QString& request, const MagicPointers& pointers,
+                                       const Project& project, const ClipPicker& pick);
 // Each shot's source time and duration as "%.2f+%.2f", joined with ","; "" for none.
 std::string decisionShotsText(const std::optional<EditDecision>& decision);
 

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "assistant/LocalPointed.h"
 #include "model/Date.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
 #include "selfcheck/kit/Fixtures.h"
 #include "settings/ShortcutStore.h"
+#include "support/TimelineSketch.h"
 
 namespace lumivane {
 namespace {
@@ -182,6 +187,84 @@ TEST(KitFixtures, AutoCutWithASong) {
     ASSERT_TRUE(decision->music);
     EXPECT_EQ(decision->music->asset.id, music.id);
     EXPECT_FALSE(planAutoCutWithSong(song, Project(), {}, music)) << "nothing to cut";
+}
+
+using testsupport::TimelineSketch;
+using testsupport::trackRow;
+
+// A, B and C back to back on V1, 2 s each, C's sound linked to it on A1; a solid, with no media, after them.
+struct PointedEdit {
+    TimelineSketch s;
+    Uuid assetA = s.video("A", 30), assetB = s.video("B", 30), assetC = s.video("C", 30, true);
+    Uuid a = s.clip(assetA, s.v(1), 0, 2).id;
+    Uuid b = s.clip(assetB, s.v(1), 2, 2).id;
+    Uuid c = s.linked(assetC, 4, 2);
+};
+
+// The pointers with only these clips selected.
+MagicPointers selecting(std::vector<Uuid> ids) { return MagicPointers{0, std::move(ids), std::nullopt}; }
+
+TEST(KitFixtures, PointedRequestApplied) {
+    PointedEdit e;
+    const Project before = e.s.project;
+    LocalRecipe twice;
+    twice.speed = 2;
+    struct Case {
+        const char* request;
+        LocalRecipe recipe;
+        MagicPointers pointers;
+        std::optional<std::string> mainTrack, soundTrack;  // none: no project comes back
+    };
+    const Case cases[] = {
+        {"swap @clip:A and @clip:B", {}, {}, "B 0+2 A 2+2 C 4+2", "C 4+2"},
+        {"swap @clip:A and @clip:C", {}, {}, "C 0+2 B 2+2 A 4+2", "C 0+2"},
+        {"@clip:C to the start", {}, {}, "C 0+2 A 2+2 B 4+2", "C 0+2"},
+        // A ripple delete closes the gap on the removed clip's own track only.
+        {"@selected is no good", {}, selecting({e.b}), "A 0+2 C 2+2", "C 4+2"},
+        {"speed up the selected clips", twice, selecting({e.a}), "A 0+1 B 2+2 C 4+2", "C 4+2"},
+        {"hello there", {}, {}, std::nullopt, std::nullopt},
+        {"@selected is no good", {}, {}, std::nullopt, std::nullopt},
+        {"put @clip:A in front of @clip:B", {}, {}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QString request = QString::fromUtf8(c.request);
+        const std::optional<Project> edited = applyLocalPointedRequest(request, c.recipe, c.pointers, e.s.project);
+        EXPECT_EQ(e.s.project, before) << c.request << ": the caller's project is a value";
+        ASSERT_EQ(edited.has_value(), c.mainTrack.has_value()) << c.request;
+        if (!edited) continue;
+        EXPECT_EQ(trackRow(*edited, e.s.v(1)), *c.mainTrack) << c.request;
+        EXPECT_EQ(trackRow(*edited, e.s.a(1)), *c.soundTrack) << c.request;
+    }
+    // The last case is a refusal: an outcome with a sentence but no plan.
+    const auto refused = LocalPointed::run(QString::fromUtf8(cases[7].request), {}, {}, e.s.project);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->plan);
+    EXPECT_FALSE(refused->said.empty());
+}
+
+TEST(KitFixtures, PointedRequestAssetIDs) {
+    PointedEdit e;
+    e.s.solid(e.s.v(1), 6, 2);
+    const Uuid v1 = e.s.v(1), a1 = e.s.a(1);
+    const ClipPicker mainTrack = [v1](const Project& p) { return clipsOnTrackByStart(p, v1); };
+    const ClipPicker soundTrack = [a1](const Project& p) { return clipsOnTrackByStart(p, a1); };
+    struct Case {
+        const char* request;
+        MagicPointers pointers;
+        ClipPicker pick;
+        std::vector<Uuid> ids;
+    };
+    const Case cases[] = {
+        {"swap @clip:A and @clip:C", {}, mainTrack, {e.assetC, e.assetB, e.assetA}},  // the solid has no media
+        {"@clip:C to the start", {}, mainTrack, {e.assetC, e.assetA, e.assetB}},
+        {"@selected is no good", selecting({e.c}), soundTrack, {}},  // the sound goes with its picture
+        {"@selected is no good", selecting({e.a}), soundTrack, {e.assetC}},
+        {"hello there", {}, mainTrack, {}},
+        {"put @clip:A in front of @clip:B", {}, mainTrack, {}},  // a refusal: no plan
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(localPointedAssetIDs(QString::fromUtf8(c.request), c.pointers, e.s.project, c.pick), c.ids)
+            << c.request;
 }
 
 TEST(KitFixtures, ShortcutStepsOnTheirOwnPreferences) {
