@@ -82,18 +82,18 @@ MentionOption markerRow(const MagicMention::MarkerLabel& label) {
             QStringLiteral("Marker") + separator + mentionTimeText(label.time), true, false, markerTintColor(label.tint)};
 }
 
-// The items whose lower-cased name begins with `rest`, then, when `alsoInside` holds and `rest` is not
-// empty and has no space, the others whose name contains it; each group in list order.
-template <class List, class Name, class Row>
-std::vector<MentionOption> matching(const List& items, const QString& rest, bool alsoInside, Name name, Row row) {
+// The items whose lower-cased name (`lower`) begins with `rest`, then, when `alsoInside` holds and `rest`
+// is not empty and has no space, the others whose name contains it; each group in list order.
+template <class List, class Lower, class Row>
+std::vector<MentionOption> matching(const List& items, const QString& rest, bool alsoInside, Lower lower, Row row) {
     std::vector<MentionOption> rows;
     std::vector<const std::remove_cvref_t<decltype(*items.begin())>*> later;
     const bool inside = alsoInside && !rest.isEmpty() && !rest.contains(u' ');
     for (const auto& item : items) {
-        const QString lower = name(item).toLower();
-        if (lower.startsWith(rest))
+        const QString& name = lower(item);
+        if (name.startsWith(rest))
             rows.push_back(row(item));
-        else if (inside && lower.contains(rest))
+        else if (inside && name.contains(rest))
             later.push_back(&item);
     }
     for (const auto* item : later) rows.push_back(row(*item));
@@ -101,10 +101,24 @@ std::vector<MentionOption> matching(const List& items, const QString& rest, bool
 }
 
 template <class Label>
-QString labelName(const Label& label) {
-    return label.name;
+QString lowerLabelName(const Label& label) {
+    return label.name.toLower();
 }
-QString assetName(const MediaAsset& asset) { return QString::fromStdString(asset.name); }
+QString lowerAssetName(const MediaAsset& asset) { return QString::fromStdString(asset.name).toLower(); }
+
+// The rows after "clip:" for the lower-cased `rest`: by kind word, else by name. `lower` and `row` give a
+// label's lower-cased name and its row.
+template <class Lower, class Row>
+std::vector<MentionOption> clipOptions(const std::vector<MagicMention::ClipLabel>& labels, const QString& rest,
+                                       Lower lower, Row row) {
+    if (const auto kind = clipKindWord(rest)) {
+        std::vector<MentionOption> rows;
+        for (const auto& label : labels)
+            if (label.kind == *kind) rows.push_back(row(label));
+        return rows;
+    }
+    return matching(labels, rest, true, lower, row);
+}
 
 // How many clips the selection counts: a selected sound linked to another selected clip is that clip's.
 int selectedClipCount(const Project& project, const UuidSet& selection) {
@@ -176,25 +190,20 @@ QString mentionTimeText(double seconds) {
 }
 
 std::vector<MentionOption> mediaMentionOptions(const QString& query, const SharedList<MediaAsset>& assets) {
-    return matching(assets, query, true, assetName, mediaRow);
+    return matching(assets, query, true, lowerAssetName, mediaRow);
 }
 
-std::vector<MentionOption> mentionOptions(const QString& query, const Project& project, const UuidSet& selection,
-                                          double playhead) {
+namespace {
+
+// The rows for `query`; `clipRows` gives those after "clip:" for the lower-cased rest.
+template <class ClipRows>
+std::vector<MentionOption> optionsFor(const QString& query, const Project& project, const UuidSet& selection,
+                                      double playhead, ClipRows clipRows) {
     const QString q = query.toLower();
-    if (q.startsWith(QLatin1String("clip:"))) {
-        const QString rest = q.mid(5);
-        const auto labels = MagicMention::clipLabels(project);
-        if (const auto kind = clipKindWord(rest)) {
-            std::vector<MentionOption> rows;
-            for (const auto& label : labels)
-                if (label.kind == *kind) rows.push_back(clipRow(label));
-            return rows;
-        }
-        return matching(labels, rest, true, labelName<MagicMention::ClipLabel>, clipRow);
-    }
+    if (q.startsWith(QLatin1String("clip:"))) return clipRows(q.mid(5));
     if (q.startsWith(QLatin1String("marker:")))
-        return matching(MagicMention::markerLabels(project), q.mid(7), true, labelName<MagicMention::MarkerLabel>, markerRow);
+        return matching(MagicMention::markerLabels(project), q.mid(7), true, lowerLabelName<MagicMention::MarkerLabel>,
+                        markerRow);
     if (q.startsWith(QLatin1String("media:"))) {
         const QString rest = q.mid(6);
         if (const auto kind = mediaKindWords(rest)) {
@@ -212,10 +221,43 @@ std::vector<MentionOption> mentionOptions(const QString& query, const Project& p
                                         markers.size()))
         if (row.name.startsWith(q)) rows.push_back(std::move(row));
     if (!q.isEmpty()) {
-        append(rows, matching(markers, q, false, labelName<MagicMention::MarkerLabel>, markerRow));
+        append(rows, matching(markers, q, false, lowerLabelName<MagicMention::MarkerLabel>, markerRow));
         append(rows, mediaMentionOptions(q, project.assets));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<MentionOption> mentionOptions(const QString& query, const Project& project, const UuidSet& selection,
+                                          double playhead) {
+    return optionsFor(query, project, selection, playhead, [&](const QString& rest) {
+        return clipOptions(MagicMention::clipLabels(project), rest, lowerLabelName<MagicMention::ClipLabel>, clipRow);
+    });
+}
+
+ClipMentionRows clipMentionRows(const Project& project) {
+    ClipMentionRows made;
+    made.labels = MagicMention::clipLabels(project);
+    made.rows.reserve(made.labels.size());
+    made.lowerNames.reserve(made.labels.size());
+    for (const auto& label : made.labels) {
+        made.rows.push_back(clipRow(label));
+        made.lowerNames.push_back(label.name.toLower());
+    }
+    return made;
+}
+
+std::vector<MentionOption> mentionOptions(const QString& query, const Project& project, const UuidSet& selection,
+                                          double playhead, const ClipMentionRows& clips) {
+    return optionsFor(query, project, selection, playhead, [&](const QString& rest) {
+        const auto at = [&](const MagicMention::ClipLabel& label) {
+            return static_cast<std::size_t>(&label - clips.labels.data());
+        };
+        return clipOptions(
+            clips.labels, rest, [&](const auto& label) -> const QString& { return clips.lowerNames[at(label)]; },
+            [&](const auto& label) { return clips.rows[at(label)]; });
+    });
 }
 
 std::vector<MentionOption> mentionOptions(const QString& query, const EditorModel& model) {

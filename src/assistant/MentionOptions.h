@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "assistant/MagicMention.h"
 #include "model/Enums.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
@@ -35,6 +36,18 @@ struct MentionOption {
 // Nothing is cached between calls. Pure; any thread.
 std::vector<MentionOption> mentionOptions(const QString& query, const Project& project, const UuidSet& selection,
                                           double playhead);
+
+// A project's clip labels with their rows and lower-cased names, made once for a project and read by
+// every query typed until the project changes. The maker keeps it in step with the project.
+struct ClipMentionRows {
+    std::vector<MagicMention::ClipLabel> labels;
+    std::vector<MentionOption> rows;  // one per label, in label order
+    std::vector<QString> lowerNames;  // one per label
+};
+ClipMentionRows clipMentionRows(const Project& project);
+// The same rows as above, the clip rows taken from `clips`, which must be the project's.
+std::vector<MentionOption> mentionOptions(const QString& query, const Project& project, const UuidSet& selection,
+                                          double playhead, const ClipMentionRows& clips);
 // The same over the editor's published project, selection and playhead. Main thread.
 std::vector<MentionOption> mentionOptions(const QString& query, const EditorModel& model);
 

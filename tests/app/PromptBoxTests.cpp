@@ -294,6 +294,28 @@ TEST(PromptBoxTest, TheTypeCheckOpensTheListAsTyping) {
     EXPECT_TRUE(none.steps.empty());
 }
 
+TEST(PromptBoxTest, TheClipRowsFollowAProjectChangeAfterTyping) {
+    TimelineSketch s;
+    s.clip(s.video("Beach day", 95.6), s.v(1), 0, 10);
+    Harness h(s.project);
+    h.show();
+    h.type("@clip:");
+    EXPECT_EQ(h.box->list()->options().size(), 1u);
+
+    s.clip(s.sound("Song", 30), s.a(1), 0, 30);
+    h.editor->setProject(s.project);
+    turn();
+    ASSERT_EQ(h.box->list()->options().size(), 2u);
+    h.type("so");
+    ASSERT_EQ(h.box->list()->options().size(), 1u);
+    EXPECT_EQ(h.box->list()->options()[0].name, QStringLiteral("clip:Song"));
+
+    h.editor->setProject(library());  // no clips left
+    turn();
+    EXPECT_FALSE(h.box->list()->isVisible());
+    EXPECT_TRUE(h.box->currentOptions().empty());
+}
+
 TEST(PromptBoxTest, PicturesOfTheOpenList) {
     for (const auto& [theme, name] : {std::pair{AppTheme::dark, "prompt-box-list-dark"},
                                       std::pair{AppTheme::light, "prompt-box-list-light"}}) {

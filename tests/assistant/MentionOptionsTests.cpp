@@ -115,6 +115,20 @@ TEST(MentionOptionsTest, ClipRowsByPrefixKindWordAndName) {
     EXPECT_FALSE(row->tint.has_value());
 }
 
+TEST(MentionOptionsTest, RowsMadeOnceForAProjectGiveWhatEveryCallGives) {
+    Edit e;
+    TimelineSketch& s = e.s;
+    s.clip(s.video("Sunny beach", 10), s.v(2), 40, 5);
+    const UuidSet selection{e.beach};
+    const ClipMentionRows made = clipMentionRows(s.project);
+    for (const char* query : {"", "clip:", "CLIP:titles", "clip:beach", "clip:Beach day ", "clip:day ", "clip:zzz",
+                              "clip:music", "marker:", "media:videos", "be", "play"}) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(mentionOptions(q(query), s.project, selection, 65.3, made), options(query, s.project, selection, 65.3));
+    }
+    EXPECT_EQ(names(mentionOptions(q("clip:sun"), s.project, {}, 0, made)), (QStringList{"clip:Sunny beach"}));
+}
+
 TEST(MentionOptionsTest, MarkerAndMediaRows) {
     Edit e;
     const auto markers = options("marker:", e.s.project);

@@ -121,7 +121,7 @@ void PromptBox::writeText(const QString& text) {
 
 std::vector<MentionOption> PromptBox::currentOptions() const {
     if (!query_) return {};
-    return mentionOptions(*query_, model_);
+    return mentionOptions(*query_, model_.project(), model_.selection(), model_.playhead, clipRows_);
 }
 
 int PromptBox::fieldBoxHeight() const {
@@ -135,7 +135,8 @@ void PromptBox::setQuery(std::optional<QString> query) {
 
 void PromptBox::refreshSources() {
     const Project& project = model_.project();
-    field_->setMentionSources(project.assets, MagicMention::clipLabels(project), MagicMention::markerLabels(project));
+    clipRows_ = clipMentionRows(project);
+    field_->setMentionSources(project.assets, clipRows_.labels, MagicMention::markerLabels(project));
 }
 
 void PromptBox::refreshList() {

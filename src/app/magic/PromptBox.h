@@ -105,6 +105,7 @@ private:
     MentionField* field_;
     MentionList* list_;
     std::optional<QString> query_;
+    ClipMentionRows clipRows_;  // the project's, remade on every project change
     int picked_ = 0;
     std::vector<QString> shownIDs_;  // the ids of the rows last shown (none when the box appears)
     double textHeight_ = 0;
