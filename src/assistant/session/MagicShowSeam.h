@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "assistant/LocalRecipe.h"
 #include "model/MagicPlan.h"
 
 namespace lumivane {
@@ -28,6 +29,20 @@ struct MagicShowSeam {
     std::function<bool()> thinkingShown;
     std::function<void()> handOverThinking;
     std::function<void()> fadeOutThinking;
+
+    // The on-device run (MagicShow::startMagicRun): does nothing while the assistant is busy, while a
+    // show plays or without a timeline canvas; else it analyses, plans and plays, and calls `completion`
+    // with the run's summary text and whether it changed the project. Empty: nothing starts.
+    std::function<void(EditorModel& editor, const LocalRecipe& recipe,
+                       std::function<void(const QString& text, bool changed)> completion)>
+        startMagicRun;
+    // The program-wide run counter that stopping Magic raises (MagicShow::runGeneration). Empty: 0.
+    std::function<int()> runGeneration;
+    // Moves the current overlay to thinking and flies a ghost of every clip `finalProject` adds
+    // (MagicThinking::showGhosts). Empty: nothing.
+    std::function<void(const Project& finalProject)> showGhosts;
+    // Seconds until the newest ghost has drawn, never below 0 (MagicThinking::ghostWait). Empty: 0.
+    std::function<double()> ghostWait;
 };
 
 }  // namespace lumivane
