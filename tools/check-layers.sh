@@ -12,7 +12,8 @@
 # and the Settings window (settings/window); src/assistant/show, the agent show that paints over the
 # main window and reads the timeline canvas, is a unit of the views' level apart from the assistant's
 # services; src/assistant/session, the session that runs outside agents against the tool server, is a
-# unit above the tool server's; and src/app/main.cpp, the program's entry that wires all
+# unit above the tool server's; src/assistant/local, the Local tab's requests, which write that
+# session's note, is a unit above it; and src/app/main.cpp, the program's entry that wires all
 # of it together, is a unit of its own.
 set -euo pipefail
 
@@ -34,14 +35,15 @@ editor:          export playback render analysis media platform model settings
 assistant:       editor export playback render analysis media platform model
 agents:          assistant editor export playback render analysis media platform model
 assistant/session: agents assistant editor export playback render analysis media platform model settings
+assistant/local: assistant/session agents assistant editor export playback render analysis media platform model settings
 timeline:        agents assistant editor export playback render analysis media platform model settings
 assistant/show:  timeline agents assistant editor export playback render analysis media platform model settings
 library:         assistant/show agents assistant editor export playback render analysis media platform model settings
 inspector:       agents assistant editor export playback render analysis media platform model settings
 settings/window: agents assistant editor export playback render analysis media platform model settings
-app:             assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings assistant/session
-selfcheck:       app assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings assistant/session
-app/main.cpp:    selfcheck app assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings assistant/session
+app:             assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings assistant/session assistant/local
+selfcheck:       app assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings assistant/session assistant/local
+app/main.cpp:    selfcheck app assistant/show timeline library inspector settings/window agents assistant editor export playback render analysis media platform model settings assistant/session assistant/local
 EOF
 )
 
@@ -68,6 +70,7 @@ find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
       if (parts[1] == "settings" && parts[2] == "window") return "settings/window"
       if (parts[1] == "assistant" && parts[2] == "show") return "assistant/show"
       if (parts[1] == "assistant" && parts[2] == "session") return "assistant/session"
+      if (parts[1] == "assistant" && parts[2] == "local") return "assistant/local"
       return parts[1]
     }
     {

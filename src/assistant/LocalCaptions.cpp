@@ -63,7 +63,8 @@ TranscriptLookup editorTranscripts(EditorModel& editor, Transcripts& store) {
     return [&media, &store](const MediaAsset& asset) { return MediaAnalysis::transcript(media, asset, store); };
 }
 
-MainTask<void> awaitCaptionTranscripts(EditorModel& editor, Project project, UuidSet targets, Transcripts& store) {
+MainTask<void> awaitCaptionTranscripts(EditorModel& editor, Project project, UuidSet targets, Transcripts& store,
+                                       std::function<bool()> goOn) {
     std::set<std::string> awaited;
     for (const Clip& c : project.clips) {
         if (!targets.contains(c.id) || !c.assetID) continue;
@@ -74,6 +75,7 @@ MainTask<void> awaitCaptionTranscripts(EditorModel& editor, Project project, Uui
             store.ready(path, transcriptLimit, std::move(done));
         };
         co_await whenCalled<std::shared_ptr<const Transcript>>(begin);
+        if (goOn && !goOn()) co_return;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,10 @@ TranscriptLookup editorTranscripts(EditorModel& editor, Transcripts& store = Tra
 // Waits, clip after clip in project order, for the transcript of each target's sound file
 // (Transcripts::ready with a limit of 60 s, which moves the file to the front of the queue); a file is
 // waited for once however many clips use it. Ends when each has arrived, failed or timed out; what was
-// heard is read afterwards through the lookup. The editor and the store must outlive the task.
+// heard is read afterwards through the lookup. `goOn`, when given, is asked after every wait and ends
+// the waiting when it answers false. The editor and the store must outlive the task.
 MainTask<void> awaitCaptionTranscripts(EditorModel& editor, Project project, UuidSet targets,
-                                       Transcripts& store = Transcripts::shared());
+                                       Transcripts& store = Transcripts::shared(), std::function<bool()> goOn = {});
 
 // The plan that takes the captions off (caption track, fixes and every captioned flag) or captions the
 // targets, and the reply, which counts the caption blocks of the whole captioned project; a refusal is a

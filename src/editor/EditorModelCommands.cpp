@@ -137,11 +137,7 @@ std::optional<EditorModel::RippleTrimPlan> EditorModel::rippleTrimPlan(bool star
 }
 
 std::map<Uuid, double> EditorModel::levelGains(const std::vector<Clip>& clips, bool trackAware) {
-    const ClipPeaksLookup levels = [this](const Clip& c) -> std::optional<ClipPeaks> {
-        auto waveform = media_->clipWaveform(c);
-        if (!waveform) return std::nullopt;
-        return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
-    };
+    const ClipPeaksLookup levels = waveformPeaks(*media_);
     struct Entry {
         Uuid id;
         double level, peak, track, gain;

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/MediaStore.h"
+
 namespace lumivane {
+
+ClipPeaksLookup waveformPeaks(MediaStore& media) {
+    return [&media](const Clip& clip) -> std::optional<ClipPeaks> {
+        auto waveform = media.clipWaveform(clip);
+        if (!waveform) return std::nullopt;
+        return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
+    };
+}
 
 namespace {
 

@@ -29,6 +29,11 @@ struct ClipPeaks {
 // The levels of a clip's media, or none when the clip has no media or its waveform isn't made yet.
 using ClipPeaksLookup = std::function<std::optional<ClipPeaks>(const Clip&)>;
 
+class MediaStore;
+// The look-up that reads the store's waveforms (MediaStore::clipWaveform). The store must outlive it and
+// keep the waveforms while the levels are read. Main thread.
+ClipPeaksLookup waveformPeaks(MediaStore& media);
+
 namespace LoudnessMeter {
 
 // When the audio clips of `track` sound, read from their waveforms in steps of 0.05 s of timeline

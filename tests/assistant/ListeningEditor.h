@@ -46,7 +46,10 @@ struct ListeningEditor {
     Transcripts store{setup()};
     MainTaskScope tasks;
 
-    ListeningEditor() {
+    ListeningEditor() { readCaptionsFromStore(); }
+    // The same around an editor of the test's own (its dialogs, its arguments).
+    explicit ListeningEditor(EditorModel& outside) : editor(outside) { readCaptionsFromStore(); }
+    void readCaptionsFromStore() {
         editor.captionBlockMaker = [this](const Project& p, MediaStore& m) {
             return captionBlocksUsing(p, [&](const MediaAsset& a) { return MediaAnalysis::transcript(m, a, store); });
         };
@@ -105,6 +108,10 @@ struct ListeningEditor {
         auto result = start(std::move(task));
         EXPECT_TRUE(spinUntil([&] { return result->has_value(); }));
         return result->has_value() ? std::move(**result) : T{};
+    }
+    void finished(MainTask<void> task) {
+        auto done = start(std::move(task));
+        EXPECT_TRUE(spinUntil([&] { return *done; }));
     }
 
 private:

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "assistant/LocalBrain.h"
+#include "assistant/LocalCaptions.h"
+#include "assistant/LocalPauses.h"
+#include "assistant/local/LocalRequest.h"
+#include "support/StubModel.h"
+#include "support/TimelineSketch.h"
+
+#include "LocalRunFixture.h"
+
+namespace lumivane {
+namespace {
+
+using testsupport::LocalRunFixture;
+using testsupport::q;
+using testsupport::StubModel;
+using testsupport::TimelineSketch;
+
+// The model's seven settings, all unchanged but for the changes.
+std::string answer(const nlohmann::json& changes = {}) {
+    nlohmann::json said{{"seconds", 0},          {"pace", "unchanged"}, {"look", "unchanged"}, {"music", "unchanged"},
+                        {"frame", "unchanged"}, {"cannotDo", ""},      {"mediaAction", "unchanged"}};
+    for (const auto& [key, value] : changes.items()) said[key] = value;
+    return said.dump();
+}
+
+// Talk on the timeline (its picture linked to its sound from 0 to 4 s) and Other in the library, both with
+// sound the editor has open.
+struct Talking : LocalRunFixture {
+    TimelineSketch s;
+    Uuid talk = listening.talkingMedia(s, "talk", 20);
+    Uuid other = listening.talkingMedia(s, "other", 20);
+    Uuid talkPicture = s.linked(talk, 0, 4);
+
+    void useStub(const StubModel& stub) {
+        session.preferences.set("localModelURL", stub.endpoint().address.toString().toStdString());
+    }
+};
+
+TEST(LocalRequestTest, RulesClaimTheRequestInTheirOrder) {
+    {
+        // Pauses before zoom: "Listening" while it waits, no longer busy when the runner's result shows.
+        Talking f;
+        f.listening.hears(f.s, f.talk, {{0.5, 1.0}, {2.6, 3.0}});
+        f.editor.setProject(f.s.project);
+        const auto expected = runLocalPausesSync(f.s.project, std::nullopt, editorTranscripts(f.editor, f.listening.store));
+        ASSERT_TRUE(expected.plan);
+        f.send("cut the dead air and zoom in");
+        EXPECT_EQ(f.linesStarting("MAGIC LOCAL"),
+                  std::vector<std::string>{"MAGIC LOCAL speech: " + expected.said + " (" +
+                                           std::to_string(expected.plan->tasks.size()) + " edits)\n"});
+        EXPECT_EQ(f.statuses, (std::vector<std::optional<QString>>{q("Reading your request"), q("Listening"), std::nullopt}));
+        EXPECT_EQ(f.busyAtNote, std::vector<bool>{false});
+        EXPECT_EQ(f.thinkingLabels, std::vector<QString>{q("Local")});
+        EXPECT_EQ(f.thinkingColors, std::vector<QColor>{QColor::fromRgbF(1, 1, 1, 0.95f)});
+        EXPECT_NE(f.editor.project(), f.s.project) << "no show could play: the cut is committed";
+    }
+    {
+        // A caption removal never listens.
+        Talking f;
+        f.editor.setProject(f.s.project);
+        f.send("remove the captions");
+        EXPECT_EQ(f.linesStarting("MAGIC LOCAL"),
+                  std::vector<std::string>{"MAGIC LOCAL captions: There are no captions to remove. (0 edits)\n"});
+        EXPECT_FALSE(f.statusSeen("Listening"));
+        EXPECT_TRUE(f.listening.limits.empty());
+    }
+    {
+        // Zoom with nothing to zoom: the runner's refusal is the note.
+        Talking f;
+        f.editor.setProject(f.s.project);
+        f.editor.playhead = 10;
+        f.thinking = true;
+        f.send("zoom in");
+        EXPECT_EQ(f.linesStarting("MAGIC LOCAL"),
+                  std::vector<std::string>{
+                      "MAGIC LOCAL zoom: Select a clip, or put the playhead on one, to zoom. (0 edits)\n"});
+        ASSERT_TRUE(f.note());
+        EXPECT_EQ(f.note()->text, q("Select a clip, or put the playhead on one, to zoom."));
+        EXPECT_FALSE(f.note()->changed);
+        EXPECT_FALSE(f.note()->agent);
+        EXPECT_EQ(f.note()->detail, q("On this computer"));
+        EXPECT_EQ(f.fades, 1) << "the overlay leaves";
+        EXPECT_EQ(f.editor.project(), f.s.project);
+        EXPECT_FALSE(f.state.busy());
+    }
+    {
+        // Clips and a title together: the combined route, before the add and title routes.
+        Talking f;
+        f.editor.setProject(f.s.project);
+        f.send("add another clip and a title at the end");
+        const auto combined = f.linesStarting("MAGIC LOCAL combined ");
+        ASSERT_EQ(combined.size(), 1u);
+        EXPECT_TRUE(combined[0].starts_with(
+            "MAGIC LOCAL combined [Lumivane.LocalCombined.Part.add, Lumivane.LocalCombined.Part.title]: Added "))
+            << combined[0];
+        EXPECT_TRUE(combined[0].ends_with(" edits)\n")) << combined[0];
+        EXPECT_NE(f.editor.project(), f.s.project);
+    }
+}
+
+TEST(LocalRequestTest, WithoutTheSwitchNothingIsWritten) {
+    LocalRunFixture f({"lumivane"});
+    f.send("zoom in");
+    EXPECT_TRUE(f.lines.empty());
+    EXPECT_TRUE(f.note());
+}
+
+TEST(LocalRequestTest, AStopWhileListeningEndsTheRunSilently) {
+    Talking f;
+    f.listening.recognizer->setHold(true);
+    f.editor.setProject(f.s.project);
+    f.requests->start(q("cut the dead air"), f.editor);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !f.listening.limits.empty(); }));
+    EXPECT_EQ(f.state.status(), q("Listening"));
+
+    // The person presses esc: the stop raises the run counter and clears the status itself.
+    ++f.generation;
+    f.state.setBusy(false);
+    f.state.setStatus(std::nullopt);
+    f.listening.passLimit(0);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return f.requests->running() == 0; }));
+    EXPECT_TRUE(f.lines.empty());
+    EXPECT_FALSE(f.note());
+    EXPECT_EQ(f.editor.project(), f.s.project);
+    EXPECT_EQ(f.listening.limits.size(), 1u) << "no further waits";
+
+    f.send("zoom in");
+    EXPECT_EQ(f.linesStarting("MAGIC LOCAL zoom: ").size(), 1u) << "the next request runs";
+}
+
+TEST(LocalRequestTest, StartDropsRequestsWhileMagicWorksAndSendsEmptyOnesToTheMagicRun) {
+    {
+        LocalRunFixture f;
+        f.state.setBusy(true);
+        f.requests->start(q("zoom in"), f.editor);
+        f.state.setBusy(false);
+        f.showPlaying = true;
+        f.requests->start(q("zoom in"), f.editor);
+        EXPECT_EQ(f.requests->running(), 0u);
+        EXPECT_TRUE(f.thinkingLabels.empty());
+        EXPECT_TRUE(f.statuses.empty());
+    }
+    {
+        // Nothing asked: the Magic run of the unchanged recipe, without the busy check or a status.
+        LocalRunFixture f;
+        f.state.setBusy(true);
+        f.requests->start(q(""), f.editor);
+        ASSERT_EQ(f.magicRuns.size(), 1u);
+        EXPECT_EQ(f.magicRuns[0].recipe, LocalRecipe::unchanged());
+        EXPECT_TRUE(f.statuses.empty());
+        EXPECT_EQ(f.requests->running(), 0u);
+        f.clock.advance(11.6);
+        f.magicRuns[0].completion(q("Made a 30-second video."), true);
+        ASSERT_TRUE(f.note());
+        EXPECT_EQ(f.note()->text, q("Made a 30-second video."));
+        EXPECT_TRUE(f.note()->changed);
+        EXPECT_EQ(f.note()->detail, q("On this computer \u00B7 12s"));
+    }
+}
+
+TEST(LocalRequestTest, TheModelPathRefusesWhatItCannotDo) {
+    const struct {
+        const char* request;
+        std::string reply;
+        const char* note;
+        std::string said;
+    } cases[] = {
+        {"what do you think?", answer(),
+         "Local only edits your video, so it left it as it was. To ask a question, use Claude or ChatGPT.",
+         "MAGIC LOCAL said: (nothing done) that\n"},
+        {"can you add a logo?", answer({{"cannotDo", "add a logo"}}),
+         "Local can't do add a logo. It can change the length, the pace, the look, the music, the frame shape "
+         "(vertical, square), and which files to use or take out, by name. For anything that needs understanding "
+         "what's in your shots, use Claude or ChatGPT.",
+         "MAGIC LOCAL said: (nothing done) add a logo\n"},
+    };
+    for (const auto& c : cases) {
+        Talking f;
+        StubModel stub(c.reply);
+        f.useStub(stub);
+        f.editor.setProject(f.s.project);
+        f.thinking = true;
+        f.send(c.request);
+        ASSERT_TRUE(f.note()) << c.request;
+        EXPECT_EQ(f.note()->text.toStdString(), c.note);
+        EXPECT_FALSE(f.note()->changed);
+        EXPECT_EQ(f.note()->detail, q("On this computer"));
+        EXPECT_EQ(f.linesStarting("MAGIC LOCAL said: "), std::vector<std::string>{c.said});
+        EXPECT_EQ(f.fades, 1);
+        EXPECT_TRUE(f.magicRuns.empty());
+        EXPECT_EQ(f.editor.project(), f.s.project);
+        EXPECT_FALSE(f.state.busy());
+        EXPECT_FALSE(f.state.status());
+    }
+    Talking f;
+    StubModel stub(answer());
+    f.useStub(stub);
+    f.send("what do you think?");
+    EXPECT_EQ(f.linesStarting("MAGIC LOCAL \""), std::vector<std::string>{"MAGIC LOCAL \"what do you think?\" -> no settings\n"});
+}
+
+TEST(LocalRequestTest, AModelFailureShowsTheAlertAndChangesNothing) {
+    Talking f;
+    StubModel stub(answer());
+    stub.answer("/v1/chat/completions", {500, "secret server text"});
+    f.useStub(stub);
+    f.editor.setProject(f.s.project);
+    f.thinking = true;
+    f.send("make it feel warmer");
+    ASSERT_EQ(f.session.dialogs->alerts.size(), 1u);
+    EXPECT_EQ(f.session.dialogs->alerts[0].messageText, "Local couldn't read that");
+    EXPECT_EQ(f.session.dialogs->alerts[0].informativeText,
+              std::string(LocalBrain::couldNotRead) + "the server answered 500");
+    EXPECT_EQ(f.fades, 1);
+    EXPECT_FALSE(f.state.busy());
+    EXPECT_FALSE(f.state.status());
+    EXPECT_EQ(f.editor.project(), f.s.project);
+    EXPECT_FALSE(f.note());
+}
+
+TEST(LocalRequestTest, ARecipeThatChangesSomethingGoesToTheMagicRun) {
+    Talking f;
+    StubModel stub(answer({{"pace", "fast"}}));
+    f.useStub(stub);
+    f.editor.setProject(f.s.project);
+    f.send("make a new fast video with captions");
+    ASSERT_EQ(f.magicRuns.size(), 1u);
+    EXPECT_EQ(f.magicRuns[0].recipe.pace, LocalRecipe::Pace::fast);
+    EXPECT_TRUE(f.magicRuns[0].recipe.onlyAsked);
+    EXPECT_FALSE(f.state.busy()) << "the Magic run marks itself busy";
+    EXPECT_FALSE(f.note());
+
+    // It changed the project and the request asked for captions: "Listening", then the caption sentence.
+    f.listening.hears(f.s, f.talk, testsupport::ListeningEditor::phrases(2));
+    f.clock.advance(3);
+    f.magicRuns[0].completion(q("Made it faster."), true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return f.note().has_value(); }));
+    EXPECT_TRUE(f.statusSeen("Listening"));
+    EXPECT_FALSE(f.state.status());
+    EXPECT_EQ(f.note()->text.toStdString(), "Made it faster. Captioned what's said: 2 captions.");
+    EXPECT_EQ(f.note()->detail, q("On this computer \u00B7 3s"));
+    EXPECT_EQ(f.linesStarting("MAGIC LOCAL captions "), std::vector<std::string>{"MAGIC LOCAL captions 2\n"});
+}
+
+}  // namespace
+}  // namespace lumivane
