@@ -8,7 +8,6 @@
 #include "assistant/LocalAdd.h"
 #include "assistant/LocalBrain.h"
 #include "assistant/LocalCaptions.h"
-#include "assistant/LocalCombined.h"
 #include "assistant/LocalPauses.h"
 #include "assistant/LocalPointed.h"
 #include "assistant/LocalRamp.h"
@@ -48,6 +47,18 @@ bool hasPictures(const Project& project) {
 }
 
 }  // namespace
+
+LocalRouteChoice localRoute(const QString& text, const Project& project) {
+    if (isLocalPausesRequest(text)) return {LocalRoute::pauses, {}};
+    if (isLocalZoomRequest(text)) return {LocalRoute::zoom, {}};
+    if (std::vector<LocalCombined::Part> parts = localCombinedParts(text, project); parts.size() >= 2)
+        return {LocalRoute::combined, std::move(parts)};
+    if (isLocalCaptionsRequest(text, project)) return {LocalRoute::captions, {}};
+    if (isLocalAddRequest(text, project)) return {LocalRoute::add, {}};
+    if (isLocalTitleRequest(text, project)) return {LocalRoute::title, {}};
+    if (isLocalRampRequest(text)) return {LocalRoute::ramp, {}};
+    return {};
+}
 
 LocalRequests& LocalRequests::shared() {
     static auto* instance = new LocalRequests;  // lives as long as the program
@@ -141,7 +152,9 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
     std::optional<Outcome> outcome;
     std::string prefix;
 
-    if (isLocalPausesRequest(text)) {
+    const LocalRouteChoice choice = localRoute(text, editor->project());
+    switch (choice.route) {
+    case LocalRoute::pauses: {
         magic.setStatus(listeningStatus);
         const Project project = editor->project();
         UuidSet clips;
@@ -160,19 +173,23 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
         outcome = runLocalPausesSync(editor->project(), clips.empty() ? std::nullopt : std::optional<UuidSet>(clips),
                                      editorTranscripts(*editor, transcripts()));
         prefix = "MAGIC LOCAL speech: ";
-    } else if (isLocalZoomRequest(text)) {
+        break;
+    }
+    case LocalRoute::zoom:
         ready();
         outcome = runLocalZoom(in.prompt, in.pointers, editor->project());
         prefix = "MAGIC LOCAL zoom: ";
-    } else if (const std::vector<LocalCombined::Part> parts = localCombinedParts(text, editor->project());
-               parts.size() >= 2) {
+        break;
+    case LocalRoute::combined: {
         Outcome combined =
-            co_await runLocalCombined(parts, text, in.prompt, in.pointers, *editor, &magic, transcripts());
+            co_await runLocalCombined(choice.parts, text, in.prompt, in.pointers, *editor, &magic, transcripts());
         if (stopped(editor, in.generation)) co_return;
         ready();
         outcome = std::move(combined);
-        prefix = "MAGIC LOCAL combined " + partList(parts) + ": ";
-    } else if (isLocalCaptionsRequest(text, editor->project())) {
+        prefix = "MAGIC LOCAL combined " + partList(choice.parts) + ": ";
+        break;
+    }
+    case LocalRoute::captions:
         if (!isRemoveCaptionsRequest(text)) {
             magic.setStatus(listeningStatus);
             const Project project = editor->project();
@@ -182,18 +199,24 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
         ready();
         outcome = runLocalCaptions(text, in.pointers, editor->project(), editorTranscripts(*editor, transcripts()));
         prefix = "MAGIC LOCAL captions: ";
-    } else if (isLocalAddRequest(text, editor->project())) {
+        break;
+    case LocalRoute::add:
         ready();
         outcome = runLocalAdd(text, in.prompt, in.pointers, editor->project());
         prefix = "MAGIC LOCAL add: ";
-    } else if (isLocalTitleRequest(text, editor->project())) {
+        break;
+    case LocalRoute::title:
         ready();
         outcome = runLocalTitle(text, editor->project(), in.pointers.playhead);
         prefix = "MAGIC LOCAL title: ";
-    } else if (isLocalRampRequest(text)) {
+        break;
+    case LocalRoute::ramp:
         ready();
         outcome = runLocalRamp(in.prompt, in.pointers, editor->project());
         prefix = "MAGIC LOCAL ramp: ";
+        break;
+    case LocalRoute::model:
+        break;
     }
     if (outcome) {
         logOutcome(prefix, *outcome);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assistant/LocalCombined.h"
 #include "assistant/LocalPointedOutcome.h"
 #include "assistant/LocalRecipe.h"
 #include "assistant/MagicPointers.h"
@@ -37,6 +38,15 @@ struct LocalRunInputs {
     std::vector<MediaAsset> library;  // the library then
     std::set<Uuid> mentionedMedia;    // the @media mentions
 };
+
+// Which reader claims a request: the first of the rule tests, in this order, else the language model.
+enum class LocalRoute { pauses, zoom, combined, captions, add, title, ramp, model };
+struct LocalRouteChoice {
+    LocalRoute route = LocalRoute::model;
+    std::vector<LocalCombined::Part> parts;  // for `combined`: two or more
+};
+// The rule tests on the request's plain words and the project. Pure.
+LocalRouteChoice localRoute(const QString& text, const Project& project);
 
 // What the Local runs stand on; each empty member is the program's own.
 struct LocalRunSetup {

@@ -102,6 +102,36 @@ TEST(LocalRequestTest, RulesClaimTheRequestInTheirOrder) {
     }
 }
 
+TEST(LocalRequestTest, APauseRequestCutsTheClipsItNames) {
+    const struct {
+        const char* request;
+        bool onlySelected;
+    } cases[] = {
+        {"cut the dead air from the selected clips", true},
+        {"cut the dead air from @selected", true},
+        {"cut the dead air", false},
+    };
+    for (const auto& c : cases) {
+        Talking f;
+        const Uuid otherPicture = f.s.linked(f.other, 4, 4);
+        f.listening.hears(f.s, f.talk, {{0.5, 1.0}, {2.6, 3.0}});
+        f.listening.hears(f.s, f.other, {{0.5, 1.0}, {2.6, 3.0}});
+        f.editor.setProject(f.s.project);
+        f.editor.select({otherPicture});
+        const auto lookup = editorTranscripts(f.editor, f.listening.store);
+        const auto expected = runLocalPausesSync(
+            f.s.project, c.onlySelected ? std::optional<UuidSet>(UuidSet{otherPicture}) : std::nullopt, lookup);
+        const auto everything = runLocalPausesSync(f.s.project, std::nullopt, lookup);
+        f.send(c.request);
+        const auto lines = f.linesStarting("MAGIC LOCAL speech: ");
+        ASSERT_EQ(lines.size(), 1u) << c.request;
+        EXPECT_TRUE(lines[0].starts_with("MAGIC LOCAL speech: " + expected.said)) << c.request << ": " << lines[0];
+        if (c.onlySelected) {
+            EXPECT_NE(expected.said, everything.said);
+        }
+    }
+}
+
 TEST(LocalRequestTest, WithoutTheSwitchNothingIsWritten) {
     LocalRunFixture f({"lumivane"});
     f.send("zoom in");
