@@ -130,7 +130,8 @@ void LocalRequests::start(const QString& request, EditorModel& editor) {
     if (state().busy() || (show().showPlaying && show().showPlaying())) return;
     state().setBusy(true);
     state().setStatus(readingStatus);
-    if (show().beginThinking) show().beginThinking(editor, QStringLiteral("Local"), QColor::fromRgbF(1, 1, 1, 0.95f));
+    // Local's cursor is a light grey, opaque.
+    if (show().beginThinking) show().beginThinking(editor, QStringLiteral("Local"), QColor::fromRgbF(0.95f, 0.95f, 0.95f));
     inputs.generation = generation();
     inputs.library.assign(project.assets.begin(), project.assets.end());
     tasks_.start(run(std::move(inputs), QPointer<EditorModel>(&editor)));

@@ -55,7 +55,7 @@ TEST(LocalRequestTest, RulesClaimTheRequestInTheirOrder) {
         EXPECT_EQ(f.statuses, (std::vector<std::optional<QString>>{q("Reading your request"), q("Listening"), std::nullopt}));
         EXPECT_EQ(f.busyAtNote, std::vector<bool>{false});
         EXPECT_EQ(f.thinkingLabels, std::vector<QString>{q("Local")});
-        EXPECT_EQ(f.thinkingColors, std::vector<QColor>{QColor::fromRgbF(1, 1, 1, 0.95f)});
+        EXPECT_EQ(f.thinkingColors, std::vector<QColor>{QColor::fromRgbF(0.95f, 0.95f, 0.95f)});
         EXPECT_NE(f.editor.project(), f.s.project) << "no show could play: the cut is committed";
     }
     {
