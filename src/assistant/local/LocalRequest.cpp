@@ -21,7 +21,6 @@
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
 #include "editor/LumivaneAlert.h"
-#include "platform/dispatch/MainThread.h"
 
 namespace lumivane {
 
