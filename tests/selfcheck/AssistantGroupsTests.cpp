@@ -19,9 +19,10 @@ namespace {
 
 TEST(SearchWordsGroup, PassesOnTheSceneSearchAndPrintsTheTableSize) {
     const SearchWordsMeasurements m = measureSearchWords();
-    EXPECT_EQ(searchWordsLine(m), "SEARCH WORDS OK ride=true vehicle=true feelings=true described=true everyday=true "
-                                  "unchanged=true labels=" +
-                                      std::to_string(sceneSynonyms().size()));
+    EXPECT_EQ(searchWordsLine(m),
+              "SEARCH WORDS OK ride=true vehicle=true feelings=true described=true everyday=true "
+              "unchanged=true labels=" +
+                  std::to_string(sceneSynonyms().size()));
     ASSERT_EQ(searchProbes().size(), 18u);
     EXPECT_EQ(searchProbes().front().word, std::string("ride"));
     EXPECT_EQ(searchProbes().back().tag, std::string("parking"));
@@ -29,11 +30,13 @@ TEST(SearchWordsGroup, PassesOnTheSceneSearchAndPrintsTheTableSize) {
 
 TEST(SearchWordsGroup, VerdictNeedsEverySearchAndAHundredAndOneSynonyms) {
     SearchWordsMeasurements all{true, true, true, true, true, true, 101};
-    EXPECT_EQ(searchWordsLine(all), "SEARCH WORDS OK ride=true vehicle=true feelings=true described=true "
-                                    "everyday=true unchanged=true labels=101");
+    EXPECT_EQ(searchWordsLine(all),
+              "SEARCH WORDS OK ride=true vehicle=true feelings=true described=true "
+              "everyday=true unchanged=true labels=101");
     all.labels = 100;
-    EXPECT_EQ(searchWordsLine(all), "SEARCH WORDS FAIL ride=true vehicle=true feelings=true described=true "
-                                    "everyday=true unchanged=true labels=100");
+    EXPECT_EQ(searchWordsLine(all),
+              "SEARCH WORDS FAIL ride=true vehicle=true feelings=true described=true "
+              "everyday=true unchanged=true labels=100");
     SearchWordsMeasurements oneWrong{true, true, true, false, true, true, 125};
     EXPECT_FALSE(searchWordsPass(oneWrong));
     EXPECT_NE(searchWordsLine(oneWrong).find("FAIL"), std::string::npos);
@@ -76,7 +79,8 @@ TEST(LocalTitleGroup, PassesOnItsOneClipProject) {
     EXPECT_EQ(localTitleLine(m), "LOCAL TITLE OK end=true start=true newCut=true quotes=true");
     EXPECT_EQ(localTitleClip("make a new montage with a title", p), std::nullopt);
     EXPECT_EQ(localTitleClip("add a title", Project{}), std::nullopt) << "no edit to put it on";
-    EXPECT_EQ(localTitleLine({true, false, true, true}), "LOCAL TITLE FAIL end=true start=false newCut=true quotes=true");
+    EXPECT_EQ(localTitleLine({true, false, true, true}),
+              "LOCAL TITLE FAIL end=true start=false newCut=true quotes=true");
 }
 
 TEST(LocalTitleGroup, EndTitleMustEndAtTenOnTheSecondTrack) {
@@ -91,8 +95,8 @@ TEST(LocalTitleGroup, EndTitleMustEndAtTenOnTheSecondTrack) {
         bool expected;
     };
     const Case cases[] = {
-        {1, 9.96, "Title", true},  {1, 10.04, "Title", true}, {1, 9.95, "Title", false},
-        {0, 10, "Title", false},   {2, 10, "Title", false},   {1, 10, "title", false},
+        {1, 9.96, "Title", true}, {1, 10.04, "Title", true}, {1, 9.95, "Title", false},
+        {0, 10, "Title", false},  {2, 10, "Title", false},   {1, 10, "title", false},
     };
     for (const Case& c : cases) {
         Clip title = selfTestClip(ClipKind::text, p.videoTracks[c.track].id, std::nullopt, c.end - 2, 2);
@@ -116,7 +120,8 @@ TEST(LocalTitleGroup, DayOneTitleStartsAtExactlyZero) {
 
 TEST(LocalCaptionsGroup, PassesOnTalkAndCaptionsItsSoundOnly) {
     const CaptionsFixture f = captionsFixture();
-    EXPECT_EQ(localCaptionsLine(measureLocalCaptions(f)), "LOCAL CAPTIONS OK reads=true notTitle=true add=true remove=true");
+    EXPECT_EQ(localCaptionsLine(measureLocalCaptions(f)),
+              "LOCAL CAPTIONS OK reads=true notTitle=true add=true remove=true");
     const std::optional<Project> added = applyLocalCaptionsRequest("add captions", f.project, {});
     ASSERT_TRUE(added);
     EXPECT_TRUE(captionsCoverOnlyClip(*added, f.soundClip));
@@ -172,8 +177,7 @@ TEST(LocalAddGroup, PassesOnFAndPrintsTheFiveLayouts) {
               R"(LOCAL ADD OK reads=true counts=true placed=true ["A0 D3 B6", "B0 A3 D6", "A0 B3 D6", "A0 B3 D6", )"
               R"("A0 B1.5 A4.5 D6"])");
     LocalAddMeasurements refused{true, true, false, {"-", "-", "-", "-", "-"}};
-    EXPECT_EQ(localAddLine(refused),
-              R"(LOCAL ADD FAIL reads=true counts=true placed=false ["-", "-", "-", "-", "-"])");
+    EXPECT_EQ(localAddLine(refused), R"(LOCAL ADD FAIL reads=true counts=true placed=false ["-", "-", "-", "-", "-"])");
 }
 
 TEST(LocalAddGroup, LayoutTexts) {
@@ -205,6 +209,20 @@ TEST(LocalAddGroup, LayoutTexts) {
     sound.start = 0;
     late.clips.assign({picture, sound});
     EXPECT_EQ(localAddLayout(late), "B0");
+
+    // Equal starts keep their list order; a name gives its whole first character.
+    Project same;
+    MediaAsset eclair = fakeMovieAsset(
+                   "\xC3\x89"
+                   "clair"),
+               zebra = fakeMovieAsset("Zebra");
+    same.assets = SharedList<MediaAsset>{eclair, zebra};
+    same.clips.assign({selfTestClip(ClipKind::video, v2, zebra.id, 0, 3),
+                       selfTestClip(ClipKind::video, v1, eclair.id, 0, 3),
+                       selfTestClip(ClipKind::audio, a1, std::nullopt, 0, 3)});
+    EXPECT_EQ(localAddLayout(same),
+              "Z0 \xC3\x89"
+              "0");
 
     EXPECT_EQ(describeLocalAddResult("add one more clip to end of video", {}, Project{}), "-");
 }

@@ -52,8 +52,7 @@ void appendLinkedPair(Project& project, const MediaAsset& asset, double start, U
 
 AddFixture addFixture() {
     AddFixture f;
-    const MediaAsset a = fakeMovieAsset("A"), b = fakeMovieAsset("B"), c = fakeMovieAsset("C"),
-                     d = fakeMovieAsset("D");
+    const MediaAsset a = fakeMovieAsset("A"), b = fakeMovieAsset("B"), c = fakeMovieAsset("C"), d = fakeMovieAsset("D");
     f.project.assets = SharedList<MediaAsset>{a, b, c, d};
     Uuid videoOfD, soundOfD;
     appendLinkedPair(f.project, a, 0, f.videoOfA, f.soundOfA);
@@ -92,8 +91,9 @@ LocalAddMeasurements measureLocalAdd(const AddFixture& f) {
     const Project& p = f.project;
     m.reads = isLocalAddRequest("add one more clip to end of video", p) &&
               isLocalAddRequest("put two more shots at the start", p) &&
-              isLocalAddRequest("add one more clip after @selected", p) && !isLocalAddRequest("add a title at the end", p) &&
-              !isLocalAddRequest("add captions", p) && !isLocalAddRequest("make a new video with 5 clips", p);
+              isLocalAddRequest("add one more clip after @selected", p) &&
+              !isLocalAddRequest("add a title at the end", p) && !isLocalAddRequest("add captions", p) &&
+              !isLocalAddRequest("make a new video with 5 clips", p);
     m.counts = parseAddCount("add one more clip") == 1 && parseAddCount("add two more shots") == 2 &&
                parseAddCount("add 3 clips at the end") == 3 && parseAddCount("add another clip") == 1;
 

@@ -47,8 +47,12 @@ bool titleQuotesRead() {
         return false;
     // Typographic quotes around a typographic apostrophe, written as UTF-8 bytes so that no editor
     // straightens them: “It’s day one”.
-    if (!readsTitle("title \xE2\x80\x9C" "It\xE2\x80\x99" "s day one\xE2\x80\x9D" " at the start",
-                    "It\xE2\x80\x99" "s day one"))
+    if (!readsTitle("title \xE2\x80\x9C"
+                    "It\xE2\x80\x99"
+                    "s day one\xE2\x80\x9D"
+                    " at the start",
+                    "It\xE2\x80\x99"
+                    "s day one"))
         return false;
     if (!readsTitle("add a title saying 'Mom doesn't know' at the end", "Mom doesn't know")) return false;
     return readsTitle("add a title at the end", "");

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 #include <string>
-
-#include <QString>
 
 #include "model/Clip.h"
 #include "model/Project.h"

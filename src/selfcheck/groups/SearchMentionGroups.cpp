@@ -20,21 +20,32 @@ bool finds(std::string_view word, const std::vector<SceneTags::Tag>& tags) {
     return scene.matches(word, false);
 }
 
-Marker marker(double time, std::string name, MarkerTint tint) { return Marker{Uuid::random(), time, std::move(name), tint}; }
+Marker marker(double time, std::string name, MarkerTint tint) {
+    return Marker{Uuid::random(), time, std::move(name), tint};
+}
 
 }  // namespace
 
 const std::vector<SearchProbe>& searchProbes() {
     static const std::vector<SearchProbe> probes{
-        {"ride", "ride", "rollercoaster", true},       {"ride", "rides", "amusement park", true},
-        {"ride", "ride", "carousel", true},            {"everyday", "party", "celebration", true},
-        {"everyday", "city", "cityscape", true},       {"everyday", "waves", "surfing", true},
-        {"unchanged", "puppy", "dog", true},           {"unchanged", "ride", "dog", false},
-        {"unchanged", "laughing", "rollercoaster", false}, {"vehicle", "vehicle", "car", true},
-        {"vehicle", "vehicles", "boat", true},         {"vehicle", "vehicle", "airplane", true},
-        {"vehicle", "vehicle", "bus", true},           {"feelings", "laughing", "laughter", true},
-        {"feelings", "smiling", "smile", true},        {"feelings", "happy", "smiles", true},
-        {"feelings", "vehicle", "helicopter", true},   {"feelings", "park", "parking", false},
+        {"ride", "ride", "rollercoaster", true},
+        {"ride", "rides", "amusement park", true},
+        {"ride", "ride", "carousel", true},
+        {"everyday", "party", "celebration", true},
+        {"everyday", "city", "cityscape", true},
+        {"everyday", "waves", "surfing", true},
+        {"unchanged", "puppy", "dog", true},
+        {"unchanged", "ride", "dog", false},
+        {"unchanged", "laughing", "rollercoaster", false},
+        {"vehicle", "vehicle", "car", true},
+        {"vehicle", "vehicles", "boat", true},
+        {"vehicle", "vehicle", "airplane", true},
+        {"vehicle", "vehicle", "bus", true},
+        {"feelings", "laughing", "laughter", true},
+        {"feelings", "smiling", "smile", true},
+        {"feelings", "happy", "smiles", true},
+        {"feelings", "vehicle", "helicopter", true},
+        {"feelings", "park", "parking", false},
     };
     return probes;
 }
@@ -101,8 +112,9 @@ void runSearchWordsGroup(SelfTestRun& run) {
 MarkerFixture markerFixture() {
     MarkerFixture f;
     f.project.clips.push_back(selfTestClip(ClipKind::video, f.project.videoTracks.front().id, std::nullopt, 0, 30));
-    f.project.markers = SharedList<Marker>{marker(12.4, "Jump", MarkerTint::yellow), marker(20.0, "", MarkerTint::green),
-                                           marker(25.0, "Big drop", MarkerTint::yellow)};
+    f.project.markers =
+        SharedList<Marker>{marker(12.4, "Jump", MarkerTint::yellow), marker(20.0, "", MarkerTint::green),
+                           marker(25.0, "Big drop", MarkerTint::yellow)};
     f.jump = fakeMovieAsset("Jump");
     f.jump.duration = 5;
     f.jump.hasAudio = false;
@@ -136,8 +148,8 @@ double titleStartFor(const QString& request, const Project& project) {
 MarkerMentionsMeasurements measureMarkerMentions(const MarkerFixture& f) {
     MarkerMentionsMeasurements m;
     const Project& project = f.project;
-    m.labels = labelNames(MagicMention::markerLabels(project)) ==
-               std::vector<std::string>{"Jump", "Green marker", "Big drop"};
+    m.labels =
+        labelNames(MagicMention::markerLabels(project)) == std::vector<std::string>{"Jump", "Green marker", "Big drop"};
 
     m.found = mentionsMarker("title at @Jump", project) && mentionsMarker("at @marker:Green marker", project) &&
               mentionsMarker("from @big drop on", project) && !mentionsMarker("send it to jo@Jump please", project);
@@ -151,8 +163,8 @@ MarkerMentionsMeasurements measureMarkerMentions(const MarkerFixture& f) {
     m.titleStart = titleStartFor("add a title at @Big drop", project);
     m.title = std::fabs(m.titleStart - 25.0) < 0.05;
 
-    const auto found = MagicMention::parse("use @Jump", SharedList<MediaAsset>{f.jump}, {},
-                                           MagicMention::markerLabels(project));
+    const auto found =
+        MagicMention::parse("use @Jump", SharedList<MediaAsset>{f.jump}, {}, MagicMention::markerLabels(project));
     m.fileWins = !found.empty() && isMediaMention(found.front().mention);
     return m;
 }

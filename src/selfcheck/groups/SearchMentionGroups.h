@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 #include "analysis/SceneTags.h"
 #include "assistant/MagicMention.h"
