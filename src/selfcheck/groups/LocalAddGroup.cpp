@@ -15,13 +15,13 @@ namespace {
 
 constexpr double sameTime = 1e-6;
 
-bool close(double a, double b) { return std::fabs(a - b) < sameTime; }
+bool sameInstant(double a, double b) { return std::fabs(a - b) < sameTime; }
 
 // An audio clip of the same link that starts and ends with it.
 bool hasSoundInSync(const Clip& video, const Project& project) {
     return project.clips.find([&](const Clip& c) {
-        return c.kind == ClipKind::audio && c.linkID == video.linkID && close(c.start, video.start) &&
-               close(c.end(), video.end());
+        return c.kind == ClipKind::audio && c.linkID == video.linkID && sameInstant(c.start, video.start) &&
+               sameInstant(c.end(), video.end());
     }) != nullptr;
 }
 
