@@ -4,10 +4,14 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/CaptionGroups.h"
 #include "selfcheck/groups/HistoryGroup.h"
+#include "selfcheck/groups/LocalAddGroup.h"
+#include "selfcheck/groups/LocalTitleGroup.h"
 #include "selfcheck/groups/RampGroup.h"
 #include "selfcheck/groups/RelinkGroup.h"
 #include "selfcheck/groups/ReloadGroup.h"
+#include "selfcheck/groups/SearchMentionGroups.h"
 #include "selfcheck/groups/StickyTracksGroups.h"
 #include "selfcheck/groups/ViewLimitsGroup.h"
 
@@ -26,6 +30,12 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runTracksGroup,       // TRACKS
         runHistoryGroup,      // HISTORY
         runAIResultShowGroup,  // AI RESULT SHOW
+        runSearchWordsGroup,     // SEARCH WORDS
+        runMarkerMentionsGroup,  // MARKER MENTIONS
+        runLocalTitleGroup,      // LOCAL TITLE
+        runLocalCaptionsGroup,   // LOCAL CAPTIONS
+        runCaptionUndoGroup,     // CAPTION UNDO
+        runLocalAddGroup,        // LOCAL ADD
     };
 }
 

@@ -76,7 +76,17 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "RELOAD OK unchanged=true noticed=true fitted=true undone=true",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
                  "HISTORY OK order=true file=true opensOld=true capped=true",
-                 "AI RESULT SHOW OK same=true depth=[1-4] \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
+                 "AI RESULT SHOW OK same=true depth=[1-4] \\(was \\d+\\) tasks=\\d+",
+                 "SEARCH WORDS OK ride=true vehicle=true feelings=true described=true everyday=true unchanged=true "
+                 "labels=(10[1-9]|1[1-9]\\d|[2-9]\\d\\d|\\d{4,})",
+                 "MARKER MENTIONS OK labels=true found=true span=true \\(slow-mo from 0:12\\.4 to 0:20\\) title=true "
+                 "at 25\\.0 fileWins=true",
+                 "LOCAL TITLE OK end=true start=true newCut=true quotes=true",
+                 "LOCAL CAPTIONS OK reads=true notTitle=true add=true remove=true",
+                 "CAPTION UNDO OK both=true oneUndo=true redo=true",
+                 "LOCAL ADD OK reads=true counts=true placed=true "
+                 "\\[\"A0 D3 B6\", \"B0 A3 D6\", \"A0 B3 D6\", \"A0 B3 D6\", \"A0 B1\\.5 A4\\.5 D6\"\\]",
+                 "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;

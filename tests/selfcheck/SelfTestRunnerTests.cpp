@@ -137,7 +137,15 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "RELOAD SKIP needs two videos of different lengths in the media folder",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
                  "HISTORY OK order=true file=true opensOld=true capped=true",
-                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
+                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+",
+                 "SEARCH WORDS OK ride=true vehicle=true feelings=true described=true everyday=true unchanged=true "
+                 "labels=\\d+",
+                 "MARKER MENTIONS OK labels=true found=true span=true \\(slow-mo from 0:12\\.4 to 0:20\\) title=true "
+                 "at 25\\.0 fileWins=true",
+                 "LOCAL TITLE OK end=true start=true newCut=true quotes=true",
+                 "LOCAL CAPTIONS OK reads=true notTitle=true add=true remove=true",
+                 "CAPTION UNDO OK both=true oneUndo=true redo=true", "LOCAL ADD OK reads=true counts=true placed=true .*",
+                 "SELFTEST OK"});
     EXPECT_EQ(verdict.exitStatus(), 0);
     EXPECT_EQ(script.durations[0], 4.5);
     EXPECT_EQ(script.durations[4], 2);  // a tone project
@@ -166,7 +174,7 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const auto ramp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RAMP OK "); });
     ASSERT_NE(ramp, lines.end());
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("AI RESULT SHOW OK "));
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("LOCAL ADD OK "));
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

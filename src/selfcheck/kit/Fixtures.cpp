@@ -47,6 +47,12 @@ void appendFirstTrackClip(Project& project, const Uuid& assetID, double duration
 
 MediaAsset fakeSilentMovieAsset(const std::string& name) { return fakeVideoAsset(name, 10); }
 
+MediaAsset fakeMovieAsset(const std::string& name) {
+    MediaAsset asset = fakeVideoAsset(name, 8);
+    asset.hasAudio = true;
+    return asset;
+}
+
 ClipAnalysis::Sample madeUpSample(double time, double luma, double sharpness, double motion) {
     ClipAnalysis::Sample s;
     s.time = time;
@@ -83,14 +89,19 @@ std::optional<EditDecision> planAutoCutWithSong(const MusicAnalysis& analysis, c
                              LocalRecipe::unchanged());
 }
 
+std::optional<Project> appliedPlan(const std::optional<MagicPlan>& plan) {
+    if (!plan) return std::nullopt;
+    Project edited = plan->base;
+    for (const MagicTask& task : plan->tasks) task.edit.apply(edited, 1);
+    return edited;
+}
+
 std::optional<Project> applyLocalPointedRequest(const QString& request, const LocalRecipe& recipe,
                                                 const MagicPointers& pointers, const Project& project) {
     const Project copy = project;
     const std::optional<LocalPointed::Outcome> outcome = LocalPointed::run(request, recipe, pointers, copy);
-    if (!outcome || !outcome->plan) return std::nullopt;
-    Project edited = outcome->plan->base;
-    for (const MagicTask& task : outcome->plan->tasks) task.edit.apply(edited, 1);
-    return edited;
+    if (!outcome) return std::nullopt;
+    return appliedPlan(outcome->plan);
 }
 
 std::vector<Uuid> localPointedAssetIDs(const QString& request, const MagicPointers& pointers,

@@ -22,6 +22,7 @@
 #include "assistant/LocalTags.h"
 #include "assistant/MagicPointers.h"
 #include "model/Clip.h"
+#include "model/MagicPlan.h"
 #include "model/MediaAsset.h"
 #include "model/Project.h"
 #include "settings/KeyCombo.h"
@@ -44,6 +45,8 @@ void appendFirstTrackClip(Project& project, const Uuid& assetID, double duration
 ClipAnalysis::Sample madeUpSample(double time, double luma, double sharpness, double motion = 0.01);
 // A 10 s silent 1920 × 1080 video at "/tmp/<name>.mov" (never opened).
 MediaAsset fakeSilentMovieAsset(const std::string& name);
+// An 8 s 1920 × 1080 video with sound at "/tmp/<name>.mov", named <name> (never opened).
+MediaAsset fakeMovieAsset(const std::string& name);
 // 10 s, samples every 0.25 s from 0 to 10 (41): luma 0.45, sharpness 400 − 30 × (t − 5)², motion 0.01,
 // colour 0.3, no faces, no aesthetic or utility.
 ClipAnalysis testClipAnalysis();
@@ -58,6 +61,9 @@ SceneTags::Tag makeSceneTag(const std::string& name);
 // The automatic first cut of the media with the song (and its analysis), now, every setting unchanged.
 std::optional<EditDecision> planAutoCutWithSong(const MusicAnalysis& analysis, const Project& project,
                                                 const std::vector<AnalysedAsset>& media, const MediaAsset& song);
+// A copy of the plan's base with every task's edit applied in task order at full effect; none without a
+// plan.
+std::optional<Project> appliedPlan(const std::optional<MagicPlan>& plan);
 // The pointed request run on a copy of the project; when it gives a plan, a copy of the plan's base with
 // every task's edit applied in task order at full effect. None when the request gives no outcome, or an
 // outcome without a plan (a refusal).
@@ -71,6 +77,13 @@ std::vector<Uuid> localPointedAssetIDs(const QString& request, const MagicPointe
 // Each shot's source time and duration as "%.2f+%.2f", joined with ","; "" for none.
 std::string decisionShotsText(const std::optional<EditDecision>& decision);
 
+// The first clip of kind text, in list order; none when there is none.
+template <class Clips>
+std::optional<Clip> firstTitleClip(const Clips& clips) {
+    for (const Clip& clip : clips)
+        if (clip.kind == ClipKind::text) return clip;
+    return std::nullopt;
+}
 // The clip with the smallest start (the first of equal ones); none for no clips.
 std::optional<Clip> earliestClip(const std::vector<Clip>& clips);
 // The project's clips on the track, by start (equal starts in list order).

@@ -23,6 +23,14 @@ TEST(KitFixtures, MadeUpAssetsAndAnalyses) {
     EXPECT_EQ(silent.name, "a");
     EXPECT_FALSE(silent.hasAudio);
     EXPECT_EQ(silent.duration, 10);
+    const MediaAsset movie = fakeMovieAsset("B");
+    EXPECT_EQ(movie.path, "/tmp/B.mov");
+    EXPECT_EQ(movie.name, "B");
+    EXPECT_TRUE(movie.hasAudio);
+    EXPECT_EQ(movie.duration, 8);
+    EXPECT_EQ(movie.width, 1920);
+    EXPECT_EQ(movie.height, 1080);
+    EXPECT_EQ(movie.fps, 30);
 
     const auto [m4, analysis4] = fakeAnalysedAsset(4);
     EXPECT_EQ(m4.name, "m4");
@@ -86,6 +94,31 @@ TEST(KitFixtures, ShotsTextEarliestClipAndClipsOnATrack) {
     ASSERT_EQ(onV1.size(), 2u);
     EXPECT_EQ(onV1[0].id, second1.id);
     EXPECT_EQ(onV1[1].id, at3.id);
+}
+
+TEST(KitFixtures, AppliedPlansAndTheFirstTitle) {
+    Project base;
+    const Uuid v1 = base.videoTracks[0].id, v2 = base.videoTracks[1].id;
+    Clip video = testVideoClip(Uuid(), v1, 0, 4, 0);
+    Clip later = video, first = video;
+    later.id = Uuid::random();
+    later.kind = first.kind = ClipKind::text;
+    first.id = Uuid::random();
+    later.trackID = first.trackID = v2;
+    later.text.string = "later";
+    first.text.string = "first";
+    base.clips.push_back(video);
+    EXPECT_EQ(appliedPlan(std::nullopt), std::nullopt);
+    MagicPlan plan{base, {}};
+    EXPECT_EQ(appliedPlan(plan), base);
+    plan.tasks.push_back({MagicEdit::place({first}, std::nullopt), {}, 0});
+    plan.tasks.push_back({MagicEdit::remove({video.id}, false), {0}, 0});
+    const std::optional<Project> applied = appliedPlan(plan);
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(applied->clips.size(), 1u);
+    EXPECT_EQ(firstTitleClip(applied->clips)->id, first.id);
+    EXPECT_EQ(firstTitleClip(std::vector<Clip>{video, first, later})->text.string, "first");
+    EXPECT_EQ(firstTitleClip(std::vector<Clip>{video}), std::nullopt);
 }
 
 TEST(KitFixtures, EndAndMiddleSpeeds) {
