@@ -53,8 +53,9 @@ void plugInAgentSession(AppHooks& hooks) {
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
 // (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the inspector's curve
-// menu (launch.curveMenu), the assistant's popover (openMagicPopover; it opens empty until the
-// assistant's content lands), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
+// menu (launch.curveMenu), the assistant's popover (openMagicPopover, attachMagicPopover; its Local
+// tab sends through MagicPopover::localRequestHook(), empty until the on-device run is plugged in
+// here), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
 // outside agents' session (agentInputs, refreshConnections).
 // Still empty: the panes other parts provide (panes) and the checks of the switch chain that the
 // import, analysis, caption, hand-off, assistant and export parts provide.
@@ -74,7 +75,11 @@ AppHooks programHooks() {
         const CurveMenu::Made made = CurveMenu::makeMenu(chosen, rising, std::move(pick));
         return LaunchHooks::CurveMenu{made.menu, made.marked};
     };
-    hooks.openMagicPopover = [](QWidget* anchor) { MagicPopoverWindow::openBelow(anchor); };
+    // The Magic button's press: the window follows the session's asking and note.
+    hooks.openMagicPopover = [](QWidget*) { MagicPopoverWindow::open(MagicAgent::shared()); };
+    hooks.attachMagicPopover = [](EditorModel& editor, std::function<QWidget*()> anchor) {
+        MagicPopoverWindow::attach(editor, std::move(anchor));
+    };
     hooks.agentShowRunning = [] { return MagicShow::current() != nullptr; };
     hooks.stopMagic = [] {
         MagicShow::stop();
