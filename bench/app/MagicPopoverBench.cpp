@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -33,7 +35,7 @@ namespace {
 MainTask<std::optional<std::string>> usable() { co_return std::nullopt; }
 
 // An editor on sampleProject(2000) with 20 requests in its history, and a session whose agent apps live
-// in a home of its own with nothing installed.
+// in a home of its own where Claude Code is installed and connected.
 struct Popover {
     benchsupport::BenchFolder home{"lumivane-popover-bench"};
     Preferences prefs{home.path() / "prefs.json"};
@@ -81,6 +83,13 @@ struct Popover {
         options.show = MagicShowSeam{};
         session = std::make_unique<MagicAgent>(std::move(options));
         session->setTab(MagicAgentTab::local);
+        // Claude Code installed and connected, so that the Claude tab shows its form.
+        const auto bin = paths.home / ".local" / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "claude") << "#!/bin/sh\n";
+        std::filesystem::permissions(bin / "claude", std::filesystem::perms::owner_all);
+        std::ofstream(paths.home / ".claude.json") << R"({"mcpServers":{"lumivane":{}}})";
+        connect->refresh();
     }
 
     std::unique_ptr<MagicPopover> make() {
@@ -97,7 +106,8 @@ void paint(QWidget& widget, QImage& into) {
 }
 
 // Arg 0: make the popover (Local tab), lay it out and paint it. Arg 1: switch the shown popover between
-// the Local and Claude tabs, laying out and painting after each switch.
+// the Local and Claude forms, laying out and painting after each switch. Arg 2: the preference write
+// that each switch makes (the session stores the tab), alone.
 void BM_PopoverOpen(benchmark::State& state) {
     Popover p;
     QImage canvas(400, 600, QImage::Format_ARGB32_Premultiplied);
@@ -109,6 +119,16 @@ void BM_PopoverOpen(benchmark::State& state) {
             benchmark::DoNotOptimize(canvas.bits());
         }
         state.SetLabel("open");
+        return;
+    }
+    if (state.range(0) == 2) {
+        // For comparison: the tab's preference write alone, which every switch includes.
+        bool local = true;
+        for (auto _ : state) {
+            local = !local;
+            p.prefs.set("magicTab", std::string(local ? "local" : "claude"));
+        }
+        state.SetLabel("the \"magicTab\" write alone");
         return;
     }
     auto popover = p.make();
@@ -124,7 +144,7 @@ void BM_PopoverOpen(benchmark::State& state) {
     }
     state.SetLabel("tab switch");
 }
-BENCHMARK(BM_PopoverOpen)->Arg(0)->Arg(1)->ArgName("switch")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopoverOpen)->Arg(0)->Arg(1)->Arg(2)->ArgName("switch")->Unit(benchmark::kMillisecond);
 
 // The History menu of 20 entries built (rows wrapped and laid out), not shown.
 void BM_HistoryMenu(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -272,6 +273,30 @@ TEST(MagicPopoverTest, EveryTabAndCardIsDrawn) {
         shoot(*f.popover, "magic-popover-chatgpt-connected" + suffix);
     }
     useTheme(AppTheme::dark);
+}
+
+TEST(MagicPopoverTest, AnAppsLogoIsItsEntrysIconElseOurSquare) {
+    PopoverFixture f(videoProject());
+    AppLogo drawn(Kind::claude, 36, f.connect.get());
+    EXPECT_FALSE(drawn.showsAppIcon());
+    QImage square(36, 36, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    AppLogo::paint(painter, QRectF(0, 0, 36, 36), Kind::claude, {});
+    painter.end();
+    EXPECT_EQ(square.pixelColor(3, 18), QColor(0xD9, 0x77, 0x57)) << "Claude's square";
+
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    const auto file = f.home / "claude.png";
+    ASSERT_TRUE(icon.save(QString::fromStdString(file.string())));
+    f.program("claude-desktop");
+    f.write(".local/share/applications/claude-desktop.desktop",
+            "[Desktop Entry]\nName=Claude\nExec=claude-desktop %u\nIcon=" + file.string() + "\n");
+    AppLogo found(Kind::claude, 36, f.connect.get());
+    EXPECT_TRUE(found.showsAppIcon());
+    AppLogo other(Kind::chatgpt, 36, f.connect.get());
+    EXPECT_FALSE(other.showsAppIcon());
 }
 
 // --- The forms ----------------------------------------------------------------------------------------
@@ -698,6 +723,10 @@ TEST(MagicPopoverWindowTest, FollowsAskingAndTheNote) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_NE(window.popover(), nullptr);
     EXPECT_EQ(window.width(), MagicPopoverWindow::panelWidth);
+    ASSERT_EQ(window.popover()->content(), MagicPopover::Content::getTheApp);
+    f.session->setTab(Tab::local);
+    ASSERT_NE(window.popover()->promptBox(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), window.popover()->promptBox()->field()) << "focus lands in the box";
     EXPECT_EQ(window.geometry().top(), button.mapToGlobal(QPoint(0, button.height())).y());
 
     // Esc closes it: the session no longer asks.

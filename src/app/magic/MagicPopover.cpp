@@ -119,7 +119,7 @@ MagicPopover::MagicPopover(EditorModel& model, MagicAgent& ai, AgentConnect& con
         rebuild();
     });
     connect(&ai_, &MagicAgent::promptChanged, this, [this] {
-        if (box_ && box_->text() != ai_.prompt()) box_->setText(ai_.prompt());
+        if (parts_.box && parts_.box->text() != ai_.prompt()) parts_.box->setText(ai_.prompt());
     });
     connect(&ai_, &MagicAgent::choicesChanged, this, [this] {
         // The session announces before it stores: the chips read the choice once it is stored.
@@ -179,38 +179,43 @@ void MagicPopover::rebuild(bool force) {
     const bool failed = kindOf(tab) && content == Content::connect &&
                         stateIs(connections_, agentApp(*kindOf(tab)), AgentConnect::State::Kind::failed);
     const auto key = std::make_tuple(tab, content, edit, tab == Tab::local ? localReason_.has_value() : failed);
+    const std::optional<Key> previous = shownKey_;
     if (!force && shownKey_ == key) {
-        if (failure_ && failed) {
+        if (parts_.failure && failed) {
             const auto it = connections_.states().find(agentApp(*kindOf(tab)));
-            failure_->setText(QString::fromStdString(it->second.message));
+            parts_.failure->setText(QString::fromStdString(it->second.message));
         }
         return;
     }
     shownKey_ = key;
     shown_ = content;
-    const bool hadFocus = body_ && body_->isAncestorOf(QApplication::focusWidget());
-    box_ = nullptr;
-    modelChip_ = nullptr;
-    effortChip_ = nullptr;
-    ideas_ = history_ = nullptr;
-    primary_ = secondary_ = nullptr;
-    formTitle_ = failure_ = reason_ = nullptr;
-    cardTitle_.clear();
-    cardText_.clear();
-    if (body_) {
-        stack_->removeWidget(body_);
-        body_->hide();
-        body_->deleteLater();
+    const bool hadFocus = parts_.body && parts_.body->isAncestorOf(QApplication::focusWidget());
+    if (parts_.body) {
+        parts_.body->hide();
+        stack_->removeWidget(parts_.body);
+        kept_[*previous] = parts_;
+    }
+    parts_ = {};
+    if (const auto kept = kept_.find(key); kept != kept_.end()) {
+        parts_ = kept->second;
+        kept_.erase(kept);
+        if (parts_.box && parts_.box->text() != ai_.prompt()) parts_.box->setText(ai_.prompt());
+        showChoice();
+        stack_->addWidget(parts_.body);
+        parts_.body->show();
+        if (parts_.box && (hadFocus || isVisible())) parts_.box->field()->setFocus(Qt::OtherFocusReason);
+        adjustSize();
+        return;
     }
     switch (content) {
-    case Content::localForm: body_ = makeLocalForm(); break;
-    case Content::agentForm: body_ = makeAgentForm(*kindOf(tab)); break;
-    default: body_ = makeCard(*kindOf(tab), content); break;
+    case Content::localForm: parts_.body = makeLocalForm(); break;
+    case Content::agentForm: parts_.body = makeAgentForm(*kindOf(tab)); break;
+    default: parts_.body = makeCard(*kindOf(tab), content); break;
     }
-    body_->setFixedWidth(panelWidth - 2 * padding);
-    stack_->addWidget(body_);
-    body_->show();
-    if (box_ && (hadFocus || isVisible())) box_->field()->setFocus(Qt::OtherFocusReason);
+    parts_.body->setFixedWidth(panelWidth - 2 * padding);
+    stack_->addWidget(parts_.body);
+    parts_.body->show();
+    if (parts_.box && (hadFocus || isVisible())) parts_.box->field()->setFocus(Qt::OtherFocusReason);
     adjustSize();
 }
 
@@ -219,50 +224,50 @@ QWidget* MagicPopover::makeHeader(bool local, std::optional<Kind> kind) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    formTitle_ = label(hasEdit(model_) ? QStringLiteral("What should change?") : QStringLiteral("What should it make?"),
+    parts_.formTitle = label(hasEdit(model_) ? QStringLiteral("What should change?") : QStringLiteral("What should it make?"),
                        interfaceFont(13, QFont::DemiBold), Palette::textColor(), row);
-    formTitle_->setObjectName(QStringLiteral("formTitle"));
-    layout->addWidget(formTitle_);
+    parts_.formTitle->setObjectName(QStringLiteral("formTitle"));
+    layout->addWidget(parts_.formTitle);
     layout->addStretch(1);
     if (local && localReason_) return row;
     (void)kind;
-    ideas_ = new MenuIcon(QStringLiteral("lightbulb"), QStringLiteral("Ideas"), [this] { openIdeas(); }, row);
-    history_ = new MenuIcon(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("History"), [this] { openHistory(); }, row);
-    layout->addWidget(ideas_);
-    layout->addWidget(history_);
+    parts_.ideas = new MenuIcon(QStringLiteral("lightbulb"), QStringLiteral("Ideas"), [this] { openIdeas(); }, row);
+    parts_.history = new MenuIcon(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("History"), [this] { openHistory(); }, row);
+    layout->addWidget(parts_.ideas);
+    layout->addWidget(parts_.history);
     const auto& arguments = model_.arguments();
     if (std::find(arguments.begin(), arguments.end(), "--magic-history-menu") != arguments.end()) {
-        QPointer<MenuIcon> button(history_);
+        QPointer<MenuIcon> button(parts_.history);
         options_.schedule(historyMenuDelay, [this, button] {
-            if (button && button == history_) openHistory();
+            if (button && button == parts_.history) openHistory();
         });
     }
     return row;
 }
 
 QMenu* MagicPopover::openIdeas() {
-    if (!ideas_) return nullptr;
+    if (!parts_.ideas) return nullptr;
     const bool edit = hasEdit(model_);
     QMenu* menu = makeIdeasMenu(ai_.tab() == Tab::local ? localIdeas(edit) : agentIdeas(edit),
                                 [this](const QString& prompt) { ai_.setPrompt(prompt); }, this);
-    popUpUnder(*menu, ideas_);
+    popUpUnder(*menu, parts_.ideas);
     return menu;
 }
 
 QMenu* MagicPopover::openHistory() {
-    if (!history_) return nullptr;
+    if (!parts_.history) return nullptr;
     QMenu* menu = makeHistoryMenu(model_, [this](const QString& text) { ai_.setPrompt(text); }, this);
-    popUpUnder(*menu, history_);
+    popUpUnder(*menu, parts_.history);
     return menu;
 }
 
 PromptBox* MagicPopover::makeBox(const QString& placeholder, std::function<void()> submit) {
-    box_ = new PromptBox(model_, ai_.prompt(), placeholder);
-    connect(box_, &PromptBox::textChanged, this, [this](const QString& text) {
+    parts_.box = new PromptBox(model_, ai_.prompt(), placeholder);
+    connect(parts_.box, &PromptBox::textChanged, this, [this](const QString& text) {
         if (text != ai_.prompt()) ai_.setPrompt(text);
     });
-    connect(box_, &PromptBox::submitted, this, std::move(submit));
-    return box_;
+    connect(parts_.box, &PromptBox::submitted, this, std::move(submit));
+    return parts_.box;
 }
 
 QWidget* MagicPopover::makeLocalForm() {
@@ -273,10 +278,10 @@ QWidget* MagicPopover::makeLocalForm() {
     rows->addWidget(makeHeader(true, std::nullopt));
     rows->addSpacing(8);
     if (localReason_) {
-        reason_ = label(QString::fromStdString(*localReason_), interfaceFont(11), Palette::textFaintColor(), form);
-        reason_->setObjectName(QStringLiteral("localReason"));
-        reason_->setWordWrap(true);
-        rows->addWidget(reason_);
+        parts_.reason = label(QString::fromStdString(*localReason_), interfaceFont(11), Palette::textFaintColor(), form);
+        parts_.reason->setObjectName(QStringLiteral("localReason"));
+        parts_.reason->setWordWrap(true);
+        rows->addWidget(parts_.reason);
     } else {
         rows->addWidget(makeBox(localPlaceholder(hasEdit(model_)), [this] { sendLocal(); }));
     }
@@ -300,8 +305,8 @@ QWidget* MagicPopover::makeLocalForm() {
         bottom->addLayout(notes);
     }
     bottom->addStretch(1);
-    primary_ = new PillButton(QStringLiteral("Make it"), true, false, [this] { sendLocal(); }, form);
-    bottom->addWidget(primary_, 0, Qt::AlignBottom);
+    parts_.primary = new PillButton(QStringLiteral("Make it"), true, false, [this] { sendLocal(); }, form);
+    bottom->addWidget(parts_.primary, 0, Qt::AlignBottom);
     rows->addLayout(bottom);
     return form;
 }
@@ -321,36 +326,36 @@ QWidget* MagicPopover::makeAgentForm(Kind kind) {
     notes->setSpacing(5);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(5);
-    modelChip_ = new ModelChip(kind, form);
-    effortChip_ = new EffortChip(kind, form);
+    parts_.modelChip = new ModelChip(kind, form);
+    parts_.effortChip = new EffortChip(kind, form);
     const auto choose = [this, kind](const QString& model, const QString& effort) {
         ai_.choose(model.toStdString(), effort.toStdString(), kind);
     };
-    connect(modelChip_, &ModelChip::chosen, this, choose);
-    connect(effortChip_, &EffortChip::chosen, this, choose);
-    chips->addWidget(modelChip_);
-    chips->addWidget(effortChip_);
+    connect(parts_.modelChip, &ModelChip::chosen, this, choose);
+    connect(parts_.effortChip, &EffortChip::chosen, this, choose);
+    chips->addWidget(parts_.modelChip);
+    chips->addWidget(parts_.effortChip);
     chips->addStretch(1);
     notes->addLayout(chips);
     notes->addWidget(new PlanNote(QStringLiteral("Uses your ") + MagicAgent::displayName(kind) + QStringLiteral(" plan"), form));
     bottom->addLayout(notes);
     bottom->addStretch(1);
-    primary_ = new PillButton(QStringLiteral("Make it"), true, false, [this, kind] { sendToAgent(kind); }, form);
-    bottom->addWidget(primary_, 0, Qt::AlignBottom);
+    parts_.primary = new PillButton(QStringLiteral("Make it"), true, false, [this, kind] { sendToAgent(kind); }, form);
+    bottom->addWidget(parts_.primary, 0, Qt::AlignBottom);
     rows->addLayout(bottom);
     showChoice();
     // Tab order: the field, then the model chip, then the effort chip.
-    setTabOrder(box_->field(), modelChip_);
-    setTabOrder(modelChip_, effortChip_);
+    setTabOrder(parts_.box->field(), parts_.modelChip);
+    setTabOrder(parts_.modelChip, parts_.effortChip);
     return form;
 }
 
 void MagicPopover::showChoice() {
-    if (!modelChip_ || !effortChip_) return;
-    const Kind kind = modelChip_->kind();
+    if (!parts_.modelChip || !parts_.effortChip) return;
+    const Kind kind = parts_.modelChip->kind();
     const AgentChoice choice{ai_.modelOptions(kind), ai_.chosenModel(kind), ai_.chosenEffort(kind), ai_.chosenModelName(kind)};
-    modelChip_->setChoice(choice);
-    effortChip_->setChoice(choice);
+    parts_.modelChip->setChoice(choice);
+    parts_.effortChip->setChoice(choice);
 }
 
 QWidget* MagicPopover::makeCard(Kind kind, Content content) {
@@ -366,71 +371,71 @@ QWidget* MagicPopover::makeCard(Kind kind, Content content) {
     QWidget* under = nullptr;
     switch (content) {
     case Content::getTheApp:
-        cardTitle_ = QStringLiteral("Get the ") + name + QStringLiteral(" app");
-        cardText_ = claude ? QStringLiteral("Claude edits for you through the Claude app on this computer. Install it, then "
+        parts_.cardTitle = QStringLiteral("Get the ") + name + QStringLiteral(" app");
+        parts_.cardText = claude ? QStringLiteral("Claude edits for you through the Claude app on this computer. Install it, then "
                                             "come back to connect.")
                            : QStringLiteral("ChatGPT edits for you through Codex in the ChatGPT app on this computer. "
                                             "Install it, then come back to connect.");
-        primary_ = new PillButton(QStringLiteral("Download ") + name, true, false, [this, kind] { openDownloadPage(kind); }, card);
-        buttons->addWidget(primary_);
+        parts_.primary = new PillButton(QStringLiteral("Download ") + name, true, false, [this, kind] { openDownloadPage(kind); }, card);
+        buttons->addWidget(parts_.primary);
         break;
     case Content::finishInClaude:
-        cardTitle_ = QStringLiteral("Finish in the Claude app");
-        cardText_ = QStringLiteral("Claude is asking whether to add Lumivane. Click Install there and this updates by itself.");
-        secondary_ = new PillButton(QStringLiteral("Cancel"), false, false, [this] {
+        parts_.cardTitle = QStringLiteral("Finish in the Claude app");
+        parts_.cardText = QStringLiteral("Claude is asking whether to add Lumivane. Click Install there and this updates by itself.");
+        parts_.secondary = new PillButton(QStringLiteral("Cancel"), false, false, [this] {
             connecting_.reset();
             connections_.stopWaiting();
         }, card);
-        primary_ = new PillButton(QStringLiteral("Open Claude again"), false, false, [this] { connections_.reopenInClaude(); }, card);
-        buttons->addWidget(secondary_);
-        buttons->addWidget(primary_);
+        parts_.primary = new PillButton(QStringLiteral("Open Claude again"), false, false, [this] { connections_.reopenInClaude(); }, card);
+        buttons->addWidget(parts_.secondary);
+        buttons->addWidget(parts_.primary);
         break;
     case Content::connect: {
-        cardTitle_ = QStringLiteral("Connect ") + name;
-        cardText_ = claude ? QStringLiteral("Let Claude edit for you, with your Claude plan. Nothing is shared until you ask "
+        parts_.cardTitle = QStringLiteral("Connect ") + name;
+        parts_.cardText = claude ? QStringLiteral("Let Claude edit for you, with your Claude plan. Nothing is shared until you ask "
                                             "it to make an edit.")
                            : QStringLiteral("Let ChatGPT edit for you, with your ChatGPT plan. It works through Codex in the "
                                             "ChatGPT app.");
         auto* column = new QVBoxLayout;
         column->setSpacing(7);
-        primary_ = new PillButton(QStringLiteral("Connect ") + name, true, false, [this, kind] { connectAgent(kind); }, card);
-        column->addWidget(primary_, 0, Qt::AlignHCenter);
+        parts_.primary = new PillButton(QStringLiteral("Connect ") + name, true, false, [this, kind] { connectAgent(kind); }, card);
+        column->addWidget(parts_.primary, 0, Qt::AlignHCenter);
         column->addWidget(label(QStringLiteral("No API key needed"), interfaceFont(10.5), Palette::textFaintColor(), card), 0,
                           Qt::AlignHCenter);
         buttons->addLayout(column);
         const auto it = connections_.states().find(agentApp(kind));
         if (it != connections_.states().end() && it->second.kind == AgentConnect::State::Kind::failed) {
-            failure_ = label(QString::fromStdString(it->second.message), interfaceFont(11), QColor(0xE5, 0x73, 0x5C), card);
-            failure_->setObjectName(QStringLiteral("connectFailure"));
-            failure_->setAlignment(Qt::AlignHCenter);
-            failure_->setWordWrap(true);
-            under = failure_;
+            parts_.failure = label(QString::fromStdString(it->second.message), interfaceFont(11), QColor(0xE5, 0x73, 0x5C), card);
+            parts_.failure->setObjectName(QStringLiteral("connectFailure"));
+            parts_.failure->setAlignment(Qt::AlignHCenter);
+            parts_.failure->setWordWrap(true);
+            under = parts_.failure;
         }
         break;
     }
     case Content::openClaudeCode:
         if (claude) {
-            cardTitle_ = QStringLiteral("Open Claude Code once");
-            cardText_ = QStringLiteral("Magic uses Claude Code, which comes with the Claude app. Open the Claude app's "
+            parts_.cardTitle = QStringLiteral("Open Claude Code once");
+            parts_.cardText = QStringLiteral("Magic uses Claude Code, which comes with the Claude app. Open the Claude app's "
                                        "Code tab once, then come back.");
-            primary_ = new PillButton(QStringLiteral("Open Claude"), true, false, [this] { openClaude(); }, card);
+            parts_.primary = new PillButton(QStringLiteral("Open Claude"), true, false, [this] { openClaude(); }, card);
         } else {
-            cardTitle_ = QStringLiteral("Install Codex once");
-            cardText_ = QStringLiteral("Magic uses Codex's command-line tool, codex. Install it, then come back.");
-            primary_ = new PillButton(QStringLiteral("Download ChatGPT"), true, false,
+            parts_.cardTitle = QStringLiteral("Install Codex once");
+            parts_.cardText = QStringLiteral("Magic uses Codex's command-line tool, codex. Install it, then come back.");
+            parts_.primary = new PillButton(QStringLiteral("Download ChatGPT"), true, false,
                                       [this] { openDownloadPage(Kind::chatgpt); }, card);
         }
-        buttons->addWidget(primary_);
+        buttons->addWidget(parts_.primary);
         break;
     case Content::isConnected:
-        cardTitle_ = name + QStringLiteral(" is connected");
-        cardText_ = claude ? QStringLiteral("Tell it what to make. You can disconnect any time in AI Agents.")
+        parts_.cardTitle = name + QStringLiteral(" is connected");
+        parts_.cardText = claude ? QStringLiteral("Tell it what to make. You can disconnect any time in AI Agents.")
                            : QStringLiteral("Tell it what to make. To edit from the ChatGPT app as well, quit and reopen it once.");
-        primary_ = new PillButton(QStringLiteral("Continue"), true, false, [this] {
+        parts_.primary = new PillButton(QStringLiteral("Continue"), true, false, [this] {
             justConnected_.reset();
             rebuild();
         }, card);
-        buttons->addWidget(primary_);
+        buttons->addWidget(parts_.primary);
         break;
     default: break;
     }
@@ -438,7 +443,7 @@ QWidget* MagicPopover::makeCard(Kind kind, Content content) {
 
     rows->addWidget(new AppLogo(kind, 36, &connections_, card), 0, Qt::AlignHCenter);
     rows->addSpacing(9);
-    auto* title = label(cardTitle_, interfaceFont(13, QFont::DemiBold), Palette::textColor(), card);
+    auto* title = label(parts_.cardTitle, interfaceFont(13, QFont::DemiBold), Palette::textColor(), card);
     title->setObjectName(QStringLiteral("cardTitle"));
     rows->addWidget(title, 0, Qt::AlignHCenter);
     rows->addSpacing(4);
@@ -446,7 +451,7 @@ QWidget* MagicPopover::makeCard(Kind kind, Content content) {
     text->setObjectName(QStringLiteral("cardText"));
     text->setTextFormat(Qt::RichText);
     const int line = QFontMetrics(interfaceFont(11.5)).lineSpacing() + 2;
-    text->setText(QStringLiteral("<div style=\"line-height:%1px\" align=\"center\">").arg(line) + cardText_.toHtmlEscaped() +
+    text->setText(QStringLiteral("<div style=\"line-height:%1px\" align=\"center\">").arg(line) + parts_.cardText.toHtmlEscaped() +
                   QStringLiteral("</div>"));
     text->setFont(interfaceFont(11.5));
     text->setWordWrap(true);
@@ -462,9 +467,9 @@ QWidget* MagicPopover::makeCard(Kind kind, Content content) {
     return card;
 }
 
-QString MagicPopover::contentTitle() const { return formTitle_ ? formTitle_->text() : cardTitle_; }
+QString MagicPopover::contentTitle() const { return parts_.formTitle ? parts_.formTitle->text() : parts_.cardTitle; }
 
-QString MagicPopover::contentText() const { return cardText_; }
+QString MagicPopover::contentText() const { return parts_.cardText; }
 
 void MagicPopover::sendLocal() {
     EditorModel& editor = model_;
@@ -544,7 +549,7 @@ void MagicPopover::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     connections_.refresh();
     probeLocal();
-    if (box_) box_->field()->setFocus(Qt::OtherFocusReason);
+    if (parts_.box) parts_.box->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void MagicPopover::paintEvent(QPaintEvent*) {

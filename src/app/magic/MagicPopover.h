@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <tuple>
 #include <functional>
 #include <optional>
@@ -107,20 +108,20 @@ public:
 
     // The views of the current content (null when it shows none).
     AITabs* tabs() const { return tabs_; }
-    PromptBox* promptBox() const { return box_; }
-    ModelChip* modelChip() const { return modelChip_; }
-    EffortChip* effortChip() const { return effortChip_; }
-    MenuIcon* ideasButton() const { return ideas_; }
-    MenuIcon* historyButton() const { return history_; }
-    PillButton* primaryButton() const { return primary_; }
-    PillButton* secondaryButton() const { return secondary_; }
-    QWidget* contentView() const { return body_; }
+    PromptBox* promptBox() const { return parts_.box; }
+    ModelChip* modelChip() const { return parts_.modelChip; }
+    EffortChip* effortChip() const { return parts_.effortChip; }
+    MenuIcon* ideasButton() const { return parts_.ideas; }
+    MenuIcon* historyButton() const { return parts_.history; }
+    PillButton* primaryButton() const { return parts_.primary; }
+    PillButton* secondaryButton() const { return parts_.secondary; }
+    QWidget* contentView() const { return parts_.body; }
     QString contentTitle() const;
     QString contentText() const;
     // The header's title of a form ("What should change?"), the failure text under Connect, the reason.
-    QLabel* formTitle() const { return formTitle_; }
-    QLabel* failureLabel() const { return failure_; }
-    QLabel* reasonLabel() const { return reason_; }
+    QLabel* formTitle() const { return parts_.formTitle; }
+    QLabel* failureLabel() const { return parts_.failure; }
+    QLabel* reasonLabel() const { return parts_.reason; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -149,23 +150,32 @@ private:
     std::optional<std::string> localReason_;
     std::vector<Kind> usable_;
 
+    // The views of one content.
+    struct Parts {
+        QWidget* body = nullptr;
+        PromptBox* box = nullptr;
+        ModelChip* modelChip = nullptr;
+        EffortChip* effortChip = nullptr;
+        MenuIcon* ideas = nullptr;
+        MenuIcon* history = nullptr;
+        PillButton* primary = nullptr;
+        PillButton* secondary = nullptr;
+        QLabel* formTitle = nullptr;
+        QLabel* failure = nullptr;
+        QLabel* reason = nullptr;
+        QString cardTitle;
+        QString cardText;
+    };
+    using Key = std::tuple<Tab, Content, bool, bool>;
+
     AITabs* tabs_ = nullptr;
     QVBoxLayout* stack_ = nullptr;
-    QWidget* body_ = nullptr;
     Content shown_ = Content::localForm;
-    std::optional<std::tuple<Tab, Content, bool, bool>> shownKey_;
-    PromptBox* box_ = nullptr;
-    ModelChip* modelChip_ = nullptr;
-    EffortChip* effortChip_ = nullptr;
-    MenuIcon* ideas_ = nullptr;
-    MenuIcon* history_ = nullptr;
-    PillButton* primary_ = nullptr;
-    PillButton* secondary_ = nullptr;
-    QLabel* formTitle_ = nullptr;
-    QLabel* failure_ = nullptr;
-    QLabel* reason_ = nullptr;
-    QString cardTitle_;
-    QString cardText_;
+    std::optional<Key> shownKey_;
+    Parts parts_;
+    // Contents shown before in this opening, hidden, so that going back to a tab is quick; a content
+    // is taken up again only for the same tab, content, edit wording and model or failure state.
+    std::map<Key, Parts> kept_;
     MainTaskScope tasks_;
 };
 
