@@ -53,8 +53,11 @@ MagicPopoverWindow* MagicPopoverWindow::current() { return program(); }
 
 void MagicPopoverWindow::attach(EditorModel& editor, std::function<QWidget*()> anchor) {
     delete program().data();
+    QWidget* button = anchor ? anchor() : nullptr;
     program() = new MagicPopoverWindow(editor, MagicAgent::shared(), AgentConnect::shared(), MCPServer::shared(),
                                        std::move(anchor));
+    // It goes with the button's window, before the editor it shows.
+    if (button) program()->setParent(button->window(), program()->windowFlags());
 }
 
 void MagicPopoverWindow::open(MagicAgent& session) {

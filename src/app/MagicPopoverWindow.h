@@ -35,7 +35,8 @@ public:
                        std::function<QWidget*()> anchor, MagicPopover::Options options = {});
     ~MagicPopoverWindow() override;
 
-    // The program's window, made by attach() once the editor and the Magic button exist; none before.
+    // The program's window, made by attach() once the editor and the Magic button exist (a child of the
+    // button's window, so it goes with it); none before.
     static MagicPopoverWindow* current();
     static void attach(EditorModel& editor, std::function<QWidget*()> anchor);
     // The Magic button's press: no note, asking — the window opens on the form.

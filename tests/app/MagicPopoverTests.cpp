@@ -590,7 +590,7 @@ TEST(NoteMarkdownTest, InlineMarksOnlyAndSafeLinks) {
     const Case cases[] = {
         {"*soft* and _soft_", "<i>soft</i> and <i>soft</i>"},
         {"**bold** and __bold__", "<b>bold</b> and <b>bold</b>"},
-        {"`a < b`", "<code style=\"font-family:monospace\">a &lt; b</code>"},
+        {"`a < b`", "<code style=\"font-family:'DejaVu Sans Mono','Noto Sans Mono',monospace\">a &lt; b</code>"},
         {"# Title\n- item\n\nend  here", "# Title\n- item\n\nend  here"},
         {"snake_case_name and 2 * 3", "snake_case_name and 2 * 3"},
         {"**open only", "**open only"},

@@ -77,6 +77,7 @@ MagicPopover::MagicPopover(EditorModel& model, MagicAgent& ai, AgentConnect& con
     : QWidget(parent), model_(model), ai_(ai), connections_(connections), server_(server), close_(std::move(close)),
       options_(std::move(options)) {
     setObjectName(QStringLiteral("magicPopoverPanel"));
+    setFocusPolicy(Qt::ClickFocus);
     setFixedWidth(panelWidth);
     if (!options_.localOffNow)
         options_.localOffNow = [this]() -> std::optional<std::string> {
@@ -191,6 +192,8 @@ void MagicPopover::rebuild(bool force) {
     shown_ = content;
     const bool hadFocus = parts_.body && parts_.body->isAncestorOf(QApplication::focusWidget());
     if (parts_.body) {
+        // Focus inside the content stays with the panel, not with whatever Tab would reach next.
+        if (hadFocus) setFocus(Qt::OtherFocusReason);
         parts_.body->hide();
         stack_->removeWidget(parts_.body);
         kept_[*previous] = parts_;

@@ -46,7 +46,7 @@ public:
                     ++i;
                     continue;
                 }
-                out += QStringLiteral("<code style=\"font-family:monospace\">") + escaped(text_.sliced(i + 1, close - i - 1)) + QStringLiteral("</code>");
+                out += QStringLiteral("<code style=\"font-family:'DejaVu Sans Mono','Noto Sans Mono',monospace\">") + escaped(text_.sliced(i + 1, close - i - 1)) + QStringLiteral("</code>");
                 i = close + 1;
             } else if ((c == QLatin1Char('*') || c == QLatin1Char('_')) && i + 1 < to && text_[i + 1] == c &&
                        opens(i, 2, to)) {
