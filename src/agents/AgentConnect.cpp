@@ -124,6 +124,10 @@ std::optional<fs::path> AgentConnect::claudeApp() const { return paths.findApp(k
 
 bool AgentConnect::codexAppInstalled() const { return paths.findApp(kCodexExecutables, kCodexEntries).has_value(); }
 
+std::optional<std::string> AgentConnect::claudeAppIcon() const { return paths.findAppIcon(kClaudeEntries); }
+
+std::optional<std::string> AgentConnect::codexAppIcon() const { return paths.findAppIcon(kCodexEntries); }
+
 AgentConnect::State AgentConnect::state(AgentApp app) {
     switch (app) {
     case AgentApp::claude: {

@@ -81,6 +81,9 @@ public:
     std::filesystem::path executable;
 
     const std::map<AgentApp, State>& states() const { return states_; }
+    // Puts one app's state and announces it (the connect steps, and tests that need a state the
+    // folders alone can't give, such as waiting or failed).
+    void setState(AgentApp app, State state);
     void refresh();
     State state(AgentApp app);
     void connect(AgentApp app);
@@ -97,6 +100,10 @@ public:
     // The Claude desktop app's program, and whether the Codex or ChatGPT desktop app is installed.
     std::optional<std::filesystem::path> claudeApp() const;
     bool codexAppInstalled() const;
+    // The icon of the Claude desktop app's entry, or of the Codex (then ChatGPT) app's: a theme icon's
+    // name or a file; none when no entry names one.
+    std::optional<std::string> claudeAppIcon() const;
+    std::optional<std::string> codexAppIcon() const;
 
     // --- Set-up steps ------------------------------------------------------------------------------
     static std::string launcherScript(const std::filesystem::path& executable, const std::string& caller);
@@ -123,7 +130,6 @@ signals:
     void statesChanged();
 
 private:
-    void setState(AgentApp app, State state);
     void refreshLaunchers();
     void watchForClaude();
     void endWatch();

@@ -14,27 +14,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program an "Exec=" line runs: its first word, quotes removed.
-std::optional<std::string> execProgram(const fs::path& entry) {
+// The value of `key` in the main group of a desktop entry; none when the entry or the key is missing.
+std::optional<std::string> entryValue(const fs::path& entry, std::string_view key) {
     std::ifstream in(entry);
     std::string line;
     bool inMainGroup = false;
+    const std::string prefix = std::string(key) + "=";
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line.front() == '[') {
             inMainGroup = line == "[Desktop Entry]";
             continue;
         }
-        if (!inMainGroup || !line.starts_with("Exec=")) continue;
-        std::string command = line.substr(5);
-        if (command.starts_with("\"")) {
-            const std::size_t close = command.find('"', 1);
-            if (close == std::string::npos) return std::nullopt;
-            return command.substr(1, close - 1);
-        }
-        return command.substr(0, command.find(' '));
+        if (inMainGroup && line.starts_with(prefix)) return line.substr(prefix.size());
     }
     return std::nullopt;
+}
+
+// The program an "Exec=" line runs: its first word, quotes removed.
+std::optional<std::string> execProgram(const fs::path& entry) {
+    std::optional<std::string> command = entryValue(entry, "Exec");
+    if (!command) return std::nullopt;
+    if (command->starts_with("\"")) {
+        const std::size_t close = command->find('"', 1);
+        if (close == std::string::npos) return std::nullopt;
+        return command->substr(1, close - 1);
+    }
+    return command->substr(0, command->find(' '));
 }
 
 }  // namespace
@@ -76,10 +82,8 @@ std::optional<AgentPaths::Path> AgentPaths::findApp(const std::vector<std::strin
         for (const auto& folder : binFolders)
             if (isExecutableFile(folder / name)) return folder / name;
 
-    std::vector<Path> entryFolders{home / ".local" / "share" / "applications"};
-    entryFolders.insert(entryFolders.end(), systemApplicationFolders.begin(), systemApplicationFolders.end());
     for (const auto& name : desktopEntries)
-        for (const auto& folder : entryFolders) {
+        for (const auto& folder : entryFolders()) {
             const auto program = execProgram(folder / name);
             if (!program || program->empty()) continue;
             const Path path(*program);
@@ -90,6 +94,19 @@ std::optional<AgentPaths::Path> AgentPaths::findApp(const std::vector<std::strin
             for (const auto& bin : binFolders)
                 if (isExecutableFile(bin / path)) return bin / path;
         }
+    return std::nullopt;
+}
+
+std::vector<AgentPaths::Path> AgentPaths::entryFolders() const {
+    std::vector<Path> folders{home / ".local" / "share" / "applications"};
+    folders.insert(folders.end(), systemApplicationFolders.begin(), systemApplicationFolders.end());
+    return folders;
+}
+
+std::optional<std::string> AgentPaths::findAppIcon(const std::vector<std::string>& desktopEntries) const {
+    for (const auto& name : desktopEntries)
+        for (const auto& folder : entryFolders())
+            if (auto icon = entryValue(folder / name, "Icon"); icon && !icon->empty()) return icon;
     return std::nullopt;
 }
 

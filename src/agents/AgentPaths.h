@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumivane {
@@ -51,6 +52,10 @@ struct AgentPaths {
     // desktop entries that exists; none when neither is there.
     std::optional<Path> findApp(const std::vector<std::string>& executables,
                                 const std::vector<std::string>& desktopEntries) const;
+    // The "Icon" of the first of the desktop entries that names one: a theme icon's name or a file.
+    std::optional<std::string> findAppIcon(const std::vector<std::string>& desktopEntries) const;
+    // Where desktop entries are looked for, the user's own first.
+    std::vector<Path> entryFolders() const;
 
     static bool isExecutableFile(const Path& path);
 };

@@ -52,6 +52,9 @@ struct AppHooks {
     std::function<void()> refreshConnections;
     std::function<void()> stopMagic;
     std::function<void(QWidget* anchor)> openMagicPopover;
+    // Makes the assistant's popover window once the Magic button exists: it follows the session from then
+    // on (a note that arrives while it is closed opens it under `anchor`'s button). Empty: no window.
+    std::function<void(EditorModel&, std::function<QWidget*()> anchor)> attachMagicPopover;
 
     // Ends the program's event loops with a status; empty: QCoreApplication::exit. A termination signal
     // ends the program through it once the changes are saved or kept in the recovery file.

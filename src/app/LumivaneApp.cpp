@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -182,6 +183,10 @@ void LumivaneApp::makeContent(Preferences& preferences, ShortcutStore& keys) {
                         &MagicState::activityChanged})
         connect(&magic, signal, toolbar_, refreshButton);
     if (hooks_.watchAgentInputs) hooks_.watchAgentInputs(toolbar_, refreshButton);
+    if (hooks_.attachMagicPopover)
+        hooks_.attachMagicPopover(*editor_, [toolbar = QPointer<MainToolbar>(toolbar_)]() -> QWidget* {
+            return toolbar ? toolbar->magicButton()->capsule() : nullptr;
+        });
     connect(qApp, &QGuiApplication::applicationStateChanged, toolbar_, [this] { toolbar_->refreshMagicItem(); });
 
     fullScreen_ = std::make_unique<ViewerFullScreen>();

@@ -1,54 +1,144 @@
 #include "app/MagicPopoverWindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "agents/AgentConnect.h"
+#include "agents/MCPServer.h"
+#include "app/magic/MagicNoteView.h"
+#include "assistant/session/MagicAgent.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
 
 namespace {
 
-QPointer<MagicPopoverWindow>& shown() {
-    static QPointer<MagicPopoverWindow> popover;
-    return popover;
+// Takes a content view out of the window; it goes once the event that may be running in it is over.
+void drop(QWidget* view) {
+    if (!view) return;
+    view->hide();
+    if (QWidget* window = view->parentWidget(); window && window->layout()) window->layout()->removeWidget(view);
+    view->deleteLater();
+}
+
+QPointer<MagicPopoverWindow>& program() {
+    static QPointer<MagicPopoverWindow> window;
+    return window;
 }
 
 }  // namespace
 
-MagicPopoverWindow::MagicPopoverWindow() : QWidget(nullptr, Qt::Popup) {
+MagicPopoverWindow::MagicPopoverWindow(EditorModel& editor, MagicAgent& session, AgentConnect& connections,
+                                       MCPServer& server, std::function<QWidget*()> anchor, MagicPopover::Options options)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), editor_(editor), session_(session), connections_(connections), server_(server),
+      anchor_(std::move(anchor)), options_(std::move(options)) {
     setObjectName(QStringLiteral("magicPopover"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(&session_, &MagicAgent::askingChanged, this, [this] { follow(); });
+    connect(&session_, &MagicAgent::noteChanged, this, [this] { follow(); });
+    follow();
 }
 
-MagicPopoverWindow* MagicPopoverWindow::current() { return shown(); }
+MagicPopoverWindow::~MagicPopoverWindow() = default;
 
-MagicPopoverWindow* MagicPopoverWindow::openBelow(QWidget* anchor) {
-    if (!shown()) shown() = new MagicPopoverWindow;
-    MagicPopoverWindow* popover = shown();
-    popover->resize(popover->sizeHint());
-    if (anchor) {
-        // Centred under the button, kept on the button's screen.
-        const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-        QRect frame(QPoint(below.x() - popover->width() / 2, below.y()), popover->size());
-        if (const QScreen* screen = anchor->screen()) {
-            const QRect area = screen->availableGeometry();
-            frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-        }
-        popover->move(frame.topLeft());
+MagicPopoverWindow* MagicPopoverWindow::current() { return program(); }
+
+void MagicPopoverWindow::attach(EditorModel& editor, std::function<QWidget*()> anchor) {
+    delete program().data();
+    QWidget* button = anchor ? anchor() : nullptr;
+    program() = new MagicPopoverWindow(editor, MagicAgent::shared(), AgentConnect::shared(), MCPServer::shared(),
+                                       std::move(anchor));
+    // It goes with the button's window, before the editor it shows.
+    if (button) program()->setParent(button->window(), program()->windowFlags());
+}
+
+void MagicPopoverWindow::open(MagicAgent& session) {
+    session.setNote(std::nullopt);
+    session.setAsking(true);
+}
+
+void MagicPopoverWindow::follow() {
+    if (following_) return;
+    following_ = true;
+    const bool wanted = session_.asking() || session_.note().has_value();
+    const bool wantsNote = session_.note().has_value();
+    if (!wanted) {
+        if (isVisible()) hide();
+        following_ = false;
+        return;
     }
-    popover->show();
-    popover->activateWindow();
-    popover->setFocus();
-    return popover;
+    const bool holdsNote = note_ && note_->note().id == session_.note()->id;
+    const bool fresh = !isVisible();
+    if (wantsNote ? !holdsNote : (!popover_ || fresh)) {
+        drop(popover_);
+        drop(note_);
+        popover_ = nullptr;
+        note_ = nullptr;
+        if (wantsNote) {
+            note_ = new MagicNoteView(*session_.note(), editor_, [this] { session_.setNote(std::nullopt); },
+                                      &connections_, this);
+            layout()->addWidget(note_);
+        } else {
+            popover_ = new MagicPopover(editor_, session_, connections_, server_, [this] { session_.setAsking(false); },
+                                        options_, this);
+            layout()->addWidget(popover_);
+        }
+    }
+    adjustSize();
+    if (fresh) {
+        place();
+        show();
+        activateWindow();
+    }
+    if (note_) note_->setFocus(Qt::OtherFocusReason);
+    following_ = false;
 }
 
-QSize MagicPopoverWindow::sizeHint() const { return {panelWidth, 2 * padding + 26}; }
+void MagicPopoverWindow::place() {
+    QWidget* anchor = anchor_ ? anchor_() : nullptr;
+    if (!anchor) return;
+    // Centred under the button, kept on the button's screen.
+    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+    QRect frame(QPoint(below.x() - width() / 2, below.y()), size());
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+    }
+    move(frame.topLeft());
+}
+
+QSize MagicPopoverWindow::sizeHint() const {
+    if (layout() && layout()->count() > 0) return layout()->sizeHint();
+    return {panelWidth, 2 * padding + 26};
+}
+
+void MagicPopoverWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (following_) {
+        // Closed by the session: it already says so; the content waits for the next opening.
+        return;
+    }
+    following_ = true;
+    session_.setAsking(false);
+    session_.setNote(std::nullopt);
+    following_ = false;
+}
+
+void MagicPopoverWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void MagicPopoverWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);

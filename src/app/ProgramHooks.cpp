@@ -4,8 +4,10 @@
 #include "agents/MCPServer.h"
 #include "app/LiveShowPerformer.h"
 #include "app/MagicPopoverWindow.h"
+#include "app/magic/MagicPopover.h"
 #include "app/launch/CaptionsCheck.h"
 #include "assistant/MagicState.h"
+#include "assistant/local/LocalRequest.h"
 #include "assistant/show/MagicAnchors.h"
 #include "assistant/session/MagicAgent.h"
 #include "assistant/show/MagicShow.h"
@@ -46,6 +48,10 @@ void plugInAgentSession(AppHooks& hooks) {
             QObject::connect(&session, signal, context, changed);
     };
     hooks.refreshConnections = [] { AgentConnect::shared().refresh(); };
+    // The popover's Local tab: the on-device request runs through the same show seam.
+    MagicPopover::localRequestHook() = [](const QString& request, EditorModel& editor) {
+        startLocalRequest(request, editor);
+    };
 }
 
 }  // namespace
@@ -53,8 +59,8 @@ void plugInAgentSession(AppHooks& hooks) {
 // Each part of the program that fills a seam of the shell plugs itself in here. Filled: the tool server
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
 // (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the inspector's curve
-// menu (launch.curveMenu), the assistant's popover (openMagicPopover; it opens empty until the
-// assistant's content lands), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
+// menu (launch.curveMenu), the assistant's popover (openMagicPopover, attachMagicPopover; its Local
+// tab sends through MagicPopover::localRequestHook() to the on-device requests), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
 // outside agents' session (agentInputs, refreshConnections).
 // Still empty: the panes other parts provide (panes) and the checks of the switch chain that the
 // import, analysis, caption, hand-off, assistant and export parts provide.
@@ -74,7 +80,11 @@ AppHooks programHooks() {
         const CurveMenu::Made made = CurveMenu::makeMenu(chosen, rising, std::move(pick));
         return LaunchHooks::CurveMenu{made.menu, made.marked};
     };
-    hooks.openMagicPopover = [](QWidget* anchor) { MagicPopoverWindow::openBelow(anchor); };
+    // The Magic button's press: the window follows the session's asking and note.
+    hooks.openMagicPopover = [](QWidget*) { MagicPopoverWindow::open(MagicAgent::shared()); };
+    hooks.attachMagicPopover = [](EditorModel& editor, std::function<QWidget*()> anchor) {
+        MagicPopoverWindow::attach(editor, std::move(anchor));
+    };
     hooks.agentShowRunning = [] { return MagicShow::current() != nullptr; };
     hooks.stopMagic = [] {
         MagicShow::stop();

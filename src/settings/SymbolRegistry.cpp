@@ -257,6 +257,66 @@ const std::vector<std::pair<std::string, SymbolShape>>& table() {
                                                       circle(8, 5.2, 0.3), circle(12.1, 8.2, 0.3),
                                                       polyline({{8, 9.5}, {5.4, 6.1}}), circle(8, 9.5, 0.9)}),
                                               false}},
+        // The assistant's popover: the Ideas button, the agents' stand-in logos, the model on this computer.
+        {"lightbulb", {united({arc(8, 6.5, 4.5, -40, 260), polyline({{4.6, 9.4}, {5.9, 11.2}, {10.1, 11.2}, {11.4, 9.4}}),
+                               polyline({{6, 13}, {10, 13}}), polyline({{6.8, 14.6}, {9.2, 14.6}})}),
+                       false}},
+        {"asterisk", {united({rod({8, 1.8}, {8, 14.2}, 1.1), rod({2.6, 4.9}, {13.4, 11.1}, 1.1),
+                              rod({2.6, 11.1}, {13.4, 4.9}, 1.1)})}},
+        {"circle.dashed", {[] {
+                               QPainterPath path;
+                               for (int i = 0; i < 8; ++i) path.addPath(arc(8, 8, 6, i * 45 + 8, 29));
+                               return path;
+                           }(),
+                           false}},
+        {"cpu", {united({roundedBox(4, 4, 8, 8, 1.5), roundedBox(6.3, 6.3, 3.4, 3.4, 0.6),
+                         polyline({{6, 1.8}, {6, 4}}), polyline({{10, 1.8}, {10, 4}}), polyline({{6, 12}, {6, 14.2}}),
+                         polyline({{10, 12}, {10, 14.2}}), polyline({{1.8, 6}, {4, 6}}), polyline({{1.8, 10}, {4, 10}}),
+                         polyline({{12, 6}, {14.2, 6}}), polyline({{12, 10}, {14.2, 10}})}),
+                 false}},
+        // The Ideas menu's rows.
+        {"scissors", {united({circle(4.2, 11.8, 2.2), circle(11.8, 11.8, 2.2), polyline({{5.6, 10.1}, {11.5, 1.8}}),
+                              polyline({{10.4, 10.1}, {4.5, 1.8}})}),
+                      false}},
+        {"metronome", {united({polygon({{5.8, 1.8}, {10.2, 1.8}, {13, 14.2}, {3, 14.2}}), polyline({{8, 11}, {11.8, 4}}),
+                               polyline({{4, 11}, {12, 11}})}),
+                       false}},
+        {"camera.filters", {united({circle(8, 5.6, 3.6), circle(5.6, 10, 3.6), circle(10.4, 10, 3.6)}), false}},
+        {"wand.and.stars", {united({rod({2.2, 13.8}, {10, 6}, 0.9), sparkle(12, 3.6, 2.4), sparkle(13.6, 9.6, 1.5),
+                                    sparkle(5.6, 2.8, 1.5)})}},
+        {"star", {polygon({{8, 1.6}, {9.9, 5.9}, {14.5, 6.3}, {11, 9.3}, {12.1, 13.9}, {8, 11.5}, {3.9, 13.9},
+                           {5, 9.3}, {1.5, 6.3}, {6.1, 5.9}}),
+                  false}},
+        {"iphone", {united({roundedBox(4.5, 1.5, 7, 13, 1.8), polyline({{7, 3.3}, {9, 3.3}})}), false}},
+        {"timer", {united({circle(8, 9, 5.6), polyline({{8, 9}, {10.6, 6.4}}), polyline({{6.5, 1.6}, {9.5, 1.6}}),
+                           polyline({{8, 1.6}, {8, 3.4}})}),
+                   false}},
+        {"tortoise", {united({arc(7, 10.5, 5, 0, 180), polyline({{2, 10.5}, {14.5, 10.5}}), circle(13.4, 8.6, 1.3),
+                              polyline({{4, 10.5}, {3.5, 13}}), polyline({{10, 10.5}, {10.5, 13}})}),
+                      false}},
+        {"slider.horizontal.3", {united({polyline({{2, 4}, {14, 4}}), polyline({{2, 8}, {14, 8}}), polyline({{2, 12}, {14, 12}}),
+                                         circle(10, 4, 1.5), circle(5.5, 8, 1.5), circle(11, 12, 1.5)}),
+                                 false}},
+        {"wind", {[] {
+                      QPainterPath path;
+                      path.moveTo(1.8, 6);
+                      path.lineTo(10, 6);
+                      path.cubicTo(13.5, 6, 13.5, 1.8, 10.5, 2.3);
+                      path.moveTo(1.8, 9.5);
+                      path.lineTo(12.3, 9.5);
+                      path.cubicTo(15.2, 9.5, 15, 13.6, 12, 13.2);
+                      path.moveTo(1.8, 12.8);
+                      path.lineTo(7, 12.8);
+                      return path;
+                  }(),
+                  false}},
+        {"book", {united({polyline({{8, 4}, {8, 13.8}}), polygon({{8, 4}, {5, 2.6}, {1.8, 2.6}, {1.8, 12.4}, {5, 12.4}, {8, 13.8}}),
+                          polygon({{8, 4}, {11, 2.6}, {14.2, 2.6}, {14.2, 12.4}, {11, 12.4}, {8, 13.8}})}),
+                  false}},
+        {"person.wave.2", {united({circle(7, 4, 2.2), arc(7, 14.5, 4.6, 0, 180), arc(12, 4.5, 2, -50, 100),
+                                   arc(12, 4.5, 3.6, -50, 100)}),
+                           false}},
+        {"music.note", {united({circle(5.2, 12, 2.3), rod({7.1, 12}, {7.1, 2}, 0.55), rod({7.1, 2.3}, {11.8, 4.2}, 0.6)})}},
     };
     return symbols;
 }

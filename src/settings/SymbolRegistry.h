@@ -23,7 +23,10 @@ struct SymbolShape {
 // export sheet's and job list's ("folder", "display", "doc", "xmark", "xmark.circle", "clock",
 // "checkmark.circle.fill", "exclamationmark.triangle.fill") and the media library's ("chevron.left",
 // "xmark.circle.fill", "text.bubble", "arrow.down.to.line", with the folder and the warning triangle) and
-// the assistant's effort chip's ("gauge.with.dots.needle.33percent").
+// the assistant's effort chip's ("gauge.with.dots.needle.33percent"), and the assistant popover's ("lightbulb",
+// "asterisk", "circle.dashed", "cpu" for the model on this computer, and the Ideas menu's "scissors",
+// "metronome", "camera.filters", "wand.and.stars", "star", "iphone", "timer", "tortoise",
+// "slider.horizontal.3", "wind", "book", "person.wave.2", "music.note").
 // They are our own drawings, not the desktop's icon theme, so they look alike on every desktop. A view
 // that needs another symbol adds it to the table in the .cpp.
 class SymbolRegistry {

@@ -12,7 +12,6 @@
 
 #include "app/ContentView.h"
 #include "app/FirstLaunchFill.h"
-#include "app/MagicPopoverWindow.h"
 #include "app/MainToolbar.h"
 #include "app/MainWindow.h"
 #include "app/PreviewView.h"
@@ -533,22 +532,6 @@ TEST_F(ContentViewTest, TheAssistantStatusCrossFades) {
     EXPECT_EQ(button.fadingStatus(), "Cutting");
     ASSERT_TRUE(testsupport::spinUntil([&] { return button.fadingStatus().isEmpty(); }, 60000));
     EXPECT_EQ(button.width(), button.capsule()->width());
-}
-
-// The popover opens under its button, 380 wide, and Escape closes it.
-TEST_F(ContentViewTest, TheAssistantPopoverOpensUnderTheButtonAndEscapeClosesIt) {
-    make({"lumivane"}, testsupport::projectWithClip(4));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QWidget* button = toolbar->magicButton()->capsule();
-    MagicPopoverWindow* popover = MagicPopoverWindow::openBelow(button);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
-    EXPECT_EQ(MagicPopoverWindow::current(), popover);
-    EXPECT_EQ(popover->width(), MagicPopoverWindow::panelWidth);
-    EXPECT_EQ(MagicPopoverWindow::openBelow(button), popover);  // one popover, not a second
-    EXPECT_EQ(popover->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
-    testsupport::saveScreen(*popover, "magic-popover", 1);
-    QTest::keyClick(popover, Qt::Key_Escape);
-    EXPECT_TRUE(testsupport::spinUntil([] { return MagicPopoverWindow::current() == nullptr; }, 60000));
 }
 
 // The first launch on a 1366 × 768 screen under a window manager that frames the window once it is

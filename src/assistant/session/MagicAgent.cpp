@@ -131,6 +131,16 @@ void MagicAgent::choose(const std::string& model, const std::string& effort, Kin
 
 // --- Availability and environment -------------------------------------------------------------------
 
+std::vector<AgentModels::Option> MagicAgent::modelOptions(Kind kind) const { return AgentModels::modelOptions(kind, home()); }
+
+std::string MagicAgent::chosenModel(Kind kind) const { return AgentModels::chosenModel(kind, *preferences_, home()); }
+
+std::string MagicAgent::chosenEffort(Kind kind) const { return AgentModels::chosenEffort(kind, *preferences_, home()); }
+
+std::string MagicAgent::chosenModelName(Kind kind) const {
+    return AgentModels::chosenModelName(kind, *preferences_, home());
+}
+
 bool MagicAgent::isConnected(Kind kind) const {
     if (!server_->enabled()) return false;
     const auto& states = connect_->states();

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assistant/AgentModels.h"
 #include "assistant/MagicPointers.h"
 #include "assistant/session/MagicShowSeam.h"
 #include "model/MagicAgentKinds.h"
@@ -132,6 +133,16 @@ public:
     static Tab storedTab(const Preferences& preferences);
     // The model and effort chips' choice: announces the change (choicesChanged), then stores both.
     void choose(const std::string& model, const std::string& effort, Kind kind);
+    // The agent's offered models and the choice in effect, read afresh from the preferences and the
+    // agent's models cache in the session's home.
+    std::vector<AgentModels::Option> modelOptions(Kind kind) const;
+    std::string chosenModel(Kind kind) const;
+    std::string chosenEffort(Kind kind) const;
+    std::string chosenModelName(Kind kind) const;
+    // The agent apps and the tool server the session reads.
+    AgentConnect& connections() const { return *connect_; }
+    MCPServer& server() const { return *server_; }
+    Preferences& preferences() const { return *preferences_; }
 
     // --- Availability and the tools' environment ---------------------------------------------------
     // The agent's app is connected to the tool server (the switch first; Claude: the desktop app, then

@@ -115,6 +115,7 @@ struct SessionFixture {
         std::filesystem::create_directories((home / relative).parent_path());
         std::ofstream(home / relative, std::ios::binary) << text;
     }
+#ifdef LUMIVANE_FAKE_AGENT
     // The stand-in tool as "claude" and "codex" in .local/bin.
     void installFakeTools() const {
         for (const char* name : {"claude", "codex"}) {
@@ -123,6 +124,7 @@ struct SessionFixture {
             ::chmod(target.c_str(), 0755);
         }
     }
+#endif
     // Claude Code and Codex registered with the tool server.
     void registerAgents() const {
         write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");

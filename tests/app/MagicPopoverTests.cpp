@@ -1,0 +1,756 @@
+// The assistant's popover: its tabs, the agents' cards, the Local and agent forms, sending, the Ideas and
+// History menus and the result note, and the window that follows the session.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidgetAction>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "app/MagicPopoverWindow.h"
+#include "app/magic/AITabs.h"
+#include "app/magic/AppLogo.h"
+#include "app/magic/EffortChip.h"
+#include "app/magic/MagicIdeas.h"
+#include "app/magic/MagicMenus.h"
+#include "app/magic/MagicNoteView.h"
+#include "app/magic/MentionField.h"
+#include "app/magic/ModelChip.h"
+#include "app/magic/NoteMarkdown.h"
+#include "app/magic/PromptBox.h"
+#include "app/MagicPopoverSupport.h"
+#include "assistant/LocalBrain.h"
+#include "platform/desktop/DesktopOpener.h"
+#include "settings/Glyph.h"
+#include "settings/PillButton.h"
+#include "support/EventLoop.h"
+#include "support/TestScreens.h"
+#include "support/ViewTestSupport.h"
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+using Kind = MagicAgentKind;
+using Tab = MagicAgentTab;
+using Content = MagicPopover::Content;
+using StateKind = AgentConnect::State::Kind;
+
+void turn() { QCoreApplication::processEvents(); }
+
+// Every URL handed to the desktop, while it lives.
+struct OpenedPages {
+    std::vector<QUrl> urls;
+    DesktopOpener::Handler previous;
+    OpenedPages() {
+        previous = DesktopOpener::replace([this](const QUrl& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~OpenedPages() { DesktopOpener::replace(previous); }
+};
+
+void shoot(QWidget& view, const std::string& name) { EXPECT_FALSE(saveScreen(view, name).empty()) << name; }
+
+// --- Tabs ---------------------------------------------------------------------------------------------
+
+TEST(MagicPopoverTest, TheStripFollowsTheSessionAndReopensOnTheLastTabWithThePromptKept) {
+    useTheme(AppTheme::dark);
+    PopoverFixture f(videoProject());
+    f.session->setPrompt(QStringLiteral("make it pop"));
+    MagicPopover& popover = f.open();
+    EXPECT_EQ(popover.tabs()->selection(), Tab::claude);
+
+    QTest::mouseClick(popover.tabs()->button(Tab::local), Qt::LeftButton);
+    EXPECT_EQ(f.session->tab(), Tab::local);
+    EXPECT_EQ(f.preferences.stringValue("magicTab"), "local");
+    EXPECT_EQ(popover.content(), Content::localForm);
+    ASSERT_NE(popover.promptBox(), nullptr);
+    EXPECT_EQ(popover.promptBox()->text(), "make it pop") << "the prompt is shared by all tabs";
+    EXPECT_TRUE(popover.tabs()->button(Tab::local)->on());
+
+    // The arrow keys move along the strip, wrapping.
+    popover.tabs()->button(Tab::local)->setFocus();
+    QTest::keyClick(popover.tabs()->button(Tab::local), Qt::Key_Right);
+    EXPECT_EQ(f.session->tab(), Tab::claude);
+    QTest::keyClick(popover.tabs()->button(Tab::claude), Qt::Key_Left);
+    EXPECT_EQ(f.session->tab(), Tab::local);
+
+    MagicPopover& again = f.open();
+    EXPECT_EQ(again.tabs()->selection(), Tab::local);
+    EXPECT_EQ(again.promptBox()->text(), "make it pop");
+    EXPECT_EQ(MagicAgent::storedTab(f.preferences), Tab::local);
+}
+
+// --- Cards --------------------------------------------------------------------------------------------
+
+TEST(MagicPopoverTest, NothingInstalledOffersTheAppAndItsDownloadPage) {
+    OpenedPages pages;
+    PopoverFixture f(videoProject());
+    MagicPopover& popover = f.open();
+    EXPECT_EQ(popover.content(), Content::getTheApp);
+    EXPECT_EQ(popover.contentTitle(), "Get the Claude app");
+    EXPECT_EQ(popover.contentText(),
+              "Claude edits for you through the Claude app on this computer. Install it, then come back to connect.");
+    EXPECT_EQ(popover.primaryButton()->text(), "Download Claude");
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(pages.urls.size(), 1u);
+    EXPECT_EQ(pages.urls[0], QUrl(MagicPopover::claudeDownloadPage));
+    EXPECT_EQ(popover.content(), Content::getTheApp) << "the card stays until the app is found";
+
+    f.session->setTab(Tab::chatgpt);
+    EXPECT_EQ(popover.contentTitle(), "Get the ChatGPT app");
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(pages.urls.back(), QUrl(MagicPopover::chatgptDownloadPage));
+}
+
+TEST(MagicPopoverTest, WaitingForTheClaudeAppShowsFinishAndCancelStopsTheWait) {
+    PopoverFixture f(videoProject());
+    f.program("claude-desktop");
+    MagicPopover& popover = f.open();
+    EXPECT_EQ(popover.content(), Content::connect);
+    f.connect->setState(AgentApp::claude, {StateKind::waiting, {}});
+    turn();
+    EXPECT_EQ(popover.content(), Content::finishInClaude);
+    EXPECT_EQ(popover.contentTitle(), "Finish in the Claude app");
+    EXPECT_EQ(popover.secondaryButton()->text(), "Cancel");
+    EXPECT_EQ(popover.primaryButton()->text(), "Open Claude again");
+    QTest::mouseClick(popover.secondaryButton(), Qt::LeftButton);
+    EXPECT_EQ(f.connect->states().at(AgentApp::claude).kind, StateKind::ready) << "the wait ends, the state is read again";
+    EXPECT_EQ(popover.content(), Content::connect);
+    EXPECT_FALSE(popover.connecting());
+}
+
+TEST(MagicPopoverTest, ConnectCardsChooseTheAppAndShowAFailure) {
+    struct Case {
+        const char* name;
+        bool claudeApp;
+        AgentApp expected;
+    };
+    for (const Case& c : {Case{"no Claude app: Claude Code", false, AgentApp::claudeCode},
+                          Case{"the Claude app", true, AgentApp::claude}}) {
+        PopoverFixture f(videoProject());
+        f.program("claude");
+        if (c.claudeApp) f.program("claude-desktop");
+        MagicPopover& popover = f.open();
+        ASSERT_EQ(popover.content(), Content::connect) << c.name;
+        EXPECT_EQ(popover.contentTitle(), "Connect Claude");
+        EXPECT_EQ(popover.agentApp(Kind::claude), c.expected) << c.name;
+        EXPECT_EQ(popover.failureLabel(), nullptr);
+
+        f.connect->setState(c.expected, AgentConnect::State::failed("Claude Code couldn't make the change."));
+        turn();
+        ASSERT_NE(popover.failureLabel(), nullptr) << c.name;
+        EXPECT_EQ(popover.failureLabel()->text(), "Claude Code couldn't make the change.");
+        EXPECT_EQ(popover.failureLabel()->palette().color(QPalette::WindowText), QColor(0xE5, 0x73, 0x5C));
+
+        // Connect marks the chosen app as working (the connection runs in the background).
+        std::set<AgentApp> working;
+        QObject::connect(f.connect.get(), &AgentConnect::statesChanged, [&] {
+            for (const auto& [app, state] : f.connect->states())
+                if (state.kind == StateKind::working) working.insert(app);
+        });
+        QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+        EXPECT_EQ(popover.connecting(), Kind::claude);
+        EXPECT_EQ(working, std::set<AgentApp>{c.expected}) << c.name;
+    }
+}
+
+TEST(MagicPopoverTest, WithTheSwitchOffConnectTurnsItOnAndAnAppAlreadyConnectedIsConnectedAtOnce) {
+    PopoverFixture f(videoProject());
+    f.claudeCodeConnected();
+    f.server->setEnabled(false);
+    MagicPopover& popover = f.open();
+    ASSERT_EQ(popover.content(), Content::connect) << "with the switch off the agent is not connected";
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.server->enabled());
+    EXPECT_EQ(f.preferences.boolValue("agentsEnabled"), true);
+    EXPECT_EQ(popover.content(), Content::isConnected);
+    EXPECT_EQ(popover.contentTitle(), "Claude is connected");
+    EXPECT_EQ(f.connect->states().at(AgentApp::claudeCode).kind, StateKind::connected) << "no background task";
+    EXPECT_FALSE(popover.connecting());
+    f.server->stop();
+
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);  // Continue
+    EXPECT_FALSE(popover.justConnected());
+    EXPECT_EQ(popover.content(), Content::agentForm);
+}
+
+TEST(MagicPopoverTest, ANewlyReadyAgentShowsIsConnectedOnlyToThePopoverThatConnectedIt) {
+    PopoverFixture f(videoProject());
+    f.program("codex");
+    f.session->setTab(Tab::chatgpt);
+    MagicPopover& popover = f.open();
+    ASSERT_EQ(popover.content(), Content::connect);
+    EXPECT_EQ(popover.contentText(),
+              "Let ChatGPT edit for you, with your ChatGPT plan. It works through Codex in the ChatGPT app.");
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return f.connect->states().at(AgentApp::chatgpt).kind != StateKind::working; }));
+    turn();
+    EXPECT_EQ(popover.content(), Content::isConnected);
+    EXPECT_EQ(popover.contentText(), "Tell it what to make. To edit from the ChatGPT app as well, quit and reopen it once.");
+
+    // A second opening forgets `connecting`: a connection that completes then goes straight to the form.
+    std::filesystem::remove(f.home / ".codex" / "config.toml");
+    f.refresh();
+    MagicPopover& again = f.open();
+    ASSERT_EQ(again.content(), Content::connect);
+    QTest::mouseClick(again.primaryButton(), Qt::LeftButton);
+    MagicPopover& third = f.open();
+    ASSERT_TRUE(spinUntil([&] { return f.connect->states().at(AgentApp::chatgpt).kind != StateKind::working; }));
+    turn();
+    EXPECT_EQ(third.content(), Content::agentForm);
+}
+
+TEST(MagicPopoverTest, ConnectedWithoutTheToolAsksToOpenClaudeCodeOrInstallCodex) {
+    PopoverFixture f(videoProject());
+    f.write(".claude.json", R"({"mcpServers":{"lumivane":{}}})");
+    f.codexConnected(false);
+    f.program("codex-desktop");
+    MagicPopover& popover = f.open();
+    EXPECT_EQ(popover.content(), Content::getTheApp) << "neither the Claude app nor its tool";
+    popover.openClaude();
+    EXPECT_TRUE(f.startedApps.empty()) << "no Claude app: nothing starts";
+    f.program("claude-desktop");
+    f.refresh();
+    ASSERT_EQ(popover.content(), Content::openClaudeCode);
+    EXPECT_EQ(popover.contentTitle(), "Open Claude Code once");
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(f.startedApps.size(), 1u);
+    EXPECT_EQ(f.startedApps[0].filename(), "claude-desktop");
+
+    f.session->setTab(Tab::chatgpt);
+    ASSERT_EQ(popover.content(), Content::openClaudeCode);
+    EXPECT_EQ(popover.contentTitle(), "Install Codex once");
+    EXPECT_EQ(popover.contentText(), "Magic uses Codex's command-line tool, codex. Install it, then come back.");
+    EXPECT_EQ(popover.primaryButton()->text(), "Download ChatGPT");
+}
+
+TEST(MagicPopoverTest, EveryTabAndCardIsDrawn) {
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        const std::string suffix = theme == AppTheme::dark ? "-dark" : "-light";
+        PopoverFixture f(videoProject());
+        f.session->setTab(Tab::claude);
+        shoot(f.open(), "magic-popover-get-the-app" + suffix);
+        f.program("claude");
+        f.program("claude-desktop");
+        f.refresh();
+        f.connect->setState(AgentApp::claude, AgentConnect::State::failed("The Claude app couldn't add Lumivane."));
+        turn();
+        shoot(*f.popover, "magic-popover-connect-failed" + suffix);
+        f.connect->setState(AgentApp::claude, {StateKind::waiting, {}});
+        turn();
+        shoot(*f.popover, "magic-popover-finish-in-claude" + suffix);
+        f.connect->stopWaiting();
+        f.write(".claude.json", R"({"mcpServers":{"lumivane":{}}})");
+        std::filesystem::remove(f.home / ".local/bin/claude");
+        f.refresh();
+        shoot(*f.popover, "magic-popover-open-claude-code" + suffix);
+        f.program("claude");
+        f.refresh();
+        f.session->setPrompt(QStringLiteral("Cut it to the beat and open on the @Beach shot"));
+        shoot(*f.popover, "magic-popover-claude-form" + suffix);
+        f.session->setTab(Tab::local);
+        shoot(*f.popover, "magic-popover-local-form" + suffix);
+        f.localReason = std::string(LocalBrain::offSentence);
+        shoot(f.open(), "magic-popover-local-off" + suffix);
+        f.session->setTab(Tab::chatgpt);
+        shoot(*f.popover, "magic-popover-chatgpt-get-the-app" + suffix);
+        f.codexConnected();
+        f.refresh();
+        f.popover->connectAgent(Kind::chatgpt);
+        EXPECT_EQ(f.popover->content(), Content::isConnected);
+        shoot(*f.popover, "magic-popover-chatgpt-connected" + suffix);
+    }
+    useTheme(AppTheme::dark);
+}
+
+TEST(MagicPopoverTest, AnAppsLogoIsItsEntrysIconElseOurSquare) {
+    PopoverFixture f(videoProject());
+    AppLogo drawn(Kind::claude, 36, f.connect.get());
+    EXPECT_FALSE(drawn.showsAppIcon());
+    QImage square(36, 36, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    AppLogo::paint(painter, QRectF(0, 0, 36, 36), Kind::claude, {});
+    painter.end();
+    EXPECT_EQ(square.pixelColor(3, 18), QColor(0xD9, 0x77, 0x57)) << "Claude's square";
+
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    const auto file = f.home / "claude.png";
+    ASSERT_TRUE(icon.save(QString::fromStdString(file.string())));
+    f.program("claude-desktop");
+    f.write(".local/share/applications/claude-desktop.desktop",
+            "[Desktop Entry]\nName=Claude\nExec=claude-desktop %u\nIcon=" + file.string() + "\n");
+    AppLogo found(Kind::claude, 36, f.connect.get());
+    EXPECT_TRUE(found.showsAppIcon());
+    AppLogo other(Kind::chatgpt, 36, f.connect.get());
+    EXPECT_FALSE(other.showsAppIcon());
+}
+
+// --- The forms ----------------------------------------------------------------------------------------
+
+TEST(MagicPopoverTest, TheLocalFormFollowsTheProjectAndTheModelsAvailability) {
+    PopoverFixture f(audioOnlyProject());
+    f.session->setTab(Tab::local);
+    MagicPopover& popover = f.open();
+    EXPECT_FALSE(MagicPopover::hasEdit(*f.editor));
+    EXPECT_EQ(popover.contentTitle(), "What should it make?");
+    EXPECT_EQ(popover.promptBox()->placeholder(), MagicPopover::localPlaceholder(false));
+    EXPECT_EQ(popover.promptBox()->placeholder(),
+              "Describe the video you want (length, pace, look, music, vertical), or leave this empty for the best cut.");
+    QMenu* ideas = popover.openIdeas();
+    ASSERT_NE(ideas, nullptr);
+    QStringList sections;
+    for (QAction* action : ideas->actions())
+        if (action->isSeparator() && !action->text().isEmpty()) sections << action->text();
+    EXPECT_EQ(sections, (QStringList{"Create", "Sound"}));
+    ideas->close();
+
+    // One video clip more: the edit's wording, Improve first.
+    f.editor->load(videoProject(), std::nullopt, false);
+    turn();
+    EXPECT_EQ(popover.contentTitle(), "What should change?");
+    EXPECT_EQ(popover.promptBox()->placeholder(),
+              "Describe what to change (length, pace, look, music, vertical), or leave this empty to improve the edit.");
+    ideas = popover.openIdeas();
+    EXPECT_EQ(ideas->actions()[0]->text(), "Improve");
+    ideas->close();
+
+    // The model off: its sentence stands in for the box; no Ideas, History or notes; Make it still sends.
+    f.localReason = std::string(LocalBrain::offSentence);
+    MagicPopover& off = f.open();
+    ASSERT_NE(off.reasonLabel(), nullptr);
+    EXPECT_EQ(off.reasonLabel()->text().toStdString(), LocalBrain::offSentence);
+    EXPECT_EQ(off.promptBox(), nullptr);
+    EXPECT_EQ(off.ideasButton(), nullptr);
+    EXPECT_EQ(off.historyButton(), nullptr);
+    EXPECT_TRUE(off.findChildren<PlanNote*>().empty());
+    ASSERT_NE(off.primaryButton(), nullptr);
+    EXPECT_TRUE(off.primaryButton()->isEnabled());
+    QTest::mouseClick(off.primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(f.hooked.size(), 1u);
+    EXPECT_EQ(f.closes, 1);
+}
+
+TEST(MagicPopoverTest, TheProbesAnswerArrivesAfterTheFormShows) {
+    PopoverFixture f(videoProject());
+    f.session->setTab(Tab::local);
+    std::optional<std::string> later = std::string(LocalBrain::notReadySentence);
+    MagicPopover::Options options = f.options();
+    options.localProbe = [&later] { return answered(later); };
+    MagicPopover popover(*f.editor, *f.session, *f.connect, *f.server, [] {}, options);
+    popover.show();
+    EXPECT_NE(popover.promptBox(), nullptr) << "the form shows while the probe runs";
+    ASSERT_TRUE(spinUntil([&] { return popover.reasonLabel() != nullptr; }));
+    EXPECT_EQ(popover.reasonLabel()->text().toStdString(), LocalBrain::notReadySentence);
+}
+
+TEST(MagicPopoverTest, TheAgentFormCarriesItsChipsPlaceholderAndPlan) {
+    PopoverFixture f(audioOnlyProject());
+    f.claudeCodeConnected();
+    f.codexConnected();
+    f.session->setTab(Tab::chatgpt);
+    MagicPopover& popover = f.open();
+    ASSERT_EQ(popover.content(), Content::agentForm);
+    EXPECT_EQ(popover.promptBox()->placeholder(),
+              "Describe the video you want, or leave this empty and ChatGPT will make the best video it can from the "
+              "clips and music in your Media.");
+    EXPECT_EQ(MagicPopover::placeholder(Kind::claude, true),
+              "Describe what to change, or leave this empty and Claude will make the best video it can from your Media.");
+    const auto notes = popover.findChildren<PlanNote*>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0]->text(), "Uses your ChatGPT plan");
+    ASSERT_NE(popover.modelChip(), nullptr);
+    EXPECT_EQ(popover.modelChip()->kind(), Kind::chatgpt);
+    EXPECT_EQ(popover.modelChip()->choice().model, f.session->chosenModel(Kind::chatgpt));
+    // The field, then the model chip, then the effort chip.
+    const auto nextStop = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        return next;
+    };
+    EXPECT_EQ(nextStop(popover.promptBox()->field()), popover.modelChip());
+    EXPECT_EQ(nextStop(popover.modelChip()), popover.effortChip());
+}
+
+// --- Sending ------------------------------------------------------------------------------------------
+
+TEST(MagicPopoverTest, SendingOnAnAgentTabStartsTheRunWithTheUntrimmedTextThenEmptiesTheBox) {
+    PopoverFixture f(videoProject());
+    f.claudeCodeConnected();
+    MagicPopover& popover = f.open();
+    ASSERT_EQ(popover.content(), Content::agentForm);
+    f.session->setPrompt(QStringLiteral("  tighten it \n"));
+    EXPECT_EQ(popover.promptBox()->text(), "  tighten it \n");
+    QTest::keyClick(popover.promptBox()->field(), Qt::Key_Return);
+    EXPECT_EQ(f.closes, 1);
+    ASSERT_EQ(f.started.size(), 1u);
+    EXPECT_EQ(f.started[0].request, "  tighten it \n");
+    EXPECT_EQ(f.started[0].kind, Kind::claude);
+    EXPECT_EQ(f.started[0].promptThen, "  tighten it \n") << "the box empties after the run starts";
+    EXPECT_EQ(f.session->prompt(), "");
+    ASSERT_TRUE(f.editor->project().magicHistory);
+    EXPECT_EQ((*f.editor->project().magicHistory)[0].text, "tighten it");
+    EXPECT_EQ((*f.editor->project().magicHistory)[0].tab, "claude");
+    EXPECT_FALSE(f.session->asking());
+}
+
+TEST(MagicPopoverTest, SendingLocallyEmptiesTheBoxBeforeTheHookGetsTheTrimmedText) {
+    PopoverFixture f(videoProject());
+    f.session->setTab(Tab::local);
+    MagicPopover& popover = f.open();
+    f.session->setPrompt(QStringLiteral("\t make it calm  "));
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(f.hooked.size(), 1u);
+    EXPECT_EQ(f.hooked[0].request, "make it calm");
+    EXPECT_EQ(f.hooked[0].promptThen, "");
+    EXPECT_EQ(f.hooked[0].historyThen, 1u) << "recorded before the hook runs";
+    EXPECT_EQ((*f.editor->project().magicHistory)[0].tab, "local");
+    EXPECT_EQ(f.closes, 1);
+
+    // An empty request records nothing and still reaches the hook.
+    f.open();
+    f.popover->sendLocal();
+    ASSERT_EQ(f.hooked.size(), 2u);
+    EXPECT_EQ(f.hooked[1].request, "");
+    EXPECT_EQ(f.editor->project().magicHistory->size(), 1u);
+
+    // No hook: nothing happens beyond the close and the history.
+    MagicPopover::localRequestHook() = {};
+    f.open();
+    f.session->setPrompt(QStringLiteral("more"));
+    f.popover->sendLocal();
+    EXPECT_EQ(f.hooked.size(), 2u);
+    EXPECT_EQ(f.editor->project().magicHistory->size(), 2u);
+}
+
+// --- Ideas and History --------------------------------------------------------------------------------
+
+TEST(MagicIdeasTest, TablesAndSections) {
+    const auto local = localIdeas(true);
+    ASSERT_EQ(local.size(), 3u);
+    EXPECT_EQ(local[0].title, "Improve");
+    EXPECT_EQ(local[0].rows.size(), 4u);
+    EXPECT_EQ(local[1].rows.size(), 5u);
+    EXPECT_EQ(local[2].rows.size(), 1u);
+    EXPECT_EQ(local[1].rows[3].name, "Timelapse");
+    EXPECT_EQ(local[1].rows[3].prompt, "Speed every shot up 8x, over the music.");
+    const auto agent = agentIdeas(false);
+    ASSERT_EQ(agent.size(), 2u);
+    EXPECT_EQ(agent[0].title, "Create");
+    EXPECT_EQ(agent[0].rows.size(), 5u);
+    EXPECT_EQ(agent[1].rows[1].symbol, "music.note");
+    EXPECT_EQ(agentIdeas(true)[0].rows[2].name, "Smooth it out");
+    // Every symbol of both tables is one of ours.
+    for (const auto& sections : {localIdeas(true), agentIdeas(true)})
+        for (const auto& section : sections)
+            for (const auto& row : section.rows) EXPECT_TRUE(Glyph::isKnown(row.symbol.toStdString())) << row.symbol.toStdString();
+}
+
+TEST(MagicIdeasTest, WrapHistoryText) {
+    const QString forty(40, QLatin1Char('a'));
+    struct Case {
+        QString text;
+        QString wrapped;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\n ", ""},
+        {"make it  shorter\tand\nfaster", "make it shorter and faster"},
+        {forty, QString(34, QLatin1Char('a'))},
+        {"word " + forty, "word\n" + QString(34, QLatin1Char('a'))},
+        {"one two three four five six seven eight nine ten eleven twelve thirteen",
+         "one two three four five six seven\neight nine ten eleven twelve\u2026"},
+        // A full second line is cut to 33 characters before the ellipsis.
+        {"x " + forty + " y", "x\n" + QString(33, QLatin1Char('a')) + "\u2026"},
+        // An emoji (several code units, one character) counts once.
+        {QString("\U0001F3AC").repeated(34) + " z", QString("\U0001F3AC").repeated(34) + "\nz"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapHistoryText(c.text), c.wrapped) << c.text.toStdString();
+}
+
+TEST(MagicPopoverTest, AnIdeaReplacesThePromptAndLeavesThePopoverOpen) {
+    PopoverFixture f(videoProject());
+    f.session->setTab(Tab::local);
+    MagicPopover& popover = f.open();
+    f.session->setPrompt(QStringLiteral("something else"));
+    QMenu* menu = popover.openIdeas();
+    ASSERT_NE(menu, nullptr);
+    QAction* calm = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Slow and calm") calm = action;
+    ASSERT_NE(calm, nullptr);
+    EXPECT_EQ(calm->data().toString(), "tortoise");
+    calm->trigger();
+    EXPECT_EQ(f.session->prompt(), "Make a calm 60 second cut.");
+    EXPECT_EQ(popover.promptBox()->text(), "Make a calm 60 second cut.");
+    EXPECT_EQ(f.closes, 0);
+    menu->close();
+}
+
+std::vector<MagicHistory::Entry> entries(int count) {
+    std::vector<MagicHistory::Entry> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back({"request " + std::to_string(i), i % 3 == 0 ? "claude" : i % 3 == 1 ? "chatgpt" : "local", {}});
+    return made;
+}
+
+TEST(MagicPopoverTest, TheHistoryListShowsEightRowsAndABarOnlyBeyondThem) {
+    for (const int count : {8, 9}) {
+        HistoryList list(entries(count), 8, [](const QString&) {});
+        int eight = 0;
+        for (int i = 0; i < 8; ++i) eight += list.rows()[static_cast<std::size_t>(i)]->height();
+        EXPECT_EQ(list.height(), eight) << count;
+        const bool bar = list.scroll()->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        EXPECT_EQ(bar, count > 8) << count;
+        if (count == 8) {
+            EXPECT_EQ(list.width(), HistoryList::rowWidth);
+        }
+    }
+    HistoryList list(entries(3), 8, [](const QString&) {});
+    EXPECT_EQ(list.rows()[0]->badgeText(), "Claude");
+    EXPECT_EQ(list.rows()[1]->badgeText(), "ChatGPT");
+    EXPECT_EQ(list.rows()[2]->badgeText(), "Local");
+    EXPECT_EQ(HistoryRow::badge("gpt"), "");
+
+    const std::string longText = "Make a fast, punchy 15 to 30 second vertical video for Reels and TikTok with titles";
+    HistoryRow row({longText, "claude", {}}, [](const QString&) {}, 330);
+    EXPECT_EQ(row.shownText().count('\n'), 1);
+    EXPECT_TRUE(row.shownText().endsWith(QStringLiteral("\u2026")));
+    EXPECT_EQ(row.toolTip().toStdString(), longText);
+    HistoryRow one({"short", "local", {}}, [](const QString&) {}, 330);
+    EXPECT_GT(row.height(), one.height()) << "two lines stand higher than one";
+}
+
+TEST(MagicPopoverTest, TheHistoryMenuOpensUnderItsButtonAndAPickClosesItFirst) {
+    PopoverFixture f(videoProject());
+    f.session->setTab(Tab::local);
+    MagicPopover& popover = f.open();
+    QMenu* empty = popover.openHistory();
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(empty->actions().size(), 2);
+    EXPECT_EQ(empty->actions()[0]->text(), "History");
+    EXPECT_EQ(empty->actions()[1]->text(), "Prompts you send show up here.");
+    EXPECT_FALSE(empty->actions()[1]->isEnabled());
+    empty->close();
+
+    for (int i = 0; i < 20; ++i) f.editor->recordMagicRequest("request number " + std::to_string(i), Tab::claude);
+    QMenu* menu = popover.openHistory();
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    const QPoint under = popover.historyButton()->mapToGlobal(QPoint(0, popover.historyButton()->height() + 12));
+    EXPECT_EQ(menu->pos(), under);
+    auto* holder = qobject_cast<QWidgetAction*>(menu->actions().back());
+    ASSERT_NE(holder, nullptr);
+    auto* list = qobject_cast<HistoryList*>(holder->defaultWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().size(), 20u);
+    EXPECT_EQ(list->rows()[0]->entry().text, "request number 19") << "newest first";
+    shoot(*menu, "magic-popover-history-menu");
+
+    bool menuOpenWhenFilled = true;
+    QObject::connect(f.session.get(), &MagicAgent::promptChanged, [&] { menuOpenWhenFilled = menu->isVisible(); });
+    HistoryRow* third = list->rows()[2];
+    QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
+    EXPECT_EQ(f.session->prompt(), "request number 17");
+    EXPECT_FALSE(menuOpenWhenFilled);
+}
+
+TEST(MagicPopoverTest, TheHistorySwitchOpensTheMenuAfterItsDelay) {
+    PopoverFixture f(videoProject(), {"lumivane", "--magic-history-menu"});
+    f.session->setTab(Tab::local);
+    f.open();
+    ASSERT_FALSE(f.steps.empty());
+    EXPECT_EQ(f.steps.back().first, std::chrono::milliseconds(1200));
+    f.steps.back().second();
+    const auto menus = f.popover->findChildren<QMenu*>(QStringLiteral("historyMenu"));
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_TRUE(menus[0]->isVisible());
+    menus[0]->close();
+}
+
+// --- The note -----------------------------------------------------------------------------------------
+
+TEST(NoteMarkdownTest, InlineMarksOnlyAndSafeLinks) {
+    struct Case {
+        QString text;
+        QString html;
+    };
+    const Case cases[] = {
+        {"*soft* and _soft_", "<i>soft</i> and <i>soft</i>"},
+        {"**bold** and __bold__", "<b>bold</b> and <b>bold</b>"},
+        {"`a < b`", "<code style=\"font-family:'DejaVu Sans Mono','Noto Sans Mono',monospace\">a &lt; b</code>"},
+        {"# Title\n- item\n\nend  here", "# Title\n- item\n\nend  here"},
+        {"snake_case_name and 2 * 3", "snake_case_name and 2 * 3"},
+        {"**open only", "**open only"},
+        {"\\*not\\*", "*not*"},
+        {"[site](https://example.com/a?b=1&c=2)",
+         "<a href=\"https://example.com/a?b=1&amp;c=2\" style=\"color:#8AB4FF; text-decoration:none\">site</a>"},
+        {"[run](javascript:alert(1))", "run)"},
+        {"[file](file:///etc/passwd)", "file"},
+        {"[x](ftp://host/)", "x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(noteMarkdownHtml(c.text), c.html) << c.text.toStdString();
+    EXPECT_FALSE(noteMarkdownHtml(QString(QChar(0xD800)) + "x")) << "a lone surrogate can't be read";
+    EXPECT_FALSE(isOpenableNoteLink("javascript:alert(1)"));
+    EXPECT_TRUE(isOpenableNoteLink("http://example.com"));
+}
+
+struct NoteFixture : PopoverFixture {
+    NoteFixture() : PopoverFixture(videoProject()) {}
+    int noteCloses = 0;
+    std::unique_ptr<MagicNoteView> view;
+    MagicNoteView& show(std::optional<Kind> agent, QString text, bool changed, QString detail) {
+        view = std::make_unique<MagicNoteView>(MagicAgent::makeNote(agent, std::move(text), changed, std::move(detail)),
+                                               *editor, [this] { ++noteCloses; }, connect.get());
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QApplication::setActiveWindow(view.get());
+        turn();
+        return *view;
+    }
+};
+
+TEST(MagicNoteTest, HeaderBodyAndButtons) {
+    NoteFixture f;
+    MagicNoteView& local = f.show(std::nullopt, "", false, "On this computer · 3s");
+    EXPECT_EQ(local.width(), 340);
+    EXPECT_EQ(local.title(), "Local");
+    auto* glyph = qobject_cast<Glyph*>(local.icon());
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->symbol(), MagicNoteView::localSymbol);
+    EXPECT_TRUE(local.body()->text().contains("Done."));
+    EXPECT_EQ(local.undoButton(), nullptr);
+    ASSERT_NE(local.detail(), nullptr);
+    EXPECT_EQ(local.detail()->text(), "On this computer · 3s");
+
+    MagicNoteView& chatgpt = f.show(Kind::chatgpt, "Tightened the *middle*.", true, "");
+    EXPECT_EQ(chatgpt.title(), "ChatGPT");
+    auto* logo = qobject_cast<AppLogo*>(chatgpt.icon());
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->kind(), Kind::chatgpt);
+    EXPECT_EQ(chatgpt.detail(), nullptr) << "an empty detail leaves only the icon and title";
+    ASSERT_NE(chatgpt.undoButton(), nullptr);
+    EXPECT_TRUE(chatgpt.body()->text().contains("<i>middle</i>"));
+    EXPECT_TRUE(chatgpt.body()->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        const int before = f.noteCloses;
+        QTest::keyClick(f.view.get(), static_cast<Qt::Key>(key));
+        EXPECT_EQ(f.noteCloses, before + 1) << key;
+    }
+    QTest::mouseClick(chatgpt.doneButton(), Qt::LeftButton);
+    EXPECT_EQ(f.noteCloses, 4);
+}
+
+TEST(MagicNoteTest, UndoTakesBackExactlyOneStepAfterClosing) {
+    NoteFixture f;
+    const auto first = [](Project& p) -> Clip& { return *p.clips.editFirst([](const Clip&) { return true; }); };
+    f.editor->commit([&](Project& p) { first(p).duration = 3; });
+    f.editor->commit([&](Project& p) { first(p).duration = 5; });
+    MagicNoteView& note = f.show(Kind::claude, "Cut it.", true, "");
+    bool closedFirst = false;
+    QObject::connect(f.editor.get(), &EditorModel::projectChanged, [&] { closedFirst = f.noteCloses == 1; });
+    QTest::mouseClick(note.undoButton(), Qt::LeftButton);
+    EXPECT_TRUE(closedFirst);
+    EXPECT_EQ(f.editor->project().clips[0].duration, 3);
+}
+
+TEST(MagicNoteTest, SpacePlaysAndPausesAndShiftSpaceDoesNeither) {
+    NoteFixture f;
+    f.show(std::nullopt, "Done it.", false, "");
+    QTest::keyClick(f.view.get(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_FALSE(f.editor->isPlaying());
+    QTest::keyClick(f.view.get(), Qt::Key_Space);
+    EXPECT_TRUE(f.editor->isPlaying());
+    QTest::keyClick(f.view.get(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_TRUE(f.editor->isPlaying());
+    QTest::keyClick(f.view.get(), Qt::Key_Space);
+    EXPECT_FALSE(f.editor->isPlaying());
+}
+
+TEST(MagicNoteTest, OnlyWebLinksOpenAndThroughTheDesktopOpener) {
+    OpenedPages pages;
+    NoteFixture f;
+    MagicNoteView& note = f.show(Kind::claude, "See [the docs](https://example.com) or [this](file:///etc/passwd).", false, "");
+    EXPECT_TRUE(note.body()->text().contains("href=\"https://example.com\""));
+    EXPECT_FALSE(note.body()->text().contains("file:"));
+    emit note.body()->linkActivated(QStringLiteral("https://example.com"));
+    emit note.body()->linkActivated(QStringLiteral("javascript:alert(1)"));
+    ASSERT_EQ(pages.urls.size(), 1u);
+    EXPECT_EQ(pages.urls[0], QUrl("https://example.com"));
+}
+
+TEST(MagicNoteTest, NotesAreDrawn) {
+    const QString text = QStringLiteral(
+        "I tightened the **opening** and cut to the beat.\nThe `Beach` shot now lands on bar 3 — see "
+        "[the guide](https://example.com/guide).\n# not a heading\n- not a list");
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        NoteFixture f;
+        const std::string suffix = theme == AppTheme::dark ? "-dark" : "-light";
+        shoot(f.show(Kind::claude, text, true, "Opus · High · 42s"), "magic-note-claude" + suffix);
+        shoot(f.show(std::nullopt, "", false, "On this computer"), "magic-note-local" + suffix);
+    }
+    useTheme(AppTheme::dark);
+}
+
+// --- The window ---------------------------------------------------------------------------------------
+
+TEST(MagicPopoverWindowTest, FollowsAskingAndTheNote) {
+    PopoverFixture f(videoProject());
+    QWidget toolbar;
+    toolbar.resize(600, 60);
+    QWidget button(&toolbar);
+    button.setGeometry(300, 20, 80, 26);
+    toolbar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    MagicPopoverWindow window(*f.editor, *f.session, *f.connect, *f.server, [&] { return &button; }, f.options());
+    EXPECT_FALSE(window.isVisible());
+
+    MagicPopoverWindow::open(*f.session);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.popover(), nullptr);
+    EXPECT_EQ(window.width(), MagicPopoverWindow::panelWidth);
+    ASSERT_EQ(window.popover()->content(), MagicPopover::Content::getTheApp);
+    f.session->setTab(Tab::local);
+    ASSERT_NE(window.popover()->promptBox(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), window.popover()->promptBox()->field()) << "focus lands in the box";
+    EXPECT_EQ(window.geometry().top(), button.mapToGlobal(QPoint(0, button.height())).y());
+
+    // Esc closes it: the session no longer asks.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(f.session->asking());
+
+    // A note set while closed opens the window on it; Done clears it without opening the form.
+    f.session->setNote(MagicAgent::makeNote(Kind::claude, "Done it.", false, ""));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.noteView(), nullptr);
+    EXPECT_EQ(window.popover(), nullptr);
+    QTest::mouseClick(window.noteView()->doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.session->note());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(f.session->asking());
+
+    // Any close of the popover (here its own send) leaves the session not asking and without a note.
+    MagicPopoverWindow::open(*f.session);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.hide();
+    EXPECT_FALSE(f.session->asking());
+    EXPECT_FALSE(f.session->note());
+}
+
+}  // namespace
+}  // namespace lumivane
