@@ -151,6 +151,9 @@ TEST_F(CaptionsCheckTest, SpokenWordsBecomeBlocks) {
     const auto speech = makeSpeechMovie(home, "speech.mp4",
                                         {{0.3, "Good morning everyone."}, {0.8, "Thank you for coming today."}});
     ASSERT_FALSE(speech.empty());
+    // Real transcription takes as long as the machine's load makes it: the check waits its full 120 s for
+    // the blocks here, so only a missing transcript, not a slow one, gives no block.
+    hooks->timeScale = 1;
     check(speech);
     ASSERT_EQ(lines.size(), 1u);
     std::smatch found;
