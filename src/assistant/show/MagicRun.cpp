@@ -173,12 +173,14 @@ void failRun(const MagicRun& run, bool hasPlan, const QString& reply) {
     if (MagicRun::hooks().beep) MagicRun::hooks().beep();
 }
 
-// Shows the plan or commits it. The project must still be the plan's base, with no show playing and the
-// canvas in its window; anything else fails the run.
-void showOrCommit(const std::shared_ptr<MagicRun>& run, const MagicPlan& plan, const QString& reply) {
+// Shows the plan or commits it. The project must still be the one the plan was made from (`from`: its
+// base before a new frame shape), with no show playing and the canvas in its window; anything else fails
+// the run, so that neither an edit made meanwhile is undone by the show nor a plan lands on a project it
+// was not made for.
+void showOrCommit(const std::shared_ptr<MagicRun>& run, const MagicPlan& plan, const QString& reply, const Project& from) {
     EditorModel* model = run->model.data();
     TimelineCanvas* canvas = model ? MagicShow::canvasFor(*model) : nullptr;
-    if (!model || !canvas || MagicShow::current() || model->project() != plan.base) {
+    if (!model || !canvas || MagicShow::current() || model->project() != from) {
         failRun(*run, true, reply);
         return;
     }
@@ -199,7 +201,7 @@ void showOrCommit(const std::shared_ptr<MagicRun>& run, const MagicPlan& plan, c
     if (run->completion) run->completion(reply, true);
 }
 
-void handOver(const std::shared_ptr<MagicRun>& run, std::optional<MagicPlan> plan, QString reply) {
+void handOver(const std::shared_ptr<MagicRun>& run, std::optional<MagicPlan> plan, QString reply, Project from) {
     EditorModel* model = run->model.data();
     if (!plan || MagicShow::current() || !model || !MagicShow::canvasFor(*model)) {
         failRun(*run, plan.has_value(), reply);
@@ -207,12 +209,12 @@ void handOver(const std::shared_ptr<MagicRun>& run, std::optional<MagicPlan> pla
     }
     if (!MagicThinking::current()) {
         if (stale(run->generation)) return;
-        showOrCommit(run, *plan, reply);
+        showOrCommit(run, *plan, reply, from);
         return;
     }
     MagicRun::Hooks& hooks = MagicRun::hooks();
     const double untilMinimum = std::max(0.0, run->t0 + 2.4 - hooks.clock.now());
-    hooks.after(untilMinimum, [run, plan = std::move(*plan), reply] {
+    hooks.after(untilMinimum, [run, plan = std::move(*plan), reply, from = std::move(from)] {
         if (stale(run->generation) || !run->model) return;
         MagicShow::framePlanOnTimeline(*run->model, plan);
         Project final = plan.base;
@@ -222,11 +224,11 @@ void handOver(const std::shared_ptr<MagicRun>& run, std::optional<MagicPlan> pla
             overlay->showGhosts(final);
             wait = std::clamp(overlay->ghostWait() + 0.35, 0.8, 2.0);
         }
-        MagicRun::hooks().after(wait, [run, plan, reply] {
+        MagicRun::hooks().after(wait, [run, plan, reply, from] {
             if (stale(run->generation)) return;
             MagicState::shared().setStatus(std::nullopt);
             if (MagicThinking* overlay = MagicThinking::current()) overlay->handOver();
-            showOrCommit(run, plan, reply);
+            showOrCommit(run, plan, reply, from);
         });
     });
 }
@@ -294,7 +296,7 @@ void finishMagicRun(const std::shared_ptr<MagicRun>& run, std::vector<MagicRun::
     }
     if (!notes.isEmpty())
         reply += QStringLiteral(" It couldn't do everything you asked: ") + notes.join(QStringLiteral("; ")) + QLatin1Char('.');
-    handOver(run, std::move(plan), reply);
+    handOver(run, std::move(plan), reply, project);
 }
 
 std::optional<double> stopDelay(const std::vector<std::string>& args) {

@@ -7,11 +7,14 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "assistant/MagicState.h"
 #include "assistant/show/MagicAnchors.h"
@@ -27,6 +30,37 @@
 #include "timeline/TimelineCanvas.h"
 
 namespace lumivane::testsupport {
+
+// Everything written to standard error while it lives.
+class CapturedErrors {
+public:
+    CapturedErrors() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(::fileno(file_), 2);
+    }
+    ~CapturedErrors() { restore(); }
+    std::string text() {
+        restore();
+        std::rewind(file_);
+        std::string out;
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) out.append(buffer, n);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
 
 // A view that counts the presses and keys that reach it.
 class CountingView : public QWidget {
