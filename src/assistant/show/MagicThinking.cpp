@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "assistant/MagicState.h"
@@ -631,14 +632,20 @@ double DotField::energy(double x, double y, QSizeF size) const {
     return std::min(1.0, v + (1 - 0.5 * v) * 0.7 * g * g);
 }
 
+namespace {
+
+// The tint blended with white at 0.55, as sRGB components; black for a tint that has no colour.
+std::array<double, 3> dotBase(const QColor& tint) {
+    if (!tint.isValid()) return {0, 0, 0};
+    const QColor srgb = tint.toRgb();
+    return {srgb.redF() + (1 - srgb.redF()) * 0.55, srgb.greenF() + (1 - srgb.greenF()) * 0.55,
+            srgb.blueF() + (1 - srgb.blueF()) * 0.55};
+}
+
+}  // namespace
+
 QColor DotField::dotColor(double e) const {
-    double r0 = 0, g0 = 0, b0 = 0;
-    if (tint.isValid()) {
-        const QColor srgb = tint.toRgb();
-        r0 = srgb.redF() + (1 - srgb.redF()) * 0.55;
-        g0 = srgb.greenF() + (1 - srgb.greenF()) * 0.55;
-        b0 = srgb.blueF() + (1 - srgb.blueF()) * 0.55;
-    }
+    const auto [r0, g0, b0] = dotBase(tint);
     return QColor::fromRgbF(static_cast<float>(r0 + (1 - r0) * 0.5 * e), static_cast<float>(g0 + (1 - g0) * 0.4 * e),
                             static_cast<float>(b0 + (1 - b0) * 0.3 * e), static_cast<float>(0.05 + 0.6 * e));
 }
@@ -654,32 +661,36 @@ QImage DotField::image(QSizeF size, double scale) const {
     }
     out.fill(black(0.22));
     const double s = spacing(size);
+    const auto [r0, g0, b0] = dotBase(tint);
     // Each dot is laid into the pixels by hand: coverage from the distance to its centre, blended over.
     for (double y = s / 2; y < size.height(); y += s) {
         for (double x = s / 2; x < size.width(); x += s) {
             const double e = energy(x, y, size);
             const double r = radius(e, s) * scale;
-            const QColor c = dotColor(e);
-            const double a = c.alphaF();
-            const double cr = c.redF() * a, cg = c.greenF() * a, cb = c.blueF() * a;
+            const double a = 0.05 + 0.6 * e;
+            const double cr = (r0 + (1 - r0) * 0.5 * e) * a * 255, cg = (g0 + (1 - g0) * 0.4 * e) * a * 255,
+                         cb = (b0 + (1 - b0) * 0.3 * e) * a * 255, ca = a * 255;
             const double cx = x * scale, cy = y * scale;
-            const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1)));
-            const int x1 = std::min(pw - 1, static_cast<int>(std::ceil(cx + r + 1)));
-            const int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1)));
-            const int y1 = std::min(ph - 1, static_cast<int>(std::ceil(cy + r + 1)));
+            const double reach = r + 0.5;
+            const int x0 = std::max(0, static_cast<int>(cx - reach));
+            const int x1 = std::min(pw - 1, static_cast<int>(cx + reach));
+            const int y0 = std::max(0, static_cast<int>(cy - reach));
+            const int y1 = std::min(ph - 1, static_cast<int>(cy + reach));
             for (int py = y0; py <= y1; ++py) {
                 auto* line = reinterpret_cast<QRgb*>(out.scanLine(py));
+                const double dy = py + 0.5 - cy;
                 for (int px = x0; px <= x1; ++px) {
-                    const double d = std::hypot(px + 0.5 - cx, py + 0.5 - cy);
-                    const double cover = std::clamp(r + 0.5 - d, 0.0, 1.0);
-                    if (cover <= 0) continue;
-                    const double k = cover, keep = 1 - a * k;
+                    const double dx = px + 0.5 - cx;
+                    const double d2 = dx * dx + dy * dy;
+                    if (d2 >= reach * reach) continue;
+                    const double k = std::min(1.0, reach - std::sqrt(d2));
+                    const double keep = 1 - a * k;
                     const QRgb under = line[px];
                     const auto mix = [&](int channel, double source) {
-                        return static_cast<int>(std::lround(std::clamp(source * k * 255 + channel * keep, 0.0, 255.0)));
+                        return std::min(255, static_cast<int>(source * k + channel * keep + 0.5));
                     };
                     line[px] = qRgba(mix(qRed(under), cr), mix(qGreen(under), cg), mix(qBlue(under), cb),
-                                     mix(qAlpha(under), a));
+                                     mix(qAlpha(under), ca));
                 }
             }
         }
