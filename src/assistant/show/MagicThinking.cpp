@@ -145,6 +145,7 @@ void MagicThinking::removeMonitor() {
 }
 
 void MagicThinking::dismiss() {
+    dismissed_ = true;
     if (timer_) {
         timer_->stop();
         timer_->deleteLater();
@@ -440,7 +441,9 @@ QRectF hintRect(double width, double height, double scale) {
 }  // namespace
 
 void MagicThinking::step() {
-    if (!host_) {
+    if (dismissed_) return;
+    // A closed editor window takes the overlay down.
+    if (!host_ || !host_->isVisible()) {
         dismiss();
         return;
     }

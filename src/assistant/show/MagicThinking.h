@@ -202,6 +202,7 @@ private:
     QTimer* timer_ = nullptr;
     std::function<void()> leaveDone_;
     QRegion lastRegion_;
+    bool dismissed_ = false;  // never reused once down
     // What the last frame fixed for painting.
     struct FrameNotes {
         double t = 0;

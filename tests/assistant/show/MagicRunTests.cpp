@@ -523,6 +523,20 @@ TEST_F(RunTest, TheLockAndStopChecksAreArmedByTheRun) {
     EXPECT_EQ(gate->started(), 0u);
 }
 
+TEST_F(RunTest, AStopCheckWithoutANumberIsNotArmed) {
+    makeLibrary();
+    openAll({"lumivane", "--magic-stop", "soon", "--magic-stop", "1"});
+    MagicShow::startMagicRun(*editor, LocalRecipe::unchanged(), completion());
+    EXPECT_EQ(waits.size(), 1u);  // only the run's pause
+    MagicShow::stop();
+    window.reset();
+    editor.reset();
+    waits.clear();
+    openAll({"lumivane", "--magic-stop"});
+    MagicShow::startMagicRun(*editor, LocalRecipe::unchanged(), completion());
+    EXPECT_EQ(waits.size(), 1u);
+}
+
 TEST_F(RunTest, AStopCheckMidShowPutsTheProjectBack) {
     makeLibrary();
     openAll();

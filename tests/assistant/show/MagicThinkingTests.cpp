@@ -336,6 +336,17 @@ TEST_F(ThinkingTest, AfterHandOverClipLessGhostsStayUntilTheShowEndsThenFade) {
     EXPECT_TRUE(held.isNull());
 }
 
+TEST_F(ThinkingTest, AClosedWindowTakesTheOverlayDownAtTheNextFrame) {
+    openWithMedia();
+    MagicThinking* overlay = beginOverlay();
+    ASSERT_TRUE(overlay);
+    window->close();
+    frames(overlay, 1.0 / 60);
+    EXPECT_EQ(MagicThinking::current(), nullptr);
+    EXPECT_FALSE(overlay->monitoring());
+    EXPECT_FALSE(MagicState::shared().stage());
+}
+
 TEST_F(ThinkingTest, LeavingWithACompletionKeepsTheLockUntilItHasGone) {
     openWithMedia();
     MagicThinking* overlay = beginOverlay();
