@@ -1,6 +1,7 @@
 // MagicThinking: the overlay's life, stages, targets and frame step; scans, ghosts and painting.
 #include "assistant/show/MagicThinking.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
@@ -140,7 +141,10 @@ MagicThinking::MagicThinking(QWidget* host, EditorModel& model, const QString& l
 MagicThinking::~MagicThinking() { delete filter_; }
 
 void MagicThinking::removeMonitor() {
-    delete filter_;
+    if (!filter_) return;
+    // The filter may be the caller (a stop from Esc): it stops judging now and goes later.
+    qApp->removeEventFilter(filter_);
+    filter_->deleteLater();
     filter_ = nullptr;
 }
 

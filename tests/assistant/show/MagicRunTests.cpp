@@ -10,6 +10,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FootageSketch.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -552,6 +553,78 @@ TEST_F(RunTest, AStopCheckMidShowPutsTheProjectBack) {
     fireWaits();
     EXPECT_EQ(errors.text(), "MAGIC STOP TEST mid-edit: clips 0 before, 0 after, show gone, busy false\n");
     EXPECT_TRUE(replies.empty());
+}
+
+}  // namespace
+}  // namespace lumivane::testsupport
+
+namespace lumivane::testsupport {
+namespace {
+
+// A run over real files, made with ffmpeg: three 2 s videos, a photo, a 0.9 s video and a 10 s tone,
+// analysed by the program's own analyses (counted as they run).
+struct FixtureRunTest : RunTest {
+    static inline std::unique_ptr<TempFolder> media;
+    static void SetUpTestSuite() { media = std::make_unique<TempFolder>(); }
+    static void TearDownTestSuite() { media.reset(); }
+
+    MediaAsset made(const std::string& name, MediaKind kind, double seconds, const Arguments& arguments) {
+        const auto path = makeMediaFile(*media, name, arguments);
+        MediaAsset a = asset(name, kind, seconds);
+        a.path = path.string();
+        project.assets.edit(project.assets.size() - 1).path = a.path;
+        return a;
+    }
+};
+
+TEST_F(FixtureRunTest, ARealLibraryIsAnalysedThreeAtATimeAndCutAtOnce) {
+    beach = made("Beach.mov", MediaKind::video, 2, joined(videoInput("testsrc2", 160, 90, 10, 2), h264Options(10)));
+    dunes = made("Dunes.mov", MediaKind::video, 2, joined(videoInput("testsrc", 160, 90, 10, 2), h264Options(10)));
+    harbour = made("Harbour.mov", MediaKind::video, 2, joined(videoInput("color=c=teal", 160, 90, 10, 2), h264Options(10)));
+    cliff = made("Cliff.png", MediaKind::image, 0, joined(videoInput("testsrc2", 320, 180, 1, 1), Arguments{"-frames:v", "1"}));
+    blink = made("Blink.mov", MediaKind::video, 0.9, joined(videoInput("testsrc2", 160, 90, 10, 0.9), h264Options(10)));
+    song = made("Song.m4a", MediaKind::audio, 10, joined(sineInput(22050, 10), aacOptions(1)));
+    ASSERT_FALSE(HasFailure());
+    openAll({"lumivane", "--magic"});
+    prefs->set("magicShowWork", false);
+    struct Count {
+        std::mutex mutex;
+        int running = 0, most = 0;
+    };
+    auto count = std::make_shared<Count>();
+    const auto counted = [count](auto load) {
+        {
+            std::lock_guard lock(count->mutex);
+            count->most = std::max(count->most, ++count->running);
+        }
+        auto result = load();
+        std::lock_guard lock(count->mutex);
+        --count->running;
+        return result;
+    };
+    MagicRun::hooks().loadClip = [counted](const std::string& path, MediaKind kind) {
+        return counted([&] { return ClipAnalysis::load(path, kind); });
+    };
+    MagicRun::hooks().loadMusic = [counted](const std::string& path) {
+        return counted([&] { return MusicAnalysis::load(path); });
+    };
+    MagicShow::startMagicRun(*editor, LocalRecipe::unchanged(), completion());
+    ASSERT_TRUE(MagicState::shared().busy());
+    statuses.clear();
+    CapturedErrors errors;
+    fireWaits();
+    ASSERT_TRUE(spinUntil([&] { return !replies.empty() || !MagicState::shared().busy(); }, 120000));
+    const std::string log = errors.text();
+    ASSERT_EQ(replies.size(), 1u) << log;
+    EXPECT_TRUE(replies[0].second) << replies[0].first.toStdString();
+    EXPECT_TRUE(replies[0].first.startsWith(QStringLiteral("Made a "))) << replies[0].first.toStdString();
+    EXPECT_EQ(statuses.front(), QStringLiteral("Analyzing 0 of 5"));
+    EXPECT_EQ(statuses.back(), QStringLiteral("none"));
+    EXPECT_LE(count->most, 3);
+    EXPECT_TRUE(hasClipOf(beach) || hasClipOf(dunes) || hasClipOf(harbour));
+    EXPECT_FALSE(hasClipOf(blink));
+    EXPECT_NE(log.find("MAGIC PLAN "), std::string::npos);
+    EXPECT_NE(log.find("MAGIC SHOT "), std::string::npos);
 }
 
 }  // namespace
