@@ -419,7 +419,7 @@ TEST(ThinkingShapesTest, VisiblePartsAndBrackets) {
 
 TEST_F(ThinkingTest, PicturesOfTheStages) {
     openWithMedia();
-    MagicThinking* overlay = beginOverlay(QColor(120, 190, 255));
+    MagicThinking* overlay = beginOverlay(QColor(217, 119, 87));
     ASSERT_TRUE(overlay);
     frames(overlay, 1.5);
     ASSERT_FALSE(overlay->scans.empty());
