@@ -258,6 +258,21 @@ TEST_F(RunTest, ARunAnalysesThreeAtATimeThenGhostsHandsOverAndShows) {
     EXPECT_TRUE(hasClipOf(beach));
 }
 
+TEST_F(RunTest, AHiddenWindowGetsNoOverlayButStillItsShowWithoutWaiting) {
+    makeLibrary();
+    openAll({"lumivane"}, false);
+    MagicShow::startMagicRun(*editor, LocalRecipe::unchanged(), completion());
+    EXPECT_TRUE(MagicState::shared().busy());
+    EXPECT_EQ(MagicThinking::current(), nullptr);
+    fireWaits();
+    gate->release();
+    ASSERT_TRUE(spinUntil([&] { return MagicShow::current() || !MagicState::shared().busy(); }));
+    EXPECT_TRUE(waits.empty());
+    ASSERT_TRUE(MagicShow::current());
+    EXPECT_EQ(MagicShow::framePeriod(window.get()), 200);
+    EXPECT_TRUE(MagicState::shared().busy());
+}
+
 TEST_F(RunTest, AStopInThePauseAnalysesNothing) {
     makeLibrary();
     openAll();
