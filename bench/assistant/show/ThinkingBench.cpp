@@ -69,6 +69,7 @@ void BM_ThinkingFrame(benchmark::State& state) {
     }
     state.counters["ghosts"] = static_cast<double>(overlay->ghosts.size());
     state.counters["scans"] = static_cast<double>(overlay->scans.size());
+    state.counters["fieldDraws"] = static_cast<double>(overlay->fieldDraws);
     state.counters["draftClips"] = static_cast<double>(final.clips.size());
     overlay->dismiss();
 }
