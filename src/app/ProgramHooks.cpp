@@ -10,7 +10,9 @@
 #include "assistant/local/LocalRequest.h"
 #include "assistant/show/MagicAnchors.h"
 #include "assistant/session/MagicAgent.h"
+#include "agents/tools/MCPToolSeams.h"
 #include "assistant/show/MagicShow.h"
+#include "assistant/show/MagicThinking.h"
 #include "editor/EditorModel.h"
 #include "inspector/CurveMenu.h"
 #include "settings/Updates.h"
@@ -31,6 +33,28 @@ void plugInAgentSession(AppHooks& hooks) {
         return MagicShow::play(editor, plan, std::move(done));
     };
     show.framePlan = [](EditorModel& editor, const MagicPlan& plan) { MagicShow::framePlanOnTimeline(editor, plan); };
+    show.beginThinking = [](EditorModel& editor, const QString& label, const QColor& color) {
+        MagicThinking::begin(editor, label, color);
+    };
+    show.thinkingShown = [] { return MagicThinking::current() != nullptr; };
+    show.handOverThinking = [] {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->handOver();
+    };
+    show.fadeOutThinking = [] {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->leave();
+    };
+    show.startMagicRun = [](EditorModel& editor, const LocalRecipe& recipe,
+                            std::function<void(const QString& text, bool changed)> completion) {
+        MagicShow::startMagicRun(editor, recipe, std::move(completion));
+    };
+    show.runGeneration = [] { return MagicShow::runGeneration(); };
+    show.showGhosts = [](const Project& finalProject) {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->showGhosts(finalProject);
+    };
+    show.ghostWait = [] {
+        const MagicThinking* overlay = MagicThinking::current();
+        return overlay ? overlay->ghostWait() : 0.0;
+    };
     MagicShow::stopAgentRunner() = [] { MagicAgent::shared().stop(); };
     hooks.agentInputs = [](MagicButtonInputs& inputs) {
         const MagicAgent& session = MagicAgent::shared();
@@ -52,6 +76,31 @@ void plugInAgentSession(AppHooks& hooks) {
     MagicPopover::localRequestHook() = [](const QString& request, EditorModel& editor) {
         startLocalRequest(request, editor);
     };
+}
+
+// The tool server's side of the thinking overlay: an agent's calls on its draft aim the scans, move the
+// stage and draw ghosts, while an overlay is up. "auto_edit" starts the on-device run with every
+// setting unchanged and learns whether it started from the assistant's busy state.
+void plugInThinking() {
+    MCPToolSeams::shared().startMagicRun = [](EditorModel& editor) {
+        MagicShow::startMagicRun(editor, LocalRecipe::unchanged(), {});
+        return MagicState::shared().busy();
+    };
+    MCPServer& server = MCPServer::shared();
+    QObject::connect(&server, &MCPServer::draftScan, &server, [](const QString& tool, const QString& asset) {
+        MagicThinking* overlay = MagicThinking::current();
+        if (!overlay) return;
+        if (tool == QLatin1String("look_at_media") || tool == QLatin1String("analyze_media")) {
+            if (const auto id = Uuid::parse(asset.toStdString())) overlay->focus(*id);
+        } else if (tool == QLatin1String("get_frame")) {
+            overlay->advanceStage(MagicThinking::Stage::thinking);
+        } else {
+            overlay->refreshLibraryTargets();
+        }
+    });
+    QObject::connect(&server, &MCPServer::draftChanged, &server, [](const Project& project) {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->showGhosts(project);
+    });
 }
 
 }  // namespace
@@ -88,7 +137,7 @@ AppHooks programHooks() {
     hooks.agentShowRunning = [] { return MagicShow::current() != nullptr; };
     hooks.stopMagic = [] {
         MagicShow::stop();
-        // Until the thinking overlay clears the stage as it leaves, the stop clears it here.
+        // A thinking overlay clears the stage when it has faded; without one the stop clears it here.
         const auto overlayUp = MagicShow::thinkingOverlayUp();
         if (!(overlayUp && overlayUp())) MagicState::shared().setStage(std::nullopt);
     };
@@ -105,6 +154,8 @@ AppHooks programHooks() {
         auto attach = std::move(hooks.attachToolServer);
         hooks.attachToolServer = [attach](EditorModel& editor) {
             attach(editor);
+            static const bool thinking = (plugInThinking(), true);
+            static_cast<void>(thinking);
             MCPServer::shared().setPerformer(liveShowPerformer(), liveShowStageTaken);
         };
     }

@@ -14,6 +14,7 @@
 #include "platform/prefs/Preferences.h"
 #include "support/BenchFolder.h"
 #include "support/WidgetBenchMain.h"
+#include "ShowBench.h"
 #include "support/SampleProject.h"
 #include "timeline/TimelineCanvas.h"
 
@@ -22,6 +23,14 @@ namespace lumivane {
 const std::filesystem::path& benchFolder() {
     static const benchsupport::BenchFolder folder("lumivane-show-bench");
     return folder.path();
+}
+
+ShowBench::ShowBench(const char* prefsName) : prefs(benchFolder() / prefsName), editor(setupWith(prefs)) {
+    editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
+    window.resize(1480, 940);
+    canvas = new TimelineCanvas(editor, &window);
+    canvas->setGeometry(180, 600, 1300, 340);
+    window.show();
 }
 
 namespace {
@@ -57,28 +66,6 @@ MagicPlan bigPlan(const Project& base) {
     }
     return plan;
 }
-
-// A 1480 × 940 window over a 2,000-clip, 8-track sample project, its timeline canvas below.
-struct ShowBench {
-    Preferences prefs;
-    EditorModel editor;
-    QWidget window;
-    TimelineCanvas* canvas = nullptr;
-
-    static EditorSetup setupWith(Preferences& prefs) {
-        EditorSetup setup;
-        setup.preferences = &prefs;
-        setup.arguments = {"lumivane", "--selftest"};
-        return setup;
-    }
-    explicit ShowBench(const char* prefsName) : prefs(benchFolder() / prefsName), editor(setupWith(prefs)) {
-        editor.load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8), std::nullopt, false);
-        window.resize(1480, 940);
-        canvas = new TimelineCanvas(editor, &window);
-        canvas->setGeometry(180, 600, 1300, 340);
-        window.show();
-    }
-};
 
 void BM_ShowSchedule(benchmark::State& state) {
     ShowBench bench("show-schedule.json");

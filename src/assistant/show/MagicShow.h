@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/MusicAnalysis.h"
+#include "assistant/EditDecision.h"
+#include "assistant/LocalRecipe.h"
 #include "model/MagicGradeKey.h"
 #include "model/MagicPlan.h"
 #include "model/Project.h"
@@ -32,6 +35,7 @@ namespace lumivane {
 
 class EditorModel;
 class MagicLockFilter;
+class MagicState;
 class TimelineCanvas;
 
 // The agent show: one MagicPlan played over the editor window as cursors that fly to the clips, panels
@@ -237,6 +241,27 @@ public:
     // The timeline canvas a show of this editor may use: the shared canvas when it is this editor's and
     // sits in a window; none otherwise (another editor's plans land at once).
     static TimelineCanvas* canvasFor(EditorModel& model);
+
+    // --- The on-device run (MagicRun.h) ------------------------------------------------------------------
+    // Starts a run on the editor unless a show plays, the assistant is busy or the editor's canvas is in
+    // no window. Without usable media it refuses: the completion hears the refusal sentence when the
+    // recipe named media, else the system beeps. Otherwise the assistant is busy before this returns and
+    // the run goes on on the main thread; the completion hears the reply once (never after a stop).
+    static void startMagicRun(EditorModel& model, const LocalRecipe& recipe,
+                              std::function<void(const QString& text, bool ok)> completion);
+    // The first cut's sentence ("Made a 32-second cut of the beach trip: 12 clips from A, B and C, cut to
+    // the beat.").
+    static QString cutSummary(const EditDecision& decision, const LocalRecipe& recipe, double length);
+    // "Analyzing d of t" while d < t, none at t; nothing once the run's generation is stale.
+    static void analysisStatus(int done, int total, int generation, MagicState& state);
+    // The "--magic" PLAN, MUSIC and SHOT lines, in one write to standard error.
+    static void logPlan(const EditDecision& decision, const std::optional<MusicAnalysis>& music, double seconds);
+    // The scripted checks: the lock's verdicts on ten made-up events in the window ("MAGIC LOCK ..."), and
+    // the stop with its report a second later ("MAGIC STOP TEST ..."). Each writes its line and answers it.
+    static std::string runMagicLockCheck(const QWidget* window);
+    static void runMagicStopCheck(std::size_t clipsAtStart, EditorModel& model, MagicState& state);
+    static std::string reportMagicStopCheck(const QString& label, std::size_t clipsAtStart, EditorModel& model,
+                                            MagicState& state);
 
     // Seams for what lands later: the agent runner's stop, and whether a thinking overlay is up.
     static std::function<void()>& stopAgentRunner();

@@ -6,6 +6,7 @@
 
 #include "assistant/MagicState.h"
 #include "assistant/show/MagicShow.h"
+#include "assistant/show/MagicThinking.h"
 #include "editor/EditorModel.h"
 #include "model/ProjectQueries.h"
 #include "platform/prefs/Preferences.h"
@@ -40,7 +41,7 @@ std::function<void()>& MagicShow::stopAgentRunner() {
 }
 
 std::function<bool()>& MagicShow::thinkingOverlayUp() {
-    static std::function<bool()> seam;
+    static std::function<bool()> seam = [] { return MagicThinking::current() != nullptr; };
     return seam;
 }
 
@@ -115,6 +116,7 @@ void MagicShow::stop() {
     ++generation();
     if (MagicShow* show = current(); show && !show->performer()) show->revert();
     if (stopAgentRunner()) stopAgentRunner()();
+    if (MagicThinking* overlay = MagicThinking::current()) overlay->leave();
     MagicState& state = MagicState::shared();
     state.setBusy(false);
     state.setStatus(std::nullopt);

@@ -17,6 +17,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
 #include "platform/files/ProjectFile.h"
+#include "ThinkingFixture.h"
 #include "support/ManualClock.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
@@ -24,36 +25,6 @@
 
 namespace lumivane::testsupport {
 namespace {
-
-// Everything written to standard error while it lives.
-class CapturedErrors {
-public:
-    CapturedErrors() : file_(std::tmpfile()) {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        ::dup2(::fileno(file_), 2);
-    }
-    ~CapturedErrors() { restore(); }
-    std::string text() {
-        restore();
-        std::rewind(file_);
-        std::string out;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) out.append(buffer, n);
-        return out;
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_;
-    int saved_ = -1;
-};
 
 // A 1480 × 940 editor window holding the timeline canvas in its lower part, over a project of three
 // clips on V1; Ctrl+Z in the window is the editor's Undo.
