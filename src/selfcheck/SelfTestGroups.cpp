@@ -1,6 +1,7 @@
 #include "selfcheck/SelfTestGroups.h"
 
 #include "selfcheck/EditExports.h"
+#include "selfcheck/MediaStretch.h"
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
@@ -26,6 +27,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runTracksGroup,       // TRACKS
         runHistoryGroup,      // HISTORY
         runAIResultShowGroup,  // AI RESULT SHOW
+        runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
     };
 }
 

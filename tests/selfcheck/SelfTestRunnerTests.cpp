@@ -137,7 +137,10 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "RELOAD SKIP needs two videos of different lengths in the media folder",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
                  "HISTORY OK order=true file=true opensOld=true capped=true",
-                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
+                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+",
+                 "LOCAL COMBINED OK .*", "OPENING OK .*", "RIPPLE TRIM OK .*", "ZOOM TOOL OK .*", "LOCAL ZOOM OK .*",
+                 "ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*",
+                 "SELFTEST OK"});
     EXPECT_EQ(verdict.exitStatus(), 0);
     EXPECT_EQ(script.durations[0], 4.5);
     EXPECT_EQ(script.durations[4], 2);  // a tone project
@@ -166,7 +169,9 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const auto ramp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RAMP OK "); });
     ASSERT_NE(ramp, lines.end());
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("AI RESULT SHOW OK "));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("AI RESULT SHOW OK "); }),
+              lines.end());
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("OVERWRITE LINKS OK "));
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

@@ -47,6 +47,13 @@ void appendFirstTrackClip(Project& project, const Uuid& assetID, double duration
 
 MediaAsset fakeSilentMovieAsset(const std::string& name) { return fakeVideoAsset(name, 10); }
 
+MediaAsset fakeMovieAsset(const std::string& name) {
+    MediaAsset asset = fakeVideoAsset(name + ".mov", 8);
+    asset.path = "/tmp/" + asset.name;
+    asset.hasAudio = true;
+    return asset;
+}
+
 ClipAnalysis::Sample madeUpSample(double time, double luma, double sharpness, double motion) {
     ClipAnalysis::Sample s;
     s.time = time;

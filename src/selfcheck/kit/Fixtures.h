@@ -44,6 +44,8 @@ void appendFirstTrackClip(Project& project, const Uuid& assetID, double duration
 ClipAnalysis::Sample madeUpSample(double time, double luma, double sharpness, double motion = 0.01);
 // A 10 s silent 1920 × 1080 video at "/tmp/<name>.mov" (never opened).
 MediaAsset fakeSilentMovieAsset(const std::string& name);
+// An 8 s 1920 × 1080 video with sound named "<name>.mov" at "/tmp/<name>.mov" (never opened).
+MediaAsset fakeMovieAsset(const std::string& name);
 // 10 s, samples every 0.25 s from 0 to 10 (41): luma 0.45, sharpness 400 − 30 × (t − 5)², motion 0.01,
 // colour 0.3, no faces, no aesthetic or utility.
 ClipAnalysis testClipAnalysis();
