@@ -67,6 +67,11 @@ public:
 
     // Adds one counting group's pass result to the verdict.
     void record(bool passed) { allPassed_ = allPassed_ && passed; }
+    // Writes a group's result line and adds its pass result.
+    void report(std::string_view line, bool passed) {
+        log(line);
+        record(passed);
+    }
     bool allPassed() const { return allPassed_; }
 
     // Ends the run after the current group; the final line names the reason ("no video asset").

@@ -79,8 +79,7 @@ std::string gapsPasteLine(const GapsPasteResult& r) {
 
 void runGapsPasteGroup(SelfTestRun& run) {
     const GapsPasteResult result = measureGapsPaste();
-    run.log(gapsPasteLine(result));
-    run.record(result.passes());
+    run.report(gapsPasteLine(result), result.passes());
 }
 
 bool isUnlinkedRightPart(const std::vector<Clip>& clips) {
@@ -130,8 +129,7 @@ std::string overwriteLinksLine(const OverwriteLinksResult& r) {
 
 void runOverwriteLinksGroup(SelfTestRun& run) {
     const OverwriteLinksResult result = measureOverwriteLinks();
-    run.log(overwriteLinksLine(result));
-    run.record(result.passes());
+    run.report(overwriteLinksLine(result), result.passes());
 }
 
 }  // namespace lumivane

@@ -77,24 +77,16 @@ std::string localCombinedLine(const LocalCombinedResult& r) {
 
 void runLocalCombinedGroup(SelfTestRun& run) {
     const LocalCombinedResult result = measureLocalCombined();
-    run.log(localCombinedLine(result));
-    run.record(result.passes());
+    run.report(localCombinedLine(result), result.passes());
 }
 
 // --- OPENING --------------------------------------------------------------------------------------------
 
 Project openingProject() {
     Project project;
-    MediaAsset gone;
-    gone.id = Uuid::random();
+    MediaAsset gone = fakeMovieAsset("Gone");
     gone.path = std::string(missingOpeningFile);
-    gone.name = "Gone.mov";
-    gone.kind = MediaKind::video;
     gone.duration = 5;
-    gone.width = 1920;
-    gone.height = 1080;
-    gone.fps = 30;
-    gone.hasAudio = true;
     project.assets.assign({gone});
     project.clips.assign({selfTestClip(ClipKind::video, project.videoTracks[0].id, gone.id, 0, 2)});
     return project;
@@ -124,8 +116,7 @@ std::string openingLine(const OpeningResult& r) {
 
 void runOpeningGroup(SelfTestRun& run) {
     const OpeningResult result = measureOpening(run.limits().pause);
-    run.log(openingLine(result));
-    run.record(result.passes());
+    run.report(openingLine(result), result.passes());
 }
 
 // --- RIPPLE TRIM ----------------------------------------------------------------------------------------
@@ -179,8 +170,7 @@ std::string rippleTrimLine(const RippleTrimResult& r) {
 
 void runRippleTrimGroup(SelfTestRun& run) {
     const RippleTrimResult result = measureRippleTrim();
-    run.log(rippleTrimLine(result));
-    run.record(result.passes());
+    run.report(rippleTrimLine(result), result.passes());
 }
 
 }  // namespace lumivane

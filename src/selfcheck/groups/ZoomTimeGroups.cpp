@@ -110,8 +110,7 @@ std::string zoomLine(const ZoomResult& r) {
 
 void runZoomGroup(SelfTestRun& run) {
     const ZoomResult result = measureZoom(Preferences::shared());
-    run.log(zoomLine(result));
-    run.record(result.passes());
+    run.report(zoomLine(result), result.passes());
 }
 
 bool measureTimecode(const Preferences& preferences) {
@@ -123,8 +122,7 @@ std::string timecodeLine(bool passed) { return "TIMECODE " + verdict(passed); }
 
 void runTimecodeGroup(SelfTestRun& run) {
     const bool passed = measureTimecode(Preferences::shared());
-    run.log(timecodeLine(passed));
-    run.record(passed);
+    run.report(timecodeLine(passed), passed);
 }
 
 TransitionsResult measureTransitions() {

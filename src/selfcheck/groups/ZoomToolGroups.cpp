@@ -83,8 +83,7 @@ std::string zoomToolLine(const ZoomToolResult& r) {
 
 void runZoomToolGroup(SelfTestRun& run) {
     const ZoomToolResult result = measureZoomTool();
-    run.log(zoomToolLine(result));
-    run.record(result.passes());
+    run.report(zoomToolLine(result), result.passes());
 }
 
 LocalZoomResult measureLocalZoom() {
@@ -120,8 +119,7 @@ std::string localZoomLine(const LocalZoomResult& r) {
 
 void runLocalZoomGroup(SelfTestRun& run) {
     const LocalZoomResult result = measureLocalZoom();
-    run.log(localZoomLine(result));
-    run.record(result.passes());
+    run.report(localZoomLine(result), result.passes());
 }
 
 }  // namespace lumivane
