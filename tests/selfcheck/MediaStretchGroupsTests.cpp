@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "SelfTestSamples.h"
-#include "agents/tools/MCPTools.h"
 #include "model/ZoomMove.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
@@ -19,11 +18,6 @@ namespace {
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
-
-void useProgramTools() {
-    MCPToolRegistry& tools = MCPToolRegistry::shared();
-    if (!tools.find("set_transform")) MCPTools::registerAll(tools);
-}
 
 // Each group alone over a run, as the program runs it: its one line and its verdict.
 TEST(MediaStretchGroups, EachPrintsItsLineAndPassesOnACorrectBuild) {

@@ -103,6 +103,7 @@ class SelfTestRun_ : public MediaFixtureSuite {
 protected:
     static void SetUpTestSuite() {
         MediaFixtureSuite::SetUpTestSuite();
+        useProgramTools();
         // Named so that the sound file comes first: the order is by name, not by kind.
         fixtures->get("b_movie.mp4", joined(videoInput("testsrc", 160, 90, 30, 6), sineInput(44100, 6), h264Options(),
                                             aacOptions(), Arguments{"-shortest"}));
