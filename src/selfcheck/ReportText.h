@@ -36,6 +36,9 @@ std::string of(const std::vector<T>& list);
 template <class T, std::size_t N>
 std::string of(const std::array<T, N>& list);
 
+// A result line's verdict: "OK" when the group passed, else "FAIL".
+inline std::string verdict(bool passed) { return passed ? "OK" : "FAIL"; }
+
 // A fixed number of decimals, as printf's "%.*f" writes them in the C locale ("1.62").
 std::string fixed(double value, int decimals);
 // Six significant digits with trailing zeros dropped, as printf's "%g" writes them in the C locale

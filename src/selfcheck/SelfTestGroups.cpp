@@ -1,6 +1,7 @@
 #include "selfcheck/SelfTestGroups.h"
 
 #include "selfcheck/EditExports.h"
+#include "selfcheck/MediaStretch.h"
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
@@ -36,6 +37,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalCaptionsGroup,   // LOCAL CAPTIONS
         runCaptionUndoGroup,     // CAPTION UNDO
         runLocalAddGroup,        // LOCAL ADD
+        runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
     };
 }
 

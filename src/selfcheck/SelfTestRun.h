@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/MusicAnalysis.h"
 #include "model/Project.h"
+#include "selfcheck/MainLoopWait.h"
 #include "selfcheck/SelfTestLog.h"
 #include "selfcheck/SelfTestServices.h"
 
@@ -25,6 +27,17 @@ struct SelfTestLimits {
     std::chrono::milliseconds frameLimit = std::chrono::seconds(20);
     // The clock the export limit is counted on (checks give one of their own).
     Clock exportClock = [] { return std::chrono::steady_clock::now(); };
+    // How the groups' fixed pauses and polls wait: with the event loop running, so that background work
+    // reaches the group's editors meanwhile. However a pause ends, it counts as a full one (checks give one
+    // that returns at once and counts).
+    std::function<void(std::chrono::milliseconds)> pause = pauseMainLoop;
+};
+
+// The test song the media-and-audio checks hand to the automatic-plan check: the file in the output folder
+// and its music analysis (none when it could not be analysed).
+struct SelfTestSong {
+    std::filesystem::path file;
+    std::optional<MusicAnalysis> analysis;
 };
 
 // The state one self-test run keeps from start to end, shared by its groups: the two folders, the one
@@ -54,11 +67,26 @@ public:
 
     // Adds one counting group's pass result to the verdict.
     void record(bool passed) { allPassed_ = allPassed_ && passed; }
+    // Writes a group's result line and adds its pass result.
+    void report(std::string_view line, bool passed) {
+        log(line);
+        record(passed);
+    }
     bool allPassed() const { return allPassed_; }
 
     // Ends the run after the current group; the final line names the reason ("no video asset").
     void endEarly(std::string reason) { earlyEnd_ = std::move(reason); }
     const std::optional<std::string>& earlyEnd() const { return earlyEnd_; }
+    // Ends the run after the current group, which has printed its own FAIL line: nothing follows, not
+    // even the final line. Counts as a failure.
+    void endWithoutSummary() {
+        record(false);
+        endedWithoutSummary_ = true;
+    }
+    bool endedWithoutSummary() const { return endedWithoutSummary_; }
+
+    // The test song, once the media-and-audio checks have written it; read by the checks after them.
+    std::optional<SelfTestSong> song;
 
 private:
     std::filesystem::path mediaDir_;
@@ -69,6 +97,7 @@ private:
     SelfTestLimits limits_;
     bool allPassed_ = true;
     std::optional<std::string> earlyEnd_;
+    bool endedWithoutSummary_ = false;
 };
 
 }  // namespace lumivane

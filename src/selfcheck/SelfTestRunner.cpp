@@ -18,6 +18,7 @@ SelfTestRunner::Verdict SelfTestRunner::run(SelfTestRun& run) const {
     run.log("base track: " + ReportText::of(baseTrackLoaded && baseTrackLoaded()));
     for (const auto& group : groups_) {
         group(run);
+        if (run.endedWithoutSummary()) return {false, true};
         if (run.earlyEnd()) {
             run.log("SELFTEST FAIL " + *run.earlyEnd());
             return {false, true};

@@ -13,7 +13,8 @@ using SelfTestGroup = std::function<void(SelfTestRun& run)>;
 
 // Runs the self-test's groups in their order. It writes the first line, "base track: " and whether the
 // base track is loaded, and the last: "SELFTEST OK" when every recorded result passed, else
-// "SELFTEST FAIL"; a run that a group ends early ends at once with "SELFTEST FAIL " and the reason.
+// "SELFTEST FAIL"; a run that a group ends early ends at once with "SELFTEST FAIL " and the reason, or
+// with no further line when the group ended it without a summary.
 // An output folder that does not exist is made first (with its parents); one that can't be made ends the
 // run before anything else, with "SELFTEST FAIL output folder " and the folder and the reason.
 // New groups join the list the runner is given; the runner itself stays as it is. Main thread.

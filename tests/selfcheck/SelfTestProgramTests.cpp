@@ -1,6 +1,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,29 @@ protected:
 
     static QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+    // A person's home as the program would find it without its private one: preferences that would fail a
+    // correct build ("timeStyle" "simple", new zoom moves zooming out), recent files, a recovery file and a
+    // cache. Every file with its bytes.
+    using Files = std::map<std::string, std::string>;
+    Files makePersonsHome() {
+        const std::filesystem::path home = sandbox / "home";
+        for (const char* folder : {"config", "data/Recovery", "data/Waveforms"})
+            std::filesystem::create_directories(home / folder);
+        putFile(home / "config/preferences.json",
+                "{\n  \"lastSession\": \"untitled\",\n  \"recentDocuments\": [\"/films/trip.lumi\"],\n"
+                "  \"recovery\": true,\n  \"timeStyle\": \"simple\",\n  \"zoomMoveMode\": \"out\"\n}\n");
+        putFile(home / "data/Recovery/Untitled.lumi", "{\"version\":1,\"project\":{}}");
+        putFile(home / "data/Waveforms/0F2C.wave", std::string("\x01\x02\x03\x04", 4));
+        return homeFiles();
+    }
+    Files homeFiles() {
+        Files files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox / "home"))
+            files[std::filesystem::relative(entry.path(), sandbox / "home").string()] =
+                entry.is_regular_file() ? contentsOf(entry.path()) : "(folder)";
+        return files;
+    }
+
     TempFolder sandbox;
 };
 
@@ -55,6 +79,8 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     makeMediaFile(media, "b_tone.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
     makeMediaFile(media, "c_second.mp4", joined(videoInput("testsrc", 320, 180, 25, 2), h264Options()));
     putFile(media / ".DS_Store", "folder view settings");
+    const Files home = makePersonsHome();
+    ASSERT_FALSE(std::filesystem::exists("/tmp/lumivane-no-such-file.mov")) << "OPENING needs that path to be free";
 
     const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
     // Most of the run's time goes to the 4K HEVC export of the edit.
@@ -86,7 +112,16 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "CAPTION UNDO OK both=true oneUndo=true redo=true",
                  "LOCAL ADD OK reads=true counts=true placed=true "
                  "\\[\"A0 D3 B6\", \"B0 A3 D6\", \"A0 B3 D6\", \"A0 B3 D6\", \"A0 B1\\.5 A4\\.5 D6\"\\]",
-                 "SELFTEST OK"});
+                 "LOCAL COMBINED OK parts=3 added=true title=true captions=true",
+                 "OPENING OK notRedWhileOpening=true redWhenMissing=true",
+                 "RIPPLE TRIM OK q=true \\[0\\.0-3\\.0 0\\.0-3\\.0 0\\.0-7\\.0 3\\.0-7\\.0\\] w=true selected=true undo=true",
+                 "ZOOM TOOL OK in=true shown=true out=true off=true refusesBad=true ",
+                 "LOCAL ZOOM OK asks=true selected=true inOutAtPlayhead=true off=true",
+                 "ZOOM OK inOut=true linear=true modes=true edge=true split=true toggle=true drawn=true "
+                 "\\[2\\d\\d, \\d{1,2}, \\d{1,2}, 255\\] \\[\\d{1,2}, \\d{1,2}, 2\\d\\d, 255\\]",
+                 "TIMECODE OK", "TRANSITIONS OK head=true plan=true dip=true conceal=true",
+                 "GAPS\\+PASTE OK gap=true all=true paste=true",
+                 "OVERWRITE LINKS OK left=true right=true pictureOnly=true", "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;
@@ -99,7 +134,9 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/a_main.mp4"));
     EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/b_tone.wav"));
     EXPECT_EQ(std::filesystem::file_size(out / "reload/r.mp4"), std::filesystem::file_size(media / "c_second.mp4"));
-    expectNothingLeftBehind();
+    // The person's home is as it was, nothing added or changed, and the run's own went with it.
+    EXPECT_EQ(homeFiles(), home);
+    EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 
 TEST_F(SelfTestProgram, FailsAtOnceWithoutAVideoWithSound) {

@@ -103,6 +103,7 @@ class SelfTestRun_ : public MediaFixtureSuite {
 protected:
     static void SetUpTestSuite() {
         MediaFixtureSuite::SetUpTestSuite();
+        useProgramTools();
         // Named so that the sound file comes first: the order is by name, not by kind.
         fixtures->get("b_movie.mp4", joined(videoInput("testsrc", 160, 90, 30, 6), sineInput(44100, 6), h264Options(),
                                             aacOptions(), Arguments{"-shortest"}));
@@ -145,6 +146,8 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "LOCAL TITLE OK end=true start=true newCut=true quotes=true",
                  "LOCAL CAPTIONS OK reads=true notTitle=true add=true remove=true",
                  "CAPTION UNDO OK both=true oneUndo=true redo=true", "LOCAL ADD OK reads=true counts=true placed=true .*",
+                 "LOCAL COMBINED OK .*", "OPENING OK .*", "RIPPLE TRIM OK .*", "ZOOM TOOL OK .*", "LOCAL ZOOM OK .*",
+                 "ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*",
                  "SELFTEST OK"});
     EXPECT_EQ(verdict.exitStatus(), 0);
     EXPECT_EQ(script.durations[0], 4.5);
@@ -174,7 +177,9 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const auto ramp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RAMP OK "); });
     ASSERT_NE(ramp, lines.end());
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("LOCAL ADD OK "));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("AI RESULT SHOW OK "); }),
+              lines.end());
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("OVERWRITE LINKS OK "));
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/MCPToolRegistry.h"
+#include "agents/tools/MCPTools.h"
 #include "model/MediaAsset.h"
 #include "selfcheck/SelfTestRun.h"
 
@@ -20,6 +22,12 @@ inline MediaAsset sampleAsset(MediaKind kind, double seconds, bool sound, std::s
     a.duration = seconds;
     a.hasAudio = sound;
     return a;
+}
+
+// The program's tool table, as its start fills it before any self-check runs.
+inline void useProgramTools() {
+    MCPToolRegistry& tools = MCPToolRegistry::shared();
+    if (!tools.find("set_transform")) MCPTools::registerAll(tools);
 }
 
 // A run whose lines are collected.

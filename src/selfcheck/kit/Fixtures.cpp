@@ -1,5 +1,7 @@
 #include "selfcheck/kit/Fixtures.h"
 
+#include "selfcheck/kit/RippleTrim.h"
+
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "selfcheck/ReportText.h"
 #include "selfcheck/SelfTestClip.h"
 #include "selfcheck/kit/Probes.h"
+#include "selfcheck/kit/RippleTrim.h"
 #include "settings/ShortcutStore.h"
 
 namespace lumivane {
@@ -91,9 +94,7 @@ std::optional<EditDecision> planAutoCutWithSong(const MusicAnalysis& analysis, c
 
 std::optional<Project> appliedPlan(const std::optional<MagicPlan>& plan) {
     if (!plan) return std::nullopt;
-    Project edited = plan->base;
-    for (const MagicTask& task : plan->tasks) task.edit.apply(edited, 1);
-    return edited;
+    return withPlanApplied(plan->base, plan);
 }
 
 std::optional<Project> applyLocalPointedRequest(const QString& request, const LocalRecipe& recipe,

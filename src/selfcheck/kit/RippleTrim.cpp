@@ -63,12 +63,15 @@ std::optional<std::string> runSetTransformTool(const nlohmann::json& arguments, 
     return runToolLive("set_transform", arguments, model, limit).error;
 }
 
-Project applyLocalZoomRequest(const QString& request, const MagicPointers& pointers, const Project& project) {
+Project withPlanApplied(const Project& project, const std::optional<MagicPlan>& plan) {
     Project edited = project;
-    const LocalPointed::Outcome outcome = runLocalZoom(request, pointers, project);
-    if (!outcome.plan) return edited;
-    for (const MagicTask& task : outcome.plan->tasks) task.edit.apply(edited, 1);
+    if (plan)
+        for (const MagicTask& task : plan->tasks) task.edit.apply(edited, 1);
     return edited;
+}
+
+Project applyLocalZoomRequest(const QString& request, const MagicPointers& pointers, const Project& project) {
+    return withPlanApplied(project, runLocalZoom(request, pointers, project).plan);
 }
 
 bool isVideoClipOfAsset(const Clip& clip, const Uuid& assetID) {

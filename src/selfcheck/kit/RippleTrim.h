@@ -11,6 +11,7 @@
 
 #include "assistant/MagicPointers.h"
 #include "model/Clip.h"
+#include "model/MagicPlan.h"
 #include "model/Project.h"
 #include "selfcheck/kit/ToolCalls.h"
 
@@ -44,6 +45,10 @@ bool isRippleTrimmedLayout(const EditorModel& model);
 // message (or the error's text).
 std::optional<std::string> runSetTransformTool(const nlohmann::json& arguments, EditorModel& model,
                                                std::chrono::milliseconds limit = toolCallLimit);
+
+// A copy of the project with every task's edit of the plan applied in task order at full effect; the
+// project as it is without a plan.
+Project withPlanApplied(const Project& project, const std::optional<MagicPlan>& plan);
 
 // A copy of the project with every task's edit of the zoom request's plan applied in order at full effect
 // (to this project, not to the plan's base); the project as it was when the request is refused.

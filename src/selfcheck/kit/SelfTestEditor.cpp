@@ -2,6 +2,7 @@
 
 #include "editor/AlertWindow.h"
 #include "editor/EditorModel.h"
+#include "platform/prefs/Preferences.h"
 #include "platform/audio/AudioDevice.h"
 
 namespace lumivane {
@@ -23,8 +24,11 @@ std::shared_ptr<AudioDevice> selfTestOutput() {
 
 int SelfTestDialogs::runModal(const LumivaneAlert& alert) { return AlertWindow::cancelResponse(alert); }
 
-std::unique_ptr<EditorModel> makeSelfTestEditor() {
+std::unique_ptr<EditorModel> makeSelfTestEditor() { return makeSelfTestEditor(Preferences::shared()); }
+
+std::unique_ptr<EditorModel> makeSelfTestEditor(Preferences& preferences) {
     EditorSetup setup;
+    setup.preferences = &preferences;
     setup.dialogs = std::make_shared<SelfTestDialogs>();
     // "--selftest" keeps the editor from autosaving and from clearing received files.
     setup.arguments = std::vector<std::string>{"lumivane", "--selftest"};

@@ -11,6 +11,7 @@
 namespace lumivane {
 
 class EditorModel;
+class Preferences;
 
 // What the self-test's editors answer in place of a person. Self-checks run offscreen, where a modal
 // window would wait for ever, so nothing here opens one: an alert gets its "Cancel" answer (one past the
@@ -30,5 +31,7 @@ public:
 // SelfTestDialogs. It never follows the application state, so nothing reloads its files behind the
 // group's back. The group drops it before its line. Main thread.
 std::unique_ptr<EditorModel> makeSelfTestEditor();
+// The same reading and writing the given preferences in place of the program's (which must outlive it).
+std::unique_ptr<EditorModel> makeSelfTestEditor(Preferences& preferences);
 
 }  // namespace lumivane

@@ -41,11 +41,7 @@ DispatchQueue& probeQueue() {
 
 ToolOutcome callTool(const std::string& name, const Json& arguments, EditorModel& model,
                      std::shared_ptr<MCPDraft> draft, std::chrono::milliseconds limit) {
-    const auto answer = awaitCompletion<MCPToolOutcome>(
-        [&](std::function<void(MCPToolOutcome)> done) {
-            MCPServer::shared().call(name, arguments, &model, std::nullopt, std::move(draft)).then(std::move(done));
-        },
-        limit);
+    const auto answer = awaitToolAnswer(name, arguments, model, std::move(draft), limit);
     if (!answer) return {std::nullopt, "The tool " + name + " did not answer in time."};
     return toolOutcome(*answer);
 }
@@ -177,6 +173,15 @@ std::optional<std::string> runLauncher(const fs::path& script, std::chrono::mill
 }
 
 }  // namespace
+
+std::optional<MCPToolOutcome> awaitToolAnswer(const std::string& name, const Json& arguments, EditorModel& model,
+                                              std::shared_ptr<MCPDraft> draft, std::chrono::milliseconds limit) {
+    return awaitCompletion<MCPToolOutcome>(
+        [&](std::function<void(MCPToolOutcome)> done) {
+            MCPServer::shared().call(name, arguments, &model, std::nullopt, std::move(draft)).then(std::move(done));
+        },
+        limit);
+}
 
 ToolOutcome toolOutcome(const MCPToolOutcome& answer) {
     if (!answer.ok()) return {std::nullopt, answer.error().message};

@@ -39,6 +39,11 @@ inline const std::chrono::milliseconds toolCallLimit = SelfTestLimits{}.exportLi
 // The call through MCPServer::shared().call with no client, on the live editor or in the draft, waited for
 // with the event loop running. A call not done within the limit is a failure with an error text (its late
 // answer is dropped). Main thread.
+// The call's answer as the server gives it (content items or an error); none when it has not come within
+// the limit. Main thread.
+std::optional<MCPToolOutcome> awaitToolAnswer(const std::string& name, const nlohmann::json& arguments,
+                                              EditorModel& model, std::shared_ptr<MCPDraft> draft,
+                                              std::chrono::milliseconds limit = toolCallLimit);
 ToolOutcome runToolLive(const std::string& name, const nlohmann::json& arguments, EditorModel& model,
                         std::chrono::milliseconds limit = toolCallLimit);
 ToolOutcome runToolCall(const std::string& name, const nlohmann::json& arguments, std::shared_ptr<MCPDraft> draft,

@@ -1,0 +1,106 @@
+#include "selfcheck/MediaStretch.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "render/Upscaler.h"
+#include "selfcheck/groups/GapsLinksGroups.h"
+#include "selfcheck/groups/OpeningTrimGroups.h"
+#include "selfcheck/groups/ZoomTimeGroups.h"
+#include "selfcheck/groups/ZoomToolGroups.h"
+#include "selfcheck/kit/Probes.h"
+
+namespace lumivane {
+
+namespace {
+
+std::vector<MediaAsset> baseAssets(const SelfTestRun& run) {
+    return std::vector<MediaAsset>(run.project.assets.begin(), run.project.assets.end());
+}
+
+std::optional<std::string> withoutUpscaler(const SelfTestRun&) {
+    if (Upscaler::isSupported()) return std::nullopt;
+    return "MetalFX's upscaler isn't available on this Mac";
+}
+
+std::optional<std::string> withoutRotatedFixtures(const SelfTestRun& run) {
+    const std::filesystem::path rot = run.outDir().parent_path() / "rot";
+    std::error_code ignored;
+    if (std::filesystem::exists(rot / "plain.mov", ignored) && std::filesystem::exists(rot / "tagged.mov", ignored))
+        return std::nullopt;
+    return "needs rot/plain.mov and rot/tagged.mov next to the out folder";
+}
+
+std::optional<std::string> withoutLongVideo(const SelfTestRun& run) {
+    if (firstLongVideoAsset(baseAssets(run))) return std::nullopt;
+    return "";
+}
+
+std::optional<std::string> withoutLongVideoWithSound(const SelfTestRun& run) {
+    if (firstLongVideoWithSound(baseAssets(run)) && !run.project.videoTracks.empty() &&
+        !run.project.audioTracks.empty())
+        return std::nullopt;
+    return "";
+}
+
+void removeWorkFolder(const SelfTestRun& run, std::string_view name) {
+    if (name.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(run.outDir() / name, ignored);
+}
+
+}  // namespace
+
+std::vector<MediaStretchGroup> mediaStretchGroups() {
+    // An entry whose group is {} stands for a group this program does not run yet.
+    return {
+        {"LOCAL COMBINED", runLocalCombinedGroup},
+        {"OPENING", runOpeningGroup},
+        {"RIPPLE TRIM", runRippleTrimGroup},
+        {"ZOOM TOOL", runZoomToolGroup},
+        {"LOCAL ZOOM", runLocalZoomGroup},
+        {"IMPORT SHOWN", {}, "reveal-test"},
+        {"UPSCALE", {}, {}, withoutUpscaler},
+        {"PROMISED FILES", {}, "held-test"},
+        {"REPLACED FILE", {}, "replace-test"},
+        {"RELOAD ROTATED", {}, "rotate-test", withoutRotatedFixtures},
+        {"FOLDERS", {}, "folders-test"},
+        {"ZOOM", runZoomGroup},
+        {"TIMECODE", runTimecodeGroup},
+        {"TRANSITIONS", runTransitionsGroup},
+        {"DUCK", {}},
+        {"LOUDNESS", {}},
+        {"PLACEMENT", {}},
+        {"AUDIO SCRUB", {}},
+        {"METERS", {}},
+        {"GAPS+PASTE", runGapsPasteGroup},
+        {"OVERWRITE LINKS", runOverwriteLinksGroup},
+        {"FREEZE", {}, {}, withoutLongVideo},
+        {"REVERSE", {}, {}, withoutLongVideoWithSound},
+        {"RANGE", {}},
+        {"STICKY EDGE", {}},
+        {"FILM PRINT", {}},
+        {"GRADE PASTE", {}},
+        {"SHAPES", {}},
+        // Writes "beat128.caf" and fills run.song with it and its analysis.
+        {"test song", {}},
+    };
+}
+
+void runStretchGroups(SelfTestRun& run, const std::vector<MediaStretchGroup>& groups) {
+    for (const MediaStretchGroup& group : groups) {
+        if (!group.run) continue;
+        if (const auto reason = group.skip ? group.skip(run) : std::nullopt) {
+            if (!reason->empty()) run.log(std::string(group.label) + " SKIP " + *reason);
+            continue;
+        }
+        removeWorkFolder(run, group.workFolder);
+        group.run(run);
+        removeWorkFolder(run, group.workFolder);
+        if (run.endedWithoutSummary() || run.earlyEnd()) return;
+    }
+}
+
+void runMediaStretch(SelfTestRun& run) { runStretchGroups(run, mediaStretchGroups()); }
+
+}  // namespace lumivane
