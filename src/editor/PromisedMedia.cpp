@@ -2,7 +2,6 @@
 // home beside the project once it is saved.
 #include "editor/PromisedMedia.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QString>
 
@@ -16,6 +15,7 @@
 #include "platform/files/AppPaths.h"
 #include "platform/files/FileMoves.h"
 #include "platform/files/ProjectFile.h"
+#include "platform/files/Trash.h"
 
 namespace lumivane {
 
@@ -222,7 +222,7 @@ void EditorModel::clearIncomingStaging(const std::set<std::string>& present) {
         const fs::path path = entry.path().lexically_normal();
         if (path.filename() == stagingName || used.count(path.string()) || !present.count(path.string())) continue;
         // Into the Trash, never unlinked: when that fails the file stays.
-        QFile::moveToTrash(QString::fromStdString(path.string()));
+        moveToTrash(path);
     }
     // Staging folders of drops still open keep their files.
     std::set<std::string> open;

@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "render/Upscaler.h"
+#include "selfcheck/groups/FoldersGroup.h"
 #include "selfcheck/groups/GapsLinksGroups.h"
+#include "selfcheck/groups/ImportShownGroup.h"
 #include "selfcheck/groups/OpeningTrimGroups.h"
+#include "selfcheck/groups/ReceivedFilesGroups.h"
+#include "selfcheck/groups/RotatedReloadGroup.h"
+#include "selfcheck/groups/UpscaleGroup.h"
 #include "selfcheck/groups/ZoomTimeGroups.h"
 #include "selfcheck/groups/ZoomToolGroups.h"
 #include "selfcheck/kit/Probes.h"
@@ -16,19 +20,6 @@ namespace {
 
 std::vector<MediaAsset> baseAssets(const SelfTestRun& run) {
     return std::vector<MediaAsset>(run.project.assets.begin(), run.project.assets.end());
-}
-
-std::optional<std::string> withoutUpscaler(const SelfTestRun&) {
-    if (Upscaler::isSupported()) return std::nullopt;
-    return "MetalFX's upscaler isn't available on this Mac";
-}
-
-std::optional<std::string> withoutRotatedFixtures(const SelfTestRun& run) {
-    const std::filesystem::path rot = run.outDir().parent_path() / "rot";
-    std::error_code ignored;
-    if (std::filesystem::exists(rot / "plain.mov", ignored) && std::filesystem::exists(rot / "tagged.mov", ignored))
-        return std::nullopt;
-    return "needs rot/plain.mov and rot/tagged.mov next to the out folder";
 }
 
 std::optional<std::string> withoutLongVideo(const SelfTestRun& run) {
@@ -59,12 +50,14 @@ std::vector<MediaStretchGroup> mediaStretchGroups() {
         {"RIPPLE TRIM", runRippleTrimGroup},
         {"ZOOM TOOL", runZoomToolGroup},
         {"LOCAL ZOOM", runLocalZoomGroup},
-        {"IMPORT SHOWN", {}, "reveal-test"},
-        {"UPSCALE", {}, {}, withoutUpscaler},
-        {"PROMISED FILES", {}, "held-test"},
-        {"REPLACED FILE", {}, "replace-test"},
-        {"RELOAD ROTATED", {}, "rotate-test", withoutRotatedFixtures},
-        {"FOLDERS", {}, "folders-test"},
+        {"IMPORT SHOWN", runImportShownGroup, "reveal-test"},
+        // Says itself when the upscaler is missing.
+        {"UPSCALE", runUpscaleGroup},
+        {"PROMISED FILES", runPromisedFilesGroup, "held-test"},
+        {"REPLACED FILE", runReplacedFileGroup, "replace-test"},
+        // Without its fixtures it says so and counts as a failure: a run without them cannot pass.
+        {"RELOAD ROTATED", runRotatedReloadGroup, "rotate-test"},
+        {"FOLDERS", runFoldersGroup, "folders-test"},
         {"ZOOM", runZoomGroup},
         {"TIMECODE", runTimecodeGroup},
         {"TRANSITIONS", runTransitionsGroup},

@@ -13,4 +13,9 @@ Clip selfTestClip(ClipKind kind, const Uuid& trackID, std::optional<Uuid> assetI
     return clip;
 }
 
+void appendAssetClip(Project& project, const MediaAsset& asset, double duration) {
+    if (project.videoTracks.empty()) return;
+    project.clips.push_back(selfTestClip(ClipKind::video, project.videoTracks[0].id, asset.id, 0, duration));
+}
+
 }  // namespace lumivane

@@ -225,7 +225,10 @@ TEST_F(PromisedMediaTest, OpeningAProjectTrashesUnusedReceivedFilesAndKeepsOpenD
     EXPECT_TRUE(fs::exists(used));
     EXPECT_TRUE(fs::exists(importing));
     EXPECT_FALSE(fs::exists(unused));
-    EXPECT_TRUE(fs::exists(home / "xdg" / "Trash" / "files" / "IMG_0002.wav"));  // never unlinked
+    // Never unlinked: into the program's own Trash, which stands in for the user's while LUMIVANE_HOME is set.
+    EXPECT_TRUE(fs::exists(home / "Trash" / "files" / "IMG_0002.wav"));
+    EXPECT_TRUE(fs::exists(home / "Trash" / "info" / "IMG_0002.wav.trashinfo"));
+    EXPECT_FALSE(fs::exists(home / "xdg" / "Trash"));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(open->staging / "half.wav"));
 }

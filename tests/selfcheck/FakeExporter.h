@@ -19,7 +19,7 @@ namespace lumivane::testsupport {
 struct ExportScript {
     std::map<std::string, std::string> failures;  // file name -> the message its export fails with
     std::set<std::string> neverEnding;            // file names whose export keeps running
-    const TempFolder* outFolder = nullptr;        // where these MP4s are really made, as long as the project:
+    const std::filesystem::path* outFolder = nullptr;  // where these MP4s are really made, as long as the project:
     std::set<std::string> realFiles;
     std::vector<std::string> started;             // file names, in the order started
     std::vector<ExportSettings> settings;

@@ -84,14 +84,15 @@ TEST(MediaStretch, AGroupThatEndsTheRunEndsItWithoutASummary) {
     EXPECT_FALSE(fs::exists(folder / "out/folders-test"));
 }
 
-// The skip rules of the groups that need something of the run's media or folders.
-TEST(MediaStretch, SkipRulesReadTheBaseProjectAndTheFolderNextToTheOutput) {
+// The skip rules of the groups that need something of the run's media (the library groups judge their own
+// fixtures).
+TEST(MediaStretch, SkipRulesReadTheBaseProject) {
     TempFolder folder;
     CollectedRun collected(folder.path(), folder / "runs/out", SelfTestServices{});
     const auto groups = mediaStretchGroups();
     const auto skipOf = [&](std::string_view label) {
         for (const MediaStretchGroup& g : groups)
-            if (g.label == label) return g.skip(collected.run);
+            if (g.label == label) return g.skip ? g.skip(collected.run) : std::optional<std::string>();
         ADD_FAILURE() << "no group " << label;
         return std::optional<std::string>();
     };
@@ -107,12 +108,6 @@ TEST(MediaStretch, SkipRulesReadTheBaseProjectAndTheFolderNextToTheOutput) {
     base.audioTracks.clear();
     EXPECT_EQ(skipOf("REVERSE"), "");
 
-    EXPECT_EQ(skipOf("RELOAD ROTATED"), "needs rot/plain.mov and rot/tagged.mov next to the out folder");
-    put(folder / "runs/rot/plain.mov", "m");
-    EXPECT_EQ(skipOf("RELOAD ROTATED"), "needs rot/plain.mov and rot/tagged.mov next to the out folder");
-    put(folder / "runs/rot/tagged.mov", "m");
-    EXPECT_EQ(skipOf("RELOAD ROTATED"), std::nullopt);
-    EXPECT_EQ(skipOf("UPSCALE"), std::nullopt);
 }
 
 }  // namespace

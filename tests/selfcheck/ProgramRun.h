@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,15 +21,18 @@ struct ProgramRun {
 
     // Runs the program with the arguments in `folder`, with its own home, temporary and runtime folders
     // under `sandbox` (the home is left for the program to make), and waits for it to end (a test failure
-    // when it doesn't within `limitMs`).
+    // when it doesn't within `limitMs`). `environment` adds to or replaces variables of the program's
+    // environment.
     static ProgramRun of(const QStringList& arguments, const std::filesystem::path& sandbox,
-                         const std::filesystem::path& folder, int limitMs = 600'000) {
+                         const std::filesystem::path& folder, int limitMs = 600'000,
+                         const std::map<QString, QString>& extra = {}) {
         for (const char* name : {"tmp", "runtime"}) std::filesystem::create_directories(sandbox / name);
         std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LUMIVANE_HOME", QString::fromStdString((sandbox / "home").string()));
         environment.insert("TMPDIR", QString::fromStdString((sandbox / "tmp").string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((sandbox / "runtime").string()));
+        for (const auto& [name, value] : extra) environment.insert(name, value);
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(QString::fromStdString(folder.string()));

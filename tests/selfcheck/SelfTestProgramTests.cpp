@@ -26,11 +26,11 @@ protected:
     // The full run exports a 4K HEVC file, which takes minutes on a small machine.
     // As a person starts it, with no sound output chosen: a machine without a sound device must still see
     // report lines only.
-    Finished run(const QStringList& arguments) {
+    Finished run(const QStringList& arguments, const std::map<QString, QString>& environment = {}) {
         const char* chosen = std::getenv("LUMIVANE_AUDIO");
         const std::string kept = chosen ? chosen : "";
         ::unsetenv("LUMIVANE_AUDIO");
-        Finished finished = ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000);
+        Finished finished = ProgramRun::of(arguments, sandbox.path(), sandbox.path(), 900'000, environment);
         if (chosen) ::setenv("LUMIVANE_AUDIO", kept.c_str(), 1);
         return finished;
     }
@@ -46,25 +46,11 @@ protected:
 
     static QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-    // A person's home as the program would find it without its private one: preferences that would fail a
-    // correct build ("timeStyle" "simple", new zoom moves zooming out), recent files, a recovery file and a
-    // cache. Every file with its bytes.
-    using Files = std::map<std::string, std::string>;
-    Files makePersonsHome() {
-        const std::filesystem::path home = sandbox / "home";
-        for (const char* folder : {"config", "data/Recovery", "data/Waveforms"})
-            std::filesystem::create_directories(home / folder);
-        putFile(home / "config/preferences.json",
-                "{\n  \"lastSession\": \"untitled\",\n  \"recentDocuments\": [\"/films/trip.lumi\"],\n"
-                "  \"recovery\": true,\n  \"timeStyle\": \"simple\",\n  \"zoomMoveMode\": \"out\"\n}\n");
-        putFile(home / "data/Recovery/Untitled.lumi", "{\"version\":1,\"project\":{}}");
-        putFile(home / "data/Waveforms/0F2C.wave", std::string("\x01\x02\x03\x04", 4));
-        return homeFiles();
-    }
-    Files homeFiles() {
-        Files files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox / "home"))
-            files[std::filesystem::relative(entry.path(), sandbox / "home").string()] =
+    // Every file under the folder, by its path there, with its bytes.
+    static std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            files[std::filesystem::relative(entry.path(), folder).string()] =
                 entry.is_regular_file() ? contentsOf(entry.path()) : "(folder)";
         return files;
     }
@@ -73,22 +59,56 @@ protected:
 };
 
 TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
-    TempFolder media, out;
+    TempFolder media, outer;
     makeMediaFile(media, "a_main.mp4", joined(videoInput("testsrc2", 320, 180, 30, 6), sineInput(44100, 6),
                                               h264Options(), aacOptions(), Arguments{"-shortest"}));
     makeMediaFile(media, "b_tone.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
     makeMediaFile(media, "c_second.mp4", joined(videoInput("testsrc", 320, 180, 25, 2), h264Options()));
     putFile(media / ".DS_Store", "folder view settings");
-    const Files home = makePersonsHome();
+    // The library groups' clips: silent, longer than c_second.mp4 (which stays the shortest video).
+    for (const char* name : {"a_clip.mp4", "c_clip.mp4", "d_clip.mp4", "e_clip.mp4"}) {
+        const double seconds = std::string(name) == "d_clip.mp4" ? 3.0 : 2.5;
+        makeMediaFile(media, name, joined(videoInput("testsrc", 160, 90, 25, seconds), h264Options()));
+    }
+    // The output folder sits one level down, beside rot/ with the rotated reload's movies.
+    const std::filesystem::path out = outer / "out";
+    std::filesystem::create_directories(out);
+    TempFolder rot;
+    const std::filesystem::path plain =
+        makeMediaFile(rot, "plain.mov", joined(videoInput("smptebars", 1280, 720, 25, 1), h264Options()));
+    makeMediaFile(rot, "tagged.mov", turnedForDisplay(plain, 90));
+    std::filesystem::create_directories(outer / "rot");
+    for (const char* name : {"plain.mov", "tagged.mov"}) std::filesystem::copy_file(rot / name, outer / "rot" / name);
+
+    // A person's home with unsaved changes and a last session, and their Trash: the run changes none of them.
+    const auto put = [](const std::filesystem::path& file, const std::string& bytes) {
+        std::filesystem::create_directories(file.parent_path());
+        putFile(file, bytes);
+    };
+    // Its preferences would fail a correct build ("timeStyle" "simple", new zoom moves zooming out).
+    put(sandbox / "home/config/preferences.json",
+        "{\n  \"lastSession\": \"/home/someone/Trip.lumi\",\n  \"recentDocuments\": [\"/films/trip.lumi\"],\n"
+        "  \"recovery\": true,\n  \"timeStyle\": \"simple\",\n  \"zoomMoveMode\": \"out\"\n}\n");
+    put(sandbox / "home/data/Recovery/Untitled.lumi", "a person's unsaved project");
+    put(sandbox / "home/data/Waveforms/0F2C.wave", std::string("\x01\x02\x03\x04", 4));
+    put(sandbox / "data/Trash/files/kept.mov", "trashed by a person");
+    put(sandbox / "data/Trash/info/kept.mov.trashinfo", "[Trash Info]\nPath=/home/someone/kept.mov\n");
+    const auto home = filesUnder(sandbox / "home");
+    const auto trash = filesUnder(sandbox / "data");
     ASSERT_FALSE(std::filesystem::exists("/tmp/lumivane-no-such-file.mov")) << "OPENING needs that path to be free";
 
-    const Finished finished = run({"--selftest", q(media.path()), q(out.path())});
+    const Finished finished =
+        run({"--selftest", q(media.path()), q(out)}, {{"XDG_DATA_HOME", q(sandbox / "data")}});
     // Most of the run's time goes to the 4K HEVC export of the edit.
     expectLines(finished.lines,
                 {"base track: true", "Not imported: .*/\\.DS_Store: not media \\(.*\\)", "IMPORT FAIL \\.DS_Store",
+                 "IMPORT OK a_clip\\.mp4 kind=video dur=2\\.5\\d* 160x90 fps=25\\.0 audio=false converted=false",
                  "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
                  "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
+                 "IMPORT OK c_clip\\.mp4 kind=video dur=2\\.5\\d* 160x90 fps=25\\.0 audio=false converted=false",
                  "IMPORT OK c_second\\.mp4 kind=video dur=2\\.0 320x180 fps=25\\.0 audio=false converted=false",
+                 "IMPORT OK d_clip\\.mp4 kind=video dur=3\\.0\\d* 160x90 fps=25\\.0 audio=false converted=false",
+                 "IMPORT OK e_clip\\.mp4 kind=video dur=2\\.5\\d* 160x90 fps=25\\.0 audio=false converted=false",
                  "project duration 4\\.5", "EXPORT OK edit_h264\\.mp4", "EXPORT OK edit_hevc_4k_web\\.mp4",
                  "EXPORT OK edit_noaudio\\.mp4", "EXPORT OK edit\\.wav", "EXPORT OK tone_0db\\.wav",
                  "EXPORT OK tone_plus6\\.wav", "EXPORT OK tone_minus12\\.wav",
@@ -117,16 +137,24 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "RIPPLE TRIM OK q=true \\[0\\.0-3\\.0 0\\.0-3\\.0 0\\.0-7\\.0 3\\.0-7\\.0\\] w=true selected=true undo=true",
                  "ZOOM TOOL OK in=true shown=true out=true off=true refusesBad=true ",
                  "LOCAL ZOOM OK asks=true selected=true inOutAtPlayhead=true off=true",
+                 "IMPORT SHOWN OK files=true folder=true agentLeavesIt=true revealInMedia=true selectAll=true",
+                 "UPSCALE OK sameWayUpAndColours=true edge=\\d+ px \\(plain \\d+\\) 1080p\u2192" "4K=\\d+\\.\\d ms a frame",
+                 "PROMISED FILES OK heldWhileUnsaved=true unusedCleared=true movedOnSave=true",
+                 "REPLACED FILE OK sameItemNewFile=true twoCandidatesLeftAlone=true",
+                 "RELOAD ROTATED OK portraitSize=true \\(720x1280\\) drawnTurned=true",
+                 "FOLDERS OK import=true added=true rename=true hidden=true undo=true moved=true trash=true "
+                 "picked=true delete=true",
                  "ZOOM OK inOut=true linear=true modes=true edge=true split=true toggle=true drawn=true "
                  "\\[2\\d\\d, \\d{1,2}, \\d{1,2}, 255\\] \\[\\d{1,2}, \\d{1,2}, 2\\d\\d, 255\\]",
                  "TIMECODE OK", "TRANSITIONS OK head=true plan=true dip=true conceal=true",
                  "GAPS\\+PASTE OK gap=true all=true paste=true",
-                 "OVERWRITE LINKS OK left=true right=true pictureOnly=true", "SELFTEST OK"});
+                 "OVERWRITE LINKS OK left=true right=true pictureOnly=true",
+                 "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(saved->clips.size(), 8u);
-    EXPECT_EQ(saved->assets.size(), 3u);
+    EXPECT_EQ(saved->assets.size(), 7u);
     EXPECT_EQ(saved->width, 1280);
     // The relinked media moved on to "elsewhere"; the reloaded file holds the shorter video.
     EXPECT_FALSE(std::filesystem::exists(out / "relink/first"));
@@ -134,8 +162,11 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/a_main.mp4"));
     EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/b_tone.wav"));
     EXPECT_EQ(std::filesystem::file_size(out / "reload/r.mp4"), std::filesystem::file_size(media / "c_second.mp4"));
-    // The person's home is as it was, nothing added or changed, and the run's own went with it.
-    EXPECT_EQ(homeFiles(), home);
+    // The library groups leave no work folder.
+    for (const char* work : {"reveal-test", "held-test", "replace-test", "rotate-test", "folders-test"})
+        EXPECT_FALSE(std::filesystem::exists(out / work)) << work;
+    EXPECT_EQ(filesUnder(sandbox / "home"), home);
+    EXPECT_EQ(filesUnder(sandbox / "data"), trash);
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 

@@ -108,23 +108,60 @@ protected:
         fixtures->get("b_movie.mp4", joined(videoInput("testsrc", 160, 90, 30, 6), sineInput(44100, 6), h264Options(),
                                             aacOptions(), Arguments{"-shortest"}));
         fixtures->get("a_sound.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
+        // The library groups' silent clips (d_clip.mp4 lasts 3 s) ...
+        for (const char* name : {"a_clip.mp4", "c_clip.mp4", "d_clip.mp4", "e_clip.mp4"})
+            fixtures->get(name, joined(videoInput("testsrc", 160, 90, 25, std::string(name) == "d_clip.mp4" ? 3 : 1),
+                                       h264Options()));
+        // ... and the rotated reload's movies, which lie beside the output folder.
+        rotated = new TempFolder;
+        const auto plain = makeMediaFile(*rotated, "plain.mov", joined(videoInput("smptebars", 1280, 720, 25, 1), h264Options()));
+        makeMediaFile(*rotated, "tagged.mov", turnedForDisplay(plain, 90));
     }
+    static void TearDownTestSuite() {
+        delete rotated;
+        rotated = nullptr;
+        MediaFixtureSuite::TearDownTestSuite();
+    }
+    static inline TempFolder* rotated = nullptr;
+
+    // The output folder, one level down in a folder that holds rot/ beside it.
+    TempFolder sandbox;
+    const std::filesystem::path out = [this] {
+        std::filesystem::create_directories(sandbox / "out");
+        std::filesystem::create_directories(sandbox / "rot");
+        for (const char* name : {"plain.mov", "tagged.mov"})
+            std::filesystem::copy_file(*rotated / name, sandbox / "rot" / name);
+        return sandbox / "out";
+    }();
 };
 
+// The library groups' lines when all goes well, in the middle of the run's media stretch.
+const std::vector<std::string> libraryGroupLines{
+    "IMPORT SHOWN OK files=true folder=true agentLeavesIt=true revealInMedia=true selectAll=true",
+    "UPSCALE OK sameWayUpAndColours=true edge=\\d+ px \\(plain \\d+\\) 1080p\u2192" "4K=\\d+\\.\\d ms a frame",
+    "PROMISED FILES OK heldWhileUnsaved=true unusedCleared=true movedOnSave=true",
+    "REPLACED FILE OK sameItemNewFile=true twoCandidatesLeftAlone=true",
+    "RELOAD ROTATED OK portraitSize=true \\(720x1280\\) drawnTurned=true",
+    "FOLDERS OK import=true added=true rename=true hidden=true undo=true moved=true trash=true picked=true "
+    "delete=true"};
+
 TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
-    TempFolder out;
     putFile(out / "selftest.lumi", "an older file");
     putFile(out / "keep.txt", "left alone");
     ExportScript script;
     script.outFolder = &out;
     script.realFiles = {"ramp.mp4"};
-    CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script));
+    CollectedRun collected(fixtures->folder().path(), out, fakeServices(script));
     const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
 
-    expectLines(collected.lines,
-                {"base track: true",
+    std::vector<std::string> expected{
+                 "base track: true",
+                 "IMPORT OK a_clip\\.mp4 kind=video dur=1\\.0\\d* 160x90 fps=25\\.0 audio=false converted=false",
                  "IMPORT OK a_sound\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
                  "IMPORT OK b_movie\\.mp4 kind=video dur=6\\.0\\d* 160x90 fps=30\\.0 audio=true converted=false",
+                 "IMPORT OK c_clip\\.mp4 kind=video dur=1\\.0\\d* 160x90 fps=25\\.0 audio=false converted=false",
+                 "IMPORT OK d_clip\\.mp4 kind=video dur=3\\.0\\d* 160x90 fps=25\\.0 audio=false converted=false",
+                 "IMPORT OK e_clip\\.mp4 kind=video dur=1\\.0\\d* 160x90 fps=25\\.0 audio=false converted=false",
                  "project duration 4\\.5", "EXPORT OK edit_h264\\.mp4", "EXPORT OK edit_hevc_4k_web\\.mp4",
                  "EXPORT OK edit_noaudio\\.mp4", "EXPORT OK edit\\.wav", "EXPORT OK tone_0db\\.wav",
                  "EXPORT OK tone_plus6\\.wav", "EXPORT OK tone_minus12\\.wav",
@@ -135,7 +172,7 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "mirrored=true flat=true middle=true \\(\\d+\\.\\d\\ds\\) export=true lasts=true "
                  "\\((\\d\\.\\d\\d) of \\1\\)",
                  "VIEW LIMITS OK", "RELINK SKIP needs a_main\\.mp4 and b_tone\\.wav in the media folder",
-                 "RELOAD SKIP needs two videos of different lengths in the media folder",
+                 "RELOAD OK unchanged=true noticed=true fitted=true undone=true",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
                  "HISTORY OK order=true file=true opensOld=true capped=true",
                  "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+",
@@ -146,9 +183,12 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "LOCAL TITLE OK end=true start=true newCut=true quotes=true",
                  "LOCAL CAPTIONS OK reads=true notTitle=true add=true remove=true",
                  "CAPTION UNDO OK both=true oneUndo=true redo=true", "LOCAL ADD OK reads=true counts=true placed=true .*",
-                 "LOCAL COMBINED OK .*", "OPENING OK .*", "RIPPLE TRIM OK .*", "ZOOM TOOL OK .*", "LOCAL ZOOM OK .*",
-                 "ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*",
-                 "SELFTEST OK"});
+                 "LOCAL COMBINED OK .*", "OPENING OK .*", "RIPPLE TRIM OK .*", "ZOOM TOOL OK .*", "LOCAL ZOOM OK .*"};
+    expected.insert(expected.end(), libraryGroupLines.begin(), libraryGroupLines.end());
+    for (const char* line : {"ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*",
+                             "SELFTEST OK"})
+        expected.push_back(line);
+    expectLines(collected.lines, expected);
     EXPECT_EQ(verdict.exitStatus(), 0);
     EXPECT_EQ(script.durations[0], 4.5);
     EXPECT_EQ(script.durations[4], 2);  // a tone project
@@ -157,17 +197,16 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(*saved, collected.run.project);
-    EXPECT_EQ(saved->clips.size(), 7u);
+    EXPECT_EQ(saved->clips.size(), 8u);  // with a silent second video among the media
     EXPECT_EQ(contentsOf(out / "keep.txt"), "left alone");
 }
 
 TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
-    TempFolder out;
     ExportScript script;
     script.outFolder = &out;
     script.realFiles = {"ramp.mp4"};
     script.failures["edit_hevc_4k_web.mp4"] = "The encoder refused.";
-    CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script));
+    CollectedRun collected(fixtures->folder().path(), out, fakeServices(script));
     const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
     EXPECT_EQ(script.started.size(), 8u);  // seven edit and tone files, then ramp.mp4
     const Lines& lines = collected.lines;
@@ -177,7 +216,7 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const auto ramp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RAMP OK "); });
     ASSERT_NE(ramp, lines.end());
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("AI RESULT SHOW OK "); }),
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("FOLDERS OK "); }),
               lines.end());
     EXPECT_TRUE(lines[lines.size() - 2].starts_with("OVERWRITE LINKS OK "));
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");

@@ -37,6 +37,11 @@ std::filesystem::path runMaker(const QString& program, const QStringList& argume
 }  // namespace
 
 std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string& name, const Arguments& arguments) {
+    return makeMediaFile(folder.path(), name, arguments);
+}
+
+std::filesystem::path makeMediaFile(const std::filesystem::path& folder, const std::string& name,
+                                    const Arguments& arguments) {
     const std::filesystem::path output = folder / name;
     QStringList list{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     for (const std::string& argument : arguments)

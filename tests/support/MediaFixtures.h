@@ -21,6 +21,8 @@ using Arguments = std::vector<std::string>;
 
 // Runs ffmpeg with `arguments` (inputs, then output options; not the output) to make `name` in `folder`.
 std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string& name, const Arguments& arguments);
+std::filesystem::path makeMediaFile(const std::filesystem::path& folder, const std::string& name,
+                                    const Arguments& arguments);
 
 // Argument lists one after the other.
 template <class... Lists>

@@ -32,8 +32,8 @@ std::vector<MediaAsset> importFilesAndWait(EditorModel& model, const std::vector
 // The same for one file.
 std::vector<MediaAsset> importOneFileAndWait(EditorModel& model, const std::filesystem::path& file, bool reveal = true,
                                              std::chrono::milliseconds limit = SelfTestLimits{}.importLimit);
-// An import made as on an agent's behalf: the file (the media folder's "e_clip.mp4") with reveal off, so
-// nothing is shown in the library and no sequence match is offered.
+// An import made as on an agent's behalf: the file or folder (such as the media folder's "e_clip.mp4")
+// with reveal off, so nothing is shown in the library and no sequence match is offered.
 std::vector<MediaAsset> importEClipWithoutReveal(EditorModel& model, const std::filesystem::path& file,
                                                  std::chrono::milliseconds limit = SelfTestLimits{}.importLimit);
 
