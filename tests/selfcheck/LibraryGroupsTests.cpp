@@ -86,18 +86,18 @@ TEST_F(LibraryGroups, ImportShownWithoutTheFirstFilesFailsWhatNeedsThem) {
     EXPECT_FALSE(run.allPassed());
 }
 
-TEST(LibraryView, ANewRevealRequestForTheSameItemIsAChange) {
+TEST(LibraryViewState, ANewRevealRequestForTheSameItemIsAChange) {
     const Uuid asset = Uuid::random();
-    LibraryView before{{asset}, {"/clips"}, MediaReveal{MediaPick::asset(asset), Uuid::random()}};
-    LibraryView same = before;
+    LibraryViewState before{{asset}, {"/clips"}, MediaReveal{MediaPick::asset(asset), Uuid::random()}};
+    LibraryViewState same = before;
     EXPECT_EQ(same, before);
-    LibraryView newToken = before;
+    LibraryViewState newToken = before;
     newToken.mediaReveal->token = Uuid::random();
     EXPECT_NE(newToken, before);
-    LibraryView none = before;
+    LibraryViewState none = before;
     none.mediaReveal.reset();
     EXPECT_NE(none, before);
-    LibraryView otherFolder = before;
+    LibraryViewState otherFolder = before;
     otherFolder.folderSelection = {"/clips/a"};
     EXPECT_NE(otherFolder, before);
 }

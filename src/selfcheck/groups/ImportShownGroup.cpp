@@ -25,7 +25,7 @@ UuidSet idsOf(const std::vector<MediaAsset>& assets) {
 
 }  // namespace
 
-LibraryView libraryViewOf(const EditorModel& editor) {
+LibraryViewState libraryViewOf(const EditorModel& editor) {
     return {editor.mediaSelection(), editor.folderSelection(), editor.mediaReveal()};
 }
 
@@ -48,7 +48,7 @@ ImportShownChecks measureImportShown(SelfTestRun& run) {
     c.folder = editor->folderSelection() == std::set<std::string>{clips} &&
                revealAims(*editor, MediaPick::folder(clips)) && !editor->mediaFolder();
 
-    const LibraryView before = libraryViewOf(*editor);
+    const LibraryViewState before = libraryViewOf(*editor);
     importEClipWithoutReveal(*editor, run.mediaDir() / "e_clip.mp4", limit);
     c.agentLeavesIt = libraryViewOf(*editor) == before;
 

@@ -27,13 +27,13 @@ class EditorModel;
 // What the library shows: its picks and its latest reveal request. Two views are equal when their picks
 // are and their requests have the same target and the same token (a new request for the same item is
 // a change).
-struct LibraryView {
+struct LibraryViewState {
     UuidSet mediaSelection;
     std::set<std::string> folderSelection;
     std::optional<MediaReveal> mediaReveal;
-    friend bool operator==(const LibraryView&, const LibraryView&) = default;
+    friend bool operator==(const LibraryViewState&, const LibraryViewState&) = default;
 };
-LibraryView libraryViewOf(const EditorModel& editor);
+LibraryViewState libraryViewOf(const EditorModel& editor);
 
 struct ImportShownChecks {
     bool files = false;
