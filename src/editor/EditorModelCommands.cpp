@@ -15,6 +15,7 @@
 #include "model/Gaps.h"
 #include "model/TimeGrid.h"
 #include "playback/LoudnessMeter.h"
+#include "render/BuiltTimeline.h"
 
 namespace lumivane {
 
@@ -137,11 +138,7 @@ std::optional<EditorModel::RippleTrimPlan> EditorModel::rippleTrimPlan(bool star
 }
 
 std::map<Uuid, double> EditorModel::levelGains(const std::vector<Clip>& clips, bool trackAware) {
-    const ClipPeaksLookup levels = [this](const Clip& c) -> std::optional<ClipPeaks> {
-        auto waveform = media_->clipWaveform(c);
-        if (!waveform) return std::nullopt;
-        return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
-    };
+    const ClipPeaksLookup levels = waveformPeaks(*media_);
     struct Entry {
         Uuid id;
         double level, peak, track, gain;

@@ -500,6 +500,14 @@ std::pair<std::size_t, TimelineAudio::Progress> resumeSound(const Part* previous
 
 }  // namespace
 
+ClipPeaksLookup waveformPeaks(MediaStore& media) {
+    return [&media](const Clip& clip) -> std::optional<ClipPeaks> {
+        auto waveform = media.clipWaveform(clip);
+        if (!waveform) return std::nullopt;
+        return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
+    };
+}
+
 std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaStore& media, const Parameters& p) {
     return build(project, media, p, nullptr);
 }
@@ -610,11 +618,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
             }
             return SoundSource{{reversed->asset, reversed->track}, reversed->range};
         };
-        hooks.levels = [&](const Clip& clip) -> std::optional<ClipPeaks> {
-            auto waveform = media.clipWaveform(clip);
-            if (!waveform) return std::nullopt;
-            return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
-        };
+        hooks.levels = waveformPeaks(media);
         hooks.insertClip = [](const Clip& clip, const SoundSource& source, av::CompositionTrack& track,
                               av::MediaTime& writePosition) {
             return insertClip(clip, source.media, source.range, track, writePosition);

@@ -13,6 +13,7 @@
 #include "platform/av/Composition.h"
 #include "platform/av/CompositionFrameSource.h"
 #include "platform/av/VideoComposition.h"
+#include "render/SoundSpans.h"
 #include "render/TimelineInstruction.h"
 #include "render/TimelineSignature.h"
 
@@ -25,6 +26,10 @@ class TimelineBuildCache;
 // composition whose one instruction lists a render layer per visible clip, the audio mix, the length,
 // and a signature of what shaped the composition's media layout. Never changed once built; playback,
 // export and the scrubbers read it from any thread.
+// The clips' waveform levels as the media store holds them now (none for a clip whose waveform isn't
+// made yet). The look-up reads the store: call it on the main thread while the store lives.
+ClipPeaksLookup waveformPeaks(MediaStore& media);
+
 struct BuiltTimeline {
     std::shared_ptr<const av::Composition> composition;
     av::VideoComposition videoComposition;

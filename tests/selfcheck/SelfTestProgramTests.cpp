@@ -76,7 +76,17 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "RELOAD OK unchanged=true noticed=true fitted=true undone=true",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
                  "HISTORY OK order=true file=true opensOld=true capped=true",
-                 "AI RESULT SHOW OK same=true depth=[1-4] \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
+                 "AI RESULT SHOW OK same=true depth=[1-4] \\(was \\d+\\) tasks=\\d+",
+                 "EXPORT OK ducked\\.wav", "DUCK spans=\\[\"\\d\\.\\d\\d-\\d\\.\\d\\d\"(, \"\\d\\.\\d\\d-\\d\\.\\d\\d\")*\\]",
+                 "EXPORT OK loud_14\\.wav", "LOUDNESS OK lufs=-\\d+\\.\\d\\d peak=-\\d+\\.\\d\\d", "PLACEMENT OK",
+                 "AUDIO SCRUB OK ready=true after=\\d+ms peak=0\\.\\d+ end=0\\.0", "METERS OK lit=true emptyOnStop=true",
+                 "EXPORT OK freeze\\.mp4", "FREEZE OK shape=true held=true d=\\S+ vs \\d+\\.\\d+",
+                 "EXPORT OK reversed\\.mp4",
+                 "REVERSE OK length=[23]\\.\\d+ start=\\S+ end=\\S+ forwards=\\S+ audio=true", "EXPORT OK range\\.mp4",
+                 "RANGE OK length=1\\.[45]\\d* kept=true opensOld=true snaps=true", "STICKY EDGE OK",
+                 "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
+                 "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
+                 "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+", "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;
@@ -89,6 +99,10 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/a_main.mp4"));
     EXPECT_TRUE(std::filesystem::exists(out / "relink/elsewhere/b_tone.wav"));
     EXPECT_EQ(std::filesystem::file_size(out / "reload/r.mp4"), std::filesystem::file_size(media / "c_second.mp4"));
+    // The media checks' files stay, with the song the automatic plan is handed.
+    for (const char* name : {"ducked.wav", "loud_14.wav", "freeze.mp4", "reversed.mp4", "range.mp4", "vertical_left.mp4",
+                             "vertical_right.mp4", "beat128.caf"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
     expectNothingLeftBehind();
 }
 
