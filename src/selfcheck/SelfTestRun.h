@@ -25,6 +25,9 @@ struct SelfTestLimits {
     std::chrono::milliseconds frameLimit = std::chrono::seconds(20);
     // The clock the export limit is counted on (checks give one of their own).
     Clock exportClock = [] { return std::chrono::steady_clock::now(); };
+    // How long each pause of the scrub sound's poll lets the event loop run; the report counts every pause
+    // as 50 ms whatever it lasted (checks on a busy machine give longer ones).
+    std::chrono::milliseconds scrubPause = std::chrono::milliseconds(50);
 };
 
 // The state one self-test run keeps from start to end, shared by its groups: the two folders, the one

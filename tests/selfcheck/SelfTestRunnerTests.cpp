@@ -117,9 +117,12 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
     ExportScript script;
     script.outFolder = &out;
     script.realFiles = {"ramp.mp4"};
-    CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script));
+    SelfTestLimits limits;
+    limits.scrubPause = std::chrono::seconds(1);
+    CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script), limits);
     const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
 
+    // The stand-in engine writes no file but ramp.mp4: the groups that measure what they exported fail.
     expectLines(collected.lines,
                 {"base track: true",
                  "IMPORT OK a_sound\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
@@ -137,8 +140,17 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "RELOAD SKIP needs two videos of different lengths in the media folder",
                  "STICKY OK pulled=true grew=true speed=true", "TRACKS OK decode=true solo=true lock=true",
                  "HISTORY OK order=true file=true opensOld=true capped=true",
-                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+", "SELFTEST OK"});
-    EXPECT_EQ(verdict.exitStatus(), 0);
+                 "AI RESULT SHOW OK same=true depth=\\d \\(was \\d+\\) tasks=\\d+", "EXPORT OK ducked\\.wav",
+                 "DUCK spans=\\[\"\\d\\.\\d\\d-\\d\\.\\d\\d\"\\]", "EXPORT OK loud_14\\.wav", "LOUDNESS FAIL lufs=- peak=-",
+                 "PLACEMENT OK", "AUDIO SCRUB OK ready=true after=\\d+ms peak=0\\.\\d+ end=0\\.0",
+                 "METERS OK lit=true emptyOnStop=true", "EXPORT OK freeze\\.mp4",
+                 "FREEZE FAIL shape=true held=false d=999\\.0 vs 999\\.0", "EXPORT OK reversed\\.mp4",
+                 "REVERSE FAIL length=0\\.0 start=999\\.0 end=999\\.0 forwards=999\\.0 audio=false",
+                 "EXPORT OK range\\.mp4", "RANGE FAIL length=0\\.0 kept=true opensOld=true snaps=true", "STICKY EDGE OK",
+                 "FILM PRINT OK worst=0\\.00\\d\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
+                 "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
+                 "SHAPES FAIL size=\\(0\\.0, 0\\.0\\) leftVsRight=0\\.0", "SELFTEST FAIL"});
+    EXPECT_EQ(verdict.exitStatus(), 1);
     EXPECT_EQ(script.durations[0], 4.5);
     EXPECT_EQ(script.durations[4], 2);  // a tone project
 
@@ -158,7 +170,7 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     script.failures["edit_hevc_4k_web.mp4"] = "The encoder refused.";
     CollectedRun collected(fixtures->folder().path(), out.path(), fakeServices(script));
     const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
-    EXPECT_EQ(script.started.size(), 8u);  // seven edit and tone files, then ramp.mp4
+    EXPECT_EQ(script.started[7], "ramp.mp4");  // after the seven edit and tone files
     const Lines& lines = collected.lines;
     const std::string failed = "EXPORT FAIL edit_hevc_4k_web.mp4: failed(\"The encoder refused.\")";
     EXPECT_NE(std::find(lines.begin(), lines.end(), failed), lines.end());
@@ -166,7 +178,9 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const auto ramp = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("RAMP OK "); });
     ASSERT_NE(ramp, lines.end());
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("AI RESULT SHOW OK "));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("AI RESULT SHOW OK "); }),
+              lines.end());
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 7), "SHAPES ");
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

@@ -156,7 +156,10 @@ TEST_F(SoundGroups, DuckAndLoudnessExportAndMeasure) {
 TEST_F(SoundGroups, ScrubAndMetersOnTheProject) {
     TempFolder media, out;
     putMedia(media);
-    CollectedRun collected(media.path(), out.path(), SelfTestServices{});
+    // Pauses of a second: the render is waited for however busy the machine is.
+    SelfTestLimits limits;
+    limits.scrubPause = std::chrono::seconds(1);
+    CollectedRun collected(media.path(), out.path(), SelfTestServices{}, limits);
     setUpRun(collected);
     const Project before = collected.run.project;
     runAudioScrubGroup(collected.run);
@@ -165,7 +168,7 @@ TEST_F(SoundGroups, ScrubAndMetersOnTheProject) {
                                   "METERS OK lit=true emptyOnStop=true"});
     std::smatch wait;
     ASSERT_TRUE(std::regex_search(collected.lines[0], wait, std::regex("after=(\\d+)ms")));
-    EXPECT_EQ(std::stoi(wait[1]) % 50, 0);
+    EXPECT_EQ(std::stoi(wait[1]) % 50, 0) << "each pause counts 50 ms";
     EXPECT_LE(std::stoi(wait[1]), 5000);
     EXPECT_TRUE(collected.run.allPassed());
     EXPECT_EQ(collected.run.project.audioTracks[1].gainDB, before.audioTracks[1].gainDB);

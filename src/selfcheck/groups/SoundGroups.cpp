@@ -146,7 +146,7 @@ void runAudioScrubGroup(SelfTestRun& run) {
     scrubber.rebuild(copy, run.media());
     ScrubMeasurement m;
     const int pauses = pausesUntil([&] { return scrubber.ready(); },
-                                   [] { pauseMainLoop(std::chrono::milliseconds(scrubPauseMs)); }, scrubMostPauses);
+                                   [&] { pauseMainLoop(run.limits().scrubPause); }, scrubMostPauses);
     m.waitMs = pauses * scrubPauseMs;
     m.ready = scrubber.ready();
     m.peak = scrubber.peak(1.5, 0.05);

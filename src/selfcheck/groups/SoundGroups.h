@@ -72,7 +72,8 @@ bool scrubPasses(const ScrubMeasurement& m);
 // "AUDIO SCRUB OK ready=true after=150ms peak=0.25 end=0.0"
 std::string scrubLine(const ScrubMeasurement& m);
 // Renders the scrub sound of a copy of the run's project with a scrubber of its own (silent output),
-// waits for it in pauses of 50 ms (at most 100), measures, writes the line and records it. Main thread.
+// waits for it in at most 100 pauses (of the run's scrub pause, 50 ms), measures, writes the line and
+// records it. Main thread.
 void runAudioScrubGroup(SelfTestRun& run);
 
 // --- METERS --------------------------------------------------------------------------------------------
