@@ -15,6 +15,7 @@
 #include "model/Gaps.h"
 #include "model/TimeGrid.h"
 #include "playback/LoudnessMeter.h"
+#include "render/BuiltTimeline.h"
 
 namespace lumivane {
 

@@ -13,6 +13,7 @@
 #include "platform/av/Composition.h"
 #include "platform/av/CompositionFrameSource.h"
 #include "platform/av/VideoComposition.h"
+#include "render/SoundSpans.h"
 #include "render/TimelineInstruction.h"
 #include "render/TimelineSignature.h"
 

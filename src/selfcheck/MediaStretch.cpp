@@ -4,11 +4,15 @@
 #include <system_error>
 
 #include "selfcheck/groups/FoldersGroup.h"
+#include "selfcheck/groups/FreezeReverseGroups.h"
 #include "selfcheck/groups/GapsLinksGroups.h"
 #include "selfcheck/groups/ImportShownGroup.h"
+#include "selfcheck/groups/LooksShapesGroups.h"
 #include "selfcheck/groups/OpeningTrimGroups.h"
+#include "selfcheck/groups/RangeStickyGroups.h"
 #include "selfcheck/groups/ReceivedFilesGroups.h"
 #include "selfcheck/groups/RotatedReloadGroup.h"
+#include "selfcheck/groups/SoundGroups.h"
 #include "selfcheck/groups/UpscaleGroup.h"
 #include "selfcheck/groups/ZoomTimeGroups.h"
 #include "selfcheck/groups/ZoomToolGroups.h"
@@ -61,22 +65,22 @@ std::vector<MediaStretchGroup> mediaStretchGroups() {
         {"ZOOM", runZoomGroup},
         {"TIMECODE", runTimecodeGroup},
         {"TRANSITIONS", runTransitionsGroup},
-        {"DUCK", {}},
-        {"LOUDNESS", {}},
-        {"PLACEMENT", {}},
-        {"AUDIO SCRUB", {}},
-        {"METERS", {}},
+        {"DUCK", runDuckGroup},
+        {"LOUDNESS", runLoudnessGroup},
+        {"PLACEMENT", runPlacementGroup},
+        {"AUDIO SCRUB", runAudioScrubGroup},
+        {"METERS", runMetersGroup},
         {"GAPS+PASTE", runGapsPasteGroup},
         {"OVERWRITE LINKS", runOverwriteLinksGroup},
-        {"FREEZE", {}, {}, withoutLongVideo},
-        {"REVERSE", {}, {}, withoutLongVideoWithSound},
-        {"RANGE", {}},
-        {"STICKY EDGE", {}},
-        {"FILM PRINT", {}},
-        {"GRADE PASTE", {}},
-        {"SHAPES", {}},
+        {"FREEZE", runFreezeGroup, {}, withoutLongVideo},
+        {"REVERSE", runReverseGroup, {}, withoutLongVideoWithSound},
+        {"RANGE", runRangeGroup},
+        {"STICKY EDGE", runStickyEdgeGroup},
+        {"FILM PRINT", runFilmPrintGroup},
+        {"GRADE PASTE", runGradePasteGroup},
+        {"SHAPES", runShapesGroup},
         // Writes "beat128.caf" and fills run.song with it and its analysis.
-        {"test song", {}},
+        {"test song", [](SelfTestRun& run) { run.song = handOverTestSong(run); }},
     };
 }
 

@@ -14,9 +14,9 @@ namespace {
 constexpr double largestPlain = 9007199254740992.0;
 constexpr double smallestPlain = 0.0001;
 
-}  // namespace
-
-std::string of(double value) {
+// The shortest round-trip digits of a float or a double, laid out as of() describes.
+template <class Real>
+std::string shortestOf(Real value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
@@ -32,7 +32,7 @@ std::string of(double value) {
     const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
 
     std::string text = value < 0 ? "-" : "";
-    const double magnitude = std::fabs(value);
+    const double magnitude = std::fabs(static_cast<double>(value));
     if (magnitude < smallestPlain || magnitude >= largestPlain) {
         text += digits[0];
         if (digits.size() > 1) text += "." + digits.substr(1);
@@ -46,6 +46,12 @@ std::string of(double value) {
     if (whole >= digits.size()) return text + digits + std::string(whole - digits.size(), '0') + ".0";
     return text + digits.substr(0, whole) + "." + digits.substr(whole);
 }
+
+}  // namespace
+
+std::string of(double value) { return shortestOf(value); }
+
+std::string of(float value) { return shortestOf(value); }
 
 std::string of(bool value) { return value ? "true" : "false"; }
 

@@ -18,6 +18,8 @@ namespace lumivane::ReportText {
 // written with an exponent that has a sign and at least two digits: "1e-05", "1.5e-07", "1e+16".
 // Not-a-number reads "nan", infinities "inf" and "-inf".
 std::string of(double value);
+// The same for a 32-bit float: the shortest text that reads back as the same float ("0.1", "0.0", "1e-05").
+std::string of(float value);
 std::string of(bool value);  // "true" or "false"
 template <std::integral T>
     requires(!std::same_as<T, bool>)

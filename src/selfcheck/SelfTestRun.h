@@ -27,6 +27,9 @@ struct SelfTestLimits {
     std::chrono::milliseconds frameLimit = std::chrono::seconds(20);
     // The clock the export limit is counted on (checks give one of their own).
     Clock exportClock = [] { return std::chrono::steady_clock::now(); };
+    // How long each pause of the scrub sound's poll lets the event loop run; the report counts every pause
+    // as 50 ms whatever it lasted (checks on a busy machine give longer ones).
+    std::chrono::milliseconds scrubPause = std::chrono::milliseconds(50);
     // How the groups' fixed pauses and polls wait: with the event loop running, so that background work
     // reaches the group's editors meanwhile. However a pause ends, it counts as a full one (checks give one
     // that returns at once and counts).

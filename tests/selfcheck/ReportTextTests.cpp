@@ -59,6 +59,25 @@ TEST(ReportText, EveryNumberReadsBackAsItself) {
     }
 }
 
+// A float reads in its own shortest digits, not in those of the double it widens to.
+TEST(ReportText, FloatsInTheirOwnShortestForm) {
+    EXPECT_EQ(of(0.0f), "0.0");
+    EXPECT_EQ(of(0.1f), "0.1");
+    EXPECT_EQ(of(0.25f), "0.25");
+    EXPECT_EQ(of(1.0f), "1.0");
+    EXPECT_EQ(of(2e-5f), "2e-05");
+    EXPECT_EQ(of(static_cast<double>(0.1f)), "0.10000000149011612");
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> level(0, 1);
+    for (int i = 0; i < 500; ++i) {
+        const float value = level(random);
+        const std::string text = of(value);
+        float back = -1;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(back, value) << text;
+    }
+}
+
 TEST(ReportText, OtherValuesListsAndFixedDecimals) {
     EXPECT_EQ(of(true), "true");
     EXPECT_EQ(of(false), "false");

@@ -147,8 +147,18 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "ZOOM OK inOut=true linear=true modes=true edge=true split=true toggle=true drawn=true "
                  "\\[2\\d\\d, \\d{1,2}, \\d{1,2}, 255\\] \\[\\d{1,2}, \\d{1,2}, 2\\d\\d, 255\\]",
                  "TIMECODE OK", "TRANSITIONS OK head=true plan=true dip=true conceal=true",
+                 "EXPORT OK ducked\\.wav", "DUCK spans=\\[\"\\d\\.\\d\\d-\\d\\.\\d\\d\"(, \"\\d\\.\\d\\d-\\d\\.\\d\\d\")*\\]",
+                 "EXPORT OK loud_14\\.wav", "LOUDNESS OK lufs=-\\d+\\.\\d\\d peak=-\\d+\\.\\d\\d", "PLACEMENT OK",
+                 "AUDIO SCRUB OK ready=true after=\\d+ms peak=0\\.\\d+ end=0\\.0", "METERS OK lit=true emptyOnStop=true",
                  "GAPS\\+PASTE OK gap=true all=true paste=true",
                  "OVERWRITE LINKS OK left=true right=true pictureOnly=true",
+                 "EXPORT OK freeze\\.mp4", "FREEZE OK shape=true held=true d=\\S+ vs \\d+\\.\\d+",
+                 "EXPORT OK reversed\\.mp4",
+                 "REVERSE OK length=[23]\\.\\d+ start=\\S+ end=\\S+ forwards=\\S+ audio=true", "EXPORT OK range\\.mp4",
+                 "RANGE OK length=1\\.[45]\\d* kept=true opensOld=true snaps=true", "STICKY EDGE OK",
+                 "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
+                 "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
+                 "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+",
                  "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
@@ -167,6 +177,10 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
         EXPECT_FALSE(std::filesystem::exists(out / work)) << work;
     EXPECT_EQ(filesUnder(sandbox / "home"), home);
     EXPECT_EQ(filesUnder(sandbox / "data"), trash);
+    // The media checks' files stay, with the song the automatic plan is handed.
+    for (const char* name : {"ducked.wav", "loud_14.wav", "freeze.mp4", "reversed.mp4", "range.mp4", "vertical_left.mp4",
+                             "vertical_right.mp4", "beat128.caf"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 

@@ -151,9 +151,12 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
     ExportScript script;
     script.outFolder = &out;
     script.realFiles = {"ramp.mp4"};
-    CollectedRun collected(fixtures->folder().path(), out, fakeServices(script));
+    SelfTestLimits limits;
+    limits.scrubPause = std::chrono::seconds(1);
+    CollectedRun collected(fixtures->folder().path(), out, fakeServices(script), limits);
     const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
 
+    // The stand-in engine writes no file but ramp.mp4: the groups that measure what they exported fail.
     std::vector<std::string> expected{
                  "base track: true",
                  "IMPORT OK a_clip\\.mp4 kind=video dur=1\\.0\\d* 160x90 fps=25\\.0 audio=false converted=false",
@@ -185,11 +188,12 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                  "CAPTION UNDO OK both=true oneUndo=true redo=true", "LOCAL ADD OK reads=true counts=true placed=true .*",
                  "LOCAL COMBINED OK .*", "OPENING OK .*", "RIPPLE TRIM OK .*", "ZOOM TOOL OK .*", "LOCAL ZOOM OK .*"};
     expected.insert(expected.end(), libraryGroupLines.begin(), libraryGroupLines.end());
-    for (const char* line : {"ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*",
-                             "SELFTEST OK"})
+    for (const char* line : {"ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "EXPORT OK ducked\\.wav", "DUCK spans=\\[\"\\d\\.\\d\\d-\\d\\.\\d\\d\"\\]", "EXPORT OK loud_14\\.wav", "LOUDNESS FAIL lufs=- peak=-", "PLACEMENT OK", "AUDIO SCRUB OK ready=true after=\\d+ms peak=0\\.\\d+ end=0\\.0", "METERS OK lit=true emptyOnStop=true",
+                             "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*", "EXPORT OK freeze\\.mp4", "FREEZE FAIL shape=true held=false d=999\\.0 vs 999\\.0", "EXPORT OK reversed\\.mp4", "REVERSE FAIL length=0\\.0 start=999\\.0 end=999\\.0 forwards=999\\.0 audio=false", "EXPORT OK range\\.mp4", "RANGE FAIL length=0\\.0 kept=true opensOld=true snaps=true", "STICKY EDGE OK", "FILM PRINT OK worst=0\\.00\\d\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true", "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4", "SHAPES FAIL size=\\(0\\.0, 0\\.0\\) leftVsRight=0\\.0",
+                             "SELFTEST FAIL"})
         expected.push_back(line);
     expectLines(collected.lines, expected);
-    EXPECT_EQ(verdict.exitStatus(), 0);
+    EXPECT_EQ(verdict.exitStatus(), 1);
     EXPECT_EQ(script.durations[0], 4.5);
     EXPECT_EQ(script.durations[4], 2);  // a tone project
 
@@ -208,7 +212,7 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     script.failures["edit_hevc_4k_web.mp4"] = "The encoder refused.";
     CollectedRun collected(fixtures->folder().path(), out, fakeServices(script));
     const auto verdict = SelfTestRunner(selfTestGroups()).run(collected.run);
-    EXPECT_EQ(script.started.size(), 8u);  // seven edit and tone files, then ramp.mp4
+    EXPECT_EQ(script.started[7], "ramp.mp4");  // after the seven edit and tone files
     const Lines& lines = collected.lines;
     const std::string failed = "EXPORT FAIL edit_hevc_4k_web.mp4: failed(\"The encoder refused.\")";
     EXPECT_NE(std::find(lines.begin(), lines.end(), failed), lines.end());
@@ -218,7 +222,7 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
     EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("FOLDERS OK "); }),
               lines.end());
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("OVERWRITE LINKS OK "));
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 7), "SHAPES ");
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

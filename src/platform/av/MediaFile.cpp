@@ -194,7 +194,7 @@ Result<MediaFileInfo> probeMediaFile(const std::string& path, const std::atomic<
 
 bool isReadableContainer(std::string_view formatName) {
     static constexpr std::string_view readable[] = {
-        "mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", "wav", "aiff", "mp3", "flac", "ogg",
+        "mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", "wav", "aiff", "mp3", "flac", "ogg", "caf",
     };
     return std::find(std::begin(readable), std::end(readable), formatName) != std::end(readable);
 }

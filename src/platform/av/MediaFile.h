@@ -101,7 +101,8 @@ Result<MediaFileInfo> probeMediaFile(const std::string& path, const std::atomic<
 // playable, and the readers refuse it.
 //
 // Containers, by FFmpeg's short name: MP4/MOV/M4A ("mov,mp4,m4a,3gp,3g2,mj2"), Matroska/WebM
-// ("matroska,webm"), WAV ("wav"), AIFF ("aiff"), MP3 ("mp3"), FLAC ("flac") and Ogg ("ogg").
+// ("matroska,webm"), WAV ("wav"), AIFF ("aiff"), MP3 ("mp3"), FLAC ("flac"), Ogg ("ogg") and Core Audio
+// Format ("caf").
 // Not readable, among others: AVI, FLV, WMV/ASF, MPEG-PS/TS and still-image demuxers.
 //
 // Codecs: H.264, HEVC, ProRes, VP9, AV1, Motion JPEG, AAC, ALAC, every PCM variant (pcm_*), MP3, FLAC,

@@ -25,21 +25,14 @@ constexpr double grabTimescale = 600;
 constexpr int rowBytes = testBitmapWidth * 4;
 constexpr int sampleX = 2, sampleY = 18;  // counted from the bottom-left
 
-// The file's first video track, probed off the main thread; none when it has none, can't be read or the
-// probe has not ended within the limit.
+// The file's first video track; none when it has none, can't be read or the probe has not ended within
+// the limit.
 std::optional<av::TrackInfo> firstVideoTrack(const fs::path& file, std::chrono::milliseconds limit) {
-    using Found = std::optional<av::TrackInfo>;
-    const auto found = awaitWork<Found>(
-        MediaStore::workQueue(),
-        [path = file.string()]() -> Found {
-            const auto info = av::probeMediaFile(path);
-            if (!info.ok()) return std::nullopt;
-            for (const av::TrackInfo& track : info->tracks)
-                if (track.type == av::TrackType::video) return track;
-            return std::nullopt;
-        },
-        limit);
-    return found ? *found : std::nullopt;
+    const auto info = probeMovie(file, limit);
+    if (!info) return std::nullopt;
+    for (const av::TrackInfo& track : info->tracks)
+        if (track.type == av::TrackType::video) return track;
+    return std::nullopt;
 }
 
 // A grabber that gives the picture at exactly the time asked, at most maxWidth × maxHeight, as stored.
@@ -88,10 +81,31 @@ FrameBytes grabFrameBytes(const std::shared_ptr<av::FrameGrabber>& grabber, doub
 }
 
 FrameBytes grabSmallFrameBytes(const MediaAsset& asset, double seconds, std::chrono::milliseconds limit) {
-    const fs::path file = playableURL(asset);
-    const auto track = firstVideoTrack(file, limit);
-    if (!track) return {};
-    return grabFrameBytes(exactGrabber(file, *track, 160, 90), seconds, limit);
+    return grabSmallFrameBytes(fs::path(playableURL(asset)), seconds, limit);
+}
+
+FrameBytes grabSmallFrameBytes(const fs::path& movie, double seconds, std::chrono::milliseconds limit) {
+    return grabFrameBytes(exactMovieGrabber(movie, 160, 90, limit), seconds, limit);
+}
+
+std::optional<av::MediaFileInfo> probeMovie(const fs::path& movie, std::chrono::milliseconds limit) {
+    using Found = std::optional<av::MediaFileInfo>;
+    const auto found = awaitWork<Found>(
+        MediaStore::workQueue(),
+        [path = movie.string()]() -> Found {
+            auto info = av::probeMediaFile(path);
+            if (!info.ok()) return std::nullopt;
+            return std::move(*info);
+        },
+        limit);
+    return found ? *found : std::nullopt;
+}
+
+std::shared_ptr<av::FrameGrabber> exactMovieGrabber(const fs::path& movie, int maxWidth, int maxHeight,
+                                                    std::chrono::milliseconds limit) {
+    const auto track = firstVideoTrack(movie, limit);
+    if (!track) return nullptr;
+    return exactGrabber(movie, *track, maxWidth, maxHeight);
 }
 
 PortraitFrame grabPortraitFrame(const fs::path& movie, std::chrono::milliseconds limit) {

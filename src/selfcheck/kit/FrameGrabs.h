@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/MediaAsset.h"
@@ -32,10 +33,23 @@ using FrameBytes = std::vector<std::uint8_t>;
 // running; its completion comes back through the main thread. Main thread.
 FrameBytes grabFrameBytes(const std::shared_ptr<av::FrameGrabber>& grabber, double seconds,
                           std::chrono::milliseconds limit = SelfTestLimits{}.frameLimit);
-// The picture at `seconds` of the asset's playable file, exactly (no tolerance), at most 160 × 90, not
-// turned by the track's orientation; from a new grabber, on the file probed off the main thread.
+// The picture at `seconds` of the asset's playable file (or of a movie file), exactly (no tolerance), at
+// most 160 × 90, not turned by the track's orientation; from a new grabber, on the file probed off the
+// main thread.
 FrameBytes grabSmallFrameBytes(const MediaAsset& asset, double seconds,
                                std::chrono::milliseconds limit = SelfTestLimits{}.frameLimit);
+FrameBytes grabSmallFrameBytes(const std::filesystem::path& movie, double seconds,
+                               std::chrono::milliseconds limit = SelfTestLimits{}.frameLimit);
+
+// What a movie file holds, probed off the main thread; none when it can't be read or the probe has not
+// ended within the limit. Main thread.
+std::optional<av::MediaFileInfo> probeMovie(const std::filesystem::path& movie,
+                                            std::chrono::milliseconds limit = SelfTestLimits{}.frameLimit);
+// A grabber over the movie's first video track that gives the picture at exactly the time asked, at most
+// maxWidth × maxHeight (0: no limit), not turned; null when the movie has no video track that can be read.
+// Main thread (the probe is waited for as above).
+std::shared_ptr<av::FrameGrabber> exactMovieGrabber(const std::filesystem::path& movie, int maxWidth, int maxHeight,
+                                                    std::chrono::milliseconds limit = SelfTestLimits{}.frameLimit);
 
 // A movie's picture at 1 s, at most 90 × 160 and not turned, with the natural size of its first video
 // track; 0 × 0 (and no bytes) when it has none or can't be read.

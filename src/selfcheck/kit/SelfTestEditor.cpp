@@ -7,10 +7,6 @@
 
 namespace lumivane {
 
-namespace {
-
-// Nothing is played to anyone: one silent output for every self-test editor of the process, made on
-// first use, so that no sound server is asked for a device and no editor waits for an output of its own.
 std::shared_ptr<AudioDevice> selfTestOutput() {
     static const std::shared_ptr<AudioDevice> output = [] {
         AudioDevice::Options silent;
@@ -19,8 +15,6 @@ std::shared_ptr<AudioDevice> selfTestOutput() {
     }();
     return output;
 }
-
-}  // namespace
 
 int SelfTestDialogs::runModal(const LumivaneAlert& alert) { return AlertWindow::cancelResponse(alert); }
 

@@ -10,8 +10,14 @@
 
 namespace lumivane {
 
+class AudioDevice;
 class EditorModel;
 class Preferences;
+
+// Nothing is played to anyone: one silent output for every self-test editor and player of the process,
+// made on first use, so that no sound server is asked for a device and nothing waits for an output of its
+// own. Main thread.
+std::shared_ptr<AudioDevice> selfTestOutput();
 
 // What the self-test's editors answer in place of a person. Self-checks run offscreen, where a modal
 // window would wait for ever, so nothing here opens one: an alert gets its "Cancel" answer (one past the

@@ -312,7 +312,7 @@ TEST_F(MediaFileTest, ACancelledProbeStops) {
 }
 
 TEST(MediaPolicy, NamesTheContainersAndCodecsThatAreRead) {
-    for (std::string_view name : {"mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", "wav", "aiff", "mp3", "flac", "ogg"})
+    for (std::string_view name : {"mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", "wav", "aiff", "mp3", "flac", "ogg", "caf"})
         EXPECT_TRUE(isReadableContainer(name)) << name;
     for (std::string_view name : {"avi", "flv", "asf", "mpeg", "mpegts", "png_pipe", "image2", "", "mp4"})
         EXPECT_FALSE(isReadableContainer(name)) << name;
