@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -77,61 +78,180 @@ void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange&
 }
 
 // Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
-// table with open addressing, built in two passes over the list without an allocation per clip, for the
-// ripple that runs once per retimed clip over projects of thousands.
+// table with open addressing over chains of positions, built in one pass over the keys without an
+// allocation per clip, for the ripple that runs once per retimed clip over projects of thousands.
 class PositionsByUuid {
 public:
-    // key(clip) is the clip's uuid to group by, or null to leave the clip out.
-    template <class Key>
-    PositionsByUuid(const SharedList<Clip>& clips, Key key) {
-        std::vector<std::pair<std::size_t, std::size_t>> grouped;  // (position, group)
+    using Words = std::pair<std::uint64_t, std::uint64_t>;
+    static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
+
+    // keys[i] is the uuid of the clip at position i to group by (uuidWords), unless `present` says the
+    // clip is left out. The keys must outlive the table.
+    PositionsByUuid(const std::vector<Words>& keys, const std::vector<bool>& present)
+        : keys_(keys), next_(keys.size(), none) {
         std::size_t capacity = 16;
-        while (capacity < 2 * clips.size()) capacity *= 2;
-        slots_.assign(capacity, Slot{});
-        for (std::size_t i = 0; i < clips.size(); ++i)
-            if (const Uuid* k = key(clips[i])) {
-                Slot& slot = slots_[slotOf(uuidWords(*k))];
-                if (slot.group == none) {
-                    slot.words = uuidWords(*k);
-                    slot.group = starts_.size();
-                    starts_.push_back(0);
-                }
-                ++starts_[slot.group];
-                grouped.emplace_back(i, slot.group);
+        while (capacity < 2 * keys.size()) capacity *= 2;
+        heads_.assign(capacity, none);
+        // Latest first, each position put before the chain of its key: the chains run in list order.
+        for (std::size_t i = keys.size(); i-- > 0;)
+            if (present[i]) {
+                std::uint32_t& head = heads_[slotOf(keys[i])];
+                next_[i] = head;
+                head = static_cast<std::uint32_t>(i);
             }
-        // Counts to offsets, then each position into its group's place, in list order.
-        std::size_t offset = 0;
-        for (std::size_t& start : starts_) offset += std::exchange(start, offset);
-        starts_.push_back(offset);
-        positions_.resize(offset);
-        std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
-        for (const auto& [position, group] : grouped) positions_[next[group]++] = position;
     }
 
-    // The positions of the clips with that uuid, in list order; empty when there are none.
-    std::pair<const std::size_t*, const std::size_t*> find(const Uuid& k) const {
-        const Slot& slot = slots_[slotOf(uuidWords(k))];
-        if (slot.group == none) return {nullptr, nullptr};
-        return {positions_.data() + starts_[slot.group], positions_.data() + starts_[slot.group + 1]};
-    }
+    // The first position of a clip with that uuid; none when there is none.
+    std::uint32_t first(const Uuid& k) const { return heads_[slotOf(uuidWords(k))]; }
+    // The next position with the same uuid as position p; none after the last.
+    std::uint32_t next(std::size_t p) const { return next_[p]; }
 
 private:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-    struct Slot {
-        std::pair<std::uint64_t, std::uint64_t> words{};
-        std::size_t group = none;
-    };
     // The slot holding the key, or the empty slot where it would go.
-    std::size_t slotOf(const std::pair<std::uint64_t, std::uint64_t>& words) const {
-        const std::size_t mask = slots_.size() - 1;
+    std::size_t slotOf(const Words& words) const {
+        const std::size_t mask = heads_.size() - 1;
         std::size_t at = static_cast<std::size_t>((words.first ^ (words.second * 0x9E3779B97F4A7C15ull)) >> 7) & mask;
-        while (slots_[at].group != none && slots_[at].words != words) at = (at + 1) & mask;
+        while (heads_[at] != none && keys_[heads_[at]] != words) at = (at + 1) & mask;
         return at;
     }
 
-    std::vector<Slot> slots_;
-    std::vector<std::size_t> starts_;  // group g holds positions_[starts_[g], starts_[g + 1])
-    std::vector<std::size_t> positions_;
+    const std::vector<Words>& keys_;
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> heads_;
+};
+
+// The clips that follow changed clips (id to new form) along to their new ends, as rippleFollowing
+// describes them, worked out over positions in the list: each moved clip is the first clip with its id,
+// with its new start. `project` is the project before the change; it must outlive the value.
+class Followers {
+public:
+    struct Moved {
+        std::size_t position;  // of the first clip with the id
+        double start;          // its new start
+    };
+
+    Followers(const Followers&) = delete;
+    Followers& operator=(const Followers&) = delete;
+    Followers(const ClipMap& changed, const Project& project) {
+        struct Entry {
+            Uuid track;
+            double oldEnd;
+            double newEnd;
+        };
+        const auto& clips = project.clips;
+        const double half = halfFrame(project.fps);
+        std::deque<Entry> queue;
+        UuidSet queued;
+        UuidSet changedIDs;
+        for (const auto& [id, clip] : changed) changedIDs.insert(id);
+        const UuidMatch isChangedID(changedIDs);
+        // One pass over the list gathers what the ripple looks up: each clip's id, link, track and start.
+        const std::size_t n = clips.size();
+        std::vector<PositionsByUuid::Words>& ids = ids_;
+        ids.resize(n);
+        std::vector<PositionsByUuid::Words> links(n);
+        std::vector<bool> linked(n, false), changedAt(n, false);
+        std::vector<double> starts(n);
+        std::vector<std::pair<Uuid, Positions>> byTrack;  // a project has a few tracks
+        for (std::size_t i = 0; i < n; ++i) {
+            const Clip& c = clips[i];
+            ids[i] = uuidWords(c.id);
+            if (c.linkID) {
+                links[i] = uuidWords(*c.linkID);
+                linked[i] = true;
+            }
+            starts[i] = c.start;
+            auto onTrack = std::find_if(byTrack.begin(), byTrack.end(), [&](const auto& t) { return sameUuid(t.first, c.trackID); });
+            if (onTrack == byTrack.end()) onTrack = byTrack.insert(byTrack.end(), {c.trackID, {}});
+            onTrack->second.push_back(i);
+            if (!isChangedID(c.id)) continue;
+            changedAt[i] = true;
+            auto found = changed.find(c.id);
+            if (found != changed.end() && queued.insert(c.id).second)
+                queue.push_back({c.trackID, c.start + c.duration, found->second.start + found->second.duration});
+        }
+        if (queue.empty()) return;
+
+        // Each track's clips in start order, sorted when the ripple first reaches the track.
+        std::vector<bool> sorted(byTrack.size(), false);
+        static const Positions none;
+        auto trackOrder = [&](const Uuid& track) -> const Positions& {
+            for (std::size_t t = 0; t < byTrack.size(); ++t) {
+                if (!sameUuid(byTrack[t].first, track)) continue;
+                if (!sorted[t]) {
+                    std::stable_sort(byTrack[t].second.begin(), byTrack[t].second.end(),
+                                     [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+                    sorted[t] = true;
+                }
+                return byTrack[t].second;
+            }
+            return none;
+        };
+        const PositionsByUuid byLink(links, linked);
+        const PositionsByUuid& byID = byID_.emplace(ids, std::vector<bool>(n, true));
+        auto isChanged = [&](std::size_t i) { return changedAt[i]; };
+        std::vector<bool> movedAt(n, false);  // by the position of the first clip with the id
+        auto isMoved = [&](const Uuid& id) {
+            const std::uint32_t first = byID.first(id);
+            return first != PositionsByUuid::none && movedAt[first];
+        };
+
+        // Moves the clip with that id by shift and queues its own followers.
+        auto move = [&](const Uuid& id, double shift) {
+            if (isChangedID(id)) return;
+            const std::uint32_t first = byID.first(id);
+            if (first == PositionsByUuid::none || movedAt[first]) return;
+            const Clip& d = clips[first];
+            const double start = d.start + shift;
+            queue.push_back({d.trackID, d.start + d.duration, start + d.duration});
+            movedAt[first] = true;
+            moved_.push_back({first, start});
+        };
+
+        Positions followers;
+        while (!queue.empty()) {
+            const Entry e = queue.front();
+            queue.pop_front();
+            const double delta = e.newEnd - e.oldEnd;
+            if (std::abs(delta) <= 1e-9) continue;
+            if (isTrackLocked(project, e.track)) continue;
+            const Positions& order = trackOrder(e.track);
+            if (order.empty()) continue;
+            const double threshold = e.oldEnd - half;
+            auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return starts[i] < threshold; });
+            while (it != order.end() && isChanged(*it)) ++it;
+            if (it == order.end()) continue;
+            // The nearest followers: those starting with the first of them.
+            const double first = starts[*it];
+            followers.clear();
+            for (; it != order.end() && starts[*it] <= first + 1e-9; ++it)
+                if (!isChanged(*it)) followers.push_back(*it);
+            std::sort(followers.begin(), followers.end());
+            for (std::size_t f : followers) {
+                const Clip& c = clips[f];
+                if (isMoved(c.id)) continue;
+                bool touched = std::abs(c.start - e.oldEnd) <= half;
+                bool overlapped = delta > 0 && e.newEnd - 1e-9 > c.start;
+                if (!touched && !overlapped) continue;
+                const double shift = e.newEnd - c.start;
+                const Uuid id = c.id;
+                const std::optional<Uuid> link = c.linkID;
+                move(id, shift);
+                if (!link) continue;
+                for (std::uint32_t p = byLink.first(*link); p != PositionsByUuid::none; p = byLink.next(p))
+                    move(clips[p].id, shift);
+            }
+        }
+    }
+
+    const std::vector<Moved>& moved() const { return moved_; }
+    // The next position after p of a clip with the same id as the clip at p; none after the last.
+    std::uint32_t nextWithID(std::size_t p) const { return byID_->next(p); }
+
+private:
+    std::vector<PositionsByUuid::Words> ids_;
+    std::optional<PositionsByUuid> byID_;  // made once the ripple reaches a clip
+    std::vector<Moved> moved_;
 };
 
 }  // namespace
@@ -147,18 +267,26 @@ void retime(Project& project, const UuidSet& targets, bool ripple, const RetimeC
     const UuidMatch isTarget(targets);
     for (const Clip& c : pushed.clips)
         if (isTarget(c.id)) changed.emplace(c.id, c);
-    ClipMap moved = rippleFollowing(changed, project);
-    UuidSet replaced;
-    for (const auto* map : {&changed, &moved})
-        for (const auto& [id, clip] : *map) replaced.insert(id);
-    const UuidMatch isReplaced(replaced);
-    for (std::size_t i = 0; i < project.clips.size(); ++i) {
-        const Clip& c = project.clips[i];
-        if (!isReplaced(c.id)) continue;
-        const Clip* replacement = nullptr;
-        if (auto found = changed.find(c.id); found != changed.end()) replacement = &found->second;
-        else if (auto follower = moved.find(c.id); follower != moved.end()) replacement = &follower->second;
-        if (replacement && !(*replacement == c)) project.clips.edit(i) = *replacement;
+    const Followers followers(changed, project);
+    // The changed clips take their new form; each follower keeps all but its start, so the clip that
+    // carries its id first only moves, and a later clip with that id (a damaged list) becomes its copy.
+    auto& clips = project.clips;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (!isTarget(clips[i].id)) continue;
+        const auto found = changed.find(clips[i].id);
+        if (found != changed.end() && !(found->second == clips[i])) clips.edit(i) = found->second;
+    }
+    for (const Followers::Moved& m : followers.moved()) {
+        for (std::size_t p = m.position; p != PositionsByUuid::none; p = followers.nextWithID(p)) {
+            const Clip& c = clips[p];
+            if (p == m.position) {
+                if (!(c.start == m.start)) clips.edit(p).start = m.start;
+                continue;
+            }
+            Clip replacement = clips[m.position];
+            replacement.start = m.start;
+            if (!(replacement == c)) clips.edit(p) = std::move(replacement);
+        }
     }
 }
 
@@ -214,87 +342,13 @@ void resetSpeed(Project& project, const UuidSet& targets, bool ripple) {
 }
 
 ClipMap rippleFollowing(const ClipMap& changed, const Project& project) {
-    struct Entry {
-        Uuid track;
-        double oldEnd;
-        double newEnd;
-    };
-    const auto& clips = project.clips;
-    const double half = halfFrame(project.fps);
     ClipMap moved;
-    std::deque<Entry> queue;
-    UuidSet queued;
-    UuidSet changedIDs;
-    for (const auto& [id, clip] : changed) changedIDs.insert(id);
-    const UuidMatch isChangedID(changedIDs);
-    for (const Clip& c : clips) {
-        if (!isChangedID(c.id)) continue;
-        auto found = changed.find(c.id);
-        if (found != changed.end() && queued.insert(c.id).second)
-            queue.push_back({c.trackID, c.start + c.duration, found->second.start + found->second.duration});
-    }
-    if (queue.empty()) return moved;
-
-    // Each track's clips in start order, gathered when the ripple first reaches the track.
-    std::unordered_map<Uuid, Positions> byTrack;
-    auto trackOrder = [&](const Uuid& track) -> const Positions& {
-        auto [found, added] = byTrack.try_emplace(track);
-        if (added) {
-            for (std::size_t i = 0; i < clips.size(); ++i)
-                if (sameUuid(clips[i].trackID, track)) found->second.push_back(i);
-            sortByStart(found->second, clips);
-        }
-        return found->second;
-    };
-    const PositionsByUuid byLink(clips, [](const Clip& c) { return c.linkID ? &*c.linkID : nullptr; });
-    const PositionsByUuid byID(clips, [](const Clip& c) { return &c.id; });
-    auto isChanged = [&](std::size_t i) { return isChangedID(clips[i].id); };
-
-    // Moves the clip with that id by shift and queues its own followers.
-    auto move = [&](const Uuid& id, double shift) {
-        if (isChangedID(id) || moved.count(id)) return;
-        const auto [first, last] = byID.find(id);
-        if (first == last) return;
-        const Clip& d = clips[*first];
-        Clip m = d;
-        m.start += shift;
-        queue.push_back({d.trackID, d.start + d.duration, m.start + m.duration});
-        moved.emplace(id, std::move(m));
-    };
-
-    Positions followers;
-    while (!queue.empty()) {
-        const Entry e = queue.front();
-        queue.pop_front();
-        const double delta = e.newEnd - e.oldEnd;
-        if (std::abs(delta) <= 1e-9) continue;
-        if (isTrackLocked(project, e.track)) continue;
-        const Positions& order = trackOrder(e.track);
-        if (order.empty()) continue;
-        const double threshold = e.oldEnd - half;
-        auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return clips[i].start < threshold; });
-        while (it != order.end() && isChanged(*it)) ++it;
-        if (it == order.end()) continue;
-        // The nearest followers: those starting with the first of them.
-        const double first = clips[*it].start;
-        followers.clear();
-        for (; it != order.end() && clips[*it].start <= first + 1e-9; ++it)
-            if (!isChanged(*it)) followers.push_back(*it);
-        std::sort(followers.begin(), followers.end());
-        for (std::size_t f : followers) {
-            const Clip& c = clips[f];
-            if (moved.count(c.id)) continue;
-            bool touched = std::abs(c.start - e.oldEnd) <= half;
-            bool overlapped = delta > 0 && e.newEnd - 1e-9 > c.start;
-            if (!touched && !overlapped) continue;
-            const double shift = e.newEnd - c.start;
-            const Uuid id = c.id;
-            const std::optional<Uuid> link = c.linkID;
-            move(id, shift);
-            if (!link) continue;
-            const auto [first, last] = byLink.find(*link);
-            for (auto p = first; p != last; ++p) move(clips[*p].id, shift);
-        }
+    const Followers followers(changed, project);
+    for (const Followers::Moved& m : followers.moved()) {
+        Clip c = project.clips[m.position];
+        c.start = m.start;
+        const Uuid id = c.id;
+        moved.emplace(id, std::move(c));
     }
     return moved;
 }
