@@ -106,7 +106,8 @@ void addSpan(Footprint& print, IdNumbers& numbers, const Clip& clip) {
 // within the list), every clip is matched through a lookup by id instead.
 void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip>& before, const SharedList<Clip>& after) {
     if (before.sharesStorageWith(after)) return;
-    const auto differs = [](const Clip& a, const Clip& b) { return &a != &b && !(a == b); };
+    // A moved clip differs in its start: seen before the whole clip is compared.
+    const auto differs = [](const Clip& a, const Clip& b) { return &a != &b && (a.start != b.start || !(a == b)); };
     std::vector<const Clip*> gone, added, changed;  // changed: the old value and the new, one after the other
     std::size_t i = 0, j = 0;
     const std::size_t n = before.size(), m = after.size();
@@ -115,7 +116,7 @@ void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip
         const Clip& now = after[j];
         if (&old == &now) {
             ++i, ++j;
-        } else if (old.id == now.id) {
+        } else if (sameUuid(old.id, now.id)) {
             if (differs(old, now)) changed.insert(changed.end(), {&old, &now});
             ++i, ++j;
         } else if (n - i > m - j) {

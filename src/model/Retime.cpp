@@ -102,7 +102,8 @@ public:
     }
 
     // The first position of a clip with that uuid; none when there is none.
-    std::uint32_t first(const Uuid& k) const { return heads_[slotOf(uuidWords(k))]; }
+    std::uint32_t first(const Words& k) const { return heads_[slotOf(k)]; }
+    std::uint32_t first(const Uuid& k) const { return first(uuidWords(k)); }
     // The next position with the same uuid as position p; none after the last.
     std::uint32_t next(std::size_t p) const { return next_[p]; }
 
@@ -120,6 +121,103 @@ private:
     std::vector<std::uint32_t> heads_;
 };
 
+// What a rippled retime looks up, gathered in one pass over the list: each clip's id and link (as
+// uuidWords), start and track, and where the clips with a wanted id lie.
+struct ClipTable {
+    std::vector<PositionsByUuid::Words> ids, links;
+    std::vector<bool> linked;
+    std::vector<double> starts, durations;
+    std::vector<std::pair<Uuid, Positions>> byTrack;  // each track's positions in list order; a few tracks
+    std::vector<std::uint32_t> trackAt;               // each clip's entry in byTrack
+    std::vector<bool> wantedAt;
+    Positions wanted;  // the positions whose id isWanted says, in list order
+
+    template <class IsWanted>
+    ClipTable(const SharedList<Clip>& clips, IsWanted isWanted)
+        : ids(clips.size()), links(clips.size()), linked(clips.size(), false), starts(clips.size()),
+          durations(clips.size()), trackAt(clips.size()), wantedAt(clips.size(), false) {
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            const Clip& c = clips[i];
+            ids[i] = uuidWords(c.id);
+            if (c.linkID) {
+                links[i] = uuidWords(*c.linkID);
+                linked[i] = true;
+            }
+            starts[i] = c.start;
+            durations[i] = c.duration;
+            auto onTrack = std::find_if(byTrack.begin(), byTrack.end(), [&](const auto& t) { return sameUuid(t.first, c.trackID); });
+            if (onTrack == byTrack.end()) onTrack = byTrack.insert(byTrack.end(), {c.trackID, {}});
+            onTrack->second.push_back(i);
+            trackAt[i] = static_cast<std::uint32_t>(onTrack - byTrack.begin());
+            if (isWanted(c.id)) {
+                wantedAt[i] = true;
+                wanted.push_back(i);
+            }
+        }
+    }
+
+    // The positions of the track's clips, in list order; null when it has none.
+    Positions* track(const Uuid& id) {
+        for (auto& [track, positions] : byTrack)
+            if (sameUuid(track, id)) return &positions;
+        return nullptr;
+    }
+};
+
+// The new form of each target after retimeAndPush, by id (the first clip with an id counting), worked
+// out on the side: the walk is retimeAndPush's, with the changed clips and starts kept apart from the list.
+ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeChange& change) {
+    const auto& clips = project.clips;
+    std::vector<double> starts = table.starts;
+    std::unordered_map<std::size_t, Clip> retimed;
+    auto isRetimedTarget = [&](std::size_t i) { return table.wantedAt[i] && clips[i].isRetimable(); };
+    std::vector<Uuid> retimedTracks;
+    for (const std::size_t i : table.wanted)
+        if (isRetimedTarget(i) && std::none_of(retimedTracks.begin(), retimedTracks.end(),
+                                               [&](const Uuid& t) { return sameUuid(t, clips[i].trackID); }))
+            retimedTracks.push_back(clips[i].trackID);
+    auto walk = [&](const Track& track) {
+        if (std::none_of(retimedTracks.begin(), retimedTracks.end(), [&](const Uuid& t) { return sameUuid(t, track.id); }))
+            return;
+        const Positions* onTrack = table.track(track.id);
+        if (!onTrack) return;
+        Positions order = *onTrack;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+        double shift = 0;
+        double previousEnd = 0;
+        for (std::size_t i : order) {
+            if (isRetimedTarget(i)) {
+                Clip& c = retimed.try_emplace(i, clips[i]).first->second;
+                c.start = starts[i];
+                double oldDuration = c.duration;
+                retimeClip(c, project.fps, sourceLength(project, c), change);
+                c.start += shift;
+                shift += c.duration - oldDuration;
+                c.start = std::max(c.start, previousEnd);
+                previousEnd = c.start + c.duration;
+                starts[i] = c.start;
+                continue;
+            }
+            const double duration = clips[i].duration;
+            double start = table.wantedAt[i] ? starts[i] + shift : starts[i];
+            start = std::max(start, previousEnd);
+            starts[i] = start;
+            previousEnd = start + duration;
+        }
+    };
+    for (const Track& t : project.videoTracks) walk(t);
+    for (const Track& t : project.audioTracks) walk(t);
+    ClipMap changed;
+    for (const std::size_t i : table.wanted) {
+        if (changed.count(clips[i].id)) continue;
+        const auto found = retimed.find(i);
+        Clip c = found != retimed.end() ? found->second : clips[i];
+        c.start = starts[i];
+        changed.emplace(c.id, std::move(c));
+    }
+    return changed;
+}
+
 // The clips that follow changed clips (id to new form) along to their new ends, as rippleFollowing
 // describes them, worked out over positions in the list: each moved clip is the first clip with its id,
 // with its new start. `project` is the project before the change; it must outlive the value.
@@ -132,9 +230,10 @@ public:
 
     Followers(const Followers&) = delete;
     Followers& operator=(const Followers&) = delete;
-    Followers(const ClipMap& changed, const Project& project) {
+    // `table` is of project's clips, wanting the changed ids; the ripple sorts its track lists.
+    Followers(const ClipMap& changed, const Project& project, ClipTable& table) {
         struct Entry {
-            Uuid track;
+            std::size_t track;  // in table.byTrack
             double oldEnd;
             double newEnd;
         };
@@ -142,68 +241,40 @@ public:
         const double half = halfFrame(project.fps);
         std::deque<Entry> queue;
         UuidSet queued;
-        UuidSet changedIDs;
-        for (const auto& [id, clip] : changed) changedIDs.insert(id);
-        const UuidMatch isChangedID(changedIDs);
-        // One pass over the list gathers what the ripple looks up: each clip's id, link, track and start.
-        const std::size_t n = clips.size();
-        std::vector<PositionsByUuid::Words>& ids = ids_;
-        ids.resize(n);
-        std::vector<PositionsByUuid::Words> links(n);
-        std::vector<bool> linked(n, false), changedAt(n, false);
-        std::vector<double> starts(n);
-        std::vector<std::pair<Uuid, Positions>> byTrack;  // a project has a few tracks
-        for (std::size_t i = 0; i < n; ++i) {
+        for (const std::size_t i : table.wanted) {
             const Clip& c = clips[i];
-            ids[i] = uuidWords(c.id);
-            if (c.linkID) {
-                links[i] = uuidWords(*c.linkID);
-                linked[i] = true;
-            }
-            starts[i] = c.start;
-            auto onTrack = std::find_if(byTrack.begin(), byTrack.end(), [&](const auto& t) { return sameUuid(t.first, c.trackID); });
-            if (onTrack == byTrack.end()) onTrack = byTrack.insert(byTrack.end(), {c.trackID, {}});
-            onTrack->second.push_back(i);
-            if (!isChangedID(c.id)) continue;
-            changedAt[i] = true;
             auto found = changed.find(c.id);
             if (found != changed.end() && queued.insert(c.id).second)
-                queue.push_back({c.trackID, c.start + c.duration, found->second.start + found->second.duration});
+                queue.push_back({table.trackAt[i], c.start + c.duration, found->second.start + found->second.duration});
         }
         if (queue.empty()) return;
 
+        const std::size_t n = clips.size();
+        const std::vector<double>& starts = table.starts;
         // Each track's clips in start order, sorted when the ripple first reaches the track.
-        std::vector<bool> sorted(byTrack.size(), false);
-        static const Positions none;
-        auto trackOrder = [&](const Uuid& track) -> const Positions& {
-            for (std::size_t t = 0; t < byTrack.size(); ++t) {
-                if (!sameUuid(byTrack[t].first, track)) continue;
-                if (!sorted[t]) {
-                    std::stable_sort(byTrack[t].second.begin(), byTrack[t].second.end(),
-                                     [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
-                    sorted[t] = true;
-                }
-                return byTrack[t].second;
+        std::vector<bool> sorted(table.byTrack.size(), false);
+        auto trackOrder = [&](std::size_t t) -> const Positions& {
+            Positions& positions = table.byTrack[t].second;
+            if (!sorted[t]) {
+                std::stable_sort(positions.begin(), positions.end(),
+                                 [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+                sorted[t] = true;
             }
-            return none;
+            return positions;
         };
-        const PositionsByUuid byLink(links, linked);
-        const PositionsByUuid& byID = byID_.emplace(ids, std::vector<bool>(n, true));
-        auto isChanged = [&](std::size_t i) { return changedAt[i]; };
+        std::vector<bool> locked;
+        for (const auto& [track, positions] : table.byTrack) locked.push_back(isTrackLocked(project, track));
+        const PositionsByUuid byLink(table.links, table.linked);
+        const PositionsByUuid& byID = byID_.emplace(table.ids, std::vector<bool>(n, true));
+        auto isChanged = [&](std::size_t i) { return table.wantedAt[i]; };
         std::vector<bool> movedAt(n, false);  // by the position of the first clip with the id
-        auto isMoved = [&](const Uuid& id) {
-            const std::uint32_t first = byID.first(id);
-            return first != PositionsByUuid::none && movedAt[first];
-        };
 
         // Moves the clip with that id by shift and queues its own followers.
-        auto move = [&](const Uuid& id, double shift) {
-            if (isChangedID(id)) return;
+        auto move = [&](const PositionsByUuid::Words& id, double shift) {
             const std::uint32_t first = byID.first(id);
-            if (first == PositionsByUuid::none || movedAt[first]) return;
-            const Clip& d = clips[first];
-            const double start = d.start + shift;
-            queue.push_back({d.trackID, d.start + d.duration, start + d.duration});
+            if (first == PositionsByUuid::none || table.wantedAt[first] || movedAt[first]) return;
+            const double start = starts[first] + shift;
+            queue.push_back({table.trackAt[first], starts[first] + table.durations[first], start + table.durations[first]});
             movedAt[first] = true;
             moved_.push_back({first, start});
         };
@@ -214,7 +285,7 @@ public:
             queue.pop_front();
             const double delta = e.newEnd - e.oldEnd;
             if (std::abs(delta) <= 1e-9) continue;
-            if (isTrackLocked(project, e.track)) continue;
+            if (locked[e.track]) continue;
             const Positions& order = trackOrder(e.track);
             if (order.empty()) continue;
             const double threshold = e.oldEnd - half;
@@ -228,18 +299,17 @@ public:
                 if (!isChanged(*it)) followers.push_back(*it);
             std::sort(followers.begin(), followers.end());
             for (std::size_t f : followers) {
-                const Clip& c = clips[f];
-                if (isMoved(c.id)) continue;
-                bool touched = std::abs(c.start - e.oldEnd) <= half;
-                bool overlapped = delta > 0 && e.newEnd - 1e-9 > c.start;
+                const std::uint32_t firstWithID = byID.first(table.ids[f]);
+                if (firstWithID != PositionsByUuid::none && movedAt[firstWithID]) continue;
+                const double start = starts[f];
+                bool touched = std::abs(start - e.oldEnd) <= half;
+                bool overlapped = delta > 0 && e.newEnd - 1e-9 > start;
                 if (!touched && !overlapped) continue;
-                const double shift = e.newEnd - c.start;
-                const Uuid id = c.id;
-                const std::optional<Uuid> link = c.linkID;
-                move(id, shift);
-                if (!link) continue;
-                for (std::uint32_t p = byLink.first(*link); p != PositionsByUuid::none; p = byLink.next(p))
-                    move(clips[p].id, shift);
+                const double shift = e.newEnd - start;
+                move(table.ids[f], shift);
+                if (!table.linked[f]) continue;
+                for (std::uint32_t p = byLink.first(table.links[f]); p != PositionsByUuid::none; p = byLink.next(p))
+                    move(table.ids[p], shift);
             }
         }
     }
@@ -249,7 +319,6 @@ public:
     std::uint32_t nextWithID(std::size_t p) const { return byID_->next(p); }
 
 private:
-    std::vector<PositionsByUuid::Words> ids_;
     std::optional<PositionsByUuid> byID_;  // made once the ripple reaches a clip
     std::vector<Moved> moved_;
 };
@@ -261,18 +330,13 @@ void retime(Project& project, const UuidSet& targets, bool ripple, const RetimeC
         retimeAndPush(project, targets, change);
         return;
     }
-    Project pushed = project;
-    retimeAndPush(pushed, targets, change);
-    ClipMap changed;
-    const UuidMatch isTarget(targets);
-    for (const Clip& c : pushed.clips)
-        if (isTarget(c.id)) changed.emplace(c.id, c);
-    const Followers followers(changed, project);
+    ClipTable table(project.clips, UuidMatch(targets));
+    const ClipMap changed = retimedTargets(project, table, change);
+    const Followers followers(changed, project, table);
     // The changed clips take their new form; each follower keeps all but its start, so the clip that
     // carries its id first only moves, and a later clip with that id (a damaged list) becomes its copy.
     auto& clips = project.clips;
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-        if (!isTarget(clips[i].id)) continue;
+    for (const std::size_t i : table.wanted) {
         const auto found = changed.find(clips[i].id);
         if (found != changed.end() && !(found->second == clips[i])) clips.edit(i) = found->second;
     }
@@ -343,7 +407,10 @@ void resetSpeed(Project& project, const UuidSet& targets, bool ripple) {
 
 ClipMap rippleFollowing(const ClipMap& changed, const Project& project) {
     ClipMap moved;
-    const Followers followers(changed, project);
+    UuidSet changedIDs;
+    for (const auto& [id, clip] : changed) changedIDs.insert(id);
+    ClipTable table(project.clips, UuidMatch(changedIDs));
+    const Followers followers(changed, project, table);
     for (const Followers::Moved& m : followers.moved()) {
         Clip c = project.clips[m.position];
         c.start = m.start;
