@@ -34,49 +34,6 @@ void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const
     fitFades(clip);
 }
 
-// Retimes the targets, then walks each track that holds one in start order: targets after a retimed
-// clip move with its change of length, and every clip starts no earlier than the end of the one before.
-// Only the tracks holding a retimed target are gathered.
-void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange& change) {
-    auto& clips = project.clips;
-    const UuidMatch isTarget(targets);
-    auto isRetimedTarget = [&](std::size_t i) { return clips[i].isRetimable() && isTarget(clips[i].id); };
-    std::vector<Uuid> retimedTracks;
-    for (std::size_t i = 0; i < clips.size(); ++i)
-        if (isRetimedTarget(i) && std::none_of(retimedTracks.begin(), retimedTracks.end(),
-                                               [&](const Uuid& t) { return sameUuid(t, clips[i].trackID); }))
-            retimedTracks.push_back(clips[i].trackID);
-    auto walk = [&](const Track& track) {
-        if (std::none_of(retimedTracks.begin(), retimedTracks.end(), [&](const Uuid& t) { return sameUuid(t, track.id); }))
-            return;
-        Positions order;
-        for (std::size_t i = 0; i < clips.size(); ++i)
-            if (sameUuid(clips[i].trackID, track.id)) order.push_back(i);
-        sortByStart(order, clips);
-        double shift = 0;
-        double previousEnd = 0;
-        for (std::size_t i : order) {
-            if (isRetimedTarget(i)) {
-                Clip& c = clips.edit(i);
-                double oldDuration = c.duration;
-                retimeClip(c, project.fps, sourceLength(project, c), change);
-                c.start += shift;
-                shift += c.duration - oldDuration;
-                c.start = std::max(c.start, previousEnd);
-                previousEnd = c.start + c.duration;
-                continue;
-            }
-            const double duration = clips[i].duration;
-            double start = isTarget(clips[i].id) ? clips[i].start + shift : clips[i].start;
-            start = std::max(start, previousEnd);
-            if (start != clips[i].start) clips.edit(i).start = start;
-            previousEnd = start + duration;
-        }
-    };
-    for (const Track& t : project.videoTracks) walk(t);
-    for (const Track& t : project.audioTracks) walk(t);
-}
-
 // Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
 // table with open addressing over chains of positions, built in one pass over the keys without an
 // allocation per clip, for the ripple that runs once per retimed clip over projects of thousands.
@@ -164,12 +121,20 @@ struct ClipTable {
     }
 };
 
-// The new form of each target after retimeAndPush, by id (the first clip with an id counting), worked
-// out on the side: the walk is retimeAndPush's, with the changed clips and starts kept apart from the list.
-ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeChange& change) {
+// The clips of a retime that change, worked out on the side of the list: the retimed clips by position,
+// and every clip's start.
+struct Retimed {
+    std::unordered_map<std::size_t, Clip> clips;
+    std::vector<double> starts;
+};
+
+// Retimes the targets (the table's wanted clips), then walks each track that holds one in start order:
+// targets after a retimed clip move with its change of length, and every clip starts no earlier than the
+// end of the one before.
+Retimed retimeAndPush(const Project& project, ClipTable& table, const RetimeChange& change) {
     const auto& clips = project.clips;
-    std::vector<double> starts = table.starts;
-    std::unordered_map<std::size_t, Clip> retimed;
+    Retimed out{{}, table.starts};
+    std::vector<double>& starts = out.starts;
     auto isRetimedTarget = [&](std::size_t i) { return table.wantedAt[i] && clips[i].isRetimable(); };
     std::vector<Uuid> retimedTracks;
     for (const std::size_t i : table.wanted)
@@ -187,7 +152,7 @@ ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeCha
         double previousEnd = 0;
         for (std::size_t i : order) {
             if (isRetimedTarget(i)) {
-                Clip& c = retimed.try_emplace(i, clips[i]).first->second;
+                Clip& c = out.clips.try_emplace(i, clips[i]).first->second;
                 c.start = starts[i];
                 double oldDuration = c.duration;
                 retimeClip(c, project.fps, sourceLength(project, c), change);
@@ -207,12 +172,19 @@ ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeCha
     };
     for (const Track& t : project.videoTracks) walk(t);
     for (const Track& t : project.audioTracks) walk(t);
+    return out;
+}
+
+// The new form of each target after retimeAndPush, by id (the first clip with an id counting).
+ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeChange& change) {
+    const auto& clips = project.clips;
+    const Retimed retimed = retimeAndPush(project, table, change);
     ClipMap changed;
     for (const std::size_t i : table.wanted) {
         if (changed.count(clips[i].id)) continue;
-        const auto found = retimed.find(i);
-        Clip c = found != retimed.end() ? found->second : clips[i];
-        c.start = starts[i];
+        const auto found = retimed.clips.find(i);
+        Clip c = found != retimed.clips.end() ? found->second : clips[i];
+        c.start = retimed.starts[i];
         changed.emplace(c.id, std::move(c));
     }
     return changed;
@@ -326,11 +298,20 @@ private:
 }  // namespace
 
 void retime(Project& project, const UuidSet& targets, bool ripple, const RetimeChange& change) {
+    ClipTable table(project.clips, UuidMatch(targets));
     if (!ripple) {
-        retimeAndPush(project, targets, change);
+        Retimed retimed = retimeAndPush(project, table, change);
+        auto& clips = project.clips;
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            if (const auto found = retimed.clips.find(i); found != retimed.clips.end()) {
+                clips.edit(i) = std::move(found->second);
+                clips.edit(i).start = retimed.starts[i];
+            } else if (retimed.starts[i] != clips[i].start) {
+                clips.edit(i).start = retimed.starts[i];
+            }
+        }
         return;
     }
-    ClipTable table(project.clips, UuidMatch(targets));
     const ClipMap changed = retimedTargets(project, table, change);
     const Followers followers(changed, project, table);
     // The changed clips take their new form; each follower keeps all but its start, so the clip that
