@@ -131,7 +131,9 @@ void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip
     for (const Clip* clip : gone) goneIDs.insert(clip->id);
     const bool inOrder = std::none_of(added.begin(), added.end(), [&](const Clip* c) { return goneIDs.contains(c->id); });
     if (inOrder) {
-        for (const Clip* clip : changed) addSpan(print, numbers, *clip);
+        // The old values, then the new: each in list order, which is mostly start order on a track.
+        for (std::size_t k = 0; k < changed.size(); k += 2) addSpan(print, numbers, *changed[k]);
+        for (std::size_t k = 1; k < changed.size(); k += 2) addSpan(print, numbers, *changed[k]);
         for (const Clip* clip : gone) addSpan(print, numbers, *clip);
         for (const Clip* clip : added) addSpan(print, numbers, *clip);
         return;
@@ -218,7 +220,18 @@ public:
         spans.reserve(print.spans.size());
         const auto earlier = [](const Stretch& a, const Stretch& b) { return a.from < b.from; };
         for (auto& [words, onTrack] : byTrack) {
-            if (!std::is_sorted(onTrack.begin(), onTrack.end(), earlier)) std::sort(onTrack.begin(), onTrack.end(), earlier);
+            // A few sorted runs are merged; more are sorted.
+            std::vector<std::size_t> runs{0};
+            for (std::size_t k = 1; k < onTrack.size() && runs.size() <= 4; ++k)
+                if (earlier(onTrack[k], onTrack[k - 1])) runs.push_back(k);
+            if (runs.size() > 4) {
+                std::sort(onTrack.begin(), onTrack.end(), earlier);
+            } else {
+                for (std::size_t r = 1; r < runs.size(); ++r)
+                    std::inplace_merge(onTrack.begin(), onTrack.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                                       r + 1 < runs.size() ? onTrack.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]) : onTrack.end(),
+                                       earlier);
+            }
             spans.insert(spans.end(), onTrack.begin(), onTrack.end());
         }
         std::vector<Stretch> out;
