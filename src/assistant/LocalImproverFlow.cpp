@@ -53,12 +53,6 @@ void lookEdits(const std::vector<Clip>& clips, const std::string& look, std::vec
     }
 }
 
-Project applied(const Project& project, const std::vector<MagicEdit>& edits) {
-    Project copy = project;
-    for (const MagicEdit& edit : edits) edit.apply(copy, 1);
-    return copy;
-}
-
 }  // namespace
 
 std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& project, const Analyses& analyses,
@@ -330,8 +324,10 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     const std::size_t effects = addSoundEffects(project, EffectsContext{row, positions, currentMusic, added}, analyses,
                                                 recipe, newID, edits, notices, strongNotice);
 
-    // Levelling runs on the result of everything else.
-    const std::vector<MagicEdit> levels = levelEdits(applied(project, edits), recipe);
+    // Levelling runs on the result of everything else, which the plan's schedule replays anyway.
+    MagicSchedule schedule(project, edits);
+    const std::vector<MagicEdit> levels = levelEdits(schedule.applied(), recipe);
+    schedule.add(levels);
     edits.insert(edits.end(), levels.begin(), levels.end());
 
     if (recipe.soundEffects && !strongNotice && effects == 0 && notices.empty() && narrow)
@@ -363,8 +359,9 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     if (recipe.frame != LocalRecipe::Frame::unchanged) phrases.push_back(std::string(frameName(recipe.frame)));
     if (!levels.empty()) phrases.push_back(levelSummary(levels, recipe));
     std::string summary = joined(phrases, ", ");
-    if (summary.empty()) return outcome(project, edits, "", notices, narrow, "Improved your edit.");
-    return outcome(project, edits, summary, notices, narrow);
+    if (summary.empty())
+        return Outcome{std::move(schedule).plan(), "", std::move(notices), narrow, "Improved your edit."};
+    return Outcome{std::move(schedule).plan(), std::move(summary), std::move(notices), narrow, std::nullopt};
 }
 
 }  // namespace lumivane

@@ -440,22 +440,78 @@ std::vector<MagicEdit> MagicPlan::splitRippleRuns(const Project& base, const std
     return out;
 }
 
-MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>& edits) {
-    std::vector<MagicEdit> expanded = splitRippleRuns(base, edits);
-    const std::size_t n = expanded.size();
+namespace {
 
+// Edits replayed in order on a copy of the base, with what each touched.
+struct Replayed {
+    std::vector<MagicEdit> edits;
     std::vector<Footprint> prints;
-    prints.reserve(n);
-    Project project = base;
+    Project project;
     IdNumbers numbers;
-    for (const MagicEdit& edit : expanded) prints.push_back(replay(project, numbers, edit));
 
-    const std::vector<std::vector<int>> waits = waitLists(prints, numbers.size());
-    MagicPlan plan{base, {}};
-    plan.tasks.reserve(n);
-    for (std::size_t e = 0; e < n; ++e) plan.tasks.push_back(MagicTask{std::move(expanded[e]), waits[e], 0});
-    return plan;
+    Replayed(const Project& base, std::vector<MagicEdit> expanded) : project(base) {
+        prints.reserve(expanded.size());
+        for (const MagicEdit& edit : expanded) prints.push_back(replay(project, numbers, edit));
+        edits = std::move(expanded);
+    }
+    void add(const MagicEdit& edit) {
+        prints.push_back(replay(project, numbers, edit));
+        edits.push_back(edit);
+    }
+    MagicPlan plan(const Project& base) && {
+        const std::vector<std::vector<int>> waits = waitLists(prints, numbers.size());
+        MagicPlan plan{base, {}};
+        plan.tasks.reserve(edits.size());
+        for (std::size_t e = 0; e < edits.size(); ++e) plan.tasks.push_back(MagicTask{std::move(edits[e]), waits[e], 0});
+        return plan;
+    }
+};
+
+}  // namespace
+
+MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>& edits) {
+    return Replayed(base, splitRippleRuns(base, edits)).plan(base);
 }
+
+struct MagicSchedule::State {
+    Project base;
+    Replayed replayed;
+    // The edits as given when splitting runs of ripple deletes changed them; else they are the replayed.
+    std::optional<std::vector<MagicEdit>> given;
+
+    State(const Project& base, const std::vector<MagicEdit>& edits)
+        : base(base), replayed(base, MagicPlan::splitRippleRuns(base, edits)) {
+        for (std::size_t k = 1; k < edits.size(); ++k)
+            if (isRippleDelete(edits[k]) && isRippleDelete(edits[k - 1])) {
+                given = edits;
+                break;
+            }
+    }
+    const std::vector<MagicEdit>& edits() const { return given ? *given : replayed.edits; }
+};
+
+MagicSchedule::MagicSchedule(const Project& base, const std::vector<MagicEdit>& edits)
+    : state_(std::make_unique<State>(base, edits)) {}
+MagicSchedule::MagicSchedule(MagicSchedule&&) noexcept = default;
+MagicSchedule& MagicSchedule::operator=(MagicSchedule&&) noexcept = default;
+MagicSchedule::~MagicSchedule() = default;
+
+const Project& MagicSchedule::applied() const { return state_->replayed.project; }
+
+void MagicSchedule::add(const std::vector<MagicEdit>& more) {
+    // Later edits without ripple deletes leave the runs as they are; a ripple delete may join a run, so
+    // then everything is scheduled again.
+    if (std::any_of(more.begin(), more.end(), isRippleDelete)) {
+        std::vector<MagicEdit> all = state_->edits();
+        all.insert(all.end(), more.begin(), more.end());
+        state_ = std::make_unique<State>(state_->base, all);
+        return;
+    }
+    if (state_->given) state_->given->insert(state_->given->end(), more.begin(), more.end());
+    for (const MagicEdit& edit : more) state_->replayed.add(edit);
+}
+
+MagicPlan MagicSchedule::plan() && { return std::move(state_->replayed).plan(state_->base); }
 
 MagicPlan MagicPlan::splitPerClip() const {
     // The link of every clip that has one, at any point of the replay: removed clips keep theirs.
