@@ -310,8 +310,9 @@ TEST(MagicPlanSchedule, AScheduleInTwoStagesGivesThePlanOfAllItsEdits) {
         for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
             SCOPED_TRACE("task " + std::to_string(i));
             EXPECT_EQ(plan.tasks[i].edit.cardLabel(), expected.tasks[i].edit.cardLabel());
-            if (plan.tasks[i].edit.cardLabel() != "Close gaps")
+            if (plan.tasks[i].edit.cardLabel() != "Close gaps") {
                 EXPECT_EQ(plan.tasks[i].edit.clipIDs(), expected.tasks[i].edit.clipIDs());
+            }
             EXPECT_EQ(plan.tasks[i].after, expected.tasks[i].after);
         }
     }
