@@ -6,6 +6,7 @@
 
 #include "assistant/LocalImprover.h"
 #include "assistant/LocalTracks.h"
+#include "assistant/MovableClips.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane {
@@ -27,61 +28,6 @@ std::string lengthChange(double from, double to) {
     std::snprintf(text, sizeof text, "%.1fs to %.1fs", from, to);
     return text;
 }
-
-// Each shot with its linked clips, less those on locked tracks, as ids in the project's clip order (so
-// that plans come out the same every time): what withLinked, unlockedClips and the clip order give,
-// looked up in tables made once per run instead of walking every clip for every shot.
-class MovableClips {
-public:
-    explicit MovableClips(const Project& project) : clips_(project.clips) {
-        for (const auto* list : {&project.videoTracks, &project.audioTracks})
-            for (const Track& t : *list)
-                if (t.locked) locked_.insert(t.id);
-        for (std::size_t i = 0; i < clips_.size(); ++i) {
-            byID_[clips_[i].id].push_back(i);
-            if (clips_[i].linkID) byLink_[*clips_[i].linkID].push_back(i);
-        }
-    }
-
-    // The shot, every clip sharing a link with a clip of that id, and none on a locked track.
-    UuidSet unlockedWithLinked(const Uuid& shot) const {
-        UuidSet ids{shot};
-        for (const std::size_t i : positions(byID_, shot))
-            if (clips_[i].linkID)
-                for (const std::size_t p : positions(byLink_, *clips_[i].linkID)) ids.insert(clips_[p].id);
-        if (locked_.empty()) return ids;
-        UuidSet unlocked;
-        for (const Uuid& id : ids)
-            for (const std::size_t i : positions(byID_, id))
-                if (!locked_.count(clips_[i].trackID)) unlocked.insert(id);
-        return unlocked;
-    }
-
-    // The ids of the set that name clips, each once, in the order of their first clip.
-    std::vector<Uuid> inClipOrder(const UuidSet& ids) const {
-        std::vector<std::size_t> first;
-        for (const Uuid& id : ids)
-            if (const auto& at = positions(byID_, id); !at.empty()) first.push_back(at.front());
-        std::sort(first.begin(), first.end());
-        std::vector<Uuid> ordered;
-        for (const std::size_t i : first) ordered.push_back(clips_[i].id);
-        return ordered;
-    }
-
-    std::vector<Uuid> movableWith(const Uuid& shot) const { return inClipOrder(unlockedWithLinked(shot)); }
-
-private:
-    using Table = std::unordered_map<Uuid, std::vector<std::size_t>>;
-    static const std::vector<std::size_t>& positions(const Table& table, const Uuid& key) {
-        static const std::vector<std::size_t> none;
-        const auto found = table.find(key);
-        return found == table.end() ? none : found->second;
-    }
-
-    const SharedList<Clip>& clips_;
-    UuidSet locked_;
-    Table byID_, byLink_;
-};
 
 bool onVideoTrack(const Project& project, const Clip& clip) {
     return std::any_of(project.videoTracks.begin(), project.videoTracks.end(),
@@ -105,12 +51,6 @@ void lookEdits(const std::vector<Clip>& clips, const std::string& look, std::vec
         edits.push_back(MagicEdit::look(c.id, look));
         if (count) ++*count;
     }
-}
-
-Project applied(const Project& project, const std::vector<MagicEdit>& edits) {
-    Project copy = project;
-    for (const MagicEdit& edit : edits) edit.apply(copy, 1);
-    return copy;
 }
 
 }  // namespace
@@ -384,8 +324,10 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     const std::size_t effects = addSoundEffects(project, EffectsContext{row, positions, currentMusic, added}, analyses,
                                                 recipe, newID, edits, notices, strongNotice);
 
-    // Levelling runs on the result of everything else.
-    const std::vector<MagicEdit> levels = levelEdits(applied(project, edits), recipe);
+    // Levelling runs on the result of everything else, which the plan's schedule replays anyway.
+    MagicSchedule schedule(project, edits);
+    const std::vector<MagicEdit> levels = levelEdits(schedule.applied(), recipe);
+    schedule.add(levels);
     edits.insert(edits.end(), levels.begin(), levels.end());
 
     if (recipe.soundEffects && !strongNotice && effects == 0 && notices.empty() && narrow)
@@ -417,8 +359,9 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     if (recipe.frame != LocalRecipe::Frame::unchanged) phrases.push_back(std::string(frameName(recipe.frame)));
     if (!levels.empty()) phrases.push_back(levelSummary(levels, recipe));
     std::string summary = joined(phrases, ", ");
-    if (summary.empty()) return outcome(project, edits, "", notices, narrow, "Improved your edit.");
-    return outcome(project, edits, summary, notices, narrow);
+    if (summary.empty())
+        return Outcome{std::move(schedule).plan(), "", std::move(notices), narrow, "Improved your edit."};
+    return Outcome{std::move(schedule).plan(), std::move(summary), std::move(notices), narrow, std::nullopt};
 }
 
 }  // namespace lumivane

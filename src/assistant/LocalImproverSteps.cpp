@@ -172,8 +172,9 @@ std::optional<LocalImprover::Outcome> LocalImprover::speedRoad(const Project& pr
     if (hasLook)
         for (const Clip& shot : row)
             if (!(shot.grade && shot.grade->look == *recipe.look)) edits.push_back(MagicEdit::look(shot.id, *recipe.look));
-    Project copy = project;
-    for (const MagicEdit& edit : edits) edit.apply(copy, 1);
+    // Levelling and the new length read the result, which the plan's schedule replays anyway.
+    MagicSchedule schedule(project, edits);
+    const Project& copy = schedule.applied();
     const std::vector<MagicEdit> levels = levelEdits(copy, recipe);
     edits.insert(edits.end(), levels.begin(), levels.end());
     if (edits.empty()) return std::nullopt;
@@ -189,7 +190,8 @@ std::optional<LocalImprover::Outcome> LocalImprover::speedRoad(const Project& pr
     std::string summary = phrase;
     if (hasLook) summary += ", one look (" + *recipe.look + ")";
     if (!levels.empty()) summary += ", " + levelSummary(levels, recipe);
-    return Outcome{MagicPlan::schedule(project, edits), summary, {}, true, std::nullopt};
+    schedule.add(levels);
+    return Outcome{std::move(schedule).plan(), summary, {}, true, std::nullopt};
 }
 
 }  // namespace lumivane

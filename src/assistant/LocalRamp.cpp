@@ -7,6 +7,7 @@
 #include "assistant/LocalTracks.h"
 #include "assistant/LocalWords.h"
 #include "assistant/LocalPointedClips.h"
+#include "assistant/MovableClips.h"
 #include "model/ProjectQueries.h"
 #include "model/Retime.h"
 #include "model/TimeGrid.h"
@@ -69,7 +70,8 @@ LocalPointed::Outcome runLocalRamp(const QString& request, const MagicPointers& 
 
     const std::optional<double> read = localwords::requestedSpeed(request);
     // The clip and its linked partners, less those on locked tracks, as they are now.
-    auto withPartners = [&](const Uuid& id) { return unlockedClips(project, withLinked(project, {id})); };
+    const MovableClips movable(project);
+    auto withPartners = [&](const Uuid& id) { return movable.unlockedWithLinked(id); };
     UuidSet ramped;
     std::vector<MagicEdit> edits;
     std::string said;

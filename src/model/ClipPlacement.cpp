@@ -1,6 +1,7 @@
 #include "model/ClipPlacement.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -170,8 +171,10 @@ void overwrite(Project& project, const UuidSet& placed) {
     // The tracks with placed clips (a few), and which clips were placed.
     std::vector<std::pair<Uuid, PlacedOnTrack>> placedByTrack;
     std::vector<bool> isPlaced(clips.size(), false);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> trackOf(clips.size());  // each clip's, as words
     const UuidMatch placedID(placed);
-    for (std::size_t i = 0; i < clips.size(); ++i)
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        trackOf[i] = uuidWords(clips[i].trackID);
         if (placedID(clips[i].id)) {
             isPlaced[i] = true;
             auto onTrack = std::find_if(placedByTrack.begin(), placedByTrack.end(),
@@ -180,6 +183,7 @@ void overwrite(Project& project, const UuidSet& placed) {
             onTrack->second.byStart.push_back(i);
             onTrack->second.longest = std::max(onTrack->second.longest, clips[i].duration);
         }
+    }
     if (placedByTrack.empty()) return;
     for (auto& [track, onTrack] : placedByTrack) sortByStart(onTrack.byStart, clips);
 
@@ -190,10 +194,10 @@ void overwrite(Project& project, const UuidSet& placed) {
     Positions candidates;
     for (std::size_t i = 0; i < clips.size(); ++i) {
         if (isPlaced[i]) continue;
-        const Clip& c = clips[i];
         auto onTrack = std::find_if(placedByTrack.begin(), placedByTrack.end(),
-                                    [&](const auto& entry) { return sameUuid(entry.first, c.trackID); });
+                                    [&](const auto& entry) { return uuidWords(entry.first) == trackOf[i]; });
         if (onTrack == placedByTrack.end()) continue;
+        const Clip& c = clips[i];
         // Placed clips that can reach the clip's span (a wide margin; the rules decide).
         const Positions& byStart = onTrack->second.byStart;
         const double from = c.start - onTrack->second.longest - 1e-3;
@@ -235,13 +239,24 @@ void deleteClips(Project& project, const UuidSet& ids, bool ripple) {
     };
     auto& clips = project.clips;
     std::vector<Removed> removed;
+    Positions at;
     const UuidMatch removedID(ids);
-    for (const Clip& c : clips)
-        if (removedID(c.id)) removed.push_back({c.trackID, c.start, c.duration});
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const Clip& c = clips[i];
+        if (!removedID(c.id)) continue;
+        removed.push_back({c.trackID, c.start, c.duration});
+        at.push_back(i);
+    }
     if (removed.empty()) return;
     // Latest first, so each shift reaches exactly the clips that followed that removed clip.
     std::stable_sort(removed.begin(), removed.end(), [](const Removed& a, const Removed& b) { return a.start > b.start; });
-    clips.removeIf([&](const Clip& c) { return removedID(c.id); });
+    // A few clips go one by one, from the back; more go in one sweep over the list.
+    constexpr std::size_t few = 8;
+    if (at.size() <= few) {
+        for (auto p = at.rbegin(); p != at.rend(); ++p) clips.erase(*p);
+    } else {
+        clips.removeIf([&](const Clip& c) { return removedID(c.id); });
+    }
     if (!ripple) return;
 
     std::vector<double> start(clips.size());

@@ -26,6 +26,59 @@ std::vector<Uuid> trackIDs(const SharedList<Track>& tracks) {
     return ids;
 }
 
+// Every clip id a schedule meets, numbered in the order met, so that what each edit touches is a list of
+// small numbers: an open-addressing table over the id's two words.
+class IdNumbers {
+public:
+    std::uint32_t number(const Uuid& id) {
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        const auto words = uuidWords(id);
+        Slot& slot = slots_[slotOf(slots_, words)];
+        if (slot.number == none) {
+            slot.words = words;
+            slot.number = count_++;
+        }
+        return slot.number;
+    }
+    std::size_t size() const { return count_; }
+
+    // Adds the id's number to the footprint's list of ids, unless it is there already.
+    void note(std::vector<std::uint32_t>& ids, const Uuid& id) {
+        const std::uint32_t n = number(id);
+        if (n >= noted_.size()) noted_.resize(std::max<std::size_t>(2 * noted_.size(), n + 1), none);
+        if (noted_[n] == round_) return;
+        noted_[n] = round_;
+        ids.push_back(n);
+    }
+    // Starts the list of another footprint.
+    void nextFootprint() { ++round_; }
+
+private:
+    static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
+    struct Slot {
+        std::pair<std::uint64_t, std::uint64_t> words{};
+        std::uint32_t number = none;
+    };
+    // The slot holding the words, or the empty slot where they would go.
+    static std::size_t slotOf(const std::vector<Slot>& slots, const std::pair<std::uint64_t, std::uint64_t>& words) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = static_cast<std::size_t>((words.first ^ (words.second * 0x9E3779B97F4A7C15ull)) >> 7) & mask;
+        while (slots[at].number != none && slots[at].words != words) at = (at + 1) & mask;
+        return at;
+    }
+    void grow() {
+        std::vector<Slot> bigger(std::max<std::size_t>(64, 2 * slots_.size()));
+        for (const Slot& slot : slots_)
+            if (slot.number != none) bigger[slotOf(bigger, slot.words)] = slot;
+        slots_.swap(bigger);
+    }
+
+    std::vector<Slot> slots_;
+    std::uint32_t count_ = 0;
+    std::vector<std::uint32_t> noted_;  // by number: the footprint that listed it last
+    std::uint32_t round_ = 0;
+};
+
 struct Span {
     Uuid track;
     double from = 0;
@@ -34,7 +87,7 @@ struct Span {
 
 // What one edit touches, found by replaying it on the project of the moment.
 struct Footprint {
-    UuidSet ids;
+    std::vector<std::uint32_t> ids;  // the clips' numbers, each once
     std::vector<Span> spans;
     bool barrier = false;     // changes the project as a whole
     bool lift = false;        // removes clips and leaves their space empty
@@ -42,8 +95,8 @@ struct Footprint {
     bool transition = false;  // sets a clip's incoming transition
 };
 
-void addSpan(Footprint& print, const Clip& clip) {
-    print.ids.insert(clip.id);
+void addSpan(Footprint& print, IdNumbers& numbers, const Clip& clip) {
+    numbers.note(print.ids, clip.id);
     print.spans.push_back({clip.trackID, clip.start, clip.start + clip.duration});
 }
 
@@ -51,9 +104,10 @@ void addSpan(Footprint& print, const Clip& clip) {
 // or changed, a new clip that was not there or changed. Unchanged clips are found by their shared
 // elements first, walking the lists side by side; when the lists are not in one order (something moved
 // within the list), every clip is matched through a lookup by id instead.
-void addChangedSpans(Footprint& print, const SharedList<Clip>& before, const SharedList<Clip>& after) {
+void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip>& before, const SharedList<Clip>& after) {
     if (before.sharesStorageWith(after)) return;
-    const auto differs = [](const Clip& a, const Clip& b) { return &a != &b && !(a == b); };
+    // A moved clip differs in its start: seen before the whole clip is compared.
+    const auto differs = [](const Clip& a, const Clip& b) { return &a != &b && (a.start != b.start || !(a == b)); };
     std::vector<const Clip*> gone, added, changed;  // changed: the old value and the new, one after the other
     std::size_t i = 0, j = 0;
     const std::size_t n = before.size(), m = after.size();
@@ -62,7 +116,7 @@ void addChangedSpans(Footprint& print, const SharedList<Clip>& before, const Sha
         const Clip& now = after[j];
         if (&old == &now) {
             ++i, ++j;
-        } else if (old.id == now.id) {
+        } else if (sameUuid(old.id, now.id)) {
             if (differs(old, now)) changed.insert(changed.end(), {&old, &now});
             ++i, ++j;
         } else if (n - i > m - j) {
@@ -77,24 +131,26 @@ void addChangedSpans(Footprint& print, const SharedList<Clip>& before, const Sha
     for (const Clip* clip : gone) goneIDs.insert(clip->id);
     const bool inOrder = std::none_of(added.begin(), added.end(), [&](const Clip* c) { return goneIDs.contains(c->id); });
     if (inOrder) {
-        for (const Clip* clip : changed) addSpan(print, *clip);
-        for (const Clip* clip : gone) addSpan(print, *clip);
-        for (const Clip* clip : added) addSpan(print, *clip);
+        // The old values, then the new: each in list order, which is mostly start order on a track.
+        for (std::size_t k = 0; k < changed.size(); k += 2) addSpan(print, numbers, *changed[k]);
+        for (std::size_t k = 1; k < changed.size(); k += 2) addSpan(print, numbers, *changed[k]);
+        for (const Clip* clip : gone) addSpan(print, numbers, *clip);
+        for (const Clip* clip : added) addSpan(print, numbers, *clip);
         return;
     }
     const ClipLookup old = clipsByID(before), now = clipsByID(after);
     for (const auto& [id, clip] : old) {
         const auto it = now.find(id);
-        if (it == now.end() || differs(*it->second, *clip)) addSpan(print, *clip);
+        if (it == now.end() || differs(*it->second, *clip)) addSpan(print, numbers, *clip);
     }
     for (const auto& [id, clip] : now) {
         const auto it = old.find(id);
-        if (it == old.end() || differs(*it->second, *clip)) addSpan(print, *clip);
+        if (it == old.end() || differs(*it->second, *clip)) addSpan(print, numbers, *clip);
     }
 }
 
 // Applies the edit to the project and says what it touched.
-Footprint replay(Project& project, const MagicEdit& edit) {
+Footprint replay(Project& project, IdNumbers& numbers, const MagicEdit& edit) {
     const auto videoBefore = trackIDs(project.videoTracks);
     const auto audioBefore = trackIDs(project.audioTracks);
     const auto width = project.width, height = project.height;
@@ -115,15 +171,18 @@ Footprint replay(Project& project, const MagicEdit& edit) {
     const auto* change = edit.as<MagicEdit::Change>();
     print.barrier = !sameShape || project.fps != fps || (change && !change->id);
 
-    addChangedSpans(print, clipsBefore, project.clips);
-    for (const Uuid& id : edit.clipIDs()) print.ids.insert(id);
+    addChangedSpans(print, numbers, clipsBefore, project.clips);
+    for (const Uuid& id : edit.clipIDs()) numbers.note(print.ids, id);
+    numbers.nextFootprint();
     return print;
 }
 
-bool conflict(const Footprint& e, const Footprint& j) {
+// Whether j conflicts with e; `isOwn(id)` says whether e touches the clip numbered id.
+template <class IsOwn>
+bool conflict(const Footprint& e, const Footprint& j, IsOwn isOwn) {
     if (e.barrier || j.barrier) return true;
-    for (const Uuid& id : e.ids)
-        if (j.ids.contains(id)) return true;
+    for (const std::uint32_t id : j.ids)
+        if (isOwn(id)) return true;
     if ((e.lift && j.lift) || (e.setting && j.setting)) return false;
     const double margin = (e.transition || j.transition) ? 0.001 : -0.000001;
     for (const Span& a : e.spans)
@@ -147,13 +206,34 @@ public:
 
     // The stretches of one footprint: on each track, the spans joined where they overlap or nearly touch.
     static std::vector<Stretch> stretches(const Footprint& print, double reach) {
+        // By track (an edit touches a few), then by start: spans in list order mostly come sorted.
+        std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::vector<Stretch>>> byTrack;
+        for (const Span& span : print.spans) {
+            if (std::isnan(span.from) || std::isnan(span.to)) continue;
+            const auto words = uuidWords(span.track);
+            auto onTrack = std::find_if(byTrack.begin(), byTrack.end(), [&](const auto& t) { return t.first == words; });
+            if (onTrack == byTrack.end()) onTrack = byTrack.insert(byTrack.end(), {words, {}});
+            onTrack->second.push_back({span.track, span.from, span.to});
+        }
+        std::sort(byTrack.begin(), byTrack.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Stretch> spans;
-        for (const Span& span : print.spans)
-            if (!std::isnan(span.from) && !std::isnan(span.to)) spans.push_back({span.track, span.from, span.to});
-        std::sort(spans.begin(), spans.end(), [](const Stretch& a, const Stretch& b) {
-            const auto x = uuidWords(a.track), y = uuidWords(b.track);
-            return x != y ? x < y : a.from < b.from;
-        });
+        spans.reserve(print.spans.size());
+        const auto earlier = [](const Stretch& a, const Stretch& b) { return a.from < b.from; };
+        for (auto& [words, onTrack] : byTrack) {
+            // A few sorted runs are merged; more are sorted.
+            std::vector<std::size_t> runs{0};
+            for (std::size_t k = 1; k < onTrack.size() && runs.size() <= 4; ++k)
+                if (earlier(onTrack[k], onTrack[k - 1])) runs.push_back(k);
+            if (runs.size() > 4) {
+                std::sort(onTrack.begin(), onTrack.end(), earlier);
+            } else {
+                for (std::size_t r = 1; r < runs.size(); ++r)
+                    std::inplace_merge(onTrack.begin(), onTrack.begin() + static_cast<std::ptrdiff_t>(runs[r]),
+                                       r + 1 < runs.size() ? onTrack.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]) : onTrack.end(),
+                                       earlier);
+            }
+            spans.insert(spans.end(), onTrack.begin(), onTrack.end());
+        }
         std::vector<Stretch> out;
         for (const Stretch& span : spans) {
             if (!out.empty() && sameUuid(out.back().track, span.track) && span.from <= out.back().to + reach)
@@ -244,7 +324,7 @@ void setBit(TaskBits& bits, std::size_t i) { bits[i / 64] |= std::uint64_t{1} <<
 // directly or not, so of the tasks touching one clip id only the latest can be a direct wait, and of the
 // tasks up to the latest barrier only that barrier. Of the others, only those with a stretch of spans
 // overlapping the task's on one track can conflict with it.
-std::vector<std::vector<int>> waitLists(const std::vector<Footprint>& prints) {
+std::vector<std::vector<int>> waitLists(const std::vector<Footprint>& prints, std::size_t idCount) {
     const std::size_t n = prints.size();
     std::vector<std::vector<StretchIndex::Stretch>> stretches;
     stretches.reserve(n);
@@ -255,7 +335,8 @@ std::vector<std::vector<int>> waitLists(const std::vector<Footprint>& prints) {
 
     std::vector<std::vector<int>> waits(n);
     std::vector<TaskBits> waitedFor(n);            // every task each task waits for, directly or not
-    std::unordered_map<Uuid, std::size_t> latest;  // clip id → the latest task so far that touches it
+    std::vector<std::size_t> latest(idCount, n);   // clip number → the latest task so far that touches it
+    std::vector<std::size_t> own(idCount, n);      // clip number → e when task e touches it
     std::vector<std::size_t> mark(n, n);           // mark[j] == e: j is already a candidate of e
     std::vector<bool> sure(n, false);              // for e's candidates: known to conflict with e
     std::optional<std::size_t> barrier;            // the latest barrier so far
@@ -277,16 +358,18 @@ std::vector<std::vector<int>> waitLists(const std::vector<Footprint>& prints) {
         if (print.barrier) {
             for (std::size_t j = floor; j < e; ++j) note(j, true);
         } else {
-            for (const Uuid& id : print.ids)
-                if (const auto found = latest.find(id); found != latest.end()) note(found->second, true);
+            for (const std::uint32_t id : print.ids)
+                if (latest[id] != n) note(latest[id], true);
             for (const StretchIndex::Stretch& s : stretches[e])
                 index.overlapping(s.track, s.from - reach, s.to + reach, e, [&](std::size_t j) { note(j, false); });
         }
         std::sort(candidates.begin(), candidates.end(), std::greater<>());
+        for (const std::uint32_t id : print.ids) own[id] = e;
+        const auto isOwn = [&](std::uint32_t id) { return own[id] == e; };
         TaskBits seen((e + 63) / 64, 0);
         std::vector<int>& wait = waits[e];
         for (const std::size_t j : candidates) {
-            if (hasBit(seen, j) || !(sure[j] || conflict(print, prints[j]))) continue;
+            if (hasBit(seen, j) || !(sure[j] || conflict(print, prints[j], isOwn))) continue;
             wait.push_back(static_cast<int>(j));
             setBit(seen, j);
             const TaskBits& before = waitedFor[j];
@@ -294,7 +377,7 @@ std::vector<std::vector<int>> waitLists(const std::vector<Footprint>& prints) {
         }
         std::reverse(wait.begin(), wait.end());
         waitedFor[e] = std::move(seen);
-        for (const Uuid& id : print.ids) latest[id] = e;
+        for (const std::uint32_t id : print.ids) latest[id] = e;
         if (print.barrier) barrier = e;
     }
     return waits;
@@ -357,21 +440,78 @@ std::vector<MagicEdit> MagicPlan::splitRippleRuns(const Project& base, const std
     return out;
 }
 
-MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>& edits) {
-    std::vector<MagicEdit> expanded = splitRippleRuns(base, edits);
-    const std::size_t n = expanded.size();
+namespace {
 
+// Edits replayed in order on a copy of the base, with what each touched.
+struct Replayed {
+    std::vector<MagicEdit> edits;
     std::vector<Footprint> prints;
-    prints.reserve(n);
-    Project project = base;
-    for (const MagicEdit& edit : expanded) prints.push_back(replay(project, edit));
+    Project project;
+    IdNumbers numbers;
 
-    const std::vector<std::vector<int>> waits = waitLists(prints);
-    MagicPlan plan{base, {}};
-    plan.tasks.reserve(n);
-    for (std::size_t e = 0; e < n; ++e) plan.tasks.push_back(MagicTask{std::move(expanded[e]), waits[e], 0});
-    return plan;
+    Replayed(const Project& base, std::vector<MagicEdit> expanded) : project(base) {
+        prints.reserve(expanded.size());
+        for (const MagicEdit& edit : expanded) prints.push_back(replay(project, numbers, edit));
+        edits = std::move(expanded);
+    }
+    void add(const MagicEdit& edit) {
+        prints.push_back(replay(project, numbers, edit));
+        edits.push_back(edit);
+    }
+    MagicPlan plan(const Project& base) && {
+        const std::vector<std::vector<int>> waits = waitLists(prints, numbers.size());
+        MagicPlan plan{base, {}};
+        plan.tasks.reserve(edits.size());
+        for (std::size_t e = 0; e < edits.size(); ++e) plan.tasks.push_back(MagicTask{std::move(edits[e]), waits[e], 0});
+        return plan;
+    }
+};
+
+}  // namespace
+
+MagicPlan MagicPlan::schedule(const Project& base, const std::vector<MagicEdit>& edits) {
+    return Replayed(base, splitRippleRuns(base, edits)).plan(base);
 }
+
+struct MagicSchedule::State {
+    Project base;
+    Replayed replayed;
+    // The edits as given when splitting runs of ripple deletes changed them; else they are the replayed.
+    std::optional<std::vector<MagicEdit>> given;
+
+    State(const Project& base, const std::vector<MagicEdit>& edits)
+        : base(base), replayed(base, MagicPlan::splitRippleRuns(base, edits)) {
+        for (std::size_t k = 1; k < edits.size(); ++k)
+            if (isRippleDelete(edits[k]) && isRippleDelete(edits[k - 1])) {
+                given = edits;
+                break;
+            }
+    }
+    const std::vector<MagicEdit>& edits() const { return given ? *given : replayed.edits; }
+};
+
+MagicSchedule::MagicSchedule(const Project& base, const std::vector<MagicEdit>& edits)
+    : state_(std::make_unique<State>(base, edits)) {}
+MagicSchedule::MagicSchedule(MagicSchedule&&) noexcept = default;
+MagicSchedule& MagicSchedule::operator=(MagicSchedule&&) noexcept = default;
+MagicSchedule::~MagicSchedule() = default;
+
+const Project& MagicSchedule::applied() const { return state_->replayed.project; }
+
+void MagicSchedule::add(const std::vector<MagicEdit>& more) {
+    // Later edits without ripple deletes leave the runs as they are; a ripple delete may join a run, so
+    // then everything is scheduled again.
+    if (std::any_of(more.begin(), more.end(), isRippleDelete)) {
+        std::vector<MagicEdit> all = state_->edits();
+        all.insert(all.end(), more.begin(), more.end());
+        state_ = std::make_unique<State>(state_->base, all);
+        return;
+    }
+    if (state_->given) state_->given->insert(state_->given->end(), more.begin(), more.end());
+    for (const MagicEdit& edit : more) state_->replayed.add(edit);
+}
+
+MagicPlan MagicSchedule::plan() && { return std::move(state_->replayed).plan(state_->base); }
 
 MagicPlan MagicPlan::splitPerClip() const {
     // The link of every clip that has one, at any point of the replay: removed clips keep theirs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "model/MagicEdit.h"
@@ -38,6 +39,31 @@ struct MagicPlan {
     // of those kinds naming no clip disappears. Each `after` is re-pointed to all the tasks that replaced
     // the ones it named; an index that names no earlier task is dropped. Pure.
     MagicPlan splitPerClip() const;
+};
+
+// A schedule made in two stages, for a planner whose last edits depend on the project its first edits
+// leave: each edit is replayed once, for the plan and for the planner's look at the result.
+//
+//     MagicSchedule schedule(project, edits);
+//     schedule.add(levelsFor(schedule.applied()));
+//     MagicPlan plan = std::move(schedule).plan();  // MagicPlan::schedule(project, all the edits)
+class MagicSchedule {
+public:
+    MagicSchedule(const Project& base, const std::vector<MagicEdit>& edits);
+    MagicSchedule(MagicSchedule&&) noexcept;
+    MagicSchedule& operator=(MagicSchedule&&) noexcept;
+    ~MagicSchedule();
+
+    // The base with every edit so far applied at 1, runs of ripple deletes as the plan has them.
+    const Project& applied() const;
+    // Edits after those so far.
+    void add(const std::vector<MagicEdit>& more);
+    // What MagicPlan::schedule gives for every edit so far.
+    MagicPlan plan() &&;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace lumivane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,132 +34,304 @@ void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const
     fitFades(clip);
 }
 
-// Retimes the targets, then walks each track that holds one in start order: targets after a retimed
-// clip move with its change of length, and every clip starts no earlier than the end of the one before.
-// Only the tracks holding a retimed target are gathered.
-void retimeAndPush(Project& project, const UuidSet& targets, const RetimeChange& change) {
-    auto& clips = project.clips;
-    const UuidMatch isTarget(targets);
-    auto isRetimedTarget = [&](std::size_t i) { return clips[i].isRetimable() && isTarget(clips[i].id); };
+// Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
+// table with open addressing over chains of positions, built in one pass over the keys without an
+// allocation per clip, for the ripple that runs once per retimed clip over projects of thousands.
+class PositionsByUuid {
+public:
+    using Words = std::pair<std::uint64_t, std::uint64_t>;
+    static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
+
+    // keys[i] is the uuid of the clip at position i to group by (uuidWords), unless `present` says the
+    // clip is left out. The keys must outlive the table.
+    PositionsByUuid(const std::vector<Words>& keys, const std::vector<bool>& present)
+        : keys_(keys), next_(keys.size(), none) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * keys.size()) capacity *= 2;
+        heads_.assign(capacity, none);
+        // Latest first, each position put before the chain of its key: the chains run in list order.
+        for (std::size_t i = keys.size(); i-- > 0;)
+            if (present[i]) {
+                std::uint32_t& head = heads_[slotOf(keys[i])];
+                next_[i] = head;
+                head = static_cast<std::uint32_t>(i);
+            }
+    }
+
+    // The first position of a clip with that uuid; none when there is none.
+    std::uint32_t first(const Words& k) const { return heads_[slotOf(k)]; }
+    std::uint32_t first(const Uuid& k) const { return first(uuidWords(k)); }
+    // The next position with the same uuid as position p; none after the last.
+    std::uint32_t next(std::size_t p) const { return next_[p]; }
+
+private:
+    // The slot holding the key, or the empty slot where it would go.
+    std::size_t slotOf(const Words& words) const {
+        const std::size_t mask = heads_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((words.first ^ (words.second * 0x9E3779B97F4A7C15ull)) >> 7) & mask;
+        while (heads_[at] != none && keys_[heads_[at]] != words) at = (at + 1) & mask;
+        return at;
+    }
+
+    const std::vector<Words>& keys_;
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> heads_;
+};
+
+// What a rippled retime looks up, gathered in one pass over the list: each clip's id and link (as
+// uuidWords), start and track, and where the clips with a wanted id lie.
+struct ClipTable {
+    std::vector<PositionsByUuid::Words> ids, links;
+    std::vector<bool> linked;
+    std::vector<double> starts, durations;
+    std::vector<std::pair<Uuid, Positions>> byTrack;  // each track's positions in list order; a few tracks
+    std::vector<std::uint32_t> trackAt;               // each clip's entry in byTrack
+    std::vector<bool> wantedAt;
+    Positions wanted;  // the positions whose id isWanted says, in list order
+
+    template <class IsWanted>
+    ClipTable(const SharedList<Clip>& clips, IsWanted isWanted)
+        : ids(clips.size()), links(clips.size()), linked(clips.size(), false), starts(clips.size()),
+          durations(clips.size()), trackAt(clips.size()), wantedAt(clips.size(), false) {
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            const Clip& c = clips[i];
+            ids[i] = uuidWords(c.id);
+            if (c.linkID) {
+                links[i] = uuidWords(*c.linkID);
+                linked[i] = true;
+            }
+            starts[i] = c.start;
+            durations[i] = c.duration;
+            auto onTrack = std::find_if(byTrack.begin(), byTrack.end(), [&](const auto& t) { return sameUuid(t.first, c.trackID); });
+            if (onTrack == byTrack.end()) onTrack = byTrack.insert(byTrack.end(), {c.trackID, {}});
+            onTrack->second.push_back(i);
+            trackAt[i] = static_cast<std::uint32_t>(onTrack - byTrack.begin());
+            if (isWanted(c.id)) {
+                wantedAt[i] = true;
+                wanted.push_back(i);
+            }
+        }
+    }
+
+    // The positions of the track's clips, in list order; null when it has none.
+    Positions* track(const Uuid& id) {
+        for (auto& [track, positions] : byTrack)
+            if (sameUuid(track, id)) return &positions;
+        return nullptr;
+    }
+};
+
+// The clips of a retime that change, worked out on the side of the list: the retimed clips by position,
+// and every clip's start.
+struct Retimed {
+    std::unordered_map<std::size_t, Clip> clips;
+    std::vector<double> starts;
+};
+
+// Retimes the targets (the table's wanted clips), then walks each track that holds one in start order:
+// targets after a retimed clip move with its change of length, and every clip starts no earlier than the
+// end of the one before.
+Retimed retimeAndPush(const Project& project, ClipTable& table, const RetimeChange& change) {
+    const auto& clips = project.clips;
+    Retimed out{{}, table.starts};
+    std::vector<double>& starts = out.starts;
+    auto isRetimedTarget = [&](std::size_t i) { return table.wantedAt[i] && clips[i].isRetimable(); };
     std::vector<Uuid> retimedTracks;
-    for (std::size_t i = 0; i < clips.size(); ++i)
+    for (const std::size_t i : table.wanted)
         if (isRetimedTarget(i) && std::none_of(retimedTracks.begin(), retimedTracks.end(),
                                                [&](const Uuid& t) { return sameUuid(t, clips[i].trackID); }))
             retimedTracks.push_back(clips[i].trackID);
     auto walk = [&](const Track& track) {
         if (std::none_of(retimedTracks.begin(), retimedTracks.end(), [&](const Uuid& t) { return sameUuid(t, track.id); }))
             return;
-        Positions order;
-        for (std::size_t i = 0; i < clips.size(); ++i)
-            if (sameUuid(clips[i].trackID, track.id)) order.push_back(i);
-        sortByStart(order, clips);
+        const Positions* onTrack = table.track(track.id);
+        if (!onTrack) return;
+        Positions order = *onTrack;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
         double shift = 0;
         double previousEnd = 0;
         for (std::size_t i : order) {
             if (isRetimedTarget(i)) {
-                Clip& c = clips.edit(i);
+                Clip& c = out.clips.try_emplace(i, clips[i]).first->second;
+                c.start = starts[i];
                 double oldDuration = c.duration;
                 retimeClip(c, project.fps, sourceLength(project, c), change);
                 c.start += shift;
                 shift += c.duration - oldDuration;
                 c.start = std::max(c.start, previousEnd);
                 previousEnd = c.start + c.duration;
+                starts[i] = c.start;
                 continue;
             }
             const double duration = clips[i].duration;
-            double start = isTarget(clips[i].id) ? clips[i].start + shift : clips[i].start;
+            double start = table.wantedAt[i] ? starts[i] + shift : starts[i];
             start = std::max(start, previousEnd);
-            if (start != clips[i].start) clips.edit(i).start = start;
+            starts[i] = start;
             previousEnd = start + duration;
         }
     };
     for (const Track& t : project.videoTracks) walk(t);
     for (const Track& t : project.audioTracks) walk(t);
+    return out;
 }
 
-// Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
-// table with open addressing, built in two passes over the list without an allocation per clip, for the
-// ripple that runs once per retimed clip over projects of thousands.
-class PositionsByUuid {
+// The new form of each target after retimeAndPush, by id (the first clip with an id counting).
+ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeChange& change) {
+    const auto& clips = project.clips;
+    const Retimed retimed = retimeAndPush(project, table, change);
+    ClipMap changed;
+    for (const std::size_t i : table.wanted) {
+        if (changed.count(clips[i].id)) continue;
+        const auto found = retimed.clips.find(i);
+        Clip c = found != retimed.clips.end() ? found->second : clips[i];
+        c.start = retimed.starts[i];
+        changed.emplace(c.id, std::move(c));
+    }
+    return changed;
+}
+
+// The clips that follow changed clips (id to new form) along to their new ends, as rippleFollowing
+// describes them, worked out over positions in the list: each moved clip is the first clip with its id,
+// with its new start. `project` is the project before the change; it must outlive the value.
+class Followers {
 public:
-    // key(clip) is the clip's uuid to group by, or null to leave the clip out.
-    template <class Key>
-    PositionsByUuid(const SharedList<Clip>& clips, Key key) {
-        std::vector<std::pair<std::size_t, std::size_t>> grouped;  // (position, group)
-        std::size_t capacity = 16;
-        while (capacity < 2 * clips.size()) capacity *= 2;
-        slots_.assign(capacity, Slot{});
-        for (std::size_t i = 0; i < clips.size(); ++i)
-            if (const Uuid* k = key(clips[i])) {
-                Slot& slot = slots_[slotOf(uuidWords(*k))];
-                if (slot.group == none) {
-                    slot.words = uuidWords(*k);
-                    slot.group = starts_.size();
-                    starts_.push_back(0);
-                }
-                ++starts_[slot.group];
-                grouped.emplace_back(i, slot.group);
+    struct Moved {
+        std::size_t position;  // of the first clip with the id
+        double start;          // its new start
+    };
+
+    Followers(const Followers&) = delete;
+    Followers& operator=(const Followers&) = delete;
+    // `table` is of project's clips, wanting the changed ids; the ripple sorts its track lists.
+    Followers(const ClipMap& changed, const Project& project, ClipTable& table) {
+        struct Entry {
+            std::size_t track;  // in table.byTrack
+            double oldEnd;
+            double newEnd;
+        };
+        const auto& clips = project.clips;
+        const double half = halfFrame(project.fps);
+        std::deque<Entry> queue;
+        UuidSet queued;
+        for (const std::size_t i : table.wanted) {
+            const Clip& c = clips[i];
+            auto found = changed.find(c.id);
+            if (found != changed.end() && queued.insert(c.id).second)
+                queue.push_back({table.trackAt[i], c.start + c.duration, found->second.start + found->second.duration});
+        }
+        if (queue.empty()) return;
+
+        const std::size_t n = clips.size();
+        const std::vector<double>& starts = table.starts;
+        // Each track's clips in start order, sorted when the ripple first reaches the track.
+        std::vector<bool> sorted(table.byTrack.size(), false);
+        auto trackOrder = [&](std::size_t t) -> const Positions& {
+            Positions& positions = table.byTrack[t].second;
+            if (!sorted[t]) {
+                std::stable_sort(positions.begin(), positions.end(),
+                                 [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+                sorted[t] = true;
             }
-        // Counts to offsets, then each position into its group's place, in list order.
-        std::size_t offset = 0;
-        for (std::size_t& start : starts_) offset += std::exchange(start, offset);
-        starts_.push_back(offset);
-        positions_.resize(offset);
-        std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
-        for (const auto& [position, group] : grouped) positions_[next[group]++] = position;
+            return positions;
+        };
+        std::vector<bool> locked;
+        for (const auto& [track, positions] : table.byTrack) locked.push_back(isTrackLocked(project, track));
+        const PositionsByUuid byLink(table.links, table.linked);
+        const PositionsByUuid& byID = byID_.emplace(table.ids, std::vector<bool>(n, true));
+        auto isChanged = [&](std::size_t i) { return table.wantedAt[i]; };
+        std::vector<bool> movedAt(n, false);  // by the position of the first clip with the id
+
+        // Moves the clip with that id by shift and queues its own followers.
+        auto move = [&](const PositionsByUuid::Words& id, double shift) {
+            const std::uint32_t first = byID.first(id);
+            if (first == PositionsByUuid::none || table.wantedAt[first] || movedAt[first]) return;
+            const double start = starts[first] + shift;
+            queue.push_back({table.trackAt[first], starts[first] + table.durations[first], start + table.durations[first]});
+            movedAt[first] = true;
+            moved_.push_back({first, start});
+        };
+
+        Positions followers;
+        while (!queue.empty()) {
+            const Entry e = queue.front();
+            queue.pop_front();
+            const double delta = e.newEnd - e.oldEnd;
+            if (std::abs(delta) <= 1e-9) continue;
+            if (locked[e.track]) continue;
+            const Positions& order = trackOrder(e.track);
+            if (order.empty()) continue;
+            const double threshold = e.oldEnd - half;
+            auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return starts[i] < threshold; });
+            while (it != order.end() && isChanged(*it)) ++it;
+            if (it == order.end()) continue;
+            // The nearest followers: those starting with the first of them.
+            const double first = starts[*it];
+            followers.clear();
+            for (; it != order.end() && starts[*it] <= first + 1e-9; ++it)
+                if (!isChanged(*it)) followers.push_back(*it);
+            std::sort(followers.begin(), followers.end());
+            for (std::size_t f : followers) {
+                const std::uint32_t firstWithID = byID.first(table.ids[f]);
+                if (firstWithID != PositionsByUuid::none && movedAt[firstWithID]) continue;
+                const double start = starts[f];
+                bool touched = std::abs(start - e.oldEnd) <= half;
+                bool overlapped = delta > 0 && e.newEnd - 1e-9 > start;
+                if (!touched && !overlapped) continue;
+                const double shift = e.newEnd - start;
+                move(table.ids[f], shift);
+                if (!table.linked[f]) continue;
+                for (std::uint32_t p = byLink.first(table.links[f]); p != PositionsByUuid::none; p = byLink.next(p))
+                    move(table.ids[p], shift);
+            }
+        }
     }
 
-    // The positions of the clips with that uuid, in list order; empty when there are none.
-    std::pair<const std::size_t*, const std::size_t*> find(const Uuid& k) const {
-        const Slot& slot = slots_[slotOf(uuidWords(k))];
-        if (slot.group == none) return {nullptr, nullptr};
-        return {positions_.data() + starts_[slot.group], positions_.data() + starts_[slot.group + 1]};
-    }
+    const std::vector<Moved>& moved() const { return moved_; }
+    // The next position after p of a clip with the same id as the clip at p; none after the last.
+    std::uint32_t nextWithID(std::size_t p) const { return byID_->next(p); }
 
 private:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-    struct Slot {
-        std::pair<std::uint64_t, std::uint64_t> words{};
-        std::size_t group = none;
-    };
-    // The slot holding the key, or the empty slot where it would go.
-    std::size_t slotOf(const std::pair<std::uint64_t, std::uint64_t>& words) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t at = static_cast<std::size_t>((words.first ^ (words.second * 0x9E3779B97F4A7C15ull)) >> 7) & mask;
-        while (slots_[at].group != none && slots_[at].words != words) at = (at + 1) & mask;
-        return at;
-    }
-
-    std::vector<Slot> slots_;
-    std::vector<std::size_t> starts_;  // group g holds positions_[starts_[g], starts_[g + 1])
-    std::vector<std::size_t> positions_;
+    std::optional<PositionsByUuid> byID_;  // made once the ripple reaches a clip
+    std::vector<Moved> moved_;
 };
 
 }  // namespace
 
 void retime(Project& project, const UuidSet& targets, bool ripple, const RetimeChange& change) {
+    ClipTable table(project.clips, UuidMatch(targets));
     if (!ripple) {
-        retimeAndPush(project, targets, change);
+        Retimed retimed = retimeAndPush(project, table, change);
+        auto& clips = project.clips;
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            if (const auto found = retimed.clips.find(i); found != retimed.clips.end()) {
+                clips.edit(i) = std::move(found->second);
+                clips.edit(i).start = retimed.starts[i];
+            } else if (retimed.starts[i] != clips[i].start) {
+                clips.edit(i).start = retimed.starts[i];
+            }
+        }
         return;
     }
-    Project pushed = project;
-    retimeAndPush(pushed, targets, change);
-    ClipMap changed;
-    const UuidMatch isTarget(targets);
-    for (const Clip& c : pushed.clips)
-        if (isTarget(c.id)) changed.emplace(c.id, c);
-    ClipMap moved = rippleFollowing(changed, project);
-    UuidSet replaced;
-    for (const auto* map : {&changed, &moved})
-        for (const auto& [id, clip] : *map) replaced.insert(id);
-    const UuidMatch isReplaced(replaced);
-    for (std::size_t i = 0; i < project.clips.size(); ++i) {
-        const Clip& c = project.clips[i];
-        if (!isReplaced(c.id)) continue;
-        const Clip* replacement = nullptr;
-        if (auto found = changed.find(c.id); found != changed.end()) replacement = &found->second;
-        else if (auto follower = moved.find(c.id); follower != moved.end()) replacement = &follower->second;
-        if (replacement && !(*replacement == c)) project.clips.edit(i) = *replacement;
+    const ClipMap changed = retimedTargets(project, table, change);
+    const Followers followers(changed, project, table);
+    // The changed clips take their new form; each follower keeps all but its start, so the clip that
+    // carries its id first only moves, and a later clip with that id (a damaged list) becomes its copy.
+    auto& clips = project.clips;
+    for (const std::size_t i : table.wanted) {
+        const auto found = changed.find(clips[i].id);
+        if (found != changed.end() && !(found->second == clips[i])) clips.edit(i) = found->second;
+    }
+    for (const Followers::Moved& m : followers.moved()) {
+        for (std::size_t p = m.position; p != PositionsByUuid::none; p = followers.nextWithID(p)) {
+            const Clip& c = clips[p];
+            if (p == m.position) {
+                if (!(c.start == m.start)) clips.edit(p).start = m.start;
+                continue;
+            }
+            Clip replacement = clips[m.position];
+            replacement.start = m.start;
+            if (!(replacement == c)) clips.edit(p) = std::move(replacement);
+        }
     }
 }
 
@@ -214,87 +387,16 @@ void resetSpeed(Project& project, const UuidSet& targets, bool ripple) {
 }
 
 ClipMap rippleFollowing(const ClipMap& changed, const Project& project) {
-    struct Entry {
-        Uuid track;
-        double oldEnd;
-        double newEnd;
-    };
-    const auto& clips = project.clips;
-    const double half = halfFrame(project.fps);
     ClipMap moved;
-    std::deque<Entry> queue;
-    UuidSet queued;
     UuidSet changedIDs;
     for (const auto& [id, clip] : changed) changedIDs.insert(id);
-    const UuidMatch isChangedID(changedIDs);
-    for (const Clip& c : clips) {
-        if (!isChangedID(c.id)) continue;
-        auto found = changed.find(c.id);
-        if (found != changed.end() && queued.insert(c.id).second)
-            queue.push_back({c.trackID, c.start + c.duration, found->second.start + found->second.duration});
-    }
-    if (queue.empty()) return moved;
-
-    // Each track's clips in start order, gathered when the ripple first reaches the track.
-    std::unordered_map<Uuid, Positions> byTrack;
-    auto trackOrder = [&](const Uuid& track) -> const Positions& {
-        auto [found, added] = byTrack.try_emplace(track);
-        if (added) {
-            for (std::size_t i = 0; i < clips.size(); ++i)
-                if (sameUuid(clips[i].trackID, track)) found->second.push_back(i);
-            sortByStart(found->second, clips);
-        }
-        return found->second;
-    };
-    const PositionsByUuid byLink(clips, [](const Clip& c) { return c.linkID ? &*c.linkID : nullptr; });
-    const PositionsByUuid byID(clips, [](const Clip& c) { return &c.id; });
-    auto isChanged = [&](std::size_t i) { return isChangedID(clips[i].id); };
-
-    // Moves the clip with that id by shift and queues its own followers.
-    auto move = [&](const Uuid& id, double shift) {
-        if (isChangedID(id) || moved.count(id)) return;
-        const auto [first, last] = byID.find(id);
-        if (first == last) return;
-        const Clip& d = clips[*first];
-        Clip m = d;
-        m.start += shift;
-        queue.push_back({d.trackID, d.start + d.duration, m.start + m.duration});
-        moved.emplace(id, std::move(m));
-    };
-
-    Positions followers;
-    while (!queue.empty()) {
-        const Entry e = queue.front();
-        queue.pop_front();
-        const double delta = e.newEnd - e.oldEnd;
-        if (std::abs(delta) <= 1e-9) continue;
-        if (isTrackLocked(project, e.track)) continue;
-        const Positions& order = trackOrder(e.track);
-        if (order.empty()) continue;
-        const double threshold = e.oldEnd - half;
-        auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return clips[i].start < threshold; });
-        while (it != order.end() && isChanged(*it)) ++it;
-        if (it == order.end()) continue;
-        // The nearest followers: those starting with the first of them.
-        const double first = clips[*it].start;
-        followers.clear();
-        for (; it != order.end() && clips[*it].start <= first + 1e-9; ++it)
-            if (!isChanged(*it)) followers.push_back(*it);
-        std::sort(followers.begin(), followers.end());
-        for (std::size_t f : followers) {
-            const Clip& c = clips[f];
-            if (moved.count(c.id)) continue;
-            bool touched = std::abs(c.start - e.oldEnd) <= half;
-            bool overlapped = delta > 0 && e.newEnd - 1e-9 > c.start;
-            if (!touched && !overlapped) continue;
-            const double shift = e.newEnd - c.start;
-            const Uuid id = c.id;
-            const std::optional<Uuid> link = c.linkID;
-            move(id, shift);
-            if (!link) continue;
-            const auto [first, last] = byLink.find(*link);
-            for (auto p = first; p != last; ++p) move(clips[*p].id, shift);
-        }
+    ClipTable table(project.clips, UuidMatch(changedIDs));
+    const Followers followers(changed, project, table);
+    for (const Followers::Moved& m : followers.moved()) {
+        Clip c = project.clips[m.position];
+        c.start = m.start;
+        const Uuid id = c.id;
+        moved.emplace(id, std::move(c));
     }
     return moved;
 }

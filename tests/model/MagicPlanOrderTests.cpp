@@ -6,6 +6,7 @@
 #include <map>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -266,6 +267,53 @@ TEST(MagicPlanSchedule, OrdersRandomPlansAsTestingEveryEarlierTaskDoes) {
                 EXPECT_EQ(plan.tasks[i].edit.clipIDs(), expected.tasks[i].edit.clipIDs());
             EXPECT_EQ(plan.tasks[i].after, expected.tasks[i].after);
             EXPECT_EQ(plan.tasks[i].delay, 0);
+        }
+    }
+}
+
+// The clips of a project as (track, start, length), in list order: pieces an overwrite splits off get
+// fresh ids on every replay.
+std::vector<std::tuple<Uuid, double, double>> layoutOf(const Project& p) {
+    std::vector<std::tuple<Uuid, double, double>> out;
+    for (const Clip& c : p.clips) out.emplace_back(c.trackID, c.start, c.duration);
+    return out;
+}
+
+// Scheduling in two stages gives the plan of all the edits at once, and the first stage's result is the
+// project its plan leaves; later edits may hold ripple deletes that join a run of the first stage's.
+TEST(MagicPlanSchedule, AScheduleInTwoStagesGivesThePlanOfAllItsEdits) {
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomPlan random(seed);
+        std::vector<MagicEdit> first = random.edits(3 + static_cast<int>(seed % 30));
+        const std::vector<MagicEdit> later = random.edits(1 + static_cast<int>(seed % 7));
+        if (seed % 3 == 0) {  // a run of ripple deletes across the two stages
+            first.push_back(MagicEdit::remove({random.base.clips[0].id}, true));
+        }
+        std::vector<MagicEdit> all = first;
+        all.insert(all.end(), later.begin(), later.end());
+        if (seed % 3 == 0) all.insert(all.begin() + static_cast<std::ptrdiff_t>(first.size()),
+                                      MagicEdit::remove({random.base.clips[1].id}, true));
+
+        MagicSchedule staged(random.base, first);
+        Project leftBy = random.base;
+        for (const MagicTask& task : MagicPlan::schedule(random.base, first).tasks) task.edit.apply(leftBy, 1);
+        EXPECT_EQ(layoutOf(staged.applied()), layoutOf(leftBy));
+
+        std::vector<MagicEdit> more = later;
+        if (seed % 3 == 0) more.insert(more.begin(), MagicEdit::remove({random.base.clips[1].id}, true));
+        staged.add(more);
+        const MagicPlan plan = std::move(staged).plan();
+        const MagicPlan expected = MagicPlan::schedule(random.base, all);
+        EXPECT_EQ(plan.base, random.base);
+        ASSERT_EQ(plan.tasks.size(), expected.tasks.size());
+        for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
+            SCOPED_TRACE("task " + std::to_string(i));
+            EXPECT_EQ(plan.tasks[i].edit.cardLabel(), expected.tasks[i].edit.cardLabel());
+            if (plan.tasks[i].edit.cardLabel() != "Close gaps") {
+                EXPECT_EQ(plan.tasks[i].edit.clipIDs(), expected.tasks[i].edit.clipIDs());
+            }
+            EXPECT_EQ(plan.tasks[i].after, expected.tasks[i].after);
         }
     }
 }
