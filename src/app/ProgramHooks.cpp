@@ -5,6 +5,7 @@
 #include "app/LiveShowPerformer.h"
 #include "app/MagicPopoverWindow.h"
 #include "app/magic/MagicPopover.h"
+#include "app/launch/AssistantChecks.h"
 #include "app/launch/CaptionsCheck.h"
 #include "assistant/MagicState.h"
 #include "assistant/local/LocalRequest.h"
@@ -111,8 +112,8 @@ void plugInThinking() {
 // menu (launch.curveMenu), the assistant's popover (openMagicPopover, attachMagicPopover; its Local
 // tab sends through MagicPopover::localRequestHook() to the on-device requests), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
 // outside agents' session (agentInputs, refreshConnections).
-// Still empty: the panes other parts provide (panes) and the checks of the switch chain that the
-// import, analysis, caption, hand-off, assistant and export parts provide.
+// The switch chain's captions check (launch.captionsTest) and assistant checks (launch.magic … magicAI).
+// Still empty: the panes other parts provide (panes).
 AppHooks programHooks() {
     AppHooks hooks;
     hooks.attachToolServer = [](EditorModel& editor) { MCPServer::shared().setModel(&editor); };
@@ -147,6 +148,8 @@ AppHooks programHooks() {
     };
     // The switch chain's captions check (19), which edits through the tool server.
     hooks.launch.captionsTest = captionsCheck;
+    // The assistant's checks (21–25): the shared session, Local's requests and the outside agents' runs.
+    plugInAssistantChecks(hooks.launch);
     plugInAgentSession(hooks);
     {
         // Outside agents' live tool calls play as a show of their own cursor, from the moment the tool

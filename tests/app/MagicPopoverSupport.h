@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MagicPopoverWindow.h"
 #include "app/magic/MagicPopover.h"
 #include "assistant/session/SessionTestSupport.h"
 #include "support/TimelineSketch.h"
@@ -102,6 +103,22 @@ struct PopoverFixture : SessionFixture {
     void refresh() {
         connect->refresh();
         QCoreApplication::processEvents();
+    }
+};
+
+// The popover window of the fixture's session, under a Magic button on a shown 600 × 60 toolbar.
+struct PopoverOnToolbar {
+    QWidget toolbar;
+    QWidget button{&toolbar};
+    std::unique_ptr<MagicPopoverWindow> window;
+
+    explicit PopoverOnToolbar(PopoverFixture& f) {
+        toolbar.resize(600, 60);
+        button.setGeometry(300, 20, 80, 26);
+        toolbar.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+        window = std::make_unique<MagicPopoverWindow>(*f.editor, *f.session, *f.connect, *f.server,
+                                                      [this] { return &button; }, f.options());
     }
 };
 

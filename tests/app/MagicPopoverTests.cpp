@@ -710,13 +710,9 @@ TEST(MagicNoteTest, NotesAreDrawn) {
 
 TEST(MagicPopoverWindowTest, FollowsAskingAndTheNote) {
     PopoverFixture f(videoProject());
-    QWidget toolbar;
-    toolbar.resize(600, 60);
-    QWidget button(&toolbar);
-    button.setGeometry(300, 20, 80, 26);
-    toolbar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
-    MagicPopoverWindow window(*f.editor, *f.session, *f.connect, *f.server, [&] { return &button; }, f.options());
+    PopoverOnToolbar on(f);
+    MagicPopoverWindow& window = *on.window;
+    QWidget& button = on.button;
     EXPECT_FALSE(window.isVisible());
 
     MagicPopoverWindow::open(*f.session);

@@ -119,9 +119,9 @@ struct ThinkingFixture : EditorTest {
         editor.reset();
     }
 
-    // The editor over the project, and the window (shown unless `show` is false).
-    void open(std::vector<std::string> arguments = {"lumivane"}, bool show = true) {
-        editor = makeEditor(std::move(arguments));
+    // The editor over the project, and the window (shown unless `show` is false); `setup` as makeEditor's.
+    void open(std::vector<std::string> arguments = {"lumivane"}, bool show = true, EditorSetup setup = {}) {
+        editor = makeEditor(std::move(arguments), std::move(setup));
         editor->load(project, std::nullopt, false);
         project = editor->project();
         window = std::make_unique<QWidget>();
