@@ -180,7 +180,7 @@ void LumivaneApp::makeContent(Preferences& preferences, ShortcutStore& keys) {
     window_->addToolBar(Qt::TopToolBarArea, toolbar_);
     const auto refreshButton = [this] { toolbar_->magicButton()->refresh(); };
     for (auto signal : {&MagicState::busyChanged, &MagicState::statusChanged, &MagicState::stageChanged,
-                        &MagicState::activityChanged})
+                        &MagicState::activityChanged, &MagicState::showingChanged})
         connect(&magic, signal, toolbar_, refreshButton);
     if (hooks_.watchAgentInputs) hooks_.watchAgentInputs(toolbar_, refreshButton);
     if (hooks_.attachMagicPopover)

@@ -33,6 +33,11 @@ void MagicState::setActivity(std::optional<QString> value) {
     emit activityChanged();
 }
 
+void MagicState::setShowing(bool value) {
+    showing_ = value;
+    emit showingChanged();
+}
+
 int MagicState::noteActivity(QString phrase) {
     ++activityID_;
     setActivity(std::move(phrase));

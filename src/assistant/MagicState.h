@@ -23,6 +23,7 @@ namespace lumivane {
 //                    show plays edits without an agent's cursor. Any value means busy: splitters and
 //                    other drag targets go inert while it is set.
 //   activity  none   a short phrase for the tool call an outside agent is making ("reading the timeline")
+//   showing   false  true while a show is current on the live editor (an outside agent's or a run's)
 //
 // Published state: each field has a getter, a setter and a signal emitted on every assignment (also of
 // an equal value), as the editor's published state does.
@@ -48,6 +49,8 @@ public:
     void setStage(std::optional<QString> value);
     const std::optional<QString>& activity() const { return activity_; }
     void setActivity(std::optional<QString> value);
+    bool showing() const { return showing_; }
+    void setShowing(bool value);
 
     // Counts the tool calls that set `activity`; only grows. Not published.
     int activityID() const { return activityID_; }
@@ -66,12 +69,14 @@ signals:
     void statusChanged();
     void stageChanged();
     void activityChanged();
+    void showingChanged();
 
 private:
     bool busy_ = false;
     std::optional<QString> status_;
     std::optional<QString> stage_;
     std::optional<QString> activity_;
+    bool showing_ = false;
     int activityID_ = 0;
 };
 

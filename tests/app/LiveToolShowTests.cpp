@@ -11,6 +11,8 @@
 #include "agents/tools/MCPTools.h"
 #include "app/LiveShowPerformer.h"
 #include "app/LumivaneApp.h"
+#include "app/MagicButton.h"
+#include "app/MainToolbar.h"
 #include "app/MainWindow.h"
 #include "assistant/MagicState.h"
 #include "assistant/show/AgentPresence.h"
@@ -41,11 +43,13 @@ struct LiveCalls : ShowWindow {
     std::unique_ptr<MCPServer> server;
     EditorModel* editor = nullptr;
     int nextID = 1;
+    int popoverOpenings = 0;  // the Magic button's presses that reached the popover
 
     void SetUp() override {
         MagicState::shared().setBusy(false);
         AgentPresence::shared().setClock(clock.clock());
         AgentPresence::shared().tick();  // what an earlier test's window left goes with it
+        adjustHooks = [this](AppHooks& hooks) { hooks.openMagicPopover = [this](QWidget*) { ++popoverOpenings; }; };
         ASSERT_NO_FATAL_FAILURE(open());
         editor = app->editor();
 
@@ -245,6 +249,38 @@ TEST_F(LiveCalls, AKeyDuringTheShowJumpsToTheEndOfItsWork) {
     finishShow();
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(isError(*answer));
+}
+
+TEST_F(LiveCalls, AClickOnTheMagicButtonOpensThePopoverOnceTheShowHasGone) {
+    QWidget* capsule = app->toolbar()->magicButton()->capsule();
+    const auto click = [&] { QTest::mouseClick(capsule, Qt::LeftButton, {}, capsule->rect().center()); };
+    click();
+    ASSERT_EQ(popoverOpenings, 1);
+
+    // While the agent's show plays the button rests; the moment the show has ended and gone (before
+    // anything else comes along to refresh the button), a click through the window opens again.
+    std::optional<nlohmann::json> answer;
+    addClip(answer);
+    ASSERT_TRUE(MagicShow::current());
+    EXPECT_FALSE(capsule->isEnabled());
+    finishShow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(MagicShow::current());
+    EXPECT_TRUE(capsule->isEnabled());
+    click();
+    EXPECT_EQ(popoverOpenings, 2);
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+
+    // The same after a show cut short.
+    std::optional<nlohmann::json> cut;
+    addClip(cut);
+    ASSERT_TRUE(MagicShow::current());
+    MagicShow::current()->revert();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(capsule->isEnabled());
+    click();
+    EXPECT_EQ(popoverOpenings, 3);
+    ASSERT_TRUE(spinUntil([&] { return cut.has_value(); }));
 }
 
 }  // namespace

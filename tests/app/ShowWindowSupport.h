@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ namespace lumivane::testsupport {
 struct ShowWindow : ::testing::Test {
     std::unique_ptr<LumivaneApp> app;
     QWidget* window = nullptr;
+    // Changes the program's hooks before the window is made (empty: the program's own).
+    std::function<void(AppHooks&)> adjustHooks;
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(open());
@@ -31,6 +34,7 @@ struct ShowWindow : ::testing::Test {
         useTheme(AppTheme::dark);
         AppHooks hooks = programHooks();
         hooks.startUpdates = [] {};
+        if (adjustHooks) adjustHooks(hooks);
         app = std::make_unique<LumivaneApp>(std::function<bool()>{}, hooks, QStringList{"lumivane"});
         Project project;
         for (int i = 0; i < 6; ++i) project.assets.push_back(assetAt("/nowhere/Shot " + std::to_string(i) + ".mov"));

@@ -235,7 +235,8 @@ public:
     // the agent runner is stopped and the assistant's state is cleared.
     static void stop();
     static MagicShow* current();
-    // Who starts a show makes it the current one first (play, the Local runs, the performer).
+    // Who starts a show makes it the current one first (play, the Local runs, the performer), and its end
+    // clears it; MagicState's `showing` follows every change, for the views that rest while a show plays.
     static void setCurrent(MagicShow* show);
     static int runGeneration();
     // The timeline canvas a show of this editor may use: the shared canvas when it is this editor's and

@@ -31,7 +31,11 @@ int& generation() {
 
 MagicShow* MagicShow::current() { return currentSlot().data(); }
 
-void MagicShow::setCurrent(MagicShow* show) { currentSlot() = show; }
+void MagicShow::setCurrent(MagicShow* show) {
+    currentSlot() = show;
+    // What rests while a show plays (the Magic button) comes back when the stage frees.
+    MagicState::shared().setShowing(show != nullptr);
+}
 
 int MagicShow::runGeneration() { return generation(); }
 
