@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QNetworkProxy>
+#include <QTcpServer>
 
 #include "SelfTestSamples.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
 #include "selfcheck/groups/CaptionChecksGroup.h"
+#include "selfcheck/groups/DownloadGroup.h"
 #include "selfcheck/groups/MediaDeleteGroup.h"
+#include "support/MediaFixtures.h"
 #include "support/TestScreens.h"
 #include "selfcheck/groups/ShortcutsGroup.h"
 #include "settings/ShortcutStore.h"
@@ -26,6 +32,13 @@ std::string contents(const fs::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> sortedNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Imported assets whose files exist, so that a deletion touching the disk shows.
@@ -201,6 +214,89 @@ TEST(CaptionsGroup, WithoutAVideoWithSoundEveryCheckFails) {
                                   "fixed=false drawn=false removed=false trackGoes=false afresh=false "
                                   "typing=false/false"});
     EXPECT_FALSE(collected.run.allPassed());
+}
+
+// Every request of the process goes through a local listener, which counts whoever reaches it.
+struct NoNetwork {
+    QTcpServer listener;
+    int reached = 0;
+    NoNetwork() {
+        EXPECT_TRUE(listener.listen(QHostAddress::LocalHost));
+        QObject::connect(&listener, &QTcpServer::newConnection, [this] { ++reached; });
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), listener.serverPort()));
+    }
+    ~NoNetwork() { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); }
+};
+
+// A video comes first, but the sound file is the source; an earlier run's folder is cleared, so the new
+// file takes the plain name and "Sources.txt" holds only this run's entry.
+TEST(DownloadGroup, KeepsTheSoundRefusesPageAndPlainLinkWithoutTheNetwork) {
+    NoNetwork network;
+    TempFolder media, out;
+    MediaAsset video = sampleAsset(MediaKind::video, 6, true, "a_main");
+    video.path = (media.path() / "a_main.mp4").string();
+    MediaAsset tone = sampleAsset(MediaKind::audio, 3, true, "b_tone");
+    tone.path = makeMediaFile(media, "b_tone.wav", sineInput(8000, 3.0)).string();
+    const fs::path folder = out.path() / "download-test";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Sources.txt") << "an old entry\n";
+    std::ofstream(folder / "Test  Track One.wav") << "old";
+
+    CollectedRun collected(media.path(), out.path(), SelfTestServices{});
+    collected.run.project.assets.assign({video, tone});
+    runDownloadGroup(collected.run);
+    expectLines(collected.lines,
+                {"DOWNLOAD OK kept=true notes=true refusedPage=true refusedHTTP=true leftovers=0"});
+    EXPECT_TRUE(collected.run.allPassed());
+
+    const std::vector<std::string> names = sortedNames(folder);
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[0], "Sources.txt");
+    EXPECT_EQ(names[1], "Test  Track One.wav");
+    EXPECT_EQ(contents(folder / "Test  Track One.wav"), contents(tone.path)) << "the copy is the source";
+    const std::string sources = contents(folder / "Sources.txt");
+    EXPECT_NE(sources.find("CC0, no attribution"), std::string::npos);
+    EXPECT_NE(sources.find("https://example.com/track"), std::string::npos);
+    EXPECT_EQ(sources.find("an old entry"), std::string::npos);
+    EXPECT_EQ(contents(out.path() / "page.html"), "<html>not audio</html>");
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(network.reached, 0) << "no connection";
+}
+
+TEST(DownloadGroup, WithoutSoundNothingIsDownloaded) {
+    TempFolder out;
+    const fs::path folder = out.path() / "download-test";
+    fs::create_directories(folder);
+    CollectedRun collected(out.path(), out.path(), SelfTestServices{});
+    collected.run.project.assets.push_back(sampleAsset(MediaKind::video, 6, false));
+    runDownloadGroup(collected.run);
+    expectLines(collected.lines, {"DOWNLOAD FAIL no audio to test with"});
+    EXPECT_FALSE(collected.run.allPassed());
+    EXPECT_FALSE(fs::exists(folder)) << "the old folder is removed first";
+}
+
+TEST(DownloadGroup, SourceIsTheFirstSoundFileElseTheFirstVideoWithSound) {
+    MediaAsset silent = sampleAsset(MediaKind::video, 6, false);
+    silent.path = "/m/silent.mp4";
+    MediaAsset talk = sampleAsset(MediaKind::video, 6, true);
+    talk.path = "/m/talk.mov";
+    talk.playablePath = "/cache/talk.mp4";
+    MediaAsset tone = sampleAsset(MediaKind::audio, 3, true);
+    tone.path = "/m/tone.wav";
+    EXPECT_EQ(downloadSource(SharedList<MediaAsset>{silent, talk, tone}), fs::path("/m/tone.wav"));
+    EXPECT_EQ(downloadSource(SharedList<MediaAsset>{silent, talk}), fs::path("/cache/talk.mp4"));
+    EXPECT_EQ(downloadSource(SharedList<MediaAsset>{silent}), std::nullopt);
+}
+
+TEST(DownloadGroup, LineFailsOnALeftoverOrARefusalMissing) {
+    DownloadChecks checks{true, true, true, true, 1};
+    EXPECT_EQ(downloadLine(checks), "DOWNLOAD FAIL kept=true notes=true refusedPage=true refusedHTTP=true leftovers=1");
+    checks.leftovers = 0;
+    EXPECT_TRUE(downloadPasses(checks));
+    checks.refusedHTTP = false;
+    EXPECT_FALSE(downloadPasses(checks));
 }
 
 }  // namespace
