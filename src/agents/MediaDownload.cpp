@@ -198,7 +198,9 @@ void noteSource(const fs::path& folder, const std::string& entry) {
     const fs::path sources = folder / "Sources.txt";
     const int fd = ::open(sources.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        (void)writeFileAtomically(sources, entry);
+        // Only a missing file is written whole: one that is there but can't be appended to (a link, no
+        // permission) keeps what it holds, and the download stays.
+        if (errno == ENOENT) (void)writeFileAtomically(sources, entry);
         return;
     }
     std::string_view rest = entry;

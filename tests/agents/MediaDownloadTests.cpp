@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <fstream>
 #include <regex>
 
 #include "HttpsTestServer.h"
@@ -143,6 +144,21 @@ TEST_F(Downloads, StoresUnderFreeNamesAndNotesEachSource) {
     EXPECT_EQ(names, (std::vector<std::string>{"5.wav", "Name 2.mp3", "Name.mp3", "Sources.txt"})) << "no temporary file stays";
     ASSERT_FALSE(server.userAgents.empty());
     for (const auto& agent : server.userAgents) EXPECT_EQ(agent, "Lumivane");
+}
+
+// A "Sources.txt" that can't be opened for appending (here a link, which is never followed) is left as it
+// was, and the download is kept all the same.
+TEST_F(Downloads, SourcesThatCannotBeAppendedToIsLeftAsItWas) {
+    fs::create_directories(folder);
+    const fs::path elsewhere = work / "elsewhere.txt";
+    std::ofstream(elsewhere) << "earlier notes\n";
+    fs::create_symlink(elsewhere, folder / "Sources.txt");
+    server.answers["/song"] = audio(second);
+    const auto stored = get(server.url("/song"), "Name", "CC0");
+    ASSERT_TRUE(stored.ok()) << stored.error().message;
+    EXPECT_EQ(bytesOf(*stored), second);
+    EXPECT_TRUE(fs::is_symlink(folder / "Sources.txt")) << "not replaced by a file of its own";
+    EXPECT_EQ(contentsOf(elsewhere), "earlier notes\n");
 }
 
 TEST(MediaDownload, ExtensionsFromTheLinkTheSuggestedNameOrTheType) {
