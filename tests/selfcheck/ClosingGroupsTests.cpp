@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -26,13 +25,6 @@ namespace {
 
 using namespace testsupport;
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> sortedNames(const fs::path& folder) {
     std::vector<std::string> names;
@@ -73,7 +65,7 @@ TEST(MediaDeleteGroup, LineAndVerdictByNumberOfImportedAssets) {
         expectLines(collected.lines, {c.line});
         EXPECT_EQ(collected.run.allPassed(), c.passes) << c.imported;
         for (int i = 0; i < c.imported; ++i)
-            EXPECT_EQ(contents(imported[i].path), "media " + std::to_string(i)) << "no file on disk changes";
+            EXPECT_EQ(contentsOf(imported[i].path), "media " + std::to_string(i)) << "no file on disk changes";
         EXPECT_EQ(collected.run.project.assets.size(), static_cast<std::size_t>(c.imported)) << "only read";
     }
 }
@@ -103,7 +95,7 @@ TEST(ShortcutsGroup, PersonsEntryIsBackByteForByteAndDoesNotSwayTheChecks) {
         person.assign(KeyCombo{"k"}, ShortcutAction::playPause);
         person.setCombos(ShortcutAction::snapping, {});
     }
-    const std::string before = contents(file);
+    const std::string before = contentsOf(file);
     ASSERT_NE(before.find("shortcuts"), std::string::npos);
     for (int run = 0; run < 2; ++run) {
         Preferences preferences(file);
@@ -111,7 +103,7 @@ TEST(ShortcutsGroup, PersonsEntryIsBackByteForByteAndDoesNotSwayTheChecks) {
         runShortcutsGroup(collected.run, preferences);
         expectLines(collected.lines, {shortcutsLineOK});
         EXPECT_TRUE(collected.run.allPassed());
-        EXPECT_EQ(contents(file), before) << "run " << run;
+        EXPECT_EQ(contentsOf(file), before) << "run " << run;
     }
 }
 
@@ -205,6 +197,22 @@ TEST(CaptionsGroup, WhiteFrameOrCaptionAtTheTopIsNotDrawn) {
     EXPECT_FALSE(captionsDrawn(*atTop));
 }
 
+// With one phrase only, the steps that edit the second kept block have none to edit: each is false, and
+// the rest is measured as usual.
+TEST(CaptionsGroup, OneBlockOnlyMakesTheEditingStepsFalse) {
+    std::vector<Transcript::Word> words = captionCheckWords();
+    words.resize(5);  // "hello" and "so here's the thing."
+    const CaptionsChecks checks = measureCaptions(sampleAsset(MediaKind::video, 6, true), words);
+    EXPECT_TRUE(checks.sound);
+    EXPECT_EQ(checks.phraseTexts, std::vector<std::string>{"so here's the thing."});
+    EXPECT_FALSE(checks.fixed);
+    EXPECT_FALSE(checks.typingFewer);
+    EXPECT_FALSE(checks.typingMore);
+    EXPECT_TRUE(checks.removed);
+    EXPECT_TRUE(checks.trackGoes);
+    EXPECT_FALSE(captionsPasses(checks));
+}
+
 TEST(CaptionsGroup, WithoutAVideoWithSoundEveryCheckFails) {
     TempFolder folder;
     CollectedRun collected(folder.path(), folder.path(), SelfTestServices{});
@@ -254,12 +262,12 @@ TEST(DownloadGroup, KeepsTheSoundRefusesPageAndPlainLinkWithoutTheNetwork) {
     ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
     EXPECT_EQ(names[0], "Sources.txt");
     EXPECT_EQ(names[1], "Test  Track One.wav");
-    EXPECT_EQ(contents(folder / "Test  Track One.wav"), contents(tone.path)) << "the copy is the source";
-    const std::string sources = contents(folder / "Sources.txt");
+    EXPECT_EQ(contentsOf(folder / "Test  Track One.wav"), contentsOf(tone.path)) << "the copy is the source";
+    const std::string sources = contentsOf(folder / "Sources.txt");
     EXPECT_NE(sources.find("CC0, no attribution"), std::string::npos);
     EXPECT_NE(sources.find("https://example.com/track"), std::string::npos);
     EXPECT_EQ(sources.find("an old entry"), std::string::npos);
-    EXPECT_EQ(contents(out.path() / "page.html"), "<html>not audio</html>");
+    EXPECT_EQ(contentsOf(out.path() / "page.html"), "<html>not audio</html>");
 
     QCoreApplication::processEvents();
     EXPECT_EQ(network.reached, 0) << "no connection";

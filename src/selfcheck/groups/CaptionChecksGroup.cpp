@@ -28,7 +28,7 @@ struct Fixture {
     Transcript transcript;
 };
 
-Fixture captionFixture(const MediaAsset& video) {
+Fixture captionFixture(const MediaAsset& video, const std::vector<Transcript::Word>& words) {
     Fixture f;
     f.project.width = 1280;
     f.project.height = 720;
@@ -41,15 +41,7 @@ Fixture captionFixture(const MediaAsset& video) {
     f.sound = sound.id;
     f.project.clips.assign({picture, sound});
     f.transcript.language = "en";
-    f.transcript.words = transcriptWordsFromTuples({{"hello", 0.2, 0.5},
-                                                    {"so", 1.1, 1.3},
-                                                    {"here's", 1.35, 1.6},
-                                                    {"the", 1.62, 1.7},
-                                                    {"thing.", 1.72, 2.0},
-                                                    {"we", 2.8, 2.95},
-                                                    {"made", 3.0, 3.3},
-                                                    {"it", 3.35, 3.5},
-                                                    {"again", 4.5, 4.8}});
+    f.transcript.words = words;
     return f;
 }
 
@@ -101,6 +93,18 @@ void measureDrawing(const Fixture& f, CaptionsChecks& c) {
 
 }  // namespace
 
+std::vector<Transcript::Word> captionCheckWords() {
+    return transcriptWordsFromTuples({{"hello", 0.2, 0.5},
+                                      {"so", 1.1, 1.3},
+                                      {"here's", 1.35, 1.6},
+                                      {"the", 1.62, 1.7},
+                                      {"thing.", 1.72, 2.0},
+                                      {"we", 2.8, 2.95},
+                                      {"made", 3.0, 3.3},
+                                      {"it", 3.35, 3.5},
+                                      {"again", 4.5, 4.8}});
+}
+
 std::optional<CaptionDrawCounts> countCaptionPixels(const av::VideoFrame& frame) {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return std::nullopt;
     CaptionDrawCounts counts;
@@ -134,9 +138,9 @@ av::VideoFrame drawCaptionFrame(const Project& project, const std::vector<Captio
                                            static_cast<int>(project.height));
 }
 
-CaptionsChecks measureCaptions(const MediaAsset& mainVideo) {
+CaptionsChecks measureCaptions(const MediaAsset& mainVideo, const std::vector<Transcript::Word>& words) {
     CaptionsChecks c;
-    Fixture f = captionFixture(mainVideo);
+    Fixture f = captionFixture(mainVideo, words);
 
     const UuidSet targets = captionTargets(Project(f.project), {f.picture});
     c.sound = targets == UuidSet{f.sound};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/CaptionBlock.h"
+#include "analysis/Transcript.h"
 #include "model/MediaAsset.h"
 #include "model/Project.h"
 #include "platform/av/MediaReader.h"
@@ -60,8 +61,10 @@ bool captionsDrawn(const CaptionDrawCounts& counts);
 // The blocks' caption lines over black, at `seconds`, at the project's size.
 av::VideoFrame drawCaptionFrame(const Project& project, const std::vector<CaptionBlock>& blocks, double seconds);
 
-// Measures with the main video's id standing for the media. Main thread.
-CaptionsChecks measureCaptions(const MediaAsset& mainVideo);
+// The nine words of the group's transcript.
+std::vector<Transcript::Word> captionCheckWords();
+// Measures with the main video's id standing for the media, over the given transcript words. Main thread.
+CaptionsChecks measureCaptions(const MediaAsset& mainVideo, const std::vector<Transcript::Word>& words = captionCheckWords());
 bool captionsPasses(const CaptionsChecks& checks);
 // "CAPTIONS draw white=… yellow=… elsewhere=…" when a frame was drawn, then "CAPTIONS OK|FAIL sound=…".
 std::vector<std::string> captionsLines(const CaptionsChecks& checks);

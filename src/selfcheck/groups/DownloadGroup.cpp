@@ -2,9 +2,6 @@
 
 #include <QUrl>
 
-#include <fstream>
-#include <sstream>
-
 #include "agents/MediaDownload.h"
 #include "platform/files/AtomicFile.h"
 #include "selfcheck/MainLoopWait.h"
@@ -41,11 +38,10 @@ std::optional<fs::path> download(MediaDownload::Request request, bool allowFileL
     return **outcome;
 }
 
-std::string textOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The attribution notes, "" when they can't be read.
+std::string notesOf(const fs::path& file) {
+    Result<std::string> text = readWholeFile(file, 1 << 20);
+    return text ? std::move(*text) : std::string();
 }
 
 std::vector<std::string> entryNames(const fs::path& folder) {
@@ -74,7 +70,7 @@ DownloadChecks measureDownload(const fs::path& source, const fs::path& outDir, s
     c.refusedHTTP = !download({downloadPlainLink, {}, {}, {}, folder}, false, limit);
 
     c.kept = isDownloadedSampleFile(kept).value_or(false);
-    const std::string notes = textOf(folder / "Sources.txt");
+    const std::string notes = notesOf(folder / "Sources.txt");
     c.notes = notes.find(licence) != std::string::npos && notes.find(downloadSamplePage) != std::string::npos;
     c.leftovers = stringsWithPrefix(entryNames(folder), "page").size();
     return c;
