@@ -16,22 +16,16 @@ namespace {
 // sampling of every third pixel.
 // Target: under 30 ms.
 void BM_CaptionDrawCheck(benchmark::State& state) {
+    MediaAsset video;
+    video.id = Uuid::random();
+    video.hasAudio = true;
+    const CaptionsChecks checks = measureCaptions(video);
     Project project;
     project.width = 1280;
     project.height = 720;
     project.captions = CaptionTrack{};
-    CaptionBlock block;
-    block.start = 6.8;
-    block.end = 7.75;
-    for (const auto& [text, start] : {std::pair{"we", 6.8}, {"made", 7.0}, {"it!", 7.35}}) {
-        CaptionBlock::Word word;
-        word.text = text;
-        word.start = start;
-        word.end = start + 0.3;
-        block.words.push_back(word);
-    }
     for (auto _ : state) {
-        const std::optional<CaptionDrawCounts> counts = countCaptionPixels(drawCaptionFrame(project, {block}, 7.05));
+        const std::optional<CaptionDrawCounts> counts = countCaptionPixels(drawCaptionFrame(project, checks.drawnBlocks, 7.05));
         if (!counts || !captionsDrawn(*counts)) state.SkipWithError("the caption was not drawn");
         benchmark::DoNotOptimize(counts);
     }

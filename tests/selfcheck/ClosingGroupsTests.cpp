@@ -176,22 +176,14 @@ TEST(CaptionsGroup, WhiteFrameOrCaptionAtTheTopIsNotDrawn) {
 
     EXPECT_FALSE(countCaptionPixels(av::VideoFrame{})) << "no pixels, no counts";
 
+    const CaptionsChecks checks = measureCaptions(sampleAsset(MediaKind::video, 6, true, "a_main"));
+    ASSERT_EQ(checks.drawnBlocks.size(), 1u);
     Project top;
     top.width = 1280;
     top.height = 720;
     top.captions = CaptionTrack{};
     top.captions->style.y = 0.1;
-    CaptionBlock block;
-    block.start = 6.8;
-    block.end = 7.75;
-    for (const auto& [text, start] : {std::pair{"we", 6.8}, {"made", 7.0}, {"it!", 7.35}}) {
-        CaptionBlock::Word word;
-        word.text = text;
-        word.start = start;
-        word.end = start + 0.3;
-        block.words.push_back(word);
-    }
-    const std::optional<CaptionDrawCounts> atTop = countCaptionPixels(drawCaptionFrame(top, {block}, 7.05));
+    const std::optional<CaptionDrawCounts> atTop = countCaptionPixels(drawCaptionFrame(top, checks.drawnBlocks, 7.05));
     ASSERT_TRUE(atTop);
     EXPECT_GT(atTop->elsewhere, 0);
     EXPECT_FALSE(captionsDrawn(*atTop));

@@ -86,7 +86,8 @@ bool typingMoreSpreads(Fixture& f, const CaptionBlock& kept) {
 
 void measureDrawing(const Fixture& f, CaptionsChecks& c) {
     if (!f.project.captions) return;
-    c.frame = drawCaptionFrame(f.project, blocksOf(f), 7.05);
+    c.drawnBlocks = blocksOf(f);
+    c.frame = drawCaptionFrame(f.project, c.drawnBlocks, 7.05);
     c.counts = countCaptionPixels(c.frame);
     c.drawn = c.counts && captionsDrawn(*c.counts);
 }

@@ -53,6 +53,7 @@ struct CaptionsChecks {
     std::vector<std::string> startTexts;   // of "follows", "%.3f"
     std::optional<CaptionDrawCounts> counts;  // none when no frame was drawn
     av::VideoFrame frame;                     // the drawn frame (no pixels when none was drawn)
+    std::vector<CaptionBlock> drawnBlocks;    // the blocks drawn into it
 };
 
 // The counts of a 1280 × 720 frame (8-bit sRGB, rows from the top); none for a frame without pixels.
