@@ -22,7 +22,11 @@ namespace lumivane {
 
 namespace {
 
-MediaAsset fakeVideoAsset(const std::string& name, double duration) {
+std::string gradeLook(const Clip& clip) { return clip.grade && clip.grade->look ? *clip.grade->look : std::string(); }
+
+}  // namespace
+
+MediaAsset fakeSilentVideoAsset(const std::string& name, double duration) {
     MediaAsset asset;
     asset.id = Uuid::random();
     asset.path = "/tmp/" + name + ".mov";
@@ -36,10 +40,6 @@ MediaAsset fakeVideoAsset(const std::string& name, double duration) {
     return asset;
 }
 
-std::string gradeLook(const Clip& clip) { return clip.grade && clip.grade->look ? *clip.grade->look : std::string(); }
-
-}  // namespace
-
 Clip testVideoClip(const Uuid& assetID, const Uuid& trackID, double start, double duration, double sourceStart) {
     return selfTestClip(ClipKind::video, trackID, assetID, start, duration, sourceStart);
 }
@@ -48,10 +48,10 @@ void appendFirstTrackClip(Project& project, const Uuid& assetID, double duration
     project.clips.push_back(testVideoClip(assetID, project.videoTracks.front().id, 0, duration, 0));
 }
 
-MediaAsset fakeSilentMovieAsset(const std::string& name) { return fakeVideoAsset(name, 10); }
+MediaAsset fakeSilentMovieAsset(const std::string& name) { return fakeSilentVideoAsset(name, 10); }
 
 MediaAsset fakeMovieAsset(const std::string& name) {
-    MediaAsset asset = fakeVideoAsset(name, 8);
+    MediaAsset asset = fakeSilentVideoAsset(name, 8);
     asset.hasAudio = true;
     return asset;
 }
@@ -81,7 +81,7 @@ AnalysedAsset fakeAnalysedAsset(int n) {
     analysis.created = Date::fromUnixTime(n * 100.0).sinceReferenceDate;
     const double luma = (n % 3) * 0.1 + 0.4;
     for (int i = 0; i < 12; ++i) analysis.samples.push_back(madeUpSample(i * 0.5, luma, 50 + i, (i % 4) * 0.01));
-    return {fakeVideoAsset(name, 6), analysis};
+    return {fakeSilentVideoAsset(name, 6), analysis};
 }
 
 SceneTags::Tag makeSceneTag(const std::string& name) { return SceneTags::Tag{name, 0.9, {1.0}}; }

@@ -43,6 +43,8 @@ void appendFirstTrackClip(Project& project, const Uuid& assetID, double duration
 
 // A made-up analysis sample: colour 0.3, no faces, no aesthetic or utility.
 ClipAnalysis::Sample madeUpSample(double time, double luma, double sharpness, double motion = 0.01);
+// A silent 1920 × 1080 video at 30 fps, at "/tmp/<name>.mov" (never opened), named <name>.
+MediaAsset fakeSilentVideoAsset(const std::string& name, double duration);
 // A 10 s silent 1920 × 1080 video at "/tmp/<name>.mov" (never opened).
 MediaAsset fakeSilentMovieAsset(const std::string& name);
 // An 8 s 1920 × 1080 video with sound at "/tmp/<name>.mov", named <name> (never opened).
