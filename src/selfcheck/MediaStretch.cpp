@@ -1,12 +1,12 @@
 #include "selfcheck/MediaStretch.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "selfcheck/groups/FoldersGroup.h"
 #include "selfcheck/groups/FreezeReverseGroups.h"
 #include "selfcheck/groups/GapsLinksGroups.h"
 #include "selfcheck/groups/ImportShownGroup.h"
+#include "selfcheck/groups/LibraryGroupSupport.h"
 #include "selfcheck/groups/LooksShapesGroups.h"
 #include "selfcheck/groups/OpeningTrimGroups.h"
 #include "selfcheck/groups/RangeStickyGroups.h"
@@ -39,9 +39,7 @@ std::optional<std::string> withoutLongVideoWithSound(const SelfTestRun& run) {
 }
 
 void removeWorkFolder(const SelfTestRun& run, std::string_view name) {
-    if (name.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(run.outDir() / name, ignored);
+    if (!name.empty()) lumivane::removeWorkFolder(run.outDir() / name);
 }
 
 }  // namespace

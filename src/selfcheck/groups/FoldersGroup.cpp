@@ -63,7 +63,7 @@ FoldersChecks measureFolders(SelfTestRun& run) {
     (void)writeFileAtomically(shoot / "notes.txt", "notes");
 
     FoldersChecks c;
-    const auto editor = loadedEditor(Project{}, foldersLoadPause);
+    const auto editor = loadedEditor(Project{}, mediaPacing::settleBeforeFolderImport);
     MainTaskScope scope;  // after the editor: its unfinished tasks go first
     const auto syncAndWait = [&] {
         runLibraryTask(run, scope, editor->syncMediaFolders());

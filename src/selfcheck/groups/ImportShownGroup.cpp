@@ -36,7 +36,7 @@ ImportShownChecks measureImportShown(SelfTestRun& run) {
     const auto limit = run.limits().importLimit;
 
     ImportShownChecks c;
-    const auto editor = loadedEditor(lockedProject(), libraryLoadPause);
+    const auto editor = loadedEditor(lockedProject(), mediaPacing::settleBeforeImport);
 
     const std::vector<MediaAsset> first =
         importFilesAndWait(*editor, {run.mediaDir() / "a_clip.mp4", run.mediaDir() / "d_clip.mp4"}, limit);

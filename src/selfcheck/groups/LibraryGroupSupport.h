@@ -7,19 +7,15 @@
 
 #include "model/Project.h"
 #include "platform/dispatch/MainTask.h"
+#include "selfcheck/MediaStretch.h"
 
 namespace lumivane {
 
 class EditorModel;
 class SelfTestRun;
 
-// What the library groups (IMPORT SHOWN to FOLDERS) share: their pauses, their work folders and their
-// editors. They compare paths in standard form (standardPath). Main thread.
-
-// The pause after a group's new editor has loaded its project, before the group's first import: it lets
-// the work the load starts settle first. FOLDERS, whose load follows a folder, pauses longer.
-inline constexpr std::chrono::milliseconds libraryLoadPause{200};
-inline constexpr std::chrono::milliseconds foldersLoadPause{300};
+// What the library groups (IMPORT SHOWN to FOLDERS) share: their work folders and their editors (their
+// pauses are the stretch's, mediaPacing). They compare paths in standard form (standardPath). Main thread.
 
 // Whether something is at the path (a failed look counts as nothing).
 bool somethingAt(const std::filesystem::path& path);

@@ -44,7 +44,7 @@ PromisedFilesChecks measurePromisedFiles(SelfTestRun& run) {
     copyFixtureFile("d_clip.mp4", "IMG_0002.mov", run.mediaDir(), held);
 
     PromisedFilesChecks c;
-    const auto editor = loadedEditor(lockedProject(), libraryLoadPause);
+    const auto editor = loadedEditor(lockedProject(), mediaPacing::settleBeforeImport);
     const std::vector<MediaAsset> imported =
         importEClipWithoutReveal(*editor, held / "IMG_0001.mov", run.limits().importLimit);
     c.heldWhileUnsaved = standardPath(editor->receiveDestination()) == standardPath(held) && imported.size() == 1;
@@ -83,7 +83,7 @@ std::optional<ReplacedFileChecks> measureReplacedFile(SelfTestRun& run) {
     renewWorkFolder(work);
     copyFixtureFile("c_clip.mp4", "amusement-park.mp4", run.mediaDir(), work);
 
-    const auto editor = loadedEditor(lockedProject(), libraryLoadPause);
+    const auto editor = loadedEditor(lockedProject(), mediaPacing::settleBeforeImport);
     MainTaskScope scope;  // after the editor: its unfinished tasks go first
     const std::vector<MediaAsset> imported =
         importEClipWithoutReveal(*editor, work / "amusement-park.mp4", run.limits().importLimit);

@@ -38,7 +38,7 @@ RotatedReloadResult measureRotatedReload(SelfTestRun& run) {
     Project project = lockedProject();
     project.width = 1280;
     project.height = 720;
-    const auto editor = loadedEditor(project, libraryLoadPause);
+    const auto editor = loadedEditor(project, mediaPacing::settleBeforeImport);
     MainTaskScope scope;  // after the editor: its unfinished tasks go first
     const std::vector<MediaAsset> imported = importEClipWithoutReveal(*editor, clip, run.limits().importLimit);
     if (imported.empty()) return {RotatedReloadEnd::nothingImported, {}};

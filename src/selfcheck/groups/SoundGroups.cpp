@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "media/MediaStore.h"
+#include "selfcheck/MediaStretch.h"
 #include "model/Gaps.h"
 #include "model/ProjectQueries.h"
 #include "platform/av/Composition.h"
@@ -24,8 +25,6 @@ namespace lumivane {
 namespace {
 
 constexpr double loudnessTarget = -14;
-constexpr int scrubPauseMs = 50;
-constexpr int scrubMostPauses = 100;
 
 std::optional<std::pair<double, double>> asPair(const std::optional<LoudnessReading>& measured) {
     if (!measured) return std::nullopt;
@@ -146,8 +145,8 @@ void runAudioScrubGroup(SelfTestRun& run) {
     scrubber.rebuild(copy, run.media());
     ScrubMeasurement m;
     const int pauses = pausesUntil([&] { return scrubber.ready(); },
-                                   [&] { pauseMainLoop(run.limits().scrubPause); }, scrubMostPauses);
-    m.waitMs = pauses * scrubPauseMs;
+                                   [&] { pauseMainLoop(run.limits().scrubPause); }, mediaPacing::scrubPauses);
+    m.waitMs = pauses * static_cast<int>(mediaPacing::scrubPause.count());
     m.ready = scrubber.ready();
     m.peak = scrubber.peak(1.5, 0.05);
     m.end = scrubber.peak(duration(copy) + 1, 0.05);
