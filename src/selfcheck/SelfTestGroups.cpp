@@ -38,6 +38,9 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runCaptionUndoGroup,     // CAPTION UNDO
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
+        // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
+        // The closing stage: MAGIC DRAFT, AGENT CONNECT, DOWNLOAD, MEDIA DELETE, the planner checks, SHORTCUTS,
+        // CAPTIONS; the runner then writes the verdict.
     };
 }
 

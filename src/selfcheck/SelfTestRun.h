@@ -16,6 +16,7 @@
 
 namespace lumivane {
 
+struct DraftHandOver;
 class MediaStore;
 
 // How long one import or export of a run may take before its line fails ("timeout") and the run goes on,
@@ -90,6 +91,10 @@ public:
 
     // The test song, once the media-and-audio checks have written it; read by the checks after them.
     std::optional<SelfTestSong> song;
+
+    // The agent draft the tool-call groups edited, for the closing check of that draft; none when its set-up
+    // found no video with sound (that group then wrote its own FAIL line).
+    std::shared_ptr<DraftHandOver> draftHandOver;
 
 private:
     std::filesystem::path mediaDir_;
