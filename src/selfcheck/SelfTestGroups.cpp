@@ -5,14 +5,19 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/CaptionChecksGroup.h"
 #include "selfcheck/groups/CaptionGroups.h"
+#include "selfcheck/groups/DownloadGroup.h"
 #include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/LocalAddGroup.h"
 #include "selfcheck/groups/LocalTitleGroup.h"
+#include "selfcheck/groups/MediaDeleteGroup.h"
+#include "selfcheck/groups/PlannerChecksGroup.h"
 #include "selfcheck/groups/RampGroup.h"
 #include "selfcheck/groups/RelinkGroup.h"
 #include "selfcheck/groups/ReloadGroup.h"
 #include "selfcheck/groups/SearchMentionGroups.h"
+#include "selfcheck/groups/ShortcutsGroup.h"
 #include "selfcheck/groups/StickyTracksGroups.h"
 #include "selfcheck/groups/ViewLimitsGroup.h"
 
@@ -39,8 +44,13 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
-        // The closing stage: MAGIC DRAFT, AGENT CONNECT, DOWNLOAD, MEDIA DELETE, the planner checks, SHORTCUTS,
-        // CAPTIONS; the runner then writes the verdict.
+        // The closing stage opens with MAGIC DRAFT, then AGENT CONNECT.
+        runDownloadGroup,       // DOWNLOAD
+        runMediaDeleteGroup,    // MEDIA DELETE
+        runPlannerChecksGroup,  // SHOWING, MOMENTS, MENTIONS, LOCAL IMPROVE (only LOCAL IMPROVE counts)
+        [](SelfTestRun& run) { runShortcutsGroup(run); },  // SHORTCUTS, over the run's own preferences
+        runCaptionsGroup,       // CAPTIONS draw (when a frame was drawn), CAPTIONS
+        // The runner then writes the verdict.
     };
 }
 

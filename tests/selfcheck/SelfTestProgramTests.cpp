@@ -85,10 +85,13 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
         std::filesystem::create_directories(file.parent_path());
         putFile(file, bytes);
     };
-    // Its preferences would fail a correct build ("timeStyle" "simple", new zoom moves zooming out).
+    // Its preferences would fail a correct build ("timeStyle" "simple", new zoom moves zooming out, Play / Pause
+    // on "k" and Snapping unbound).
     put(sandbox / "home/config/preferences.json",
         "{\n  \"lastSession\": \"/home/someone/Trip.lumi\",\n  \"recentDocuments\": [\"/films/trip.lumi\"],\n"
-        "  \"recovery\": true,\n  \"timeStyle\": \"simple\",\n  \"zoomMoveMode\": \"out\"\n}\n");
+        "  \"recovery\": true,\n  \"shortcuts\": {\"playPause\": [{\"command\": false, \"control\": false, "
+        "\"key\": \"k\", \"option\": false, \"shift\": false}], \"snapping\": []},\n  \"timeStyle\": \"simple\",\n"
+        "  \"zoomMoveMode\": \"out\"\n}\n");
     put(sandbox / "home/data/Recovery/Untitled.lumi", "a person's unsaved project");
     put(sandbox / "home/data/Waveforms/0F2C.wave", std::string("\x01\x02\x03\x04", 4));
     put(sandbox / "data/Trash/files/kept.mov", "trashed by a person");
@@ -100,8 +103,8 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     const Finished finished =
         run({"--selftest", q(media.path()), q(out)}, {{"XDG_DATA_HOME", q(sandbox / "data")}});
     // Most of the run's time goes to the 4K HEVC export of the edit.
-    expectLines(finished.lines,
-                {"base track: true", "Not imported: .*/\\.DS_Store: not media \\(.*\\)", "IMPORT FAIL \\.DS_Store",
+    std::vector<std::string> expected{
+                 "base track: true", "Not imported: .*/\\.DS_Store: not media \\(.*\\)", "IMPORT FAIL \\.DS_Store",
                  "IMPORT OK a_clip\\.mp4 kind=video dur=2\\.5\\d* 160x90 fps=25\\.0 audio=false converted=false",
                  "IMPORT OK a_main\\.mp4 kind=video dur=6\\.0\\d* 320x180 fps=30\\.0 audio=true converted=false",
                  "IMPORT OK b_tone\\.wav kind=audio dur=3\\.0 0x0 fps=0\\.0 audio=true converted=false",
@@ -158,8 +161,11 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "RANGE OK length=1\\.[45]\\d* kept=true opensOld=true snaps=true", "STICKY EDGE OK",
                  "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
                  "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
-                 "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+",
-                 "SELFTEST OK"});
+                 "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+"};
+    // The closing stage: the download's source is b_tone.wav, the captions' main video a_main.mp4.
+    expected.insert(expected.end(), closingGroupLines.begin(), closingGroupLines.end());
+    expected.push_back("SELFTEST OK");
+    expectLines(finished.lines, expected);
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
     ASSERT_TRUE(saved) << saved.error().message;
@@ -180,6 +186,9 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     // The media checks' files stay, with the song the automatic plan is handed.
     for (const char* name : {"ducked.wav", "loud_14.wav", "freeze.mp4", "reversed.mp4", "range.mp4", "vertical_left.mp4",
                              "vertical_right.mp4", "beat128.caf"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
+    // So do the download's page, its sample under the plain name and the note of where it came from.
+    for (const char* name : {"page.html", "download-test/Test  Track One.wav", "download-test/Sources.txt"})
         EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }

@@ -5,9 +5,17 @@
 #include "FakeExporter.h"
 #include "SelfTestSamples.h"
 #include "platform/files/ProjectFile.h"
+#include "platform/prefs/Preferences.h"
 #include "selfcheck/ExportAndReport.h"
 #include "selfcheck/SelfTestGroups.h"
 #include "selfcheck/SelfTestRunner.h"
+#include "selfcheck/groups/CaptionChecksGroup.h"
+#include "selfcheck/groups/MediaDeleteGroup.h"
+#include "selfcheck/groups/PlannerChecksGroup.h"
+#include "selfcheck/groups/RelinkGroup.h"
+#include "selfcheck/groups/ReloadGroup.h"
+#include "selfcheck/groups/RotatedReloadGroup.h"
+#include "selfcheck/groups/ShortcutsGroup.h"
 
 namespace lumivane {
 namespace {
@@ -46,6 +54,60 @@ TEST(SelfTestRunner, LinesVerdictAndEarlyEnd) {
         CollectedRun collected(folder.path(), folder.path(), services);
         const auto verdict = SelfTestRunner(k.groups).run(collected.run);
         EXPECT_EQ(collected.lines, k.lines);
+        EXPECT_EQ(verdict.exitStatus(), k.exitStatus);
+    }
+}
+
+// The verdict over what the real groups record, on paths that are cheap to reach: a media folder without
+// the relink and reload fixtures makes RELINK and RELOAD say SKIP, which counts as passed; no rot/ beside
+// the output folder makes RELOAD ROTATED say SKIP, which counts as failed; one imported file fails MEDIA
+// DELETE, and the closing groups after it still run. The upscaler is always there on this system, so its
+// SKIP line comes from a stand-in that, like the real group's skip, records nothing.
+TEST(SelfTestRunner, VerdictOverTheRecordedResults) {
+    TempFolder media, outer, home;
+    Preferences preferences(home / "preferences.json");
+    const SelfTestGroup upscaleSkip = [](SelfTestRun& run) {
+        run.log("UPSCALE SKIP the upscaler isn't available on this computer");
+    };
+    const SelfTestGroup shortcuts = [&preferences](SelfTestRun& run) { runShortcutsGroup(run, preferences); };
+    const std::vector<SelfTestGroup> closing{runMediaDeleteGroup, runPlannerChecksGroup, shortcuts, runCaptionsGroup};
+    const auto concat = [](auto first, const auto& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const Lines afterDownload(closingGroupLines.begin() + 1, closingGroupLines.end());
+    const Lines afterMediaDelete(closingGroupLines.begin() + 2, closingGroupLines.end());
+    const std::string relinkSkip = "RELINK SKIP needs a_main\\.mp4 and b_tone\\.wav in the media folder";
+    const std::string reloadSkip = "RELOAD SKIP needs two videos of different lengths in the media folder";
+    const std::string rotatedSkip =
+        "RELOAD ROTATED SKIP needs rot/plain\\.mov and rot/tagged\\.mov next to the out folder";
+    struct Case {
+        const char* name;
+        int imported;  // the main video with sound, then a sound file
+        std::vector<SelfTestGroup> groups;
+        Lines lines;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"all pass, three SKIPs among them", 2,
+         concat(std::vector<SelfTestGroup>{runRelinkGroup, runReloadGroup, upscaleSkip}, closing),
+         concat(concat(Lines{"base track: false", relinkSkip, reloadSkip, "UPSCALE SKIP .*"}, afterDownload),
+                Lines{"SELFTEST OK"}),
+         0},
+        {"MEDIA DELETE fails", 1, closing,
+         concat(concat(Lines{"base track: false", "MEDIA DELETE FAIL gone=true undo=true redo=false"}, afterMediaDelete),
+                Lines{"SELFTEST FAIL"}),
+         1},
+        {"RELOAD ROTATED SKIP", 2, {runRotatedReloadGroup, shortcuts},
+         {"base track: false", rotatedSkip, "SHORTCUTS OK .*", "SELFTEST FAIL"}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CollectedRun collected(media.path(), outer / "out", SelfTestServices{});
+        collected.run.project.assets.push_back(sampleAsset(MediaKind::video, 6, true, "a_main"));
+        if (k.imported > 1) collected.run.project.assets.push_back(sampleAsset(MediaKind::audio, 3, true, "b_tone"));
+        const auto verdict = SelfTestRunner(k.groups).run(collected.run);
+        expectLines(collected.lines, k.lines);
         EXPECT_EQ(verdict.exitStatus(), k.exitStatus);
     }
 }
@@ -192,6 +254,7 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                              "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*", "EXPORT OK freeze\\.mp4", "FREEZE FAIL shape=true held=false d=999\\.0 vs 999\\.0", "EXPORT OK reversed\\.mp4", "REVERSE FAIL length=0\\.0 start=999\\.0 end=999\\.0 forwards=999\\.0 audio=false", "EXPORT OK range\\.mp4", "RANGE FAIL length=0\\.0 kept=true opensOld=true snaps=true", "STICKY EDGE OK", "FILM PRINT OK worst=0\\.00\\d\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true", "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4", "SHAPES FAIL size=\\(0\\.0, 0\\.0\\) leftVsRight=0\\.0",
                              "SELFTEST FAIL"})
         expected.push_back(line);
+    expected.insert(expected.end() - 1, closingGroupLines.begin(), closingGroupLines.end());
     expectLines(collected.lines, expected);
     EXPECT_EQ(verdict.exitStatus(), 1);
     EXPECT_EQ(script.durations[0], 4.5);
@@ -222,7 +285,9 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
     EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("FOLDERS OK "); }),
               lines.end());
-    EXPECT_EQ(lines[lines.size() - 2].substr(0, 7), "SHAPES ");
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("SHAPES "); }),
+              lines.end());
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 12), "CAPTIONS OK ") << "the closing groups run to the end";
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

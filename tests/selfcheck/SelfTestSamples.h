@@ -46,4 +46,24 @@ inline void expectLines(const std::vector<std::string>& lines, const std::vector
         EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  !~ " << patterns[i];
 }
 
+// The closing groups' lines when all goes well, from DOWNLOAD to CAPTIONS, on media whose first sound file
+// is the download's source and whose first video with sound is the captions' main video.
+inline const std::vector<std::string> closingGroupLines{
+    "DOWNLOAD OK kept=true notes=true refusedPage=true refusedHTTP=true leftovers=0",
+    "MEDIA DELETE OK gone=true undo=true redo=true",
+    "SHOWING OK \\[\"dog\"\\] girl=\\[\"dog\"\\]",
+    "MOMENTS OK plain=\\d+\\.\\d\\d\\+\\d+\\.\\d\\d(,\\d+\\.\\d\\d\\+\\d+\\.\\d\\d)* "
+    "wanted=\\d+\\.\\d\\d\\+\\d+\\.\\d\\d(,\\d+\\.\\d\\d\\+\\d+\\.\\d\\d)*",
+    "MENTIONS OK every=true \\(20 clips, \\d+\\.\\ds\\) ramp=true .* count=true tags=true speech=true cut=true .* "
+    "time=true typed=true clip=true \\[\"Hi\", \"Hi·2\", \"A\", \"Song\", \"B\", \"A·2\", \"B·2\"\\] move=true "
+    "keep=true find=true plain=true remove=true end=true range=true look=true whole=true brief=true",
+    "LOCAL IMPROVE OK [^|]+ \\| gapless=true beats=true bar=true repeats=true trimmed=true song=true title=true "
+    "cuts=\\[[^|]*\\] \\| recipe=true length=[^|]* \\| longer=true end=[^|]* \\| only=true read=true [^|]* \\| "
+    "sfx=true placed=3 [^|]* \\| check=true lengths=true",
+    "SHORTCUTS OK find=true move=true steal=true saved=true reset=true menu=true",
+    "CAPTIONS draw white=(4[1-9]|[5-9]\\d|\\d{3,}) yellow=(1[1-9]|[2-9]\\d|\\d{3,}) elsewhere=0",
+    "CAPTIONS OK sound=true phrases=true \\[\"so here\\\\'s the thing\\.\", \"we made it\"\\] placed=true "
+    "follows=true \\[\"7\\.050\", \"7\\.900\"\\] fixed=true drawn=true removed=true trackGoes=true afresh=true "
+    "typing=true/true"};
+
 }  // namespace lumivane::testsupport

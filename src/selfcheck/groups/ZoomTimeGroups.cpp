@@ -155,10 +155,7 @@ std::string transitionsLine(const TransitionsResult& r) {
 
 void runTransitionsGroup(SelfTestRun& run) {
     const TransitionsResult result = measureTransitions();
-    run.log(transitionsLine(result));
-    // Two verdicts: the head of the dissolve, and the plan, dip and conceal together.
-    run.record(result.head);
-    run.record(result.plan && result.dip && result.conceal);
+    run.report(transitionsLine(result), result.passes());
 }
 
 }  // namespace lumivane
