@@ -1,6 +1,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -190,6 +191,17 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     // So do the download's page, its sample under the plain name and the note of where it came from.
     for (const char* name : {"page.html", "download-test/Test  Track One.wav", "download-test/Sources.txt"})
         EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(temp()));
+
+    // Tried again as a person would, into the same output folder: every group clears or replaces what the
+    // first run left there, and the run passes again (the download keeps its plain name).
+    const Finished again = run({"--selftest", q(media.path()), q(out)}, {{"XDG_DATA_HOME", q(sandbox / "data")}});
+    expectLines(again.lines, expected);
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "download-test/Test  Track One.wav"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out / "download-test"), {}), 2)
+        << "the sample and its note, no second copy";
+    EXPECT_EQ(filesUnder(sandbox / "home"), home);
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 
