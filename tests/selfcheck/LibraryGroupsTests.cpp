@@ -198,6 +198,15 @@ TEST_F(LibraryGroups, RotatedReloadThatIgnoresTheTagFails) {
     EXPECT_FALSE(run.allPassed());
 }
 
+TEST_F(LibraryGroups, RotatedReloadWhoseMovieDoesNotImportFails) {
+    fs::create_directories(sandbox / "rot");
+    putFile(sandbox / "rot/plain.mov", "not a movie");
+    fs::copy_file(taggedMovie(), sandbox / "rot/tagged.mov");
+    runRotatedReloadGroup(run);
+    EXPECT_EQ(collected.lines, Lines{"RELOAD ROTATED FAIL no import"});
+    EXPECT_FALSE(run.allPassed());
+}
+
 TEST_F(LibraryGroups, RotatedReloadWithoutAFixtureSkipsAndCountsAsAFailure) {
     putRotated(plainMovie(), {});
     runRotatedReloadGroup(run);

@@ -75,7 +75,10 @@ void runRotatedReloadGroup(SelfTestRun& run) {
     if (result.end == RotatedReloadEnd::missingFixture) {
         run.log(rotatedReloadSkipLine);
         run.record(false);
-    } else if (!result.end) {
+    } else if (result.end == RotatedReloadEnd::nothingImported) {
+        // The movies are there but did not import: the check could not be made, which is no pass.
+        run.report("RELOAD ROTATED FAIL no import", false);
+    } else {
         run.log(rotatedReloadLine(result.measured));
         run.record(rotatedReloadPasses(result.measured));
     }
