@@ -9,6 +9,8 @@
 #include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/LocalAddGroup.h"
 #include "selfcheck/groups/LocalTitleGroup.h"
+#include "selfcheck/groups/MagicDraftCalls.h"
+#include "selfcheck/groups/MagicDraftCheck.h"
 #include "selfcheck/groups/RampGroup.h"
 #include "selfcheck/groups/RelinkGroup.h"
 #include "selfcheck/groups/ReloadGroup.h"
@@ -39,8 +41,10 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
+        runMagicDraftCalls,  // MAGIC DRAFT FAIL no video with sound; else the draft for its check
         // The closing stage: MAGIC DRAFT, AGENT CONNECT, DOWNLOAD, MEDIA DELETE, the planner checks, SHORTCUTS,
         // CAPTIONS; the runner then writes the verdict.
+        runMagicDraftCheck,  // MAGIC DRAFT, with a line per differing replay order among the first three
     };
 }
 

@@ -159,6 +159,8 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
                  "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
                  "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+",
+                 "MAGIC DRAFT OK speed=true ramp=true untouched=true replay=true failing=0/21 shape=true "
+                 "edits=\\d+ startFree=([2-9]|\\d{2,}) refused=true",
                  "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
