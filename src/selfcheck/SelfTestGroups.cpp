@@ -11,6 +11,8 @@
 #include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/LocalAddGroup.h"
 #include "selfcheck/groups/LocalTitleGroup.h"
+#include "selfcheck/groups/MagicDraftCalls.h"
+#include "selfcheck/groups/MagicDraftCheck.h"
 #include "selfcheck/groups/MediaDeleteGroup.h"
 #include "selfcheck/groups/PlannerChecksGroup.h"
 #include "selfcheck/groups/RampGroup.h"
@@ -44,7 +46,9 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
-        // The closing stage opens with MAGIC DRAFT, then AGENT CONNECT.
+        runMagicDraftCalls,  // MAGIC DRAFT FAIL no video with sound; else the draft for its check
+        // The closing stage.
+        runMagicDraftCheck,     // MAGIC DRAFT, with a line per differing replay order among the first three
         runDownloadGroup,       // DOWNLOAD
         runMediaDeleteGroup,    // MEDIA DELETE
         runPlannerChecksGroup,  // SHOWING, MOMENTS, MENTIONS, LOCAL IMPROVE (only LOCAL IMPROVE counts)

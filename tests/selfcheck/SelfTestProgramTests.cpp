@@ -164,6 +164,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
                  "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+"};
     // The closing stage: the download's source is b_tone.wav, the captions' main video a_main.mp4.
+    expected.push_back(magicDraftOKLine);
     expected.insert(expected.end(), closingGroupLines.begin(), closingGroupLines.end());
     expected.push_back("SELFTEST OK");
     expectLines(finished.lines, expected);

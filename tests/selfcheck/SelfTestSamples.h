@@ -48,6 +48,11 @@ inline void expectLines(const std::vector<std::string>& lines, const std::vector
 
 // The closing groups' lines when all goes well, from DOWNLOAD to CAPTIONS, on media whose first sound file
 // is the download's source and whose first video with sound is the captions' main video.
+// The check of the draft that the tool calls edited, which opens the closing stage.
+inline const std::string magicDraftOKLine =
+    "MAGIC DRAFT OK speed=true ramp=true untouched=true replay=true failing=0/21 shape=true "
+    "edits=\\d+ startFree=([2-9]|\\d{2,}) refused=true";
+
 inline const std::vector<std::string> closingGroupLines{
     "DOWNLOAD OK kept=true notes=true refusedPage=true refusedHTTP=true leftovers=0",
     "MEDIA DELETE OK gone=true undo=true redo=true",
