@@ -5,10 +5,12 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/AutoPlanGroup.h"
 #include "selfcheck/groups/CaptionGroups.h"
 #include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/LocalAddGroup.h"
 #include "selfcheck/groups/LocalTitleGroup.h"
+#include "selfcheck/groups/McpToolsGroup.h"
 #include "selfcheck/groups/RampGroup.h"
 #include "selfcheck/groups/RelinkGroup.h"
 #include "selfcheck/groups/ReloadGroup.h"
@@ -39,6 +41,8 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
+        runAutoPlanGroup,      // the library's videos analysed, AUTO PLAN
+        runMcpToolsGroup,      // MCP TOOLS
         // The closing stage: MAGIC DRAFT, AGENT CONNECT, DOWNLOAD, MEDIA DELETE, the planner checks, SHORTCUTS,
         // CAPTIONS; the runner then writes the verdict.
     };

@@ -159,6 +159,10 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
                  "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
                  "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+",
+                 "AUTO PLAN OK bpm=128\\.\\d beats=\\d+ steady=true shots=([2-9]|\\d{2,}) onBeat=true onBar=true "
+                 "inside=true clash=false built=true",
+                 "MCP TOOLS OK v1=\\[\"0\\.0-2\\.5\", \"3\\.0-4\\.0\"\\] grade=true audio=true undo=true "
+                 "error=No clip with id nope\\. get_project has them\\.",
                  "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
