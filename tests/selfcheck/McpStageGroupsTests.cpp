@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "SelfTestSamples.h"
+#include "analysis/AnalysisCache.h"
 #include "editor/EditorModel.h"
 #include "platform/TempFolder.h"
 #include "selfcheck/SelfTestClip.h"
@@ -15,6 +17,7 @@
 #include "selfcheck/kit/CheckPredicates.h"
 #include "selfcheck/kit/Probes.h"
 #include "selfcheck/kit/SelfTestEditor.h"
+#include "support/MediaFixtures.h"
 
 namespace lumivane {
 namespace {
@@ -224,6 +227,39 @@ TEST(AutoPlanGroup, PlansOverMadeUpVideosAndAnExactSong) {
     beatless.energy.clear();
     EXPECT_FALSE(measureAutoPlan(beatless, project, videos, "/nonexistent/beat128.caf")) << "a plan without music";
     EXPECT_EQ(autoPlanLine(std::nullopt), "AUTO PLAN FAIL no plan");
+}
+
+TEST(AutoPlanGroup, AnalysesTheLibrarysVideosInOrder) {
+    TempFolder media;
+    const auto asset = [&](MediaKind kind, const std::string& name, const Arguments& arguments) {
+        MediaAsset a = sampleAsset(kind, 1, false, name);
+        a.path = makeMediaFile(media, name, arguments).string();
+        return a;
+    };
+    const MediaAsset first = asset(MediaKind::video, "first.mp4", joined(videoInput("testsrc", 160, 90, 25, 1), h264Options()));
+    const MediaAsset tone = asset(MediaKind::audio, "tone.wav", joined(sineInput(44100, 1), Arguments{"-c:a", "pcm_s16le"}));
+    MediaAsset missing = sampleAsset(MediaKind::video, 1, false, "missing");
+    missing.path = (media.path() / "missing.mp4").string();
+    MediaAsset second = asset(MediaKind::video, "second.mp4", joined(videoInput("testsrc2", 160, 90, 25, 1), h264Options()));
+    // A converted copy is what is read.
+    second.playablePath = second.path;
+    second.path = (media.path() / "gone.mov").string();
+    Project project;
+    project.assets.assign({second, tone, missing, first});
+
+    const std::vector<AnalysedAsset> analysed = analyseLibraryVideos(project, std::chrono::minutes(5));
+    ASSERT_EQ(analysed.size(), 2u);
+    EXPECT_EQ(analysed[0].first, second);
+    EXPECT_EQ(analysed[1].first, first);
+    EXPECT_FALSE(analysed[0].second.samples.empty());
+    // The analyses are kept in this process's home, and the sound file was never analysed.
+    const std::string home = std::getenv("LUMIVANE_HOME");
+    for (const std::string& video : {first.path, *second.playablePath}) {
+        const auto cache = analysisCacheURL(video, "clip");
+        EXPECT_TRUE(cache.string().starts_with(home)) << cache;
+        EXPECT_TRUE(std::filesystem::exists(cache)) << cache;
+    }
+    EXPECT_FALSE(std::filesystem::exists(analysisCacheURL(tone.path, "clip")));
 }
 
 TEST(McpToolsAnswers, ListedClipIDs) {
