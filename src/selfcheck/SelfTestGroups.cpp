@@ -5,6 +5,7 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/AutoPlanGroup.h"
 #include "selfcheck/groups/CaptionChecksGroup.h"
 #include "selfcheck/groups/CaptionGroups.h"
 #include "selfcheck/groups/DownloadGroup.h"
@@ -13,6 +14,7 @@
 #include "selfcheck/groups/LocalTitleGroup.h"
 #include "selfcheck/groups/MagicDraftCalls.h"
 #include "selfcheck/groups/MagicDraftCheck.h"
+#include "selfcheck/groups/McpToolsGroup.h"
 #include "selfcheck/groups/MediaDeleteGroup.h"
 #include "selfcheck/groups/PlannerChecksGroup.h"
 #include "selfcheck/groups/RampGroup.h"
@@ -46,6 +48,8 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
+        runAutoPlanGroup,    // the library's videos analysed, AUTO PLAN
+        runMcpToolsGroup,    // MCP TOOLS
         runMagicDraftCalls,  // MAGIC DRAFT FAIL no video with sound; else the draft for its check
         // The closing stage.
         runMagicDraftCheck,     // MAGIC DRAFT, with a line per differing replay order among the first three

@@ -163,6 +163,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
                  "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
                  "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+"};
+    expected.insert(expected.end(), toolStageLines.begin(), toolStageLines.end());
     // The closing stage: the download's source is b_tone.wav, the captions' main video a_main.mp4.
     expected.push_back(magicDraftOKLine);
     expected.insert(expected.end(), closingGroupLines.begin(), closingGroupLines.end());

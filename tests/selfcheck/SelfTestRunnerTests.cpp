@@ -254,6 +254,7 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
                              "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*", "EXPORT OK freeze\\.mp4", "FREEZE FAIL shape=true held=false d=999\\.0 vs 999\\.0", "EXPORT OK reversed\\.mp4", "REVERSE FAIL length=0\\.0 start=999\\.0 end=999\\.0 forwards=999\\.0 audio=false", "EXPORT OK range\\.mp4", "RANGE FAIL length=0\\.0 kept=true opensOld=true snaps=true", "STICKY EDGE OK", "FILM PRINT OK worst=0\\.00\\d\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true", "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4", "SHAPES FAIL size=\\(0\\.0, 0\\.0\\) leftVsRight=0\\.0",
                              "SELFTEST FAIL"})
         expected.push_back(line);
+    expected.insert(expected.end() - 1, toolStageLines.begin(), toolStageLines.end());
     expected.insert(expected.end() - 1, magicDraftOKLine);
     expected.insert(expected.end() - 1, closingGroupLines.begin(), closingGroupLines.end());
     expectLines(collected.lines, expected);
@@ -286,10 +287,13 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
     EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("FOLDERS OK "); }),
               lines.end());
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("SHAPES "); }),
-              lines.end());
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("MAGIC DRAFT OK "); }),
-              lines.end());
+    const auto at = [&lines](std::string_view start) {
+        return std::find_if(lines.begin(), lines.end(), [start](const std::string& l) { return l.starts_with(start); });
+    };
+    for (const char* start : {"SHAPES ", "AUTO PLAN OK ", "MCP TOOLS OK "}) ASSERT_NE(at(start), lines.end()) << start;
+    EXPECT_EQ(*(at("SHAPES ") + 1), *at("AUTO PLAN OK ")) << "the tool server's stage follows the media stretch";
+    EXPECT_EQ(*(at("AUTO PLAN OK ") + 1), *at("MCP TOOLS OK "));
+    EXPECT_NE(at("MAGIC DRAFT OK "), lines.end());
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 12), "CAPTIONS OK ") << "the closing groups run to the end";
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);

@@ -48,6 +48,13 @@ inline void expectLines(const std::vector<std::string>& lines, const std::vector
 
 // The closing groups' lines when all goes well, from DOWNLOAD to CAPTIONS, on media whose first sound file
 // is the download's source and whose first video with sound is the captions' main video.
+// The tool server's stage, after the media stretch.
+inline const std::vector<std::string> toolStageLines{
+    "AUTO PLAN OK bpm=128\\.\\d beats=\\d+ steady=true shots=([2-9]|\\d{2,}) onBeat=true onBar=true inside=true "
+    "clash=false built=true",
+    "MCP TOOLS OK v1=\\[\"0\\.0-2\\.5\", \"3\\.0-4\\.0\"\\] grade=true audio=true undo=true "
+    "error=No clip with id nope\\. get_project has them\\."};
+
 // The check of the draft that the tool calls edited, which opens the closing stage.
 inline const std::string magicDraftOKLine =
     "MAGIC DRAFT OK speed=true ramp=true untouched=true replay=true failing=0/21 shape=true "
