@@ -9,6 +9,7 @@
 #include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/LocalAddGroup.h"
 #include "selfcheck/groups/LocalTitleGroup.h"
+#include "selfcheck/groups/McpMoreGroup.h"
 #include "selfcheck/groups/RampGroup.h"
 #include "selfcheck/groups/RelinkGroup.h"
 #include "selfcheck/groups/ReloadGroup.h"
@@ -39,6 +40,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runLocalAddGroup,        // LOCAL ADD
         runMediaStretch,       // LOCAL COMBINED … SHAPES, the test song (its own table)
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
+        runMcpMoreGroup,       // MCP MORE (after MCP TOOLS, before the MAGIC DRAFT calls)
         // The closing stage: MAGIC DRAFT, AGENT CONNECT, DOWNLOAD, MEDIA DELETE, the planner checks, SHORTCUTS,
         // CAPTIONS; the runner then writes the verdict.
     };
