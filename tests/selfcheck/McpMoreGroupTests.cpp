@@ -7,6 +7,7 @@
 
 #include "SelfTestSamples.h"
 #include "agents/tools/MCPToolSeams.h"
+#include "analysis/Transcripts.h"
 #include "platform/TempFolder.h"
 #include "selfcheck/ImportInTime.h"
 #include "selfcheck/SelfTestClip.h"
@@ -25,7 +26,9 @@ Clip clipOf(ClipKind kind, const Project& project, double start, double duration
     return selfTestClip(kind, track, std::nullopt, start, duration);
 }
 
-Marker marker(double time, std::string name, Marker::Tint tint) { return Marker{Uuid::random(), time, std::move(name), tint}; }
+Marker marker(double time, std::string name, Marker::Tint tint) {
+    return Marker{Uuid::random(), time, std::move(name), tint};
+}
 
 TEST(McpMoreJudges, MarkersAreReadInTimeOrderWithTheFirstTint) {
     using T = Marker::Tint;
@@ -259,7 +262,8 @@ TEST(McpMoreJudges, DuplicateAndTrack) {
         double gain;
         bool holds;
     };
-    for (const TrackCase& c : {TrackCase{true, -3.0, true}, TrackCase{false, -3.0, false}, TrackCase{true, -2.99, false}}) {
+    for (const TrackCase& c :
+         {TrackCase{true, -3.0, true}, TrackCase{false, -3.0, false}, TrackCase{true, -2.99, false}}) {
         Project project;
         project.audioTracks.edit(0).muted = c.muted;
         project.audioTracks.edit(0).gainDB = c.gain;
@@ -404,7 +408,8 @@ TEST(McpMoreLine, EntriesInPlainStringOrder) {
     EXPECT_TRUE(mcpMorePasses(passing));
     McpMoreChecks failing = passing;
     failing["export"] = false;
-    EXPECT_EQ(mcpMoreLine(failing), "MCP MORE FAIL bad_font=true captions=true captions_off=true export=false undo=true");
+    EXPECT_EQ(mcpMoreLine(failing),
+              "MCP MORE FAIL bad_font=true captions=true captions_off=true export=false undo=true");
     EXPECT_FALSE(mcpMorePasses(failing));
 }
 
@@ -417,7 +422,8 @@ TEST(McpMoreGroup, WithoutAGateVideoNoCallIsMade) {
     const Case cases[] = {
         {{sampleAsset(MediaKind::video, 6, false)}, "a silent video"},
         {{sampleAsset(MediaKind::video, 3.99, true)}, "a video with sound shorter than 4 s"},
-        {{sampleAsset(MediaKind::audio, 6, true), sampleAsset(MediaKind::video, 2, false)}, "sound only in an audio file"},
+        {{sampleAsset(MediaKind::audio, 6, true), sampleAsset(MediaKind::video, 2, false)},
+         "sound only in an audio file"},
         {{}, "no media"},
     };
     useProgramTools();
@@ -452,8 +458,10 @@ TEST(McpMoreGroup, PassesOnASpeakingVideo) {
     } unhurried;
 
     TempFolder media, out;
-    const fs::path silent = makeMediaFile(media, "a_silent.mp4", joined(videoInput("testsrc", 160, 90, 25, 5), h264Options()));
-    const fs::path talk = makeSpeechMovie(media, "b_talk.mp4", {{0.3, "Hello there, this is a short test."}, {2.5, ""}});
+    const fs::path silent =
+        makeMediaFile(media, "a_silent.mp4", joined(videoInput("testsrc", 160, 90, 25, 5), h264Options()));
+    const fs::path talk =
+        makeSpeechMovie(media, "b_talk.mp4", {{0.3, "Hello there, this is a short test."}, {2.5, ""}});
     ASSERT_FALSE(silent.empty());
     ASSERT_FALSE(talk.empty());
     fs::create_directory(out / "mcp-export.mp4");
@@ -474,8 +482,14 @@ TEST(McpMoreGroup, PassesOnASpeakingVideo) {
                   "export=true export_refused_in_magic=true freeze=true in_out=true markers=true reverse=true "
                   "search=true solid=true title=true track=true transform=true undo=true"});
     EXPECT_TRUE(collected.run.allPassed());
-    EXPECT_EQ(out.entries(), std::vector<std::string>{"mcp-export.mp4"}) << "the export went, the planted folder stayed";
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"mcp-export.mp4"})
+        << "the export went, the planted folder stayed";
     EXPECT_EQ(contentsOf(out / "mcp-export.mp4/kept.txt"), "planted");
+    // The captions were made from what the recogniser heard in the clip's 3 s.
+    const auto heard = Transcripts::shared().transcript(talk.string());
+    ASSERT_TRUE(heard);
+    ASSERT_FALSE(heard->words.empty());
+    EXPECT_LT(heard->words.front().start, 3.0);
 }
 
 }  // namespace

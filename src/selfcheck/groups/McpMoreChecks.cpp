@@ -21,7 +21,9 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::vector<Clip> clipList(const Project& project) { return std::vector<Clip>(project.clips.begin(), project.clips.end()); }
+std::vector<Clip> clipList(const Project& project) {
+    return std::vector<Clip>(project.clips.begin(), project.clips.end());
+}
 
 const Clip* clipWithID(const Project& project, const std::optional<Uuid>& id) {
     return id ? clip(project, *id) : nullptr;
@@ -156,7 +158,8 @@ bool undoHolds(const Project& project) { return project.clips.empty() && !projec
 bool mcpMorePasses(const McpMoreChecks& checks) { return !checks.empty() && allChecksPassed(checks); }
 
 std::string mcpMoreLine(const McpMoreChecks& checks) {
-    return "MCP MORE " + ReportText::verdict(mcpMorePasses(checks)) + " " + ReportText::checks(sortedCheckResults(checks));
+    return "MCP MORE " + ReportText::verdict(mcpMorePasses(checks)) + " " +
+           ReportText::checks(sortedCheckResults(checks));
 }
 
 }  // namespace lumivane

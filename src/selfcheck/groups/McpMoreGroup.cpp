@@ -2,6 +2,7 @@
 
 #include "agents/MCPDraft.h"
 #include "editor/EditorModel.h"
+#include "media/MediaStore.h"
 #include "selfcheck/groups/ToolGroupSetUp.h"
 
 namespace lumivane {
@@ -104,6 +105,14 @@ void checkExportAndUndo(McpMoreStretch& s) {
     s.checks["undo"] = undoHolds(s.project());
 }
 
+// The editor's media store opens the loaded project's files one after another in the background, and the
+// tools reach a video's sound through what the store opened (set_captions transcribes it from there): the
+// calls begin once the gate video's opening has ended, looked at every 50 ms for at most 2 minutes.
+void awaitOpened(const SelfTestRun& run, EditorModel& editor, const Uuid& asset) {
+    for (int look = 0; look < 2400 && editor.media().opening.contains(asset); ++look)
+        run.limits().pause(std::chrono::milliseconds(50));
+}
+
 }  // namespace
 
 void runMcpMoreGroup(SelfTestRun& run) {
@@ -111,6 +120,7 @@ void runMcpMoreGroup(SelfTestRun& run) {
     start.editor->setExportTarget("selftest", run.outDir().string());
     McpMoreChecks checks;
     if (start.gate) {
+        awaitOpened(run, *start.editor, start.gate->id);
         const ToolOutcome added =
             runToolCall("add_clip", {{"asset_id", start.gate->id.string()}, {"duration", 3.0}}, nullptr, *start.editor);
         McpMoreStretch stretch{run, *start.editor, checks, addedItemID(added.result).value_or(""), std::nullopt};
