@@ -59,9 +59,19 @@ protected:
 };
 
 TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
-    TempFolder media, outer;
-    makeMediaFile(media, "a_main.mp4", joined(videoInput("testsrc2", 320, 180, 30, 6), sineInput(44100, 6),
-                                              h264Options(), aacOptions(), Arguments{"-shortest"}));
+    TempFolder media, outer, spoken;
+    // The first video with sound of at least 4 s: a voice for its first 3 s (the tool calls caption it), a tone
+    // after them.
+    const std::filesystem::path voice =
+        makeSpeechSound(spoken, "voice.wav", {{0.2, "Hello there, this is the main clip."}});
+    ASSERT_FALSE(voice.empty());
+    makeMediaFile(media, "a_main.mp4",
+                  joined(videoInput("testsrc2", 320, 180, 30, 6), Arguments{"-i", voice.string()}, sineInput(44100, 3),
+                         Arguments{"-filter_complex",
+                                   "[1:a]aresample=44100,apad=whole_dur=3,atrim=0:3[voice];"
+                                   "[voice][2:a]concat=n=2:v=0:a=1[a]",
+                                   "-map", "0:v", "-map", "[a]"},
+                         h264Options(), aacOptions(), Arguments{"-shortest"}));
     makeMediaFile(media, "b_tone.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
     makeMediaFile(media, "c_second.mp4", joined(videoInput("testsrc", 320, 180, 25, 2), h264Options()));
     putFile(media / ".DS_Store", "folder view settings");
@@ -159,6 +169,9 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
                  "FILM PRINT OK worst=0\\.00[01]\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true",
                  "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4",
                  "SHAPES OK size=\\(1080\\.0, 1920\\.0\\) leftVsRight=\\d+\\.\\d+",
+                 "MCP MORE OK bad_font=true captions=true captions_off=true delete=true detach=true duplicate=true "
+                 "export=true export_refused_in_magic=true freeze=true in_out=true markers=true reverse=true "
+                 "search=true solid=true title=true track=true transform=true undo=true",
                  "SELFTEST OK"});
     EXPECT_EQ(finished.exitStatus, 0);
     auto saved = readProjectFile(out / "selftest.lumi");
@@ -181,6 +194,9 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     for (const char* name : {"ducked.wav", "loud_14.wav", "freeze.mp4", "reversed.mp4", "range.mp4", "vertical_left.mp4",
                              "vertical_right.mp4", "beat128.caf"})
         EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
+    // The tool calls' export went again.
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("mcp-export")) << entry.path();
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 

@@ -82,8 +82,8 @@ std::filesystem::path makeSpokenFile(const TempFolder& folder, const std::string
                     output, name);
 }
 
-std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
-                                      const std::vector<SpeechPart>& parts, bool picture) {
+std::filesystem::path makeSpeechSound(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts) {
     Arguments inputs;
     int count = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -101,9 +101,13 @@ std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::strin
     std::string graph;
     for (int i = 0; i < count; ++i) graph += "[" + std::to_string(i) + ":a]";
     graph += "concat=n=" + std::to_string(count) + ":v=0:a=1[a]";
-    const auto sound = makeMediaFile(folder, name + ".sound.wav",
-                                     joined(inputs, Arguments{"-filter_complex", graph, "-map", "[a]", "-ar", "16000",
-                                                              "-ac", "1", "-c:a", "pcm_s16le"}));
+    return makeMediaFile(folder, name, joined(inputs, Arguments{"-filter_complex", graph, "-map", "[a]", "-ar", "16000",
+                                                                "-ac", "1", "-c:a", "pcm_s16le"}));
+}
+
+std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts, bool picture) {
+    const auto sound = makeSpeechSound(folder, name + ".sound.wav", parts);
     if (sound.empty()) return {};
     Arguments movie{"-i", sound.string()};
     if (picture)
