@@ -14,6 +14,7 @@
 #include "selfcheck/groups/LocalTitleGroup.h"
 #include "selfcheck/groups/MagicDraftCalls.h"
 #include "selfcheck/groups/MagicDraftCheck.h"
+#include "selfcheck/groups/McpMoreGroup.h"
 #include "selfcheck/groups/McpToolsGroup.h"
 #include "selfcheck/groups/MediaDeleteGroup.h"
 #include "selfcheck/groups/PlannerChecksGroup.h"
@@ -50,6 +51,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
         runAutoPlanGroup,    // the library's videos analysed, AUTO PLAN
         runMcpToolsGroup,    // MCP TOOLS
+        runMcpMoreGroup,     // MCP MORE
         runMagicDraftCalls,  // MAGIC DRAFT FAIL no video with sound; else the draft for its check
         // The closing stage.
         runMagicDraftCheck,     // MAGIC DRAFT, with a line per differing replay order among the first three

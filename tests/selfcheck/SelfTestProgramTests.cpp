@@ -60,9 +60,19 @@ protected:
 };
 
 TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
-    TempFolder media, outer;
-    makeMediaFile(media, "a_main.mp4", joined(videoInput("testsrc2", 320, 180, 30, 6), sineInput(44100, 6),
-                                              h264Options(), aacOptions(), Arguments{"-shortest"}));
+    TempFolder media, outer, spoken;
+    // The first video with sound of at least 4 s: a voice for its first 3 s (the tool calls caption it), a tone
+    // after them.
+    const std::filesystem::path voice =
+        makeSpeechSound(spoken, "voice.wav", {{0.2, "Hello there, this is the main clip."}});
+    ASSERT_FALSE(voice.empty());
+    makeMediaFile(media, "a_main.mp4",
+                  joined(videoInput("testsrc2", 320, 180, 30, 6), Arguments{"-i", voice.string()}, sineInput(44100, 3),
+                         Arguments{"-filter_complex",
+                                   "[1:a]aresample=44100,apad=whole_dur=3,atrim=0:3[voice];"
+                                   "[voice][2:a]concat=n=2:v=0:a=1[a]",
+                                   "-map", "0:v", "-map", "[a]"},
+                         h264Options(), aacOptions(), Arguments{"-shortest"}));
     makeMediaFile(media, "b_tone.wav", joined(sineInput(44100, 3), Arguments{"-c:a", "pcm_s16le"}));
     makeMediaFile(media, "c_second.mp4", joined(videoInput("testsrc", 320, 180, 25, 2), h264Options()));
     putFile(media / ".DS_Store", "folder view settings");
@@ -193,6 +203,9 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     // So do the download's page, its sample under the plain name and the note of where it came from.
     for (const char* name : {"page.html", "download-test/Test  Track One.wav", "download-test/Sources.txt"})
         EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
+    // The tool calls' export went again.
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("mcp-export")) << entry.path();
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 
     // Tried again as a person would, into the same output folder: every group clears or replaces what the

@@ -290,9 +290,11 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     const auto at = [&lines](std::string_view start) {
         return std::find_if(lines.begin(), lines.end(), [start](const std::string& l) { return l.starts_with(start); });
     };
-    for (const char* start : {"SHAPES ", "AUTO PLAN OK ", "MCP TOOLS OK "}) ASSERT_NE(at(start), lines.end()) << start;
+    for (const char* start : {"SHAPES ", "AUTO PLAN OK ", "MCP TOOLS OK ", "MCP MORE OK "})
+        ASSERT_NE(at(start), lines.end()) << start;
     EXPECT_EQ(*(at("SHAPES ") + 1), *at("AUTO PLAN OK ")) << "the tool server's stage follows the media stretch";
     EXPECT_EQ(*(at("AUTO PLAN OK ") + 1), *at("MCP TOOLS OK "));
+    EXPECT_EQ(*(at("MCP TOOLS OK ") + 1), *at("MCP MORE OK "));
     EXPECT_NE(at("MAGIC DRAFT OK "), lines.end());
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 12), "CAPTIONS OK ") << "the closing groups run to the end";
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");

@@ -53,7 +53,11 @@ inline const std::vector<std::string> toolStageLines{
     "AUTO PLAN OK bpm=128\\.\\d beats=\\d+ steady=true shots=([2-9]|\\d{2,}) onBeat=true onBar=true inside=true "
     "clash=false built=true",
     "MCP TOOLS OK v1=\\[\"0\\.0-2\\.5\", \"3\\.0-4\\.0\"\\] grade=true audio=true undo=true "
-    "error=No clip with id nope\\. get_project has them\\."};
+    "error=No clip with id nope\\. get_project has them\\.",
+    // The tool calls export through their own editor's queue, never a stand-in engine.
+    "MCP MORE OK bad_font=true captions=true captions_off=true delete=true detach=true duplicate=true export=true "
+    "export_refused_in_magic=true freeze=true in_out=true markers=true reverse=true search=true solid=true title=true "
+    "track=true transform=true undo=true"};
 
 // The check of the draft that the tool calls edited, which opens the closing stage.
 inline const std::string magicDraftOKLine =

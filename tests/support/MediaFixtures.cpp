@@ -82,8 +82,12 @@ std::filesystem::path makeSpokenFile(const TempFolder& folder, const std::string
                     output, name);
 }
 
-std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
-                                      const std::vector<SpeechPart>& parts, bool picture) {
+namespace {
+
+// The stretches in the WAV file `name`; the spoken ones first in files named `partsName` + ".part" + their
+// index + ".wav".
+std::filesystem::path speechSound(const TempFolder& folder, const std::string& partsName, const std::string& name,
+                                  const std::vector<SpeechPart>& parts) {
     Arguments inputs;
     int count = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -92,7 +96,7 @@ std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::strin
             ++count;
         }
         if (!parts[i].text.empty()) {
-            const auto spoken = makeSpokenFile(folder, name + ".part" + std::to_string(i) + ".wav", parts[i].text);
+            const auto spoken = makeSpokenFile(folder, partsName + ".part" + std::to_string(i) + ".wav", parts[i].text);
             if (spoken.empty()) return {};
             inputs = joined(inputs, Arguments{"-i", spoken.string()});
             ++count;
@@ -101,9 +105,20 @@ std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::strin
     std::string graph;
     for (int i = 0; i < count; ++i) graph += "[" + std::to_string(i) + ":a]";
     graph += "concat=n=" + std::to_string(count) + ":v=0:a=1[a]";
-    const auto sound = makeMediaFile(folder, name + ".sound.wav",
-                                     joined(inputs, Arguments{"-filter_complex", graph, "-map", "[a]", "-ar", "16000",
-                                                              "-ac", "1", "-c:a", "pcm_s16le"}));
+    return makeMediaFile(folder, name, joined(inputs, Arguments{"-filter_complex", graph, "-map", "[a]", "-ar", "16000",
+                                                                "-ac", "1", "-c:a", "pcm_s16le"}));
+}
+
+}  // namespace
+
+std::filesystem::path makeSpeechSound(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts) {
+    return speechSound(folder, name, name, parts);
+}
+
+std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts, bool picture) {
+    const auto sound = speechSound(folder, name, name + ".sound.wav", parts);
     if (sound.empty()) return {};
     Arguments movie{"-i", sound.string()};
     if (picture)

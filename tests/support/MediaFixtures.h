@@ -60,6 +60,10 @@ struct SpeechPart {
     double silence = 0;
     std::string text;
 };
+// The stretches one after another in a WAV file (16 kHz mono); the spoken stretches' own files are made
+// beside it, named after it.
+std::filesystem::path makeSpeechSound(const TempFolder& folder, const std::string& name,
+                                      const std::vector<SpeechPart>& parts);
 // The stretches one after another as AAC sound (16 kHz mono) in an MP4 with a 160 × 120 test picture of the
 // same length, or without a picture in an M4A file when `picture` is false.
 std::filesystem::path makeSpeechMovie(const TempFolder& folder, const std::string& name,
