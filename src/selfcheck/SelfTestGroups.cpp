@@ -5,6 +5,7 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/AgentConnectGroup.h"
 #include "selfcheck/groups/CaptionGroups.h"
 #include "selfcheck/groups/HistoryGroup.h"
 #include "selfcheck/groups/LocalAddGroup.h"
@@ -41,6 +42,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         // The tool server's stage: AUTO PLAN, MCP TOOLS, MCP MORE, the calls inside the MAGIC DRAFT draft.
         // The closing stage: MAGIC DRAFT, AGENT CONNECT, DOWNLOAD, MEDIA DELETE, the planner checks, SHORTCUTS,
         // CAPTIONS; the runner then writes the verdict.
+        runAgentConnectGroup,  // AGENT CONNECT
     };
 }
 
