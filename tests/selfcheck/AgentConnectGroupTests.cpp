@@ -28,6 +28,13 @@ using namespace std::chrono_literals;
 
 const std::string kAfterDisconnect = "model = \"x\"\n\n[mcp_servers.other]\ncommand = \"other\"\n\n[features]\njs_repl = false\n";
 
+// The launchers start this build's program.
+SelfTestServices withProgram() {
+    SelfTestServices services;
+    services.programFile = LUMIVANE_PROGRAM;
+    return services;
+}
+
 // A tool server of the test's own on a free port, with its own preferences and a two-tool table; it
 // writes the port file of the test's home, where the bridge looks. The application has an icon, as the
 // program's has.
@@ -56,13 +63,12 @@ struct ConnectFixture {
     }
     ~ConnectFixture() { QGuiApplication::setWindowIcon(QIcon()); }
 
-    // The launcher runs this build's program; `probe` stands in for the real run when given.
+    // `probe` stands in for the real launcher run when given.
     AgentConnectSetUp setUp(std::function<std::optional<std::string>(const fs::path&)> probe = {}) {
         AgentConnectSetUp s;
         s.server = server.get();
         s.preferences = &preferences;
         s.tools = &tools;
-        s.executable = LUMIVANE_PROGRAM;
         s.pause = [this](std::chrono::milliseconds pause) { pauses.push_back(pause); };
         if (probe)
             s.probe = [this, probe](const fs::path& launcher) {
@@ -94,7 +100,7 @@ TEST(AgentConnectGroup, SetsUpTheAppsInItsTestHomeAndItsLauncherReachesTheRunsSe
         putFile(home / ".codex/config.toml.before-lumivane", "an earlier run's backup");
         putFile(home / "stale.txt", "left behind");
 
-        CollectedRun collected(out.path(), out.path(), SelfTestServices{});
+        CollectedRun collected(out.path(), out.path(), withProgram());
         runAgentConnectGroupOn(collected.run, f.setUp());
         expectLines(collected.lines, {c.line});
         EXPECT_EQ(collected.run.allPassed(), !c.claudeAppDisconnected);
@@ -124,7 +130,7 @@ TEST(AgentConnectGroup, AnAnswerTheServerNeverGaveIsNoPass) {
     const std::string printed = bridgesOwn->dump() + "\n";
     ASSERT_NE(printed.find("\"lumivane\""), std::string::npos);
     TempFolder out;
-    CollectedRun collected(out.path(), out.path(), SelfTestServices{});
+    CollectedRun collected(out.path(), out.path(), withProgram());
     runAgentConnectGroupOn(collected.run, f.setUp([&](const fs::path&) { return printed; }));
     expectLines(collected.lines, {"AGENT CONNECT FAIL codex=true off=true backup=true claude=true launcher=false"});
     EXPECT_EQ(f.probes, 1);
@@ -148,7 +154,7 @@ TEST(AgentConnectGroup, AnIncompleteExtensionFailsClaudeAlone) {
         AgentConnectSetUp setUp = f.setUp([](const fs::path&) { return std::optional<std::string>(); });
         setUp.unzip = c.unzip;
         TempFolder out;
-        CollectedRun collected(out.path(), out.path(), SelfTestServices{});
+        CollectedRun collected(out.path(), out.path(), withProgram());
         runAgentConnectGroupOn(collected.run, setUp);
         expectLines(collected.lines,
                     {"AGENT CONNECT FAIL codex=true off=true backup=true claude=false launcher=false"});
@@ -179,7 +185,7 @@ TEST(AgentConnectGroup, AFailedStepEndsTheGroupWithItsSentence) {
         ConnectFixture f;
         AgentConnectSetUp setUp = f.setUp([](const fs::path&) { return std::optional<std::string>("\"lumivane\""); });
         setUp.unzip = c.unzip;
-        CollectedRun collected(scratch.path(), c.out, SelfTestServices{});
+        CollectedRun collected(scratch.path(), c.out, withProgram());
         runAgentConnectGroupOn(collected.run, setUp);
         expectLines(collected.lines, {c.line});
         EXPECT_FALSE(collected.run.allPassed());

@@ -190,6 +190,8 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
     expected.insert(expected.end(), libraryGroupLines.begin(), libraryGroupLines.end());
     for (const char* line : {"ZOOM OK .*", "TIMECODE OK", "TRANSITIONS OK .*", "EXPORT OK ducked\\.wav", "DUCK spans=\\[\"\\d\\.\\d\\d-\\d\\.\\d\\d\"\\]", "EXPORT OK loud_14\\.wav", "LOUDNESS FAIL lufs=- peak=-", "PLACEMENT OK", "AUDIO SCRUB OK ready=true after=\\d+ms peak=0\\.\\d+ end=0\\.0", "METERS OK lit=true emptyOnStop=true",
                              "GAPS\\+PASTE OK .*", "OVERWRITE LINKS OK .*", "EXPORT OK freeze\\.mp4", "FREEZE FAIL shape=true held=false d=999\\.0 vs 999\\.0", "EXPORT OK reversed\\.mp4", "REVERSE FAIL length=0\\.0 start=999\\.0 end=999\\.0 forwards=999\\.0 audio=false", "EXPORT OK range\\.mp4", "RANGE FAIL length=0\\.0 kept=true opensOld=true snaps=true", "STICKY EDGE OK", "FILM PRINT OK worst=0\\.00\\d\\d", "GRADE PASTE OK copy=true paste=true pasted=true undo=true", "EXPORT OK vertical_left\\.mp4", "EXPORT OK vertical_right\\.mp4", "SHAPES FAIL size=\\(0\\.0, 0\\.0\\) leftVsRight=0\\.0",
+                             // The test's application has no icon, so the Claude extension has none.
+                             "AGENT CONNECT FAIL codex=true off=true backup=true claude=false launcher=true",
                              "SELFTEST FAIL"})
         expected.push_back(line);
     expectLines(collected.lines, expected);
@@ -222,7 +224,8 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     EXPECT_EQ(*(ramp + 1), "VIEW LIMITS OK");
     EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("FOLDERS OK "); }),
               lines.end());
-    EXPECT_EQ(lines[lines.size() - 2].substr(0, 7), "SHAPES ");
+    EXPECT_EQ(lines[lines.size() - 3].substr(0, 7), "SHAPES ");
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 14), "AGENT CONNECT ");
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
 }

@@ -180,7 +180,7 @@ void runAgentConnectGroupOn(SelfTestRun& run, const AgentConnectSetUp& setUp) {
     options.paths = paths;
     AgentConnect connect(std::move(options));
     connect.openInClaude = false;
-    if (!setUp.executable.empty()) connect.executable = setUp.executable;
+    connect.executable = run.services().programFile;
 
     auto checks = checkAgentSetUp(connect, home, server.tools().list().size(), setUp.unzip);
     if (!checks) {

@@ -45,12 +45,12 @@ struct AgentConnectChecks {
     bool codex = false, off = false, backup = false, claude = false, launcher = false;
 };
 
-// What the group stands on. The defaults are the program's; tests put their own.
+// What the group stands on besides the run (whose services name the program the launchers start). The
+// defaults are the program's; tests put their own.
 struct AgentConnectSetUp {
     MCPServer* server = nullptr;              // none: the program's shared tool server
     Preferences* preferences = nullptr;       // the group's AgentConnect's; none: the program's
     MCPToolRegistry* tools = nullptr;         // the extension's tool list; none: the program's table
-    std::filesystem::path executable;         // what the launchers start; empty: this program
     std::filesystem::path unzip = "/usr/bin/unzip";
     // Runs a launcher with the "initialize" line and gives what it printed (none when it could not run
     // or printed no UTF-8); none: the kit's launcherProbe, with the event loop running meanwhile.
