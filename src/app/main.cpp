@@ -8,6 +8,7 @@
 #include "agents/MCPBridge.h"
 #include "agents/MCPToolRegistry.h"
 #include "agents/tools/MCPTools.h"
+#include "app/AppIcon.h"
 #include "app/DocumentChannel.h"
 #include "app/EarlierProductMigration.h"
 #include "app/LumivaneApp.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Lumivane");
     QApplication::setApplicationVersion(LUMIVANE_VERSION);
     QApplication::setDesktopFileName("lumivane");
+    // In every mode: the self-test's Claude extension carries the icon too.
+    lumivane::applyAppIcon();
 
     // The earlier product's settings and working files come over before anything reads them.
     lumivane::migrateFromEarlierProduct();

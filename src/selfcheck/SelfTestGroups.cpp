@@ -5,6 +5,7 @@
 #include "selfcheck/SelfTestSetUp.h"
 #include "selfcheck/SpeedGroup.h"
 #include "selfcheck/groups/AIResultShowGroup.h"
+#include "selfcheck/groups/AgentConnectGroup.h"
 #include "selfcheck/groups/AutoPlanGroup.h"
 #include "selfcheck/groups/CaptionChecksGroup.h"
 #include "selfcheck/groups/CaptionGroups.h"
@@ -55,6 +56,7 @@ std::vector<SelfTestGroup> selfTestGroups() {
         runMagicDraftCalls,  // MAGIC DRAFT FAIL no video with sound; else the draft for its check
         // The closing stage.
         runMagicDraftCheck,     // MAGIC DRAFT, with a line per differing replay order among the first three
+        runAgentConnectGroup,   // AGENT CONNECT
         runDownloadGroup,       // DOWNLOAD
         runMediaDeleteGroup,    // MEDIA DELETE
         runPlannerChecksGroup,  // SHOWING, MOMENTS, MENTIONS, LOCAL IMPROVE (only LOCAL IMPROVE counts)

@@ -10,6 +10,8 @@ SelfTestServices SelfTestServices::forThisBuild() {
     // gaps included, from the first build on, which is what a loaded base track gives.
     services.baseTrackLoaded = [] { return true; };
     services.makeExporter = [] { return std::make_unique<EngineSelfTestExporter>(); };
+    std::error_code unknown;
+    services.programFile = std::filesystem::read_symlink("/proc/self/exe", unknown);
     return services;
 }
 

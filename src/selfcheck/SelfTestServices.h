@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,10 @@ struct SelfTestServices {
     // A new exporter for one export. Without it the groups that export are left out of the run: they
     // write no lines and count toward no verdict.
     std::function<std::unique_ptr<SelfTestExporter>()> makeExporter;
+    // The program the agent apps' launchers start as the "--mcp" bridge: this program's own file. Empty
+    // when none is given: the launchers then fall back to the installed program, never to the process
+    // that runs the checks (a test binary knows no "--mcp").
+    std::filesystem::path programFile;
 
     // The services of this program as built.
     static SelfTestServices forThisBuild();

@@ -74,6 +74,7 @@ inline SelfTestServices fakeServices(ExportScript& script) {
     SelfTestServices services;
     services.baseTrackLoaded = [] { return true; };
     services.makeExporter = [&script] { return std::make_unique<FakeExporter>(script); };
+    services.programFile = LUMIVANE_PROGRAM;  // the agent apps' launchers start this build's program
     return services;
 }
 

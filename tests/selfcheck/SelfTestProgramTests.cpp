@@ -1,9 +1,16 @@
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +26,44 @@ namespace {
 using namespace testsupport;
 
 using Finished = ProgramRun;
+
+// A listener on 127.0.0.1 at the port, standing in for a copy of the program the person runs; none when
+// the port is taken already. Nothing accepts on it while the program runs: what clients sent waits there.
+class HeldPort {
+public:
+    explicit HeldPort(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 && (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 64) != 0)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HeldPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    // What each client that connected since the port was taken had sent by now.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> sent;
+        for (int client; (client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            char bytes[4096];
+            const ssize_t n = ::recv(client, bytes, sizeof bytes, MSG_DONTWAIT);
+            sent.emplace_back(bytes, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            ::close(client);
+        }
+        return sent;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 // Runs the built program with the arguments, in a private home (which it must leave untouched) and a
 // private temporary folder (which it must leave empty).
@@ -97,12 +142,18 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
         putFile(file, bytes);
     };
     // Its preferences would fail a correct build ("timeStyle" "simple", new zoom moves zooming out, Play / Pause
-    // on "k" and Snapping unbound).
+    // on "k" and Snapping unbound). The Claude app marked as disconnected would refuse the agent-app check's
+    // request.
     put(sandbox / "home/config/preferences.json",
-        "{\n  \"lastSession\": \"/home/someone/Trip.lumi\",\n  \"recentDocuments\": [\"/films/trip.lumi\"],\n"
+        "{\n  \"claudeAppDisconnected\": true,\n  \"lastSession\": \"/home/someone/Trip.lumi\",\n"
+        "  \"recentDocuments\": [\"/films/trip.lumi\"],\n"
         "  \"recovery\": true,\n  \"shortcuts\": {\"playPause\": [{\"command\": false, \"control\": false, "
         "\"key\": \"k\", \"option\": false, \"shift\": false}], \"snapping\": []},\n  \"timeStyle\": \"simple\",\n"
         "  \"zoomMoveMode\": \"out\"\n}\n");
+    // The person's own copy serves outside apps on the usual port, and its port file and key say so.
+    put(sandbox / "home/data/Agents/mcp-port", "47920 1\n");
+    put(sandbox / "home/data/Agents/mcp-token", std::string(64, 'a') + "\n");
+    const HeldPort usualPort(47920);
     put(sandbox / "home/data/Recovery/Untitled.lumi", "a person's unsaved project");
     put(sandbox / "home/data/Waveforms/0F2C.wave", std::string("\x01\x02\x03\x04", 4));
     put(sandbox / "data/Trash/files/kept.mov", "trashed by a person");
@@ -176,6 +227,7 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     expected.insert(expected.end(), toolStageLines.begin(), toolStageLines.end());
     // The closing stage: the download's source is b_tone.wav, the captions' main video a_main.mp4.
     expected.push_back(magicDraftOKLine);
+    expected.push_back("AGENT CONNECT OK codex=true off=true backup=true claude=true launcher=true");
     expected.insert(expected.end(), closingGroupLines.begin(), closingGroupLines.end());
     expected.push_back("SELFTEST OK");
     expectLines(finished.lines, expected);
@@ -206,6 +258,14 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     // The tool calls' export went again.
     for (const auto& entry : std::filesystem::directory_iterator(out))
         EXPECT_FALSE(entry.path().filename().string().starts_with("mcp-export")) << entry.path();
+    // The agent-app check's test home: Codex's configuration back without the program's section, the
+    // backup of the 154-byte fixture, the unpacked extension with its icon. Its launcher reached the run's
+    // own server, not the person's copy on the usual port.
+    const std::filesystem::path connectHome = out / "connect-home";
+    EXPECT_EQ(contentsOf(connectHome / ".codex/config.toml"),
+              "model = \"x\"\n\n[mcp_servers.other]\ncommand = \"other\"\n\n[features]\njs_repl = false\n");
+    EXPECT_EQ(std::filesystem::file_size(connectHome / ".codex/config.toml.before-lumivane"), 154u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(connectHome / "unzipped/icon.png"));
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 
     // Tried again as a person would, into the same output folder: every group clears or replaces what the
@@ -217,6 +277,12 @@ TEST_F(SelfTestProgram, PassesOnItsFixtureMedia) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out / "download-test"), {}), 2)
         << "the sample and its note, no second copy";
     EXPECT_EQ(filesUnder(sandbox / "home"), home);
+    // The machine is shared: other programs' clients may knock at the usual port too; the launcher's bridge
+    // (the Claude app's caller) must not have been among them.
+    if (usualPort.held()) {
+        for (const std::string& request : usualPort.requests())
+            EXPECT_EQ(request.find("X-Lumivane-From: claude-app"), std::string::npos) << request;
+    }
     EXPECT_TRUE(std::filesystem::is_empty(temp()));
 }
 

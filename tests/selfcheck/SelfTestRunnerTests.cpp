@@ -256,6 +256,8 @@ TEST_F(SelfTestRun_, EveryGroupInOrderWithAnExportEngine) {
         expected.push_back(line);
     expected.insert(expected.end() - 1, toolStageLines.begin(), toolStageLines.end());
     expected.insert(expected.end() - 1, magicDraftOKLine);
+    // The test's application has no icon, so the Claude extension has none.
+    expected.insert(expected.end() - 1, "AGENT CONNECT FAIL codex=true off=true backup=true claude=false launcher=true");
     expected.insert(expected.end() - 1, closingGroupLines.begin(), closingGroupLines.end());
     expectLines(collected.lines, expected);
     EXPECT_EQ(verdict.exitStatus(), 1);
@@ -295,7 +297,8 @@ TEST_F(SelfTestRun_, AFailedExportFailsTheRunAndTheOthersStillRun) {
     EXPECT_EQ(*(at("SHAPES ") + 1), *at("AUTO PLAN OK ")) << "the tool server's stage follows the media stretch";
     EXPECT_EQ(*(at("AUTO PLAN OK ") + 1), *at("MCP TOOLS OK "));
     EXPECT_EQ(*(at("MCP TOOLS OK ") + 1), *at("MCP MORE OK "));
-    EXPECT_NE(at("MAGIC DRAFT OK "), lines.end());
+    ASSERT_NE(at("MAGIC DRAFT OK "), lines.end());
+    EXPECT_EQ(at("MAGIC DRAFT OK ")[1].substr(0, 14), "AGENT CONNECT ");
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 12), "CAPTIONS OK ") << "the closing groups run to the end";
     EXPECT_EQ(lines.back(), "SELFTEST FAIL");
     EXPECT_EQ(verdict.exitStatus(), 1);
