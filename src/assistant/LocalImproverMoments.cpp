@@ -147,12 +147,12 @@ bool LocalImprover::trackIsFree(const Uuid& track, const Project& project, const
     return true;
 }
 
-std::vector<ClipAnalysis> LocalImprover::shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses) {
-    std::vector<ClipAnalysis> found;
+std::vector<const ClipAnalysis*> LocalImprover::shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses) {
+    std::vector<const ClipAnalysis*> found;
     for (const Clip& shot : shots) {
         if (!shot.assetID) continue;
         auto it = analyses.find(*shot.assetID);
-        if (it != analyses.end()) found.push_back(it->second);
+        if (it != analyses.end()) found.push_back(&it->second);
     }
     return found;
 }
@@ -160,8 +160,12 @@ std::vector<ClipAnalysis> LocalImprover::shotAnalyses(const std::vector<Clip>& s
 std::optional<LocalImprover::Scorer> LocalImprover::shotScorer(const std::vector<Clip>& shots,
                                                                const Analyses& analyses) {
     std::vector<Sample> pooled;
-    for (const ClipAnalysis& analysis : shotAnalyses(shots, analyses))
-        pooled.insert(pooled.end(), analysis.samples.begin(), analysis.samples.end());
+    const std::vector<const ClipAnalysis*> found = shotAnalyses(shots, analyses);
+    std::size_t count = 0;
+    for (const ClipAnalysis* analysis : found) count += analysis->samples.size();
+    pooled.reserve(count);
+    for (const ClipAnalysis* analysis : found)
+        pooled.insert(pooled.end(), analysis->samples.begin(), analysis->samples.end());
     if (pooled.empty()) return std::nullopt;
     return AutoPlanner::makeScorer(pooled);
 }
