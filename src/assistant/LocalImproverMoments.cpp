@@ -159,15 +159,15 @@ std::vector<const ClipAnalysis*> LocalImprover::shotAnalyses(const std::vector<C
 
 std::optional<LocalImprover::Scorer> LocalImprover::shotScorer(const std::vector<Clip>& shots,
                                                                const Analyses& analyses) {
-    std::vector<Sample> pooled;
-    const std::vector<const ClipAnalysis*> found = shotAnalyses(shots, analyses);
-    std::size_t count = 0;
-    for (const ClipAnalysis* analysis : found) count += analysis->samples.size();
-    pooled.reserve(count);
-    for (const ClipAnalysis* analysis : found)
-        pooled.insert(pooled.end(), analysis->samples.begin(), analysis->samples.end());
-    if (pooled.empty()) return std::nullopt;
-    return AutoPlanner::makeScorer(pooled);
+    // Every shot's samples together (a medium used twice counts twice), read in place.
+    std::vector<std::reference_wrapper<const std::vector<Sample>>> lists;
+    bool any = false;
+    for (const ClipAnalysis* analysis : shotAnalyses(shots, analyses)) {
+        lists.push_back(std::cref(analysis->samples));
+        any = any || !analysis->samples.empty();
+    }
+    if (!any) return std::nullopt;
+    return AutoPlanner::makeScorer(lists);
 }
 
 double LocalImprover::scoreOf(const std::optional<Scorer>& scorer, const Sample& sample) {
