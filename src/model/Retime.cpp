@@ -147,7 +147,7 @@ Retimed retimeAndPush(const Project& project, ClipTable& table, const RetimeChan
         const Positions* onTrack = table.track(track.id);
         if (!onTrack) return;
         Positions order = *onTrack;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+        sortByStart(order, starts);
         double shift = 0;
         double previousEnd = 0;
         for (std::size_t i : order) {
@@ -228,8 +228,7 @@ public:
         auto trackOrder = [&](std::size_t t) -> const Positions& {
             Positions& positions = table.byTrack[t].second;
             if (!sorted[t]) {
-                std::stable_sort(positions.begin(), positions.end(),
-                                 [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+                sortByStart(positions, starts);
                 sorted[t] = true;
             }
             return positions;
