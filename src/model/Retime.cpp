@@ -34,6 +34,10 @@ void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const
     fitFades(clip);
 }
 
+// One flag per clip position, as bytes: read in the tight loops over every clip, where a packed bit
+// costs more to reach.
+using Flags = std::vector<std::uint8_t>;
+
 // Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
 // table with open addressing over chains of positions, built in one pass over the keys without an
 // allocation per clip, for the ripple that runs once per retimed clip over projects of thousands.
@@ -42,16 +46,16 @@ public:
     using Words = std::pair<std::uint64_t, std::uint64_t>;
     static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
 
-    // keys[i] is the uuid of the clip at position i to group by (uuidWords), unless `present` says the
-    // clip is left out. The keys must outlive the table.
-    PositionsByUuid(const std::vector<Words>& keys, const std::vector<bool>& present)
+    // keys[i] is the uuid of the clip at position i to group by (uuidWords), unless `present` (when given)
+    // says the clip is left out. The keys must outlive the table.
+    PositionsByUuid(const std::vector<Words>& keys, const Flags* present)
         : keys_(keys), next_(keys.size(), none) {
         std::size_t capacity = 16;
         while (capacity < 2 * keys.size()) capacity *= 2;
         heads_.assign(capacity, none);
         // Latest first, each position put before the chain of its key: the chains run in list order.
         for (std::size_t i = keys.size(); i-- > 0;)
-            if (present[i]) {
+            if (!present || (*present)[i]) {
                 std::uint32_t& head = heads_[slotOf(keys[i])];
                 next_[i] = head;
                 head = static_cast<std::uint32_t>(i);
@@ -82,11 +86,11 @@ private:
 // uuidWords), start and track, and where the clips with a wanted id lie.
 struct ClipTable {
     std::vector<PositionsByUuid::Words> ids, links;
-    std::vector<bool> linked;
+    Flags linked;
     std::vector<double> starts, durations;
     std::vector<std::pair<Uuid, Positions>> byTrack;  // each track's positions in list order; a few tracks
     std::vector<std::uint32_t> trackAt;               // each clip's entry in byTrack
-    std::vector<bool> wantedAt;
+    Flags wantedAt;
     Positions wanted;  // the positions whose id isWanted says, in list order
 
     template <class IsWanted>
@@ -235,10 +239,10 @@ public:
         };
         std::vector<bool> locked;
         for (const auto& [track, positions] : table.byTrack) locked.push_back(isTrackLocked(project, track));
-        const PositionsByUuid byLink(table.links, table.linked);
-        const PositionsByUuid& byID = byID_.emplace(table.ids, std::vector<bool>(n, true));
+        const PositionsByUuid byLink(table.links, &table.linked);
+        const PositionsByUuid& byID = byID_.emplace(table.ids, nullptr);
         auto isChanged = [&](std::size_t i) { return table.wantedAt[i]; };
-        std::vector<bool> movedAt(n, false);  // by the position of the first clip with the id
+        Flags movedAt(n, false);  // by the position of the first clip with the id
 
         // Moves the clip with that id by shift and queues its own followers.
         auto move = [&](const PositionsByUuid::Words& id, double shift) {
