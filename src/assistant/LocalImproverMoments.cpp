@@ -33,21 +33,28 @@ std::vector<std::pair<double, double>> scoredSamples(const ClipAnalysis& analysi
 // Windows of `span` source seconds starting at `from`, `from` + 0.1, … (by repeated addition) while
 // they end by `limit`; `visit` gets each start that holds samples with 0.25 × the least + 0.75 × the
 // mean score. Two pointers walk the samples; each window's sum is taken afresh so that equal windows
-// score exactly the same.
+// score exactly the same (a window holding the same samples as the one before has its score).
 template <typename Visit>
 void slideWindows(const std::vector<std::pair<double, double>>& timed, double from, double span, double limit,
                   Visit visit) {
     std::size_t first = 0, last = 0;  // the window holds timed[first, last)
+    std::size_t scoredFirst = 0, scoredLast = 0;  // the samples `score` is of; none yet
+    double score = 0;
     for (double s = from; std::isfinite(span) && span >= 0 && s + span <= limit + edgeSlack; s += 0.1) {
         while (last < timed.size() && timed[last].first <= s + span) ++last;
         while (first < last && timed[first].first < s) ++first;
         if (first == last) continue;
-        double sum = 0, least = timed[first].second;
-        for (std::size_t i = first; i < last; ++i) {
-            sum += timed[i].second;
-            least = std::min(least, timed[i].second);
+        if (first != scoredFirst || last != scoredLast) {
+            double sum = 0, least = timed[first].second;
+            for (std::size_t i = first; i < last; ++i) {
+                sum += timed[i].second;
+                least = std::min(least, timed[i].second);
+            }
+            score = 0.25 * least + 0.75 * sum / static_cast<double>(last - first);
+            scoredFirst = first;
+            scoredLast = last;
         }
-        visit(s, 0.25 * least + 0.75 * sum / static_cast<double>(last - first));
+        visit(s, score);
     }
 }
 

@@ -157,15 +157,25 @@ void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip
 // clips; a gain, fade, look or grade changes at most the first clip with its id. Returns false, having
 // done nothing, for any other edit. Keeping the old list makes the edit copy the list's element pointers
 // (a reference count per clip) and drop them again, which on a long plan costs more than the edits.
+// A remove or a place is carried out here, in the one pass over the list that finds its clips.
 bool replayInPlace(Project& project, IdNumbers& numbers, const MagicEdit& edit, Footprint& print) {
     auto& clips = project.clips;
     if (const auto* remove = edit.as<MagicEdit::Remove>()) {
         if (remove->ripple) return false;
+        // As deleteClips without ripple: every clip with one of the ids goes, the others keep their order.
         const UuidSet ids(remove->ids.begin(), remove->ids.end());
         const UuidMatch removed(ids);
-        for (const Clip& c : clips)
-            if (removed(c.id)) addSpan(print, numbers, c);
-        edit.apply(project, 1.0);
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            if (removed(clips[i].id)) {
+                addSpan(print, numbers, clips[i]);
+                at.push_back(i);
+            }
+        constexpr std::size_t few = 8;
+        if (at.size() <= few)
+            for (auto p = at.rbegin(); p != at.rend(); ++p) clips.erase(*p);
+        else
+            clips.removeIf([&](const Clip& c) { return removed(c.id); });
         return true;
     }
     if (const auto* place = edit.as<MagicEdit::Place>()) {
@@ -181,8 +191,11 @@ bool replayInPlace(Project& project, IdNumbers& numbers, const MagicEdit& edit, 
                 if (sameUuid(p.trackID, x.trackID) && !(x.start + x.duration <= p.start || x.start >= p.start + p.duration))
                     return false;
         }
-        edit.apply(project, 1.0);
-        for (const Clip& p : place->clips) addSpan(print, numbers, p);
+        // The overwrite that follows the appending leaves every clip as it is.
+        for (const Clip& p : place->clips) {
+            clips.push_back(p);
+            addSpan(print, numbers, p);
+        }
         return true;
     }
     if (!(edit.as<MagicEdit::Gain>() || edit.as<MagicEdit::FadeIn>() || edit.as<MagicEdit::FadeOut>() ||
