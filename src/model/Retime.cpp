@@ -97,7 +97,15 @@ struct ClipTable {
     ClipTable(const SharedList<Clip>& clips, IsWanted isWanted)
         : ids(clips.size()), links(clips.size()), linked(clips.size(), false), starts(clips.size()),
           durations(clips.size()), trackAt(clips.size()), wantedAt(clips.size(), false) {
+        // Each clip is an allocation of its own, seldom in cache: the clips a few places on are fetched
+        // ahead while this one is read (their id and, further in, their link).
+        constexpr std::size_t ahead = 8;
         for (std::size_t i = 0; i < clips.size(); ++i) {
+            if (i + ahead < clips.size()) {
+                const Clip& later = clips[i + ahead];
+                __builtin_prefetch(&later.id);
+                __builtin_prefetch(&later.linkID);
+            }
             const Clip& c = clips[i];
             ids[i] = uuidWords(c.id);
             if (c.linkID) {
@@ -194,6 +202,21 @@ ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeCha
     return changed;
 }
 
+// The first of the positions (in start order) whose start is not below t: std::partition_point's
+// search, step for step, with each step's outcome taken without a branch, as a ripple makes one search
+// per moved clip and the outcomes follow no pattern.
+Positions::const_iterator firstStartingFrom(const Positions& order, const std::vector<double>& starts, double t) {
+    auto first = order.begin();
+    std::ptrdiff_t length = order.end() - first;
+    while (length > 0) {
+        const std::ptrdiff_t half = length >> 1;
+        const bool below = starts[first[half]] < t;
+        first += below ? half + 1 : 0;
+        length = below ? length - half - 1 : half;
+    }
+    return first;
+}
+
 // The clips that follow changed clips (id to new form) along to their new ends, as rippleFollowing
 // describes them, worked out over positions in the list: each moved clip is the first clip with its id,
 // with its new start. `project` is the project before the change; it must outlive the value.
@@ -264,7 +287,7 @@ public:
             const Positions& order = trackOrder(e.track);
             if (order.empty()) continue;
             const double threshold = e.oldEnd - half;
-            auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return starts[i] < threshold; });
+            auto it = firstStartingFrom(order, starts, threshold);
             while (it != order.end() && isChanged(*it)) ++it;
             if (it == order.end()) continue;
             // The nearest followers: those starting with the first of them.
