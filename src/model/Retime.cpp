@@ -202,19 +202,41 @@ ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeCha
     return changed;
 }
 
-// The first of the positions (in start order) whose start is not below t: std::partition_point's
-// search, step for step, with each step's outcome taken without a branch, as a ripple makes one search
-// per moved clip and the outcomes follow no pattern.
-Positions::const_iterator firstStartingFrom(const Positions& order, const std::vector<double>& starts, double t) {
-    auto first = order.begin();
-    std::ptrdiff_t length = order.end() - first;
-    while (length > 0) {
-        const std::ptrdiff_t half = length >> 1;
-        const bool below = starts[first[half]] < t;
-        first += below ? half + 1 : 0;
-        length = below ? length - half - 1 : half;
+// The first of the positions (in start order) whose start is not below t, found from a guess at it by
+// steps of 1, 2, 4 … and then halving. Only for starts without a NaN: the order is then sorted, the point
+// is the one place where the starts stop being below t, and any search finds the same one.
+std::size_t firstStartingNear(const Positions& order, const std::vector<double>& starts, double t, std::size_t guess) {
+    const std::size_t n = order.size();
+    const auto below = [&](std::size_t k) { return starts[order[k]] < t; };
+    std::size_t lo = 0, hi = n;  // every k < lo is below t, no k >= hi is
+    if (guess < n && below(guess)) {
+        lo = guess + 1;
+        for (std::size_t step = 1;; step *= 2) {
+            const std::size_t probe = guess + step;
+            if (probe >= n) break;
+            if (!below(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = std::min(guess, n);
+        for (std::size_t step = 1; hi > 0; step *= 2) {
+            const std::size_t probe = hi > step ? hi - step : 0;
+            if (below(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
     }
-    return first;
+    while (lo < hi) {
+        const std::size_t middle = lo + (hi - lo) / 2;
+        if (below(middle)) lo = middle + 1;
+        else hi = middle;
+    }
+    return lo;
 }
 
 // The clips that follow changed clips (id to new form) along to their new ends, as rippleFollowing
@@ -250,13 +272,18 @@ public:
 
         const std::size_t n = clips.size();
         const std::vector<double>& starts = table.starts;
-        // Each track's clips in start order, sorted when the ripple first reaches the track.
+        // Each track's clips in start order, sorted when the ripple first reaches the track; whether none
+        // of its starts is a NaN; and where the last search on it ended (the ripple walks a track forward,
+        // so the next search starts there).
         std::vector<bool> sorted(table.byTrack.size(), false);
+        Flags withoutNaN(table.byTrack.size(), false);
+        std::vector<std::size_t> lastFound(table.byTrack.size(), 0);
         auto trackOrder = [&](std::size_t t) -> const Positions& {
             Positions& positions = table.byTrack[t].second;
             if (!sorted[t]) {
                 sortByStart(positions, starts);
                 sorted[t] = true;
+                withoutNaN[t] = std::none_of(positions.begin(), positions.end(), [&](std::size_t p) { return std::isnan(starts[p]); });
             }
             return positions;
         };
@@ -287,7 +314,13 @@ public:
             const Positions& order = trackOrder(e.track);
             if (order.empty()) continue;
             const double threshold = e.oldEnd - half;
-            auto it = firstStartingFrom(order, starts, threshold);
+            auto it = order.begin();
+            if (withoutNaN[e.track]) {
+                lastFound[e.track] = firstStartingNear(order, starts, threshold, lastFound[e.track]);
+                it += static_cast<std::ptrdiff_t>(lastFound[e.track]);
+            } else {
+                it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return starts[i] < threshold; });
+            }
             while (it != order.end() && isChanged(*it)) ++it;
             if (it == order.end()) continue;
             // The nearest followers: those starting with the first of them.
