@@ -97,6 +97,10 @@ AutoPlanner::Scorer AutoPlanner::makeScorer(const std::vector<Media>& media) {
     return {scaleOf(LibrarySamples{media})};
 }
 
+AutoPlanner::Scorer AutoPlanner::makeScorer(const std::vector<std::reference_wrapper<const std::vector<Sample>>>& lists) {
+    return {scaleOf(lists)};
+}
+
 double AutoPlanner::scoreSample(const Sample& s, const ScoreScale& scale) {
     const double focus = (std::log1p(s.sharpness) - scale.sharpLow) / (scale.sharpHigh - scale.sharpLow);
     const double sharpness = focus >= 0 ? 0.36 * std::min(focus, 1.0) : 0;  // NaN fails the test: 0

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -95,6 +96,8 @@ struct AutoPlanner {
     static Scorer makeScorer(const std::vector<Sample>& samples);
     // The same over the samples of every item of a library together.
     static Scorer makeScorer(const std::vector<Media>& media);
+    // The same over several lists of samples together, read where they lie.
+    static Scorer makeScorer(const std::vector<std::reference_wrapper<const std::vector<Sample>>>& lists);
     // aesthetic + (sharpness + brightness + colour + faces), less 0.35 for a screenshot and up to 0.3 for
     // motion beyond 1.1 × motionHigh. At most 1.12; may be negative.
     static double scoreSample(const Sample& sample, const ScoreScale& scale);

@@ -90,8 +90,9 @@ struct LocalImprover {
 
     // --- Shot scores and windows ---
 
-    // The analyses of the shots' media in shot order (once per shot), skipping shots without one.
-    static std::vector<ClipAnalysis> shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses);
+    // The analyses of the shots' media in shot order (once per shot), skipping shots without one; they
+    // point into `analyses`.
+    static std::vector<const ClipAnalysis*> shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses);
     // Rates every sample 0.5.
     static double constantScorer(const Sample&) { return 0.5; }
     // The scorer of the shots' pooled samples; none when they hold no sample (use constantScorer).

@@ -188,14 +188,34 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
             takenOff.push_back(ids);
             edits.push_back(MagicEdit::remove(movable.inClipOrder(ids), false));
         }
+        // Where each id and each link lies in the clip list, so that a shot's partners are found without
+        // a pass over every clip per shot.
+        std::unordered_map<Uuid, std::vector<std::size_t>> atID, atLink;
+        for (std::size_t p = 0; p < project.clips.size(); ++p) {
+            const Clip& c = project.clips[p];
+            atID[c.id].push_back(p);
+            if (c.linkID) atLink[*c.linkID].push_back(p);
+        }
+        std::vector<std::size_t> partners;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Clip& shot = row[i];
             const double sourceStart = lengthenedSource(project, shot, lengths[i], analyses, scorer);
+            partners.clear();
+            const auto addFrom = [&](const std::unordered_map<Uuid, std::vector<std::size_t>>& at, const Uuid& key) {
+                const auto found = at.find(key);
+                if (found != at.end()) partners.insert(partners.end(), found->second.begin(), found->second.end());
+            };
+            addFrom(atID, shot.id);
+            if (shot.linkID) addFrom(atLink, *shot.linkID);
+            std::sort(partners.begin(), partners.end());
+            partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
             std::vector<Clip> clips;
-            // Only the clips taken off come back: a partner on a locked track never left.
-            for (const Clip& c : project.clips)
+            // Only the clips taken off come back, in list order: a partner on a locked track never left.
+            for (const std::size_t p : partners) {
+                const Clip& c = project.clips[p];
                 if (isLinkedPartner(c, shot) && takenOff[i].count(c.id))
                     clips.push_back(relayShot(c, positions[i], lengths[i], sourceStart, fps));
+            }
             edits.push_back(MagicEdit::place(clips, shot.assetID));
             ++relaid;
         }
@@ -254,9 +274,15 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
             musicKept = false;
         }
     }
+    // The shots' sound: audio clips sharing a link with a shot (as isLinkedSound, with the links gathered once).
     std::vector<Clip> shotSound;
-    for (const Clip& c : project.clips)
-        if (isLinkedSound(c, row)) shotSound.push_back(c);
+    {
+        UuidSet rowLinks;
+        for (const Clip& shot : row)
+            if (shot.linkID) rowLinks.insert(*shot.linkID);
+        for (const Clip& c : project.clips)
+            if (c.kind == ClipKind::audio && c.linkID && rowLinks.count(*c.linkID)) shotSound.push_back(c);
+    }
     auto duck = [&] {
         for (const Clip& c : shotSound)
             if (c.gainDB > -10) edits.push_back(MagicEdit::gain(c.id, c.gainDB, -16));

@@ -33,21 +33,28 @@ std::vector<std::pair<double, double>> scoredSamples(const ClipAnalysis& analysi
 // Windows of `span` source seconds starting at `from`, `from` + 0.1, … (by repeated addition) while
 // they end by `limit`; `visit` gets each start that holds samples with 0.25 × the least + 0.75 × the
 // mean score. Two pointers walk the samples; each window's sum is taken afresh so that equal windows
-// score exactly the same.
+// score exactly the same (a window holding the same samples as the one before has its score).
 template <typename Visit>
 void slideWindows(const std::vector<std::pair<double, double>>& timed, double from, double span, double limit,
                   Visit visit) {
     std::size_t first = 0, last = 0;  // the window holds timed[first, last)
+    std::size_t scoredFirst = 0, scoredLast = 0;  // the samples `score` is of; none yet
+    double score = 0;
     for (double s = from; std::isfinite(span) && span >= 0 && s + span <= limit + edgeSlack; s += 0.1) {
         while (last < timed.size() && timed[last].first <= s + span) ++last;
         while (first < last && timed[first].first < s) ++first;
         if (first == last) continue;
-        double sum = 0, least = timed[first].second;
-        for (std::size_t i = first; i < last; ++i) {
-            sum += timed[i].second;
-            least = std::min(least, timed[i].second);
+        if (first != scoredFirst || last != scoredLast) {
+            double sum = 0, least = timed[first].second;
+            for (std::size_t i = first; i < last; ++i) {
+                sum += timed[i].second;
+                least = std::min(least, timed[i].second);
+            }
+            score = 0.25 * least + 0.75 * sum / static_cast<double>(last - first);
+            scoredFirst = first;
+            scoredLast = last;
         }
-        visit(s, 0.25 * least + 0.75 * sum / static_cast<double>(last - first));
+        visit(s, score);
     }
 }
 
@@ -147,23 +154,27 @@ bool LocalImprover::trackIsFree(const Uuid& track, const Project& project, const
     return true;
 }
 
-std::vector<ClipAnalysis> LocalImprover::shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses) {
-    std::vector<ClipAnalysis> found;
+std::vector<const ClipAnalysis*> LocalImprover::shotAnalyses(const std::vector<Clip>& shots, const Analyses& analyses) {
+    std::vector<const ClipAnalysis*> found;
     for (const Clip& shot : shots) {
         if (!shot.assetID) continue;
         auto it = analyses.find(*shot.assetID);
-        if (it != analyses.end()) found.push_back(it->second);
+        if (it != analyses.end()) found.push_back(&it->second);
     }
     return found;
 }
 
 std::optional<LocalImprover::Scorer> LocalImprover::shotScorer(const std::vector<Clip>& shots,
                                                                const Analyses& analyses) {
-    std::vector<Sample> pooled;
-    for (const ClipAnalysis& analysis : shotAnalyses(shots, analyses))
-        pooled.insert(pooled.end(), analysis.samples.begin(), analysis.samples.end());
-    if (pooled.empty()) return std::nullopt;
-    return AutoPlanner::makeScorer(pooled);
+    // Every shot's samples together (a medium used twice counts twice), read in place.
+    std::vector<std::reference_wrapper<const std::vector<Sample>>> lists;
+    bool any = false;
+    for (const ClipAnalysis* analysis : shotAnalyses(shots, analyses)) {
+        lists.push_back(std::cref(analysis->samples));
+        any = any || !analysis->samples.empty();
+    }
+    if (!any) return std::nullopt;
+    return AutoPlanner::makeScorer(lists);
 }
 
 double LocalImprover::scoreOf(const std::optional<Scorer>& scorer, const Sample& sample) {

@@ -20,8 +20,12 @@ std::pair<std::int64_t, std::int64_t> LocalImprover::frameSize(LocalRecipe::Fram
 std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
                                        const std::optional<Scorer>& scorer) {
     std::size_t repeats = 0;
+    // A shot that goes is marked, and the row closed up once at the end.
+    std::vector<bool> gone(row.size(), false);
     for (std::size_t g = 0; g < row.size(); ++g) {
-        for (std::size_t h = g + 1; h < row.size();) {
+        if (gone[g]) continue;
+        for (std::size_t h = g + 1; h < row.size(); ++h) {
+            if (gone[h]) continue;
             const Clip& a = row[g];
             const Clip& b = row[h];
             bool repeat = false;
@@ -36,10 +40,7 @@ std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>
                     repeat = overlap / shorter > 0.5;
                 }
             }
-            if (!repeat) {
-                ++h;
-                continue;
-            }
+            if (!repeat) continue;
             ++repeats;
             if (shotScore(b, analyses, scorer) > shotScore(a, analyses, scorer)) {
                 removed.push_back(a);
@@ -47,9 +48,16 @@ std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>
             } else {
                 removed.push_back(b);
             }
-            row.erase(row.begin() + static_cast<std::ptrdiff_t>(h));
+            gone[h] = true;
         }
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        if (!gone[i]) {
+            if (kept != i) row[kept] = std::move(row[i]);
+            ++kept;
+        }
+    row.resize(kept);
     return repeats;
 }
 

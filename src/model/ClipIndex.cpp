@@ -29,4 +29,10 @@ void sortByStart(Positions& positions, const SharedList<Clip>& clips) {
                      [&](std::size_t a, std::size_t b) { return clips[a].start < clips[b].start; });
 }
 
+void sortByStart(Positions& positions, const std::vector<double>& starts) {
+    const auto earlier = [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; };
+    if (!std::is_sorted(positions.begin(), positions.end(), earlier))
+        std::stable_sort(positions.begin(), positions.end(), earlier);
+}
+
 }  // namespace lumivane

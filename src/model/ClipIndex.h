@@ -22,5 +22,8 @@ std::unordered_map<Uuid, std::size_t> firstPositionByID(const SharedList<Clip>& 
 
 // Sorts positions given in list order by start, ascending; equal starts keep their list order.
 void sortByStart(Positions& positions, const SharedList<Clip>& clips);
+// The same with each position's start taken from `starts`; positions already in start order (as a
+// track's clips mostly are) are left as they are without sorting.
+void sortByStart(Positions& positions, const std::vector<double>& starts);
 
 }  // namespace lumivane

@@ -131,9 +131,11 @@ void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip
     for (const Clip* clip : gone) goneIDs.insert(clip->id);
     const bool inOrder = std::none_of(added.begin(), added.end(), [&](const Clip* c) { return goneIDs.contains(c->id); });
     if (inOrder) {
-        // The old values, then the new: each in list order, which is mostly start order on a track.
+        // The old values, then the new: each in list order, which is mostly start order on a track. A new
+        // value has its old value's id, noted already.
         for (std::size_t k = 0; k < changed.size(); k += 2) addSpan(print, numbers, *changed[k]);
-        for (std::size_t k = 1; k < changed.size(); k += 2) addSpan(print, numbers, *changed[k]);
+        for (std::size_t k = 1; k < changed.size(); k += 2)
+            print.spans.push_back({changed[k]->trackID, changed[k]->start, changed[k]->start + changed[k]->duration});
         for (const Clip* clip : gone) addSpan(print, numbers, *clip);
         for (const Clip* clip : added) addSpan(print, numbers, *clip);
         return;
@@ -149,17 +151,86 @@ void addChangedSpans(Footprint& print, IdNumbers& numbers, const SharedList<Clip
     }
 }
 
+// Applies the edit at 1 and adds the spans of the clips it changes, as addChangedSpans would find them,
+// without keeping the old list, when the clips the edit names say beforehand what it will change: a plain
+// remove takes exactly the clips with its ids; a place over empty stretches of its tracks only appends its
+// clips; a gain, fade, look or grade changes at most the first clip with its id. Returns false, having
+// done nothing, for any other edit. Keeping the old list makes the edit copy the list's element pointers
+// (a reference count per clip) and drop them again, which on a long plan costs more than the edits.
+// A remove or a place is carried out here, in the one pass over the list that finds its clips.
+bool replayInPlace(Project& project, IdNumbers& numbers, const MagicEdit& edit, Footprint& print) {
+    auto& clips = project.clips;
+    if (const auto* remove = edit.as<MagicEdit::Remove>()) {
+        if (remove->ripple) return false;
+        // As deleteClips without ripple: every clip with one of the ids goes, the others keep their order.
+        const UuidSet ids(remove->ids.begin(), remove->ids.end());
+        const UuidMatch removed(ids);
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            if (removed(clips[i].id)) {
+                addSpan(print, numbers, clips[i]);
+                at.push_back(i);
+            }
+        constexpr std::size_t few = 8;
+        if (at.size() <= few)
+            for (auto p = at.rbegin(); p != at.rend(); ++p) clips.erase(*p);
+        else
+            clips.removeIf([&](const Clip& c) { return removed(c.id); });
+        return true;
+    }
+    if (const auto* place = edit.as<MagicEdit::Place>()) {
+        // Nothing on the list may carry a placed id or lie under a placed clip; else the overwrite rules
+        // decide, on the kept list. Each clip is tested against each placed one: a few of them.
+        if (place->clips.size() > 8) return false;
+        UuidSet ids;
+        for (const Clip& p : place->clips) ids.insert(p.id);
+        const UuidMatch placedID(ids);
+        for (const Clip& x : clips) {
+            if (placedID(x.id)) return false;
+            for (const Clip& p : place->clips)
+                if (sameUuid(p.trackID, x.trackID) && !(x.start + x.duration <= p.start || x.start >= p.start + p.duration))
+                    return false;
+        }
+        // The overwrite that follows the appending leaves every clip as it is.
+        for (const Clip& p : place->clips) {
+            clips.push_back(p);
+            addSpan(print, numbers, p);
+        }
+        return true;
+    }
+    if (!(edit.as<MagicEdit::Gain>() || edit.as<MagicEdit::FadeIn>() || edit.as<MagicEdit::FadeOut>() ||
+          edit.as<MagicEdit::Look>() || edit.as<MagicEdit::Grade>()))
+        return false;
+    const Uuid id = edit.clipIDs().front();
+    const std::ptrdiff_t at = clips.indexWhere([&](const Clip& c) { return sameUuid(c.id, id); });
+    if (at < 0) {
+        edit.apply(project, 1.0);
+        return true;
+    }
+    const std::size_t position = static_cast<std::size_t>(at);
+    const Clip before = clips[position];
+    edit.apply(project, 1.0);
+    if (!(before == clips[position])) {
+        addSpan(print, numbers, before);
+        addSpan(print, numbers, clips[position]);
+    }
+    return true;
+}
+
 // Applies the edit to the project and says what it touched.
 Footprint replay(Project& project, IdNumbers& numbers, const MagicEdit& edit) {
     const auto videoBefore = trackIDs(project.videoTracks);
     const auto audioBefore = trackIDs(project.audioTracks);
     const auto width = project.width, height = project.height;
     const double fps = project.fps;
-    const SharedList<Clip> clipsBefore = project.clips;  // keeps the old elements alive
-
-    edit.apply(project, 1.0);
 
     Footprint print;
+    if (!replayInPlace(project, numbers, edit, print)) {
+        const SharedList<Clip> clipsBefore = project.clips;  // keeps the old elements alive
+        edit.apply(project, 1.0);
+        addChangedSpans(print, numbers, clipsBefore, project.clips);
+    }
+
     if (const auto* remove = edit.as<MagicEdit::Remove>()) print.lift = !remove->ripple;
     if (edit.as<MagicEdit::Gain>() || edit.as<MagicEdit::FadeIn>() || edit.as<MagicEdit::FadeOut>() ||
         edit.as<MagicEdit::Look>() || edit.as<MagicEdit::Grade>())
@@ -171,7 +242,6 @@ Footprint replay(Project& project, IdNumbers& numbers, const MagicEdit& edit) {
     const auto* change = edit.as<MagicEdit::Change>();
     print.barrier = !sameShape || project.fps != fps || (change && !change->id);
 
-    addChangedSpans(print, numbers, clipsBefore, project.clips);
     for (const Uuid& id : edit.clipIDs()) numbers.note(print.ids, id);
     numbers.nextFootprint();
     return print;

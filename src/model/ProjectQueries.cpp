@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/TimeGrid.h"
+#include "model/UuidMatch.h"
 
 namespace lumivane {
 
@@ -14,12 +15,12 @@ std::unordered_map<Uuid, const Clip*> clipsByID(const SharedList<Clip>& clips) {
 }
 
 const Clip* clip(const Project& project, const Uuid& id) {
-    return project.clips.find([&](const Clip& c) { return c.id == id; });
+    return project.clips.find([&](const Clip& c) { return sameUuid(c.id, id); });
 }
 
 const MediaAsset* asset(const Project& project, const std::optional<Uuid>& id) {
     if (!id) return nullptr;
-    return project.assets.find([&](const MediaAsset& a) { return a.id == *id; });
+    return project.assets.find([&](const MediaAsset& a) { return sameUuid(a.id, *id); });
 }
 
 const Track* track(const Project& project, const Uuid& id) {

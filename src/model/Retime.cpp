@@ -34,6 +34,10 @@ void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const
     fitFades(clip);
 }
 
+// One flag per clip position, as bytes: read in the tight loops over every clip, where a packed bit
+// costs more to reach.
+using Flags = std::vector<std::uint8_t>;
+
 // Clip positions grouped by a uuid of the clip (its id or its link), each group in list order: a flat
 // table with open addressing over chains of positions, built in one pass over the keys without an
 // allocation per clip, for the ripple that runs once per retimed clip over projects of thousands.
@@ -42,16 +46,16 @@ public:
     using Words = std::pair<std::uint64_t, std::uint64_t>;
     static constexpr std::uint32_t none = static_cast<std::uint32_t>(-1);
 
-    // keys[i] is the uuid of the clip at position i to group by (uuidWords), unless `present` says the
-    // clip is left out. The keys must outlive the table.
-    PositionsByUuid(const std::vector<Words>& keys, const std::vector<bool>& present)
+    // keys[i] is the uuid of the clip at position i to group by (uuidWords), unless `present` (when given)
+    // says the clip is left out. The keys must outlive the table.
+    PositionsByUuid(const std::vector<Words>& keys, const Flags* present)
         : keys_(keys), next_(keys.size(), none) {
         std::size_t capacity = 16;
         while (capacity < 2 * keys.size()) capacity *= 2;
         heads_.assign(capacity, none);
         // Latest first, each position put before the chain of its key: the chains run in list order.
         for (std::size_t i = keys.size(); i-- > 0;)
-            if (present[i]) {
+            if (!present || (*present)[i]) {
                 std::uint32_t& head = heads_[slotOf(keys[i])];
                 next_[i] = head;
                 head = static_cast<std::uint32_t>(i);
@@ -82,18 +86,26 @@ private:
 // uuidWords), start and track, and where the clips with a wanted id lie.
 struct ClipTable {
     std::vector<PositionsByUuid::Words> ids, links;
-    std::vector<bool> linked;
+    Flags linked;
     std::vector<double> starts, durations;
     std::vector<std::pair<Uuid, Positions>> byTrack;  // each track's positions in list order; a few tracks
     std::vector<std::uint32_t> trackAt;               // each clip's entry in byTrack
-    std::vector<bool> wantedAt;
+    Flags wantedAt;
     Positions wanted;  // the positions whose id isWanted says, in list order
 
     template <class IsWanted>
     ClipTable(const SharedList<Clip>& clips, IsWanted isWanted)
         : ids(clips.size()), links(clips.size()), linked(clips.size(), false), starts(clips.size()),
           durations(clips.size()), trackAt(clips.size()), wantedAt(clips.size(), false) {
+        // Each clip is an allocation of its own, seldom in cache: the clips a few places on are fetched
+        // ahead while this one is read (their id and, further in, their link).
+        constexpr std::size_t ahead = 8;
         for (std::size_t i = 0; i < clips.size(); ++i) {
+            if (i + ahead < clips.size()) {
+                const Clip& later = clips[i + ahead];
+                __builtin_prefetch(&later.id);
+                __builtin_prefetch(&later.linkID);
+            }
             const Clip& c = clips[i];
             ids[i] = uuidWords(c.id);
             if (c.linkID) {
@@ -147,7 +159,7 @@ Retimed retimeAndPush(const Project& project, ClipTable& table, const RetimeChan
         const Positions* onTrack = table.track(track.id);
         if (!onTrack) return;
         Positions order = *onTrack;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+        sortByStart(order, starts);
         double shift = 0;
         double previousEnd = 0;
         for (std::size_t i : order) {
@@ -190,6 +202,43 @@ ClipMap retimedTargets(const Project& project, ClipTable& table, const RetimeCha
     return changed;
 }
 
+// The first of the positions (in start order) whose start is not below t, found from a guess at it by
+// steps of 1, 2, 4 … and then halving. Only for starts without a NaN: the order is then sorted, the point
+// is the one place where the starts stop being below t, and any search finds the same one.
+std::size_t firstStartingNear(const Positions& order, const std::vector<double>& starts, double t, std::size_t guess) {
+    const std::size_t n = order.size();
+    const auto below = [&](std::size_t k) { return starts[order[k]] < t; };
+    std::size_t lo = 0, hi = n;  // every k < lo is below t, no k >= hi is
+    if (guess < n && below(guess)) {
+        lo = guess + 1;
+        for (std::size_t step = 1;; step *= 2) {
+            const std::size_t probe = guess + step;
+            if (probe >= n) break;
+            if (!below(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = std::min(guess, n);
+        for (std::size_t step = 1; hi > 0; step *= 2) {
+            const std::size_t probe = hi > step ? hi - step : 0;
+            if (below(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    while (lo < hi) {
+        const std::size_t middle = lo + (hi - lo) / 2;
+        if (below(middle)) lo = middle + 1;
+        else hi = middle;
+    }
+    return lo;
+}
+
 // The clips that follow changed clips (id to new form) along to their new ends, as rippleFollowing
 // describes them, worked out over positions in the list: each moved clip is the first clip with its id,
 // with its new start. `project` is the project before the change; it must outlive the value.
@@ -223,23 +272,27 @@ public:
 
         const std::size_t n = clips.size();
         const std::vector<double>& starts = table.starts;
-        // Each track's clips in start order, sorted when the ripple first reaches the track.
+        // Each track's clips in start order, sorted when the ripple first reaches the track; whether none
+        // of its starts is a NaN; and where the last search on it ended (the ripple walks a track forward,
+        // so the next search starts there).
         std::vector<bool> sorted(table.byTrack.size(), false);
+        Flags withoutNaN(table.byTrack.size(), false);
+        std::vector<std::size_t> lastFound(table.byTrack.size(), 0);
         auto trackOrder = [&](std::size_t t) -> const Positions& {
             Positions& positions = table.byTrack[t].second;
             if (!sorted[t]) {
-                std::stable_sort(positions.begin(), positions.end(),
-                                 [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+                sortByStart(positions, starts);
                 sorted[t] = true;
+                withoutNaN[t] = std::none_of(positions.begin(), positions.end(), [&](std::size_t p) { return std::isnan(starts[p]); });
             }
             return positions;
         };
         std::vector<bool> locked;
         for (const auto& [track, positions] : table.byTrack) locked.push_back(isTrackLocked(project, track));
-        const PositionsByUuid byLink(table.links, table.linked);
-        const PositionsByUuid& byID = byID_.emplace(table.ids, std::vector<bool>(n, true));
+        const PositionsByUuid byLink(table.links, &table.linked);
+        const PositionsByUuid& byID = byID_.emplace(table.ids, nullptr);
         auto isChanged = [&](std::size_t i) { return table.wantedAt[i]; };
-        std::vector<bool> movedAt(n, false);  // by the position of the first clip with the id
+        Flags movedAt(n, false);  // by the position of the first clip with the id
 
         // Moves the clip with that id by shift and queues its own followers.
         auto move = [&](const PositionsByUuid::Words& id, double shift) {
@@ -261,7 +314,13 @@ public:
             const Positions& order = trackOrder(e.track);
             if (order.empty()) continue;
             const double threshold = e.oldEnd - half;
-            auto it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return starts[i] < threshold; });
+            auto it = order.begin();
+            if (withoutNaN[e.track]) {
+                lastFound[e.track] = firstStartingNear(order, starts, threshold, lastFound[e.track]);
+                it += static_cast<std::ptrdiff_t>(lastFound[e.track]);
+            } else {
+                it = std::partition_point(order.begin(), order.end(), [&](std::size_t i) { return starts[i] < threshold; });
+            }
             while (it != order.end() && isChanged(*it)) ++it;
             if (it == order.end()) continue;
             // The nearest followers: those starting with the first of them.

@@ -70,6 +70,22 @@ TEST(Retime, FollowingClipsWithRippleOffAndOn) {
     }
 }
 
+// The followers of every retimed clip are found whether the retimed clips come in time order in the
+// list or not (the search for the next followers on a track may have to go back).
+TEST(Retime, RippleFindsTheFollowersOfEveryRetimedClipInAnyListOrder) {
+    for (const bool reversed : {false, true}) {
+        Project p = sketch("V1: 0-4 4-8 10-12 12-16 20-21; A1: 0-4a 4-8 10-12a 12-16");
+        if (reversed) {
+            std::vector<Clip> clips = p.clips.values();
+            std::reverse(clips.begin(), clips.end());
+            p.clips.assign(std::move(clips));
+        }
+        const UuidSet targets{clipAt(p, "V1", 0), clipAt(p, "V1", 10), clipAt(p, "A1", 0), clipAt(p, "A1", 10)};
+        setSpeed(p, targets, true, 2);
+        EXPECT_EQ(layout(p), "V1: 0-2 2-6 8-9 9-13 20-21; A1: 0-2a 2-6 8-9a 9-13") << reversed;
+    }
+}
+
 TEST(Retime, RipplePartnersMoveEvenOnLockedTracksButFollowersThereStay) {
     Project p = sketch("V1: 0-4 4-8a; A1: 4-8a 8-10");
     p.audioTracks.edit(0).locked = true;
