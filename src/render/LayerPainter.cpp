@@ -20,6 +20,8 @@ using RowKernels::weightOne;
 constexpr int columnLimit = 1 << 16;
 // Pixels of a row worked on at once: their intermediates stay in the first-level cache between stages.
 constexpr int chunk = 1024;
+// The most a picture is reduced across while its source rows are still blended whole (see blendRows).
+constexpr int maxBlendReduction = 8;
 // A channel in 16 bits: 0...255 levels as 0...65280.
 constexpr std::uint32_t wideOne = 255 * 256;
 
@@ -256,11 +258,12 @@ LayerPainter::RowBlend LayerPainter::blendRows(int y, int x0, int x1, Scratch& s
     const int innerFrom = std::clamp(innerBegin_, x0, x1), innerTo = std::clamp(innerEnd_, innerFrom, x1);
     if (innerFrom >= innerTo) return blend;
     // The two source rows blended once, over the columns the inner pixels read; each output pixel then
-    // comes from two neighbours of that blend. A picture reduced more than twice is sampled pixel by pixel.
+    // comes from two neighbours of that blend. Blending a whole source row stays cheaper than sampling pixel
+    // by pixel up to a reduction of about eight times; a picture reduced more is sampled pixel by pixel.
     const std::int32_t* columns = columns_.columns() - columnsBegin_;
     const int first = std::min(columns[innerFrom], columns[innerTo - 1]);
     const int last = std::max(columns[innerFrom], columns[innerTo - 1]) + 1;
-    if (last - first > 2 * (innerTo - innerFrom) + 2) return blend;
+    if (last - first > maxBlendReduction * (innerTo - innerFrom) + 2) return blend;
     const PictureView& p = picture_;
     const std::uint8_t* a = p.pixels + static_cast<std::ptrdiff_t>(blend.sy) * p.bytesPerLine;
     const std::uint8_t* b = blend.wy > 0 ? a + p.bytesPerLine : a;

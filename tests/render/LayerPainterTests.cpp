@@ -88,6 +88,9 @@ TEST(LayerPainter, EveryShortcutMatchesSamplingPixelByPixel) {
         {"enlarged", {0.7, 0, -2.2, 0, 0.7, 1.3}},
         {"reduced", {1.6, 0, -3, 0, 1.6, -2}},
         {"reduced beyond twice", {2.6, 0, 0.4, 0, 2.6, 0}},
+        {"reduced four times", {4.3, 0, -1.7, 0, 4, 0.6}},
+        {"reduced eight times", {8, 0, -40.5, 0, 8, -24}},
+        {"reduced beyond eight times", {9.5, 0, -50, 0, 9.5, -30}},
         {"mirrored", {-0.9, 0, 30, 0, 0.9, 0}},
     };
     for (const Case& c : cases)
@@ -124,7 +127,7 @@ TEST(LayerPainter, PortableKernelsPaintTheSamePixelsAsVectorOnes) {
     std::vector<float> inverted(cube.size());
     for (std::size_t i = 0; i < cube.size(); ++i) inverted[i] = i % 4 == 3 ? 1 : 1 - cube[i];
     const PixelMap maps[] = {{1, 0, -2, 0, 1, 1},        {0.8, 0, -1.3, 0, 0.8, 0.4}, {1.4, 0, -3, 0, 1.4, -2},
-                             {2.1, 0, -6, 0, 2.1, -3.5}, {0, 0.9, 1.5, -0.7, 0, 30}};
+                             {2.1, 0, -6, 0, 2.1, -3.5}, {4.6, 0, -1, 0, 4.6, 0.3}, {0, 0.9, 1.5, -0.7, 0, 30}};
     for (const auto* picture : {&translucent, &opaque})
         for (const PixelMap& map : maps)
             for (int cubes = 0; cubes <= 2; ++cubes)
