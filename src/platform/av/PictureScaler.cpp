@@ -7,6 +7,10 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/av/AvError.h"
 #include "platform/dispatch/ConcurrentFor.h"
 
@@ -59,10 +63,28 @@ void clampToAlpha(std::uint8_t* row, int width) {
     }
 }
 
-// One BGRA row from planar G, B, R and A rows, clamped to alpha as it goes.
+// One BGRA row from planar G, B, R and A rows, clamped to alpha as it goes (16 pixels at a time where
+// SSE2 is there).
 void weaveRow(const std::uint8_t* const planes[planeCount], std::uint8_t* row, int width) {
     const std::uint8_t *g = planes[0], *b = planes[1], *r = planes[2], *a = planes[3];
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    auto store = [](std::uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); };
+    for (; x + 16 <= width; x += 16) {
+        const __m128i alpha = load(a + x);
+        const __m128i blue = _mm_min_epu8(load(b + x), alpha), green = _mm_min_epu8(load(g + x), alpha),
+                      red = _mm_min_epu8(load(r + x), alpha);
+        const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green), blueGreenHigh = _mm_unpackhi_epi8(blue, green);
+        const __m128i redAlphaLow = _mm_unpacklo_epi8(red, alpha), redAlphaHigh = _mm_unpackhi_epi8(red, alpha);
+        std::uint8_t* out = row + 4 * x;
+        store(out, _mm_unpacklo_epi16(blueGreenLow, redAlphaLow));
+        store(out + 16, _mm_unpackhi_epi16(blueGreenLow, redAlphaLow));
+        store(out + 32, _mm_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
+        store(out + 48, _mm_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
+    }
+#endif
+    for (; x < width; ++x) {
         const std::uint8_t alpha = a[x];
         row[4 * x] = std::min(b[x], alpha);
         row[4 * x + 1] = std::min(g[x], alpha);
