@@ -1,6 +1,12 @@
 #include "platform/av/PictureScaler.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +51,58 @@ TEST(PictureScaler, KeepsThePictureInPlaceAndPremultiplied) {
         EXPECT_EQ(out.at(60, y)[2], 255) << y;
     }
     for (int y : {390, 500, 710}) EXPECT_EQ(out.at(640, y)[3], 0) << y;
+}
+
+// What one swscale context makes of the whole picture in a single packed BGRA pass, clamped to alpha:
+// the picture the scaler's bands, chunks and planar rows must add up to, byte for byte.
+Picture wholePicturePass(const Picture& in, int width, int height) {
+    Picture out(width, height);
+    SwsContextPtr context(sws_alloc_context());
+    SwsContext* c = context.get();
+    av_opt_set_int(c, "srcw", in.width, 0);
+    av_opt_set_int(c, "srch", in.height, 0);
+    av_opt_set_int(c, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(c, "dstw", width, 0);
+    av_opt_set_int(c, "dsth", height, 0);
+    av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(c, "sws_flags", SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0);
+    EXPECT_GE(sws_init_context(c, nullptr, nullptr), 0);
+    const std::uint8_t* source[4] = {in.bytes.data()};
+    const int sourceStride[4] = {in.stride};
+    std::uint8_t* target[4] = {out.bytes.data()};
+    const int targetStride[4] = {out.stride};
+    sws_scale(c, source, sourceStride, 0, in.height, target, targetStride);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = out.at(x, y);
+            for (int k = 0; k < 3; ++k) p[k] = std::min(p[k], p[3]);
+        }
+    return out;
+}
+
+// Noise with every alpha, premultiplied: the filter overshoots everywhere, and any row made twice, left
+// out, shifted or woven from the wrong plane shows.
+TEST(PictureScaler, BandsAndPlanarRowsGiveTheWholePicturePassBytes) {
+    struct Case { int inW, inH, outW, outH; };
+    // Tall enough for bands and planar chunks; odd sizes; 4 rows high (straight to BGRA); 2 × 2.
+    for (const Case& size : {Case{300, 170, 1001, 555}, Case{97, 61, 130, 1200}, Case{7, 4, 30, 20}, Case{2, 2, 5, 300}}) {
+        Picture in(size.inW, size.inH);
+        std::mt19937 noise(static_cast<unsigned>(size.inW * 1000 + size.inH));
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x) {
+                const auto a = static_cast<std::uint8_t>(noise());
+                auto under = [&] { return static_cast<std::uint8_t>(noise() % (a + 1u)); };
+                in.set(x, y, under(), under(), under(), a);
+            }
+        const Picture expected = wholePicturePass(in, size.outW, size.outH);
+        Picture out(size.outW, size.outH);
+        PictureScaler scaler(size.inW, size.inH, size.outW, size.outH);
+        ASSERT_TRUE(scaler.valid());
+        ASSERT_TRUE(scaler.scale(in.bytes.data(), in.stride, out.bytes.data(), out.stride));
+        for (int y = 0; y < size.outH; ++y)
+            ASSERT_TRUE(std::equal(out.at(0, y), out.at(0, y) + size.outW * 4, expected.bytes.data() + std::size_t(y) * expected.stride))
+                << size.inW << "x" << size.inH << " > " << size.outW << "x" << size.outH << ": row " << y;
+    }
 }
 
 TEST(PictureScaler, RefusesSizesItCannotScale) {
