@@ -793,9 +793,12 @@ private:
         std::vector<MediaAsset> assets;   // imported or found in the library, in the order of the files
         std::vector<std::string> failed;  // names of the files that could not be imported
     };
-    // The file stage of performImport: every file settled (found in the library, left to the run that
-    // imports it, imported or failed) in order, one off importCount each.
+    // The file stage of performImport: every file settled (found in the library, imported or failed) in
+    // order, one off importCount each. A file another run is importing is settled only once that run has
+    // settled it, after this run's own files: it then takes its place in the result, or among the failures.
     MainTask<ImportedFiles> importFiles(std::vector<std::string> files, bool reveal);
+    // Ends once no path of the list is in pendingImports.
+    MainTask<void> importsSettled(std::vector<std::string> paths);
     // The files of the project's assets whose stamps changed, read on a worker.
     MainTask<std::map<Uuid, FileStamp>> changedFilesOnDisk();
     MainTask<void> locateAndRelink(Uuid asset, Path url, std::string oldName, bool again);
@@ -822,6 +825,8 @@ private:
     std::optional<MediaReveal> mediaReveal_;
     std::optional<std::string> mediaFolder_;
     int importCount_ = 0;
+    // Import runs waiting for files other runs import; woken when a run takes files off pendingImports.
+    std::vector<std::function<void()>> importWaiters_;
     std::optional<std::string> importError_;
     Tool tool_ = Tool::move;
     bool snapping_ = true;

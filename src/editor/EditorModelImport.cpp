@@ -3,9 +3,11 @@
 //
 // importCount is the progress every running import shares: the starter adds 1, a run adds the number of
 // files it found and gives that 1 back, then takes 1 off for every file it settles (found in the
-// library, skipped while another run imports it, imported or failed). Above 0, an import is running.
+// library, imported or failed; a file another run imports once that run has settled it). Above 0, an
+// import is running.
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -152,6 +154,19 @@ MainTask<EditorModel::ImportedFiles> EditorModel::importFiles(std::vector<std::s
     auto window = std::make_shared<ImportWindow>();
     window->entries.reserve(files.size());
     std::set<std::string> read;  // the files this run reads
+    // The files another run was importing, each with the place in out.assets it takes once settled.
+    std::vector<std::pair<std::size_t, std::string>> elsewhere;
+    // A file found in the library, else the asset the run had for it, goes into out.assets at `at`; else
+    // it failed. True when it went in.
+    auto settleFromLibrary = [&](const std::string& path, const std::optional<MediaAsset>& asset, std::size_t at) {
+        const MediaAsset* known = project_.assets.find([&](const MediaAsset& a) { return a.path == path; });
+        if (!known && !asset) {
+            out.failed.push_back(withReplacementCharacters(lastPathComponent(path)));
+            return false;
+        }
+        out.assets.insert(out.assets.begin() + static_cast<std::ptrdiff_t>(at), known ? *known : *asset);
+        return true;
+    };
     while (window->settled < files.size()) {
         // Fill the window; the library is looked through once for all the files entering it.
         const std::size_t from = window->entries.size();
@@ -215,21 +230,19 @@ MainTask<EditorModel::ImportedFiles> EditorModel::importFiles(std::vector<std::s
             setProject(std::move(updated));
             setIsDirty(true);
         }
+        bool released = false;  // files taken off pendingImports
         for (std::size_t i = window->settled; i < end; ++i) {
             ImportWindow::Entry& entry = window->entries[i];
             const std::string& path = entry.path;
             switch (entry.kind) {
             case Kind::known:
             case Kind::repeated:
-                if (const MediaAsset* known = project_.assets.find([&](const MediaAsset& a) { return a.path == path; }))
-                    out.assets.push_back(*known);
-                else if (entry.asset)
-                    out.assets.push_back(*entry.asset);
-                else
-                    out.failed.push_back(withReplacementCharacters(lastPathComponent(path)));
+                settleFromLibrary(path, entry.asset, out.assets.size());
                 break;
             case Kind::elsewhere:
-                break;
+                elsewhere.emplace_back(out.assets.size(), path);
+                window->settled = i + 1;
+                continue;  // counted off once the other run has settled it
             case Kind::read:
                 if (entry.asset) {
                     out.assets.push_back(*entry.asset);
@@ -239,14 +252,43 @@ MainTask<EditorModel::ImportedFiles> EditorModel::importFiles(std::vector<std::s
                     out.failed.push_back(withReplacementCharacters(lastPathComponent(path)));
                 }
                 pendingImports.erase(path);
+                released = true;
                 break;
             }
             entry.asset.reset();
             window->settled = i + 1;
             setImportCount(importCount_ - 1);
         }
+        // The runs waiting for these files go on at the next pass, after this change, never inside it.
+        if (released && !importWaiters_.empty())
+            runOnMain([waiters = std::exchange(importWaiters_, {})] {
+                for (const auto& wake : waiters) wake();
+            });
+    }
+
+    // The files another run was importing join the result once it has settled them, so that the run's
+    // folders are kept or dropped, and its media revealed, with them in the library.
+    if (!elsewhere.empty()) {
+        std::vector<std::string> paths;
+        for (const auto& [at, path] : elsewhere) paths.push_back(path);
+        co_await importsSettled(std::move(paths));
+        std::size_t added = 0;  // the places were counted without the files settled before
+        for (const auto& [at, path] : elsewhere) added += settleFromLibrary(path, std::nullopt, at + added) ? 1 : 0;
+        setImportCount(importCount_ - static_cast<int>(elsewhere.size()));
     }
     co_return out;
+}
+
+MainTask<void> EditorModel::importsSettled(std::vector<std::string> paths) {
+    auto pending = [&] {
+        return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return pendingImports.count(path) != 0; });
+    };
+    while (pending()) {
+        auto wait = [this](std::function<void(bool)> resume) {
+            importWaiters_.push_back([resume = std::move(resume)] { resume(true); });
+        };
+        co_await whenCalled<bool>(wait);
+    }
 }
 
 EditorModel::AdoptedFolder EditorModel::adoptFolder(const std::string& path) {

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <vector>
 
 #include "editor/LibraryTestSupport.h"
 #include "editor/MediaTree.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/files/ProjectFile.h"
 
 namespace lumivane::testsupport {
@@ -23,6 +25,29 @@ Names namesOf(const std::vector<MediaAsset>& assets) {
     for (const MediaAsset& a : assets) names.push_back(a.name);
     return names;
 }
+
+// Holds the media store's reading of files until let go, or until this goes: more items than its queue
+// runs at once wait on a gate, and work queued after them starts only when they end. The editor's disk
+// walks run on other workers and go on.
+class HeldMediaReading {
+public:
+    HeldMediaReading() {
+        for (int i = 0; i < 32; ++i) MediaStore::workQueue().async([gate = gate_] { gate.wait(); });
+    }
+    ~HeldMediaReading() { letGo(); }
+    HeldMediaReading(const HeldMediaReading&) = delete;
+    HeldMediaReading& operator=(const HeldMediaReading&) = delete;
+    void letGo() {
+        if (open_) return;
+        open_ = true;
+        release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> gate_ = release_.get_future().share();
+    bool open_ = false;
+};
 
 TEST_F(LibraryImportTest, AFolderBecomesAFollowedFolderAndItsMediaAssetsCountedOneByOne) {
     auto editor = makeLibraryEditor();
@@ -228,6 +253,57 @@ TEST_F(LibraryImportTest, FoldersWithoutMediaAndFoldersAlreadyFollowed) {
     EXPECT_EQ((*editor->project().folders)[0].path, (home / "Linked").string());
     EXPECT_TRUE(editor->project().assets.find(
         [&](const MediaAsset& a) { return a.path == (home / "Linked/Sub/s.mp4").string(); }));
+}
+
+TEST_F(LibraryImportTest, AFolderWhoseFilesAnotherRunReadsEndsWithThemAndStaysFollowed) {
+    auto editor = makeLibraryEditor();
+    editor->media().conversion.ffmpegCandidates = {};
+    const fs::path shoot = home / "Shoot";
+    place("one.mp4", shoot / "a.mp4");
+    place("one.mp4", shoot / "b.mp4");
+
+    // The files are named alone, and their reading held; then their folder is imported while they are read.
+    HeldMediaReading held;
+    std::optional<std::vector<MediaAsset>> byName;
+    std::optional<std::vector<MediaAsset>> byFolder;
+    int countAsNameRunEnded = -1;
+    bool folderRunFoundItsFiles = false;
+    QObject::connect(editor.get(), &EditorModel::importCountChanged, [&] {
+        // Both starters' 1, then each run's two files less its 1.
+        folderRunFoundItsFiles = folderRunFoundItsFiles || editor->importCount() == 4;
+    });
+    editor->importURLs({shoot / "a.mp4", shoot / "b.mp4"}, false, [&](std::vector<MediaAsset> a) {
+        byName = std::move(a);
+        countAsNameRunEnded = editor->importCount();
+    });
+    editor->importURLs({shoot}, true, [&](std::vector<MediaAsset> a) { byFolder = std::move(a); });
+    ASSERT_TRUE(runUntil([&] { return folderRunFoundItsFiles; }));
+
+    // The folder run has gone as far as it can: it waits for the other run, its folder still followed.
+    EXPECT_FALSE(byFolder);
+    ASSERT_TRUE(editor->project().folders);
+    EXPECT_EQ((*editor->project().folders)[0].path, shoot.string());
+    EXPECT_TRUE(editor->project().assets.empty());
+
+    held.letGo();
+    ASSERT_TRUE(runUntil([&] { return byName && byFolder; }));
+    // The folder is kept with the files the other run read, and the folder run gives them as its own.
+    ASSERT_TRUE(editor->project().folders);
+    ASSERT_EQ(editor->project().folders->size(), 1u);
+    EXPECT_EQ((*editor->project().folders)[0].path, shoot.string());
+    EXPECT_EQ(editor->project().assets.size(), 2u);
+    ASSERT_EQ(namesOf(*byName), (Names{"a", "b"}));
+    ASSERT_EQ(namesOf(*byFolder), (Names{"a", "b"}));
+    EXPECT_EQ((*byFolder)[0].id, (*byName)[0].id);
+    EXPECT_EQ((*byFolder)[1].id, (*byName)[1].id);
+    EXPECT_FALSE(editor->importError());
+    ASSERT_TRUE(editor->mediaReveal());
+    EXPECT_EQ(editor->mediaReveal()->target, MediaPick::folder(shoot.string()));
+    // The folder run's files counted until it had them: an import was still running.
+    EXPECT_EQ(countAsNameRunEnded, 2);
+    EXPECT_EQ(editor->importCount(), 0);
+    EXPECT_TRUE(editor->pendingImports.empty());
+    EXPECT_TRUE(editor->importingFolders.empty());
 }
 
 TEST_F(LibraryImportTest, HiddenMediaComesBackWhenImportedByNameOrWithItsFolder) {
