@@ -69,7 +69,8 @@ TEST(LocalCombinedTest, LaterPartsPlanOnWhatEarlierPartsDid) {
 
     const Project result = applied(*outcome.plan);
     const Clip* title = titleIn(result);
-    const Clip* expected = titleIn(applied(*titled.plan));
+    const Project titledResult = applied(*titled.plan);
+    const Clip* expected = titleIn(titledResult);
     ASSERT_TRUE(title && expected);
     EXPECT_EQ(title->start, expected->start);
     EXPECT_EQ(title->duration, expected->duration);

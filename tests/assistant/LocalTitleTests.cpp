@@ -150,7 +150,8 @@ TEST(LocalTitleTest, ALostFrameRateStillRoundsToFrames) {
     s.project.fps = 0;
     const auto outcome = run(s.project, "title at 0:01.013");
     ASSERT_TRUE(outcome.plan);
-    const Clip* title = titleIn(applied(*outcome.plan));
+    const Project result = applied(*outcome.plan);
+    const Clip* title = titleIn(result);
     ASSERT_TRUE(title);
     EXPECT_DOUBLE_EQ(title->start, 1.0);
     EXPECT_DOUBLE_EQ(title->duration, 2.5);

@@ -118,7 +118,8 @@ TEST(LocalZoomTest, LaysTheMoveOverTheClip) {
         const Uuid id = placed.id;
         const auto outcome = run(s.project, c.request, {0, {id}, std::nullopt});
         ASSERT_TRUE(outcome.plan) << c.request;
-        const ClipTransform* t = transformOf(applied(*outcome.plan), id);
+        const Project result = applied(*outcome.plan);
+        const ClipTransform* t = transformOf(result, id);
         ASSERT_NE(t, nullptr) << c.request;
         EXPECT_DOUBLE_EQ(t->scale, c.scale) << c.request;
         EXPECT_DOUBLE_EQ(t->x, c.x) << c.request;

@@ -1,15 +1,18 @@
 // In-process tool calls, answer readers, drafts and the launcher probe. The calls go through the program's
 // own tool server with the program's tools and two of the tests' own: one that answers with the text it is
-// given, and one that never answers.
+// given, and one that answers only when a test lets it.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "agents/AgentConnect.h"
 #include "agents/MCPDraft.h"
 #include "agents/tools/MCPTools.h"
 #include "editor/EditorModel.h"
 #include "platform/TempFolder.h"
+#include "selfcheck/MainLoopWait.h"
 #include "selfcheck/SelfTestClip.h"
 #include "selfcheck/kit/SelfTestEditor.h"
 #include "selfcheck/kit/ToolCalls.h"
@@ -21,6 +24,16 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
+// The silent tool's completion, kept until a test gives it, and what the tool calls once it has ended.
+std::function<void(int)>& silentCompletion() {
+    static std::function<void(int)> completion;
+    return completion;
+}
+std::function<void(bool)>& silentEnded() {
+    static std::function<void(bool)> ended;
+    return ended;
+}
+
 void ensureTools() {
     MCPToolRegistry& tools = MCPToolRegistry::shared();
     if (tools.find("kit_answer")) return;
@@ -29,7 +42,9 @@ void ensureTools() {
         co_return MCPContent{MCPToolRegistry::text(call.arguments.value("text", ""))};
     });
     tools.add({{"name", "kit_silent"}}, [](MCPToolCall) -> Task<MCPToolOutcome> {
-        co_await awaitCompletion<int>([](std::function<void(int)>) {});  // a completion that never comes
+        // A completion that comes only when a test gives it.
+        co_await awaitCompletion<int>([](std::function<void(int)> done) { silentCompletion() = std::move(done); });
+        if (const auto ended = std::exchange(silentEnded(), nullptr)) ended(true);
         co_return MCPContent{};
     });
 }
@@ -81,6 +96,16 @@ TEST_F(ToolCalls, ACallNotAnsweredWithinItsLimitIsAFailure) {
     EXPECT_FALSE(silent.result);
     ASSERT_TRUE(silent.error);
     EXPECT_EQ(*silent.error, "The tool kit_silent did not answer in time.");
+
+    // Its answer coming after all is dropped, and the call ends: nothing of it stays behind.
+    ASSERT_TRUE(silentCompletion());
+    const auto ended = awaitCompletion<bool>(
+        [](std::function<void(bool)> done) {
+            silentEnded() = std::move(done);
+            std::exchange(silentCompletion(), nullptr)(0);
+        },
+        std::chrono::milliseconds(60000));
+    EXPECT_EQ(ended, true);
 }
 
 TEST_F(ToolCalls, DraftCallsWorkOnTheDraftUntilItsTokenIsRemoved) {
