@@ -154,6 +154,7 @@ BENCHMARK(BM_IdleFootprint)->Unit(benchmark::kSecond)->UseRealTime()->Iterations
 
 // The two-layer 1080p30 timeline (TwoLayerProject.h) played for 9 s in the window on the silent output:
 // the processor time of the whole process over the wall time, as a share of one core. Target: at most 50 %.
+// The label gives the threads' shares by name.
 void BM_PlaybackCpu(benchmark::State& state) {
     ProgramWindow program("lumivane-playback-cpu-bench");
     EditorModel& editor = *program.editor;
@@ -176,15 +177,19 @@ void BM_PlaybackCpu(benchmark::State& state) {
     for (auto _ : state) {
         editor.seek(0);
         runEventsFor(1);
+        const auto threadsBefore = ProcessStatus::threadTimes();
         const double startedAt = HostClock::steadyNow(), usedFrom = processSeconds();
         editor.play();
         while (editor.isPlaying() && editor.playhead < 9.5 && HostClock::steadyNow() - startedAt < 60) runEventsFor(0.01);
-        share = (processSeconds() - usedFrom) / (HostClock::steadyNow() - startedAt);
+        const double wall = HostClock::steadyNow() - startedAt;
+        share = (processSeconds() - usedFrom) / wall;
+        state.SetLabel(ProcessStatus::threadShares(threadsBefore, ProcessStatus::threadTimes(), wall));
         played = editor.playhead;
         editor.pause();
     }
     state.counters["cpu_pct_of_core"] = 100 * share;
     state.counters["played_s"] = played;
+    state.counters["drawn_width"] = editor.engine().renderSize().first;
 }
 BENCHMARK(BM_PlaybackCpu)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

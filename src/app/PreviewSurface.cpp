@@ -36,6 +36,14 @@ PreviewSurface::PreviewSurface(EditorModel& editor, QWidget* parent) : QWidget(p
     setAttribute(Qt::WA_OpaquePaintEvent);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &PreviewSurface::step);
+    sizeTimer_.setSingleShot(true);
+    sizeTimer_.setInterval(sizeSettleMs);
+    connect(&sizeTimer_, &QTimer::timeout, this, &PreviewSurface::reportSize);
+}
+
+void PreviewSurface::reportSize() {
+    const double scale = devicePixelRatioF();
+    editor_.setViewerPixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
 }
 
 void PreviewSurface::step() {
@@ -76,6 +84,18 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), emptyShowsBackground_ ? Palette::bgColor() : QColor(Qt::black));
         return;
     }
+    const double scale = devicePixelRatioF();
+    const double pixelsWide = width() * scale, pixelsHigh = height() * scale;
+    if (std::abs(shown_.width() - pixelsWide) <= 2 && std::abs(shown_.height() - pixelsHigh) <= 2) {
+        // Drawn at the surface's size: copied pixel for pixel, and a strip it leaves is black.
+        QImage exact = shown_;
+        exact.setDevicePixelRatio(scale);
+        painter.drawImage(QPointF(0, 0), exact);
+        const double right = shown_.width() / scale, bottom = shown_.height() / scale;
+        if (right < width()) painter.fillRect(QRectF(right, 0, width() - right, height()), Qt::black);
+        if (bottom < height()) painter.fillRect(QRectF(0, bottom, width(), height() - bottom), Qt::black);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(rect()), shown_);
 }
@@ -95,6 +115,7 @@ void PreviewSurface::hideEvent(QHideEvent* event) {
 
 void PreviewSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    sizeTimer_.start();
     refreshShown();
 }
 

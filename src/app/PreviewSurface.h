@@ -20,7 +20,10 @@ class EditorModel;
 // engine's last frame at once.
 //
 // The frame's pixels are wrapped, not copied (the shared buffer is kept alive with the frame), and drawn
-// scaled into the surface, which is opaque: only it repaints per frame.
+// into the surface, which is opaque: only it repaints per frame. The surface tells the editor its size in
+// device pixels once it has kept it for a quarter of a second (a window being dragged larger asks for no
+// new timeline at every step), and the timeline is then drawn at that size: a frame of the surface's own
+// size (within two pixels, the render size's even sides) is copied as it is, any other is scaled.
 //
 // Thread contract: main thread only.
 class PreviewSurface : public QWidget {
@@ -35,6 +38,8 @@ public:
     // The picture drawn now; null when the surface is black.
     const QImage& shownImage() const { return shown_; }
     const std::optional<av::VideoFrame>& currentFrame() const { return current_; }
+    // How long the surface keeps a size before the editor hears of it (ms).
+    static constexpr int sizeSettleMs = 250;
     // Shows this frame (or black for none) until the next one.
     void showFrame(std::optional<av::VideoFrame> frame);
     // Without a frame, paint the theme's background in place of black (the empty edit's prompt, in the
@@ -49,9 +54,12 @@ protected:
 
 private:
     void refreshShown();
+    // Tells the editor the surface's size in device pixels.
+    void reportSize();
 
     EditorModel& editor_;
     QTimer timer_;
+    QTimer sizeTimer_;  // runs while a new size settles
     std::optional<av::VideoFrame> current_;
     QImage image_;  // wraps current_'s pixels
     QImage shown_;  // image_ when it matches the surface's shape, else null

@@ -400,6 +400,9 @@ public:
     void scheduleSettle();
     // Once per display refresh.
     void tick();
+    // The viewer's picture area in device pixels: the timeline is drawn at that size (never above the
+    // engine's own limit), so that playing draws no pixel the viewer doesn't show.
+    void setViewerPixels(int width, int height);
     // Flips viewerOnly and has the main window enter or leave the full-screen viewer (nothing without a
     // main window). When not playing, 0.3 s later a pending hand-off is completed, the sound stopped
     // when the player still runs, and the engine seeks exactly to the playhead.

@@ -43,6 +43,12 @@ void EditorModel::performRebuild() {
     if (isPlaying_ && !engine_->hasItem()) setIsPlaying(false);
 }
 
+void EditorModel::setViewerPixels(int width, int height) {
+    const int longest = std::max(width, height);
+    if (longest <= 0) return;  // hidden: what it showed last stays as it was
+    if (engine_->setLongSide(longest)) scheduleRebuild();
+}
+
 // --- After every project change ---------------------------------------------------------------------
 
 void EditorModel::projectDidChange() {

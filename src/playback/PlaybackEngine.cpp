@@ -68,12 +68,21 @@ double handoffLead(double prep) {
 PlaybackEngine::PlaybackEngine(std::function<double()> hostTime, QObject* parent, std::shared_ptr<AudioDevice> device,
                                LoadOptions options)
     : QObject(parent), clock_(hostTime ? HostClock(std::move(hostTime)) : HostClock()), device_(std::move(device)),
-      options_(options), handoffPrep_(tuning::handoffPrepStart) {
+      options_(options), largestLongSide_(options.longSide), handoffPrep_(tuning::handoffPrepStart) {
     if (!device_) device_ = AudioDevice::forClock(clock_);
     player_ = makePlayer();
     audio_ = std::make_unique<AudioStream>(device_);
     spare_ = makePlayer();
     scrubQueue_ = DispatchQueue::serial("lumivane.scrub");
+}
+
+bool PlaybackEngine::setLongSide(double longSide) {
+    const double side = std::clamp(longSide, 2.0, largestLongSide_);
+    if (!std::isfinite(longSide) || side == options_.longSide) return false;
+    options_.longSide = side;
+    // The same timeline at another size is a new item: its readers decode at the new size.
+    signature_.reset();
+    return true;
 }
 
 PlaybackEngine::~PlaybackEngine() {

@@ -107,6 +107,13 @@ public:
     void hideImage();
     void cancelScrub();
 
+    // The long side the timeline's pictures are drawn at, at most (never above the one the engine was made
+    // with). The viewer sets it to what it can show: drawing more pixels than it shows only costs
+    // decoding, composing and scaling down again. The next load makes a new item at that size; whether
+    // it changed.
+    bool setLongSide(double longSide);
+    double longSide() const { return options_.longSide; }
+
     // --- Sound ------------------------------------------------------------------------------------------
     void stopAudio();
     // Which audio tracks are heard (mute and solo).
@@ -199,6 +206,7 @@ private:
     const HostClock clock_;
     std::shared_ptr<AudioDevice> device_;
     LoadOptions options_;
+    double largestLongSide_ = 1920;  // the long side the engine was made with
 
     std::unique_ptr<av::Player> player_;
     std::unique_ptr<AudioStream> audio_;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/EmptyViewerPrompt.h"
 #include "app/PreviewSurface.h"
 #include "app/PreviewView.h"
@@ -110,6 +113,65 @@ TEST_F(ViewerTest, AFrameIsDrawnFromItsOwnPixelsAndOnlyWhenItsShapeMatches) {
     av::VideoFrame broken = solidFrame(16, 9, 0);
     broken.bytesPerLine = 8;
     EXPECT_TRUE(wrapFrame(broken).isNull());
+}
+
+// The timeline is drawn at the size the viewer shows it, never above the engine's own limit: a small
+// viewer doesn't pay for decoding and composing full HD. A size is taken once the surface has kept it:
+// a run of resizes makes one new size, the last.
+TEST_F(ViewerTest, TheTimelineIsDrawnAtTheSizeTheViewerShowsIt) {
+    makeView(testsupport::projectWithClip(10), {640, 480});
+    PlaybackEngine& engine = editor->engine();
+    const auto drawnLongSide = [&] { return std::max(engine.renderSize().first, engine.renderSize().second); };
+    const auto shownLongSide = [&] {
+        const PreviewSurface& surface = *view->surface();
+        return std::ceil(std::max(surface.width(), surface.height()) * surface.devicePixelRatioF());
+    };
+    // The render size's sides are even: an odd long side is drawn a pixel longer.
+    const auto drawnAsShown = [&] { return std::abs(drawnLongSide() - shownLongSide()) <= 1; };
+    ASSERT_GT(shownLongSide(), 0);
+    ASSERT_TRUE(runUntil(drawnAsShown)) << drawnLongSide() << " for " << shownLongSide();
+    EXPECT_TRUE(runUntil([&] {
+        return engine.lastFrame() && std::max(engine.lastFrame()->width, engine.lastFrame()->height) == drawnLongSide();
+    }));
+
+    std::vector<double> sizes;
+    QObject::connect(&engine, &PlaybackEngine::loaded, [&] { sizes.push_back(drawnLongSide()); });
+    for (const int width : {700, 760, 820, 900}) view->resize(width, 560);
+    const double last = shownLongSide();
+    ASSERT_TRUE(runUntil([&] { return drawnAsShown() && !editor->rebuildPending(); }));
+    EXPECT_FALSE(sizes.empty());
+    for (const double size : sizes) EXPECT_LE(std::abs(size - last), 1);
+
+    view->resize(2600, 1800);
+    ASSERT_GT(shownLongSide(), 1920);
+    EXPECT_TRUE(runUntil([&] { return drawnLongSide() == 1920; })) << drawnLongSide();
+    EXPECT_EQ(engine.longSide(), 1920);
+}
+
+// A frame within two pixels of the surface's size is copied pixel for pixel (a one-pixel checkerboard
+// stays crisp), and what it leaves uncovered is black; a frame of another size is scaled to fill.
+TEST_F(ViewerTest, AFrameOfTheSurfacesSizeIsCopiedAsItIs) {
+    makeView();
+    PreviewSurface& surface = *view->surface();
+    surface.resize(853, 480);
+    av::VideoFrame checker = solidFrame(852, 480, qRgb(255, 255, 255));
+    for (int y = 0; y < checker.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(checker.pixels->data() + std::size_t(y) * checker.bytesPerLine);
+        for (int x = (y % 2); x < checker.width; x += 2) row[x] = qRgb(0, 0, 0);
+    }
+    surface.showFrame(checker);
+    ASSERT_FALSE(surface.shownImage().isNull());
+    const QImage drawn = testsupport::renderAlone(surface).convertToFormat(QImage::Format_RGB32);
+    int different = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 852; ++x)
+            different += drawn.pixel(x, y) != ((x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    EXPECT_EQ(different, 0);
+    for (const int y : {0, 240, 479}) EXPECT_EQ(drawn.pixel(852, y), qRgb(0, 0, 0));
+
+    surface.showFrame(solidFrame(1920, 1080, qRgb(200, 30, 30)));
+    const QImage scaled = testsupport::renderAlone(surface).convertToFormat(QImage::Format_RGB32);
+    for (const QPoint at : {QPoint(0, 0), QPoint(426, 240), QPoint(852, 479)}) EXPECT_EQ(scaled.pixel(at), qRgb(200, 30, 30));
 }
 
 TEST_F(ViewerTest, ThePictureIsFittedAndCentredAndTheEmptyPromptShowsWithoutClips) {

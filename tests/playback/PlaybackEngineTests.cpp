@@ -309,7 +309,8 @@ TEST_F(PlaybackEngineTest, AnEditsNewItemTakesOverTheReadersUnlessTheFileWasRepl
 // time and swapped in, with the old player showing frames meanwhile; the sound goes on untouched.
 // The player's readers decode a picture at a time as it is shown, so a full HD clip is read on the two
 // threads that keep pace (which wait as long as the player stands) where an export's reader takes as
-// many as suit the machine; the pictures are the same.
+// many as suit the machine; the pictures are the same but for their filtering (the player's is reduced
+// by block means and bilinearly, an export's bicubically).
 TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) {
     const auto path = fixtures->get("full-hd.mp4", joined(videoInput("testsrc2", 1920, 1080, 30, 1), h264Options(30)));
     Project p;
@@ -335,7 +336,7 @@ TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) 
     if (cores > 2) {
         EXPECT_GT(exporting->readerThreads(), 2);
     }
-    EXPECT_TRUE(samePixels(*shown, *exported));
+    EXPECT_LT(meanDifference(*shown, *exported), 2.0);
 }
 
 TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {

@@ -165,6 +165,7 @@ CompositionFrameSource::Reads CompositionFrameSource::startReads(double time) {
             out.maxWidth = out.maxHeight = options_.sourceLimit;
             out.convertHDR = true;
             out.convertInBands = options_.convertInBands;
+            out.fastScaling = options_.live;
             // A source for stills converts its pictures while its readers confirm them (TrackFrameReader.h).
             reader = std::make_unique<TrackFrameReader>(out, options_.decoderThreads, options_.planesPast, !options_.readAhead);
         }

@@ -55,6 +55,9 @@ struct VideoOutput {
     // Large pictures are converted in bands on several threads (see VideoScaler::setBanded); off for a
     // reader that converts only a picture now and then.
     bool convertInBands = true;
+    // Pictures scaled to another size are filtered bilinearly (cheaper, for live playback) instead of
+    // bicubically (sharper, for exports and stills).
+    bool fastScaling = false;
 };
 
 struct AudioOutput {

@@ -61,6 +61,7 @@ Result<void> TrackFrameReader::open(const CompositionSource& source) {
     scaler_ = std::make_unique<VideoScaler>();
     scaler_->setConvertHDR(out_.convertHDR);
     scaler_->setBanded(out_.convertInBands);
+    scaler_->setFastScaling(out_.fastScaling);
     file_ = source.file;
     identity_ = identity;
     streamIndex_ = source.track.streamIndex;

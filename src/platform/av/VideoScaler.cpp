@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/av/AvError.h"
+#include "platform/av/PlaneHalving.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -147,13 +148,27 @@ bool VideoScaler::isLimitedBt709(const AVFrame& frame) {
     return !isFullRange(frame) && swsColorSpaceOf(frame) == SWS_CS_ITU709 && !HdrConverter::isHDR(frame);
 }
 
+const AVFrame& VideoScaler::halvedFor(const AVFrame& frame, int width, int height) {
+    const AVFrame* picture = &frame;
+    for (FramePtr& halved : halved_) {
+        if (width <= 0 || height <= 0 || picture->width < 2 * width || picture->height < 2 * height) break;
+        if (!halved) halved = makeFrame();
+        if (!halved || !halvePicture(*picture, *halved)) break;
+        // An untagged picture's matrix follows its size (swsColorSpaceOf): the halves keep the original's.
+        if (halved->colorspace == AVCOL_SPC_UNSPECIFIED)
+            halved->colorspace = swsColorSpaceOf(frame) == SWS_CS_ITU709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        picture = halved.get();
+    }
+    return *picture;
+}
+
 Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, std::uint8_t* pixels,
                                   int bytesPerLine) {
     if (convertHDR_ && HdrConverter::isHDR(input)) {
         if (!hdr_) hdr_ = std::make_unique<HdrConverter>();
         return hdr_->convert(input, width, height, pixels, bytesPerLine);
     }
-    const AVFrame& frame = input;
+    const AVFrame& frame = fastScaling_ ? halvedFor(input, width, height) : input;
     if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0 || bytesPerLine < width * 4)
         return makeError(ErrorKind::badInput, "A picture of the video has no size.");
     const auto source = static_cast<AVPixelFormat>(frame.format);
@@ -161,7 +176,7 @@ Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, s
     const Shape shape{frame.width, frame.height, frame.format, width, height};
     const bool reshaped = !context_ || !(shape == shape_);
     if (reshaped) {
-        context_ = makeContext(shape, source, scaling ? SWS_BICUBIC : SWS_BILINEAR, banded_);
+        context_ = makeContext(shape, source, scaling && !fastScaling_ ? SWS_BICUBIC : SWS_BILINEAR, banded_);
         shape_ = shape;
     }
     if (!context_)

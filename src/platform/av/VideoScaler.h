@@ -33,6 +33,11 @@ public:
     // (a context of its own per band). Off suits a scaler that converts a picture or two. The pixels are
     // the same either way. Before the first picture.
     void setBanded(bool on) { banded_ = on; }
+    // On, pictures reduced to half their size or less are first halved by block means (PlaneHalving.h)
+    // as often as that leaves them at least the wanted size, and what scaling is left is bilinear rather
+    // than bicubic: a third of the cost or less, for pictures shown only while playing. Before the first
+    // picture.
+    void setFastScaling(bool on) { fastScaling_ = on; }
 
     // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes and nothing
     // more. The scaler's vector loops write whole blocks past the end of a row, so unless the rows are
@@ -61,6 +66,8 @@ private:
     };
     static SwsContextPtr makeContext(const Shape& shape, AVPixelFormat source, int flags, bool banded);
     int scaleInto(const AVFrame& frame, std::uint8_t* target, int bytesPerLine);
+    // The frame halved (fast scaling) while that leaves it at least width × height, else the frame itself.
+    const AVFrame& halvedFor(const AVFrame& frame, int width, int height);
 
     SwsContextPtr context_;
     Shape shape_;  // what context_ was made for
@@ -68,8 +75,10 @@ private:
     bool fullRange_ = false;
     bool convertHDR_ = false;
     bool banded_ = true;
+    bool fastScaling_ = false;
     std::unique_ptr<HdrConverter> hdr_;
     std::vector<std::uint8_t> padded_;  // rows of 64-byte multiples, for destinations without them
+    FramePtr halved_[2];  // a picture halved once and twice (a 4K picture shown at a quarter)
     FramePtr target_;  // the frame wrapping the destination while a picture is converted
 };
 
