@@ -177,6 +177,8 @@ void BM_PlaybackCpu(benchmark::State& state) {
     for (auto _ : state) {
         editor.seek(0);
         runEventsFor(1);
+        const auto item = editor.engine().player().currentItem();
+        const std::int64_t composedBefore = item ? item->composedCount() : 0;
         const auto threadsBefore = ProcessStatus::threadTimes();
         const double startedAt = HostClock::steadyNow(), usedFrom = processSeconds();
         editor.play();
@@ -184,6 +186,9 @@ void BM_PlaybackCpu(benchmark::State& state) {
         const double wall = HostClock::steadyNow() - startedAt;
         share = (processSeconds() - usedFrom) / wall;
         state.SetLabel(ProcessStatus::threadShares(threadsBefore, ProcessStatus::threadTimes(), wall));
+        const auto last = editor.engine().player().currentItem();
+        state.counters["same_item"] = item == last;
+        if (last) state.counters["composed_per_s"] = static_cast<double>(last->composedCount() - (item == last ? composedBefore : 0)) / wall;
         played = editor.playhead;
         editor.pause();
     }

@@ -307,10 +307,11 @@ TEST_F(PlaybackEngineTest, AnEditsNewItemTakesOverTheReadersUnlessTheFileWasRepl
 
 // An edit well before the end while playing goes through the spare player: started at an exact host
 // time and swapped in, with the old player showing frames meanwhile; the sound goes on untouched.
-// The player's readers decode a picture at a time as it is shown, so a full HD clip is read on the two
-// threads that keep pace (which wait as long as the player stands) where an export's reader takes as
-// many as suit the machine; the pictures are the same but for their filtering (the player's is reduced
-// by block means and bilinearly, an export's bicubically).
+// The player's readers decode a picture at a time as it is shown, so a full HD clip of 30 pictures a
+// second is read on the one thread that keeps pace (which waits as long as the player stands) where an
+// export's reader takes as many as suit the machine; the pictures are the same but for their filtering
+// (the player's is reduced by block means and then bilinearly where the picture is drawn, an export's
+// bicubically): on average within three levels of 255.
 TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) {
     const auto path = fixtures->get("full-hd.mp4", joined(videoInput("testsrc2", 1920, 1080, 30, 1), h264Options(30)));
     Project p;
@@ -326,7 +327,7 @@ TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) 
     const auto item = engine->player().currentItem();
     ASSERT_TRUE(item);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    EXPECT_EQ(item->readerThreads(), std::min(2, cores));
+    EXPECT_EQ(item->readerThreads(), 1);
 
     auto built = BuiltTimeline::build(p, media, pictureParameters(p.width, p.height));
     ASSERT_TRUE(built);
@@ -336,7 +337,7 @@ TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) 
     if (cores > 2) {
         EXPECT_GT(exporting->readerThreads(), 2);
     }
-    EXPECT_LT(meanDifference(*shown, *exported), 2.0);
+    EXPECT_LT(meanDifference(*shown, *exported), 3.0);
 }
 
 TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {

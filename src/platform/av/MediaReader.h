@@ -55,8 +55,9 @@ struct VideoOutput {
     // Large pictures are converted in bands on several threads (see VideoScaler::setBanded); off for a
     // reader that converts only a picture now and then.
     bool convertInBands = true;
-    // Pictures scaled to another size are filtered bilinearly (cheaper, for live playback) instead of
-    // bicubically (sharper, for exports and stills).
+    // For live playback, cheaper pictures: reduced by halving (VideoScaler::setFastScaling) and, where a
+    // reader honours it (TrackFrameReader), delivered at the halved size that covers the limits rather
+    // than scaled down to them. Off, pictures are scaled bicubically to the size asked (exports, stills).
     bool fastScaling = false;
 };
 

@@ -40,10 +40,11 @@ bool leavesOutExactly(AVCodecID id) { return id == AV_CODEC_ID_H264; }
 
 }  // namespace
 
-int StreamDecoder::pacedThreads(int width, int height) {
+int StreamDecoder::pacedThreads(int width, int height, double picturesPerSecond) {
     constexpr std::int64_t fullHD = std::int64_t{1920} * 1088;
     const std::int64_t pixels = std::max<std::int64_t>(0, std::int64_t{width} * std::max(0, height));
-    const auto wanted = static_cast<int>(std::min<std::int64_t>(1 + (pixels + fullHD - 1) / fullHD, 64));
+    const bool steady = pixels <= fullHD && picturesPerSecond > 0 && picturesPerSecond <= 30.5;
+    const auto wanted = steady ? 1 : static_cast<int>(std::min<std::int64_t>(1 + (pixels + fullHD - 1) / fullHD, 64));
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Each thread holds a picture of its own besides the ones the decoder keeps for reference.
     const int affordable = picturesWithinBudget(yuv420Bytes(width, height), wanted + 1) - 1;
@@ -97,7 +98,9 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
     // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
     // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
     if (threads == paced) {
-        decoder->codec_->thread_count = pacedThreads(stream->codecpar->width, stream->codecpar->height);
+        const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        decoder->codec_->thread_count = pacedThreads(stream->codecpar->width, stream->codecpar->height,
+                                                     rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0);
     } else if (threads > 0) {
         decoder->codec_->thread_count = threads;
     } else {

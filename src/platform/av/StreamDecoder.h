@@ -29,11 +29,13 @@ namespace lumivane::av {
 class StreamDecoder {
 public:
     // As many threads as keep pace with playing rather than race ahead, for decoders that play a picture
-    // at a time: two up to about full HD, one more for each further full HD's worth of pixels, no more than
-    // the machine has cores. (Decoding threads are made when the decoder opens and wait as long as it
-    // stays open; a player keeps its decoders open.)
+    // at a time: one for up to about full HD at up to 30 pictures a second (it keeps pace several times
+    // over, and decodes on the reader's own thread, so a picture is still in the cache when the reader
+    // converts it); otherwise two up to about full HD, one more for each further full HD's worth of
+    // pixels; no more than the machine has cores. An unknown rate counts as a fast one. (Decoding threads
+    // are made when the decoder opens and wait as long as it stays open; a player keeps its decoders open.)
     static constexpr int paced = -1;
-    static int pacedThreads(int width, int height);
+    static int pacedThreads(int width, int height, double picturesPerSecond);
 
     static Result<std::unique_ptr<StreamDecoder>> open(const std::string& path, int streamIndex, TrackType type,
                                                        const std::atomic<bool>* interrupt, int threads = 0,

@@ -143,7 +143,10 @@ bool TrackFrameReader::likelyLast(double time) const {
 Result<VideoFrame> TrackFrameReader::converted() {
     if (convertedCurrent_) return *convertedCurrent_;
     const AVFrame& frame = *current_;
-    const PixelSize size = VideoScaler::outputSize(frame, out_);
+    // Live pictures come at their halved size that covers the wanted one, converted without scaling: the
+    // compositor fits them where they go.
+    const PixelSize wanted = VideoScaler::outputSize(frame, out_);
+    const PixelSize size = out_.fastScaling ? VideoScaler::halvedCover(frame, wanted) : wanted;
     if (planesPast_ > 0 && size.width == frame.width && size.height == frame.height &&
         std::int64_t{size.width} * size.height > planesPast_)
         if (auto planes = DecodedPlanes::of(frame)) {

@@ -148,10 +148,24 @@ bool VideoScaler::isLimitedBt709(const AVFrame& frame) {
     return !isFullRange(frame) && swsColorSpaceOf(frame) == SWS_CS_ITU709 && !HdrConverter::isHDR(frame);
 }
 
+PixelSize VideoScaler::halvedCover(const AVFrame& frame, PixelSize wanted) {
+    const PixelSize natural = naturalSize(frame);
+    if (!halves(frame.format) || natural.width != frame.width || natural.height != frame.height ||
+        wanted.width <= 0 || wanted.height <= 0 || wanted.width > frame.width || wanted.height > frame.height)
+        return wanted;
+    PixelSize size{frame.width, frame.height};
+    for (int halvings = 0; halvings < 2; ++halvings) {  // as many as halvedFor makes
+        const PixelSize next{(size.width + 1) / 2, (size.height + 1) / 2};
+        if (next.width < wanted.width || next.height < wanted.height) break;
+        size = next;
+    }
+    return size;
+}
+
 const AVFrame& VideoScaler::halvedFor(const AVFrame& frame, int width, int height) {
     const AVFrame* picture = &frame;
     for (FramePtr& halved : halved_) {
-        if (width <= 0 || height <= 0 || picture->width < 2 * width || picture->height < 2 * height) break;
+        if (width <= 0 || height <= 0 || (picture->width + 1) / 2 < width || (picture->height + 1) / 2 < height) break;
         if (!halved) halved = makeFrame();
         if (!halved || !halvePicture(*picture, *halved)) break;
         // An untagged picture's matrix follows its size (swsColorSpaceOf): the halves keep the original's.

@@ -53,6 +53,11 @@ public:
     // The size a reader delivers the frame at: the output's exact size when it has one, otherwise the
     // natural size fitted within the output's limits.
     static PixelSize outputSize(const AVFrame& frame, const VideoOutput& out);
+    // For a reader with fast scaling: the frame's own size halved as often as that still covers `wanted`,
+    // when the frame is one halvePicture takes, has square pixels and is larger than `wanted`; else
+    // `wanted`. Converted at that size, a picture needs no scaling after its halvings (whoever draws it
+    // fits it to where it goes).
+    static PixelSize halvedCover(const AVFrame& frame, PixelSize wanted);
     // True when the frame's pixel format carries alpha.
     static bool hasAlpha(const AVFrame& frame);
     // True when the frame is converted from limited-range Y'CbCr with the BT.709 matrix and isn't an HDR
