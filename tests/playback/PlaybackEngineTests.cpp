@@ -15,6 +15,7 @@
 #include "model/ProjectQueries.h"
 #include "platform/audio/PlaybackTuning.h"
 #include "render/TimelineTestSupport.h"
+#include "support/FrameDifference.h"
 #include "support/SilentOutput.h"
 #include "playback/support/ClockSteps.h"
 #include "playback/support/SoundFixtures.h"
@@ -311,7 +312,7 @@ TEST_F(PlaybackEngineTest, AnEditsNewItemTakesOverTheReadersUnlessTheFileWasRepl
 // second is read on the one thread that keeps pace (which waits as long as the player stands) where an
 // export's reader takes as many as suit the machine; the pictures are the same but for their filtering
 // (the player's is reduced by block means and then bilinearly where the picture is drawn, an export's
-// bicubically): on average within three levels of 255.
+// bicubically): on average within four levels of 255 a colour sample.
 TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) {
     const auto path = fixtures->get("full-hd.mp4", joined(videoInput("testsrc2", 1920, 1080, 30, 1), h264Options(30)));
     Project p;
@@ -337,7 +338,7 @@ TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) 
     if (cores > 2) {
         EXPECT_GT(exporting->readerThreads(), 2);
     }
-    EXPECT_LT(meanDifference(*shown, *exported), 3.0);
+    EXPECT_LT(testsupport::meanDifference(*shown, *exported), 4.0);
 }
 
 TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -133,18 +130,6 @@ inline bool samePixels(const av::VideoFrame& a, const av::VideoFrame& b) {
                         b.pixels->data() + static_cast<std::size_t>(y) * b.bytesPerLine, row) != 0)
             return false;
     return true;
-}
-
-// The mean of |a − b| over every channel of two frames of one size; infinite for frames of two sizes.
-inline double meanDifference(const av::VideoFrame& a, const av::VideoFrame& b) {
-    if (a.width != b.width || a.height != b.height || !a.pixels || !b.pixels || a.width <= 0 || a.height <= 0)
-        return std::numeric_limits<double>::infinity();
-    double sum = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int i = 0; i < a.width * 4; ++i)
-            sum += std::abs(int(a.pixels->at(std::size_t(y) * a.bytesPerLine + i)) -
-                            int(b.pixels->at(std::size_t(y) * b.bytesPerLine + i)));
-    return sum / (4.0 * a.width * a.height);
 }
 
 inline BuiltTimeline::Parameters pictureParameters(double width, double height) {

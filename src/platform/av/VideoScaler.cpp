@@ -154,18 +154,20 @@ PixelSize VideoScaler::halvedCover(const AVFrame& frame, PixelSize wanted) {
         wanted.width <= 0 || wanted.height <= 0 || wanted.width > frame.width || wanted.height > frame.height)
         return wanted;
     PixelSize size{frame.width, frame.height};
-    for (int halvings = 0; halvings < 2; ++halvings) {  // as many as halvedFor makes
-        const PixelSize next{(size.width + 1) / 2, (size.height + 1) / 2};
-        if (next.width < wanted.width || next.height < wanted.height) break;
-        size = next;
-    }
+    for (int halvings = 0; halvings < maxHalvings && halvingCovers(size, wanted); ++halvings)
+        size = {(size.width + 1) / 2, (size.height + 1) / 2};
     return size;
+}
+
+bool VideoScaler::halvingCovers(PixelSize size, PixelSize wanted) {
+    return wanted.width > 0 && wanted.height > 0 && (size.width + 1) / 2 >= wanted.width &&
+           (size.height + 1) / 2 >= wanted.height;
 }
 
 const AVFrame& VideoScaler::halvedFor(const AVFrame& frame, int width, int height) {
     const AVFrame* picture = &frame;
     for (FramePtr& halved : halved_) {
-        if (width <= 0 || height <= 0 || (picture->width + 1) / 2 < width || (picture->height + 1) / 2 < height) break;
+        if (!halvingCovers({picture->width, picture->height}, {width, height})) break;
         if (!halved) halved = makeFrame();
         if (!halved || !halvePicture(*picture, *halved)) break;
         // An untagged picture's matrix follows its size (swsColorSpaceOf): the halves keep the original's.

@@ -71,6 +71,10 @@ private:
     };
     static SwsContextPtr makeContext(const Shape& shape, AVPixelFormat source, int flags, bool banded);
     int scaleInto(const AVFrame& frame, std::uint8_t* target, int bytesPerLine);
+    // Pictures are halved at most this often (a 4K picture shown at a quarter).
+    static constexpr int maxHalvings = 2;
+    // Whether a picture of `size` halved (sides rounded up, as halvePicture makes them) still covers `wanted`.
+    static bool halvingCovers(PixelSize size, PixelSize wanted);
     // The frame halved (fast scaling) while that leaves it at least width × height, else the frame itself.
     const AVFrame& halvedFor(const AVFrame& frame, int width, int height);
 
@@ -83,7 +87,7 @@ private:
     bool fastScaling_ = false;
     std::unique_ptr<HdrConverter> hdr_;
     std::vector<std::uint8_t> padded_;  // rows of 64-byte multiples, for destinations without them
-    FramePtr halved_[2];  // a picture halved once and twice (a 4K picture shown at a quarter)
+    FramePtr halved_[maxHalvings];  // the picture halved once, twice
     FramePtr target_;  // the frame wrapping the destination while a picture is converted
 };
 

@@ -10,6 +10,7 @@
 #include "platform/av/MediaFile.h"
 #include "platform/av/MediaWriter.h"
 #include "platform/av/TrackFrameReader.h"
+#include "support/FrameDifference.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane::av {
@@ -42,19 +43,7 @@ protected:
     }
 };
 
-// Mean difference of two BGRA pictures of one size, per colour sample.
-double meanDifference(const VideoFrame& a, const VideoFrame& b) {
-    EXPECT_TRUE(a.pixels && b.pixels && a.width == b.width && a.height == b.height);
-    if (!a.pixels || !b.pixels || a.width != b.width || a.height != b.height) return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height; ++y) {
-        const std::uint8_t* p = a.pixels->data() + static_cast<std::size_t>(y) * a.bytesPerLine;
-        const std::uint8_t* q = b.pixels->data() + static_cast<std::size_t>(y) * b.bytesPerLine;
-        for (int x = 0; x < a.width * 4; ++x)
-            if (x % 4 != 3) sum += std::abs(p[x] - q[x]);
-    }
-    return sum / (3.0 * a.width * a.height);
-}
+using testsupport::meanDifference;
 
 // Plain BT.709 4:2:0 pictures past the limit come as planes and convert to exactly the pixels a reader
 // gives; others, and pictures within the limit, come as pixels.
