@@ -22,13 +22,15 @@ void releasePixels(void* holder) { delete static_cast<std::shared_ptr<std::vecto
 
 }  // namespace
 
+// An opaque frame wraps as RGB32, which Qt copies row by row where it lands 1:1; premultiplied ARGB goes
+// through its blending, spread over its thread pool.
 QImage wrapFrame(const av::VideoFrame& frame) {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.bytesPerLine < frame.width * 4 ||
         frame.pixels->size() < std::size_t(frame.bytesPerLine) * std::size_t(frame.height))
         return {};
     auto* holder = new std::shared_ptr<std::vector<std::uint8_t>>(frame.pixels);
     return QImage(frame.pixels->data(), frame.width, frame.height, frame.bytesPerLine,
-                  QImage::Format_ARGB32_Premultiplied, &releasePixels, holder);
+                  frame.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied, &releasePixels, holder);
 }
 
 PreviewSurface::PreviewSurface(EditorModel& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
@@ -90,6 +92,7 @@ void PreviewSurface::paintEvent(QPaintEvent*) {
         // Drawn at the surface's size: copied pixel for pixel, and a strip it leaves is black.
         QImage exact = shown_;
         exact.setDevicePixelRatio(scale);
+        if (exact.format() == QImage::Format_RGB32) painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(QPointF(0, 0), exact);
         const double right = shown_.width() / scale, bottom = shown_.height() / scale;
         if (right < width()) painter.fillRect(QRectF(right, 0, width() - right, height()), Qt::black);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace lumivane::av {
@@ -18,5 +22,19 @@ bool halvePicture(const AVFrame& frame, AVFrame& into);
 
 // Whether halvePicture takes pictures of this format.
 bool halves(int format);
+
+// The three planes of a picture of `width` × `height` in a format halvePicture takes, and of its halves:
+// each plane's columns and rows (sides rounded up), and how far its rows are shifted from the picture's.
+struct HalvedPlanes {
+    int fromColumns[3] = {}, fromRows[3] = {};
+    int columns[3] = {}, rows[3] = {};
+    int shiftY[3] = {};
+};
+HalvedPlanes halvedPlanes(const AVPixFmtDescriptor& format, int width, int height);
+
+// Rows [firstRow, endRow) of one halved plane (`columns` wide) from its source plane (`fromColumns` ×
+// `fromRows`), as halvePicture makes them: a picture can be halved a band at a time.
+void halvePlaneRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int fromColumns, int fromRows,
+                    std::uint8_t* into, std::ptrdiff_t intoStride, int columns, int firstRow, int endRow);
 
 }  // namespace lumivane::av

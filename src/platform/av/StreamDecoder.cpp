@@ -153,14 +153,22 @@ double StreamDecoder::timeOf(const AVFrame& frame) {
     return time;
 }
 
-Result<bool> StreamDecoder::decode(AVFrame& into, double& time) {
+void StreamDecoder::halveInBands() {
+    if (!bands_ && BandHalving::suits(*codec_)) bands_ = std::make_unique<BandHalving>(*codec_);
+}
+
+int StreamDecoder::picturesHalvedInBands() const { return bands_ ? bands_->given() : 0; }
+
+Result<bool> StreamDecoder::decode(AVFrame& into, double& time, FramePtr& halved) {
     const std::string context = "Couldn't decode " + inQuotes(displayName());
+    halved.reset();
     for (;;) {
         if (interrupted())
             return cancelledError();
         int rc = avcodec_receive_frame(codec_.get(), &into);
         if (rc == 0) {
             time = timeOf(into);
+            if (bands_) halved = bands_->take(into);
             return true;
         }
         if (rc == AVERROR_EOF) {
@@ -217,22 +225,27 @@ bool StreamDecoder::mayLeaveOut(const AVPacket& packet) {
 }
 
 Result<bool> StreamDecoder::nextFrame(AVFrame& into, double& time) {
+    halved_.reset();
     if (holding_) {
         holding_ = false;
         av_frame_unref(&into);
         av_frame_move_ref(&into, held_.get());
+        halved_ = std::move(heldHalved_);
         time = heldTime_;
         return true;
     }
     if (ended_)
         return false;
-    return decode(into, time);
+    return decode(into, time, halved_);
 }
 
 Result<void> StreamDecoder::seekTo(double target, bool toStart) {
     AVFormatContext* format = input_->context();
     avcodec_flush_buffers(codec_.get());
+    if (bands_) bands_->forget();
     av_frame_unref(held_.get());
+    heldHalved_.reset();
+    halved_.reset();
     holding_ = false;
     draining_ = false;
     ended_ = false;
@@ -275,7 +288,7 @@ Result<void> StreamDecoder::seek(double time) {
             toStart = true;
             continue;
         }
-        auto first = decode(*held_, heldTime_);
+        auto first = decode(*held_, heldTime_, heldHalved_);
         if (!first)
             return first.error();
         holding_ = *first;

@@ -8,6 +8,7 @@
 
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
+#include "platform/av/BandHalving.h"
 #include "platform/av/InputFile.h"
 #include "platform/av/MediaFile.h"
 #include "platform/av/PictureBuffers.h"
@@ -65,6 +66,14 @@ public:
     // No time (the default) gives every picture. Holds across seeks; set it before one.
     void setCatchUpTarget(std::optional<double> time) { catchUpTarget_ = time; }
 
+    // From the next picture on, pictures are also halved while they are decoded, where the decoder allows
+    // (BandHalving.h); takeHalved gives them. For readers that show pictures at half their size or less.
+    void halveInBands();
+    // The halved picture of the frame nextFrame gave last, when it was halved while it was decoded (once;
+    // null otherwise). Pictures given out halved so far, for checks.
+    FramePtr takeHalved() { return std::move(halved_); }
+    int picturesHalvedInBands() const;
+
     // The time of the keyframe at or before `time` that a seek would land on, when the index knows it.
     std::optional<double> keyframeAtOrBefore(double time) const;
     // The times of every keyframe the index knows, in order (none when it knows none).
@@ -72,7 +81,7 @@ public:
 
 private:
     StreamDecoder() = default;
-    Result<bool> decode(AVFrame& into, double& time);
+    Result<bool> decode(AVFrame& into, double& time, FramePtr& halved);
     Result<void> seekTo(double target, bool toStart);
     bool mayLeaveOut(const AVPacket& packet);
     double timeOf(const AVFrame& frame);
@@ -82,6 +91,8 @@ private:
     AVStream* stream_ = nullptr;
     std::shared_ptr<PictureBuffers> buffers_;  // picture memory of its own or shared; outlives codec_
     CodecContextPtr codec_;
+    std::unique_ptr<BandHalving> bands_;  // destroyed before codec_
+    FramePtr halved_, heldHalved_;        // the halved pictures of the frame given last and of held_
     PacketPtr packet_;
     FramePtr held_;  // a frame decoded while checking a seek, given out first by nextFrame
     double heldTime_ = 0;

@@ -41,6 +41,8 @@ std::optional<TrackFrameReader::FileIdentity> TrackFrameReader::identityOf(const
 
 int TrackFrameReader::decoderThreads() const { return decoder_ ? decoder_->codec().thread_count : 0; }
 
+int TrackFrameReader::halvedWhileDecoding() const { return decoder_ ? decoder_->picturesHalvedInBands() : 0; }
+
 bool TrackFrameReader::fileChanged() const {
     if (!decoder_ || !file_) return false;
     const auto now = identityOf(file_->path);
@@ -62,6 +64,19 @@ Result<void> TrackFrameReader::open(const CompositionSource& source) {
     scaler_->setConvertHDR(out_.convertHDR);
     scaler_->setBanded(out_.convertInBands);
     scaler_->setFastScaling(out_.fastScaling);
+    if (out_.fastScaling) {
+        // Pictures of the stream's announced size that are shown at half of it or less.
+        const AVCodecParameters& stream = *decoder_->stream().codecpar;
+        FramePtr shape = makeFrame();
+        if (shape) {
+            shape->width = stream.width;
+            shape->height = stream.height;
+            shape->format = stream.format;
+            shape->sample_aspect_ratio = stream.sample_aspect_ratio;
+            const PixelSize cover = VideoScaler::halvedCover(*shape, VideoScaler::outputSize(*shape, out_));
+            if (cover.width <= (stream.width + 1) / 2 && cover.height <= (stream.height + 1) / 2) decoder_->halveInBands();
+        }
+    }
     file_ = source.file;
     identity_ = identity;
     streamIndex_ = source.track.streamIndex;
@@ -120,10 +135,13 @@ Result<VideoFrame> TrackFrameReader::frameAt(const CompositionSource& source, do
                 ended_ = true;
                 break;
             }
+            pendingHalved_ = decoder_->takeHalved();
             havePending_ = true;
         }
         if (haveCurrent_ && pendingTime_ > time + sameTime) break;
         std::swap(current_, pending_);
+        std::swap(currentHalved_, pendingHalved_);
+        pendingHalved_.reset();
         currentTime_ = pendingTime_;
         haveCurrent_ = true;
         havePending_ = false;
@@ -161,7 +179,9 @@ Result<VideoFrame> TrackFrameReader::converted() {
         }
     VideoFrame out = pool_.frame(size.width, size.height, currentTime_);
     out.opaque = !VideoScaler::hasAlpha(frame);
-    if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine); !done)
+    if (auto done = scaler_->convert(frame, size.width, size.height, out.pixels->data(), out.bytesPerLine,
+                                     currentHalved_.get());
+        !done)
         return done.error();
     convertedCurrent_ = out;
     return out;

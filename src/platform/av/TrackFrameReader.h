@@ -25,6 +25,10 @@ class VideoScaler;
 // (DecodedPlanes.h) is handed out as its decoded planes, without pixels: whoever needs them converts it
 // (withPixels), and a frame that reaches an encoder untouched is never converted at all.
 //
+// With fast scaling (a live reader) and a wanted size of half the stream's or less, the decoder halves the
+// pictures while it decodes them where it can (StreamDecoder::halveInBands), and the conversion starts
+// from those halves.
+//
 // With `convertAside`, a picture that is probably the one to hand out (at the asked time, or the next one
 // is due after it) is converted on another thread while the decoder reads on to the next one, which tells
 // for sure: a reader asked for single pictures then hands its picture out as soon as that one is decoded.
@@ -53,6 +57,8 @@ public:
     int seeks() const { return seeks_; }
     // The decoding threads of the decoder it has open (0 while it has none), for checks.
     int decoderThreads() const;
+    // How many pictures of the decoder it has open came halved while they were decoded, for checks.
+    int halvedWhileDecoding() const;
 
 private:
     Result<void> open(const CompositionSource& source);
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<StreamDecoder> decoder_;
     std::unique_ptr<VideoScaler> scaler_;
     FramePtr current_, pending_;
+    FramePtr currentHalved_, pendingHalved_;  // their halves, when the decoder made them while decoding
     double currentTime_ = 0, pendingTime_ = 0;
     bool haveCurrent_ = false, havePending_ = false, ended_ = false;
     std::optional<VideoFrame> convertedCurrent_;

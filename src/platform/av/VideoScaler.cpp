@@ -164,27 +164,34 @@ bool VideoScaler::halvingCovers(PixelSize size, PixelSize wanted) {
            (size.height + 1) / 2 >= wanted.height;
 }
 
-const AVFrame& VideoScaler::halvedFor(const AVFrame& frame, int width, int height) {
+const AVFrame& VideoScaler::halvedFor(const AVFrame& frame, int width, int height, AVFrame* given) {
     const AVFrame* picture = &frame;
-    for (FramePtr& halved : halved_) {
+    for (FramePtr& kept : halved_) {
         if (!halvingCovers({picture->width, picture->height}, {width, height})) break;
-        if (!halved) halved = makeFrame();
-        if (!halved || !halvePicture(*picture, *halved)) break;
+        AVFrame* halved = nullptr;
+        if (picture == &frame && given && given->format == frame.format && given->width == (frame.width + 1) / 2 &&
+            given->height == (frame.height + 1) / 2) {
+            halved = given;
+        } else {
+            if (!kept) kept = makeFrame();
+            if (!kept || !halvePicture(*picture, *kept)) break;
+            halved = kept.get();
+        }
         // An untagged picture's matrix follows its size (swsColorSpaceOf): the halves keep the original's.
         if (halved->colorspace == AVCOL_SPC_UNSPECIFIED)
             halved->colorspace = swsColorSpaceOf(frame) == SWS_CS_ITU709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
-        picture = halved.get();
+        picture = halved;
     }
     return *picture;
 }
 
 Result<void> VideoScaler::convert(const AVFrame& input, int width, int height, std::uint8_t* pixels,
-                                  int bytesPerLine) {
+                                  int bytesPerLine, AVFrame* halved) {
     if (convertHDR_ && HdrConverter::isHDR(input)) {
         if (!hdr_) hdr_ = std::make_unique<HdrConverter>();
         return hdr_->convert(input, width, height, pixels, bytesPerLine);
     }
-    const AVFrame& frame = fastScaling_ ? halvedFor(input, width, height) : input;
+    const AVFrame& frame = fastScaling_ ? halvedFor(input, width, height, halved) : input;
     if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0 || bytesPerLine < width * 4)
         return makeError(ErrorKind::badInput, "A picture of the video has no size.");
     const auto source = static_cast<AVPixelFormat>(frame.format);

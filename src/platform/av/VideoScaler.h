@@ -42,8 +42,10 @@ public:
     // Converts the frame into `pixels`, which holds `height` rows of `bytesPerLine` bytes and nothing
     // more. The scaler's vector loops write whole blocks past the end of a row, so unless the rows are
     // whole multiples of 64 bytes and start on a 16-byte boundary, the picture goes through a padded
-    // buffer first.
-    Result<void> convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bytesPerLine);
+    // buffer first. `halved`, when given, is the frame already halved once (halvePicture's result, made
+    // while it was decoded), taken in place of halving it again where fast scaling halves it.
+    Result<void> convert(const AVFrame& frame, int width, int height, std::uint8_t* pixels, int bytesPerLine,
+                         AVFrame* halved = nullptr);
 
     // The frame's displayed size before rotation: its width stretched by its sample aspect ratio.
     static PixelSize naturalSize(const AVFrame& frame);
@@ -75,8 +77,9 @@ private:
     static constexpr int maxHalvings = 2;
     // Whether a picture of `size` halved (sides rounded up, as halvePicture makes them) still covers `wanted`.
     static bool halvingCovers(PixelSize size, PixelSize wanted);
-    // The frame halved (fast scaling) while that leaves it at least width × height, else the frame itself.
-    const AVFrame& halvedFor(const AVFrame& frame, int width, int height);
+    // The frame halved (fast scaling) while that leaves it at least width × height, else the frame itself;
+    // its first half `halved` when given.
+    const AVFrame& halvedFor(const AVFrame& frame, int width, int height, AVFrame* halved);
 
     SwsContextPtr context_;
     Shape shape_;  // what context_ was made for

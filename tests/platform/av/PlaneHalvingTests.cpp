@@ -8,6 +8,7 @@
 
 #include "platform/av/AvHandles.h"
 #include "platform/av/VideoScaler.h"
+#include "platform/color/KernelChoice.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -45,15 +46,24 @@ std::uint8_t at(const AVFrame& f, int plane, int x, int y) { return f.data[plane
 
 // Every sample of every plane is the rounded mean of its 2 × 2 block of the source plane, the last row
 // or column standing in for the one past an odd edge; the halved picture keeps the frame's properties.
+// In the portable form and the vector one (rows of 32 halved samples and more).
 TEST(PlaneHalvingTest, EverySampleIsTheMeanOfItsBlock) {
     struct Case {
         AVPixelFormat format;
         int width, height;
+        bool portable;
     };
-    for (const Case c : {Case{AV_PIX_FMT_YUV420P, 16, 8}, Case{AV_PIX_FMT_YUV420P, 7, 5}, Case{AV_PIX_FMT_YUVJ420P, 66, 34},
-                         Case{AV_PIX_FMT_YUV422P, 9, 6}, Case{AV_PIX_FMT_YUVJ444P, 5, 3}, Case{AV_PIX_FMT_YUV420P, 2, 2},
-                         Case{AV_PIX_FMT_YUV420P, 3, 2}}) {
-        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height);
+    std::vector<Case> cases;
+    for (const bool portable : {false, true})
+        for (const auto& [format, width, height] :
+             {std::tuple{AV_PIX_FMT_YUV420P, 16, 8}, std::tuple{AV_PIX_FMT_YUV420P, 7, 5}, std::tuple{AV_PIX_FMT_YUVJ420P, 66, 34},
+              std::tuple{AV_PIX_FMT_YUV422P, 9, 6}, std::tuple{AV_PIX_FMT_YUVJ444P, 5, 3}, std::tuple{AV_PIX_FMT_YUV420P, 2, 2},
+              std::tuple{AV_PIX_FMT_YUV420P, 3, 2}, std::tuple{AV_PIX_FMT_YUV420P, 259, 9}})
+            cases.push_back({format, width, height, portable});
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height
+                                        << (c.portable ? " (portable)" : ""));
+        KernelChoice::usePortable(c.portable);
         const FramePtr frame = noisePicture(c.format, c.width, c.height);
         ASSERT_TRUE(frame);
         FramePtr halved = makeFrame();
@@ -76,6 +86,7 @@ TEST(PlaneHalvingTest, EverySampleIsTheMeanOfItsBlock) {
                 }
         }
     }
+    KernelChoice::usePortable(false);
 }
 
 TEST(PlaneHalvingTest, ARoundedMeanOfKnownSamples) {

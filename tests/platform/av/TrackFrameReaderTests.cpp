@@ -122,6 +122,33 @@ TEST_F(TrackFrameReaderTest, PicturesAfterASeekOrACatchUpEqualThoseDecodedFromTh
     }
 }
 
+// A live reader showing pictures at half their size or less takes the halves its decoder makes while
+// decoding (one thread), and they are the pictures a decoder on two threads, which halves afterwards,
+// gives; a live reader shown larger, and any other, asks for no halves.
+TEST_F(TrackFrameReaderTest, ALiveReaderShownAtHalfTakesThePicturesHalvedWhileDecoding) {
+    const auto media = source();
+    const auto live = [](int maxWidth) {
+        VideoOutput out;
+        out.maxWidth = out.maxHeight = maxWidth;
+        out.fastScaling = true;
+        return out;
+    };
+    TrackFrameReader halving(live(90), 1), afterwards(live(90), 2), larger(live(120), 1), still(VideoOutput{}, 1);
+    for (int n = 10; n < 40; n += 3) {
+        const double time = static_cast<double>(n) / rate;
+        auto got = halving.frameAt(media, time), expected = afterwards.frameAt(media, time);
+        ASSERT_TRUE(got && expected);
+        EXPECT_EQ(got->width, 96);
+        expectSamePicture(*got, *expected, "at " + std::to_string(n));
+        ASSERT_TRUE(larger.frameAt(media, time) && still.frameAt(media, time));
+    }
+    EXPECT_GT(halving.halvedWhileDecoding(), 0);
+    EXPECT_EQ(afterwards.halvedWhileDecoding(), 0);
+    EXPECT_EQ(larger.halvedWhileDecoding(), 0);
+    EXPECT_EQ(still.halvedWhileDecoding(), 0);
+}
+
+
 TEST_F(TrackFrameReaderTest, DecoderLeavesOutOnlyUnreferencedPicturesBeforeTheTarget) {
     // Frame times a decoder gives from the keyframe at 1 s on, with and without a target to catch up to.
     const auto timesUpTo = [](std::optional<double> target, double until) {
