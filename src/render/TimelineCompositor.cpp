@@ -210,7 +210,8 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
 }  // namespace
 
 av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, double t, int width, int height,
-                                                const PictureFor& pictureFor, const std::function<bool()>& abandoned) {
+                                                const PictureFor& pictureFor, const std::function<bool()>& abandoned,
+                                                bool live) {
     // Frames in flight (being shown, encoded, compared) keep their buffers; the others come back. Never
     // freed: frames may still be composed on worker threads while the process exits.
     static av::FramePool& outputs = *new av::FramePool(12);
@@ -257,27 +258,32 @@ av::VideoFrame TimelineCompositor::composeFrame(const TimelineInstruction& in, d
     std::uint8_t* pixels = out.pixels->data();
     const int bpl = out.bytesPerLine;
     const int bands = (height + bandRows - 1) / bandRows;
-    runConcurrently(bands, [&](int band) {
-        if (abandoned && abandoned()) return;
-        const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
-        thread_local LayerPainter::Scratch scratch;
-        thread_local std::vector<LayerPainter::Span> covered;
-        covered.resize(layers.size());
-        for (int y = y0; y < y1; ++y) {
-            std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * bpl;
-            // What the layers above each one cover opaquely on this row is left out of it; so is black
-            // where any layer covers it.
-            LayerPainter::Span above;
-            for (std::size_t i = layers.size(); i-- > 0;) {
-                covered[i] = above;
-                above = widest(above, layers[i].painter->opaqueSpan(y, width));
+    const std::int64_t area = std::int64_t{width} * height;
+    const int tasks =
+        live ? static_cast<int>(std::clamp<std::int64_t>((area + livePixelsPerTask - 1) / livePixelsPerTask, 1, bands)) : bands;
+    runConcurrently(tasks, [&](int task) {
+        for (int band = bands * task / tasks; band < bands * (task + 1) / tasks; ++band) {
+            if (abandoned && abandoned()) return;
+            const int y0 = band * bandRows, y1 = std::min(height, y0 + bandRows);
+            thread_local LayerPainter::Scratch scratch;
+            thread_local std::vector<LayerPainter::Span> covered;
+            covered.resize(layers.size());
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * bpl;
+                // What the layers above each one cover opaquely on this row is left out of it; so is black
+                // where any layer covers it.
+                LayerPainter::Span above;
+                for (std::size_t i = layers.size(); i-- > 0;) {
+                    covered[i] = above;
+                    above = widest(above, layers[i].painter->opaqueSpan(y, width));
+                }
+                fillBlack(row, 0, std::min(width, above.empty() ? width : above.begin));
+                if (!above.empty()) fillBlack(row, std::max(0, above.end), width);
+                for (std::size_t i = 0; i < layers.size(); ++i) layers[i].painter->paintRow(row, y, width, covered[i], scratch);
             }
-            fillBlack(row, 0, std::min(width, above.empty() ? width : above.begin));
-            if (!above.empty()) fillBlack(row, std::max(0, above.end), width);
-            for (std::size_t i = 0; i < layers.size(); ++i) layers[i].painter->paintRow(row, y, width, covered[i], scratch);
+            for (const Caption& caption : captions)
+                drawOver(caption.view, caption.placed.x, caption.placed.y, pixels, bpl, width, height, y0, y1);
         }
-        for (const Caption& caption : captions)
-            drawOver(caption.view, caption.placed.x, caption.placed.y, pixels, bpl, width, height, y0, y1);
     });
     out.opaque = true;
     return out;
@@ -302,7 +308,7 @@ Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest&
                                                                {request.live, request.abandoned});
                             }
                             return std::nullopt;
-                        }, request.abandoned);
+                        }, request.abandoned, request.live);
     if (request.abandoned && request.abandoned()) return av::cancelledError();
     return frame;
 }

@@ -38,9 +38,14 @@ public:
     void prepareFor(const av::VideoCompositionInstruction& instruction, double time) const override;
 
     // The picture at time t (used unchanged), W × H, with the frame-source pictures from pictureFor. Once
-    // `abandoned` says so, the rows not begun yet are left as they are.
+    // `abandoned` says so, the rows not begun yet are left as they are. A `live` frame (playback) is drawn
+    // on a thread per `livePixelsPerTask` pixels of it; any other on as many as the machine has.
     static av::VideoFrame composeFrame(const TimelineInstruction& instruction, double t, int width, int height,
-                                       const PictureFor& pictureFor, const std::function<bool()>& abandoned = {});
+                                       const PictureFor& pictureFor, const std::function<bool()>& abandoned = {},
+                                       bool live = false);
+    // Each thread drawing a frame wakes a helper and brings the pictures and colour cubes into another
+    // core's cache: for a frame that is in time anyway, more of them cost more than they save.
+    static constexpr std::int64_t livePixelsPerTask = std::int64_t{1} << 17;
     // The same with ready pictures for the frame-source layers (scrub proxies), by layer position.
     static av::VideoFrame composeScrubFrame(const TimelineInstruction& instruction,
                                             const std::map<std::size_t, av::VideoFrame>& pictures, double t, int width,

@@ -245,6 +245,26 @@ TEST(TimelineCompositor, AnUntouchedFullFrameIsHandedOnAndEverythingElseIsPainte
     EXPECT_EQ(painting[5].frame.width, 8);
 }
 
+// A live frame is drawn on a few threads, a frame for export on as many as there are: both give the same
+// pixels, the layers and a caption across the rows where the work is split.
+TEST(TimelineCompositor, ALiveFrameIsTheFrameDrawnForExport) {
+    const auto picture = pictureOf(320, 180, [](int x, int y) { return std::array<int, 4>{x % 256, y, (x * y) % 256, 255}; });
+    RenderLayer under = plainLayer(RenderLayer::Track{1, ImageOrientation::up});
+    RenderLayer over = under;
+    over.transform = ClipTransform{0.5, 0.1, 0.05, std::nullopt};
+    over.fadeIn = 1;  // halfway at 0.5 s: drawn over the layer below
+    CaptionRenderer::prepareFont();
+    CaptionStyle style;
+    style.size = 60;
+    const auto in = instructionOf({under, over}, 640, 480, {1}, false, {CaptionLayer{0, 5, {"LIVE"}, std::nullopt, style}});
+    const auto pictureFor = [&](std::size_t, const RenderLayer&) { return std::optional<av::VideoFrame>(picture); };
+    ASSERT_GT(std::int64_t{640} * 480, 2 * TimelineCompositor::livePixelsPerTask);
+    const auto live = TimelineCompositor::composeFrame(in, 0.5, 640, 480, pictureFor, {}, true);
+    const auto exported = TimelineCompositor::composeFrame(in, 0.5, 640, 480, pictureFor, {}, false);
+    ASSERT_TRUE(live.pixels && exported.pixels);
+    EXPECT_TRUE(*live.pixels == *exported.pixels);
+}
+
 // A source picture that comes as its decoded planes only is handed on so when it is the untouched
 // output, converted by no one; drawn in any other way, it gives exactly the pixels of its conversion.
 TEST(TimelineCompositor, DecodedPlanesAreHandedOnAsTheyAreOrDrawnAsTheirPixels) {
