@@ -700,13 +700,28 @@ LUMIVANE_AVX2 void toBGRAVector(const PackedCube& cube, const float* r, const fl
 }  // namespace
 
 void applyCubes(const PackedCube* const* cubes, int count, std::uint16_t* pixels, int n) {
-    if (count <= 0) return;
-    if (KernelChoice::wide())
-        applyCubesWide(cubes, count, pixels, n);
-    else if (vector())
-        applyCubesCells(cubes, count, pixels, n);
-    else
+    if (count <= 0 || n <= 0) return;
+    if (!vector()) {
         applyCubesPortable(cubes, count, pixels, n);
+        return;
+    }
+    const bool wide = KernelChoice::wide();
+    const auto apply = [&](std::uint16_t* at, int length) {
+        wide ? applyCubesWide(cubes, count, at, length) : applyCubesCells(cubes, count, at, length);
+    };
+    // The vector forms take whole runs; the last pixels of a row (a span's end, the edge of a layer above)
+    // would go one by one. They go as a whole run instead, made up with copies of the last pixel: each
+    // pixel comes out the same whatever its neighbours.
+    const int run = wide ? 32 : 16;
+    const int whole = n / run * run;
+    if (whole > 0) apply(pixels, whole);
+    if (whole == n) return;
+    alignas(64) std::uint16_t tail[32 * 4];
+    const int rest = n - whole;
+    std::memcpy(tail, pixels + static_cast<std::ptrdiff_t>(whole) * 4, static_cast<std::size_t>(rest) * 8);
+    for (int i = rest; i < run; ++i) std::memcpy(tail + i * 4, tail + (rest - 1) * 4, 8);
+    apply(tail, run);
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(whole) * 4, tail, static_cast<std::size_t>(rest) * 8);
 }
 
 void toBGRA(const PackedCube& cube, const float* r, const float* g, const float* b, std::uint8_t* bgra, int n) {
