@@ -502,10 +502,29 @@ void blendColumns(const std::uint16_t* row, int first, const ColumnTable& table,
 }
 
 void drawWide(const std::uint16_t* from, std::uint8_t* out, int n, std::uint32_t opacity) {
-    if (KernelChoice::wide())
-        drawWideWide(from, out, n, opacity);
-    else
-        vector() ? drawWideVector(from, out, n, opacity) : drawWidePortable(from, out, n, opacity);
+    if (!vector()) {
+        drawWidePortable(from, out, n, opacity);
+        return;
+    }
+    const bool wide = KernelChoice::wide();
+    const auto draw = [&](const std::uint16_t* pixels, std::uint8_t* onto, int count) {
+        wide ? drawWideWide(pixels, onto, count, opacity) : drawWideVector(pixels, onto, count, opacity);
+    };
+    // The last pixels of a span, fewer than a vector step, are drawn as a whole step on copies made up
+    // with the last pixel (and what lies under it): each pixel comes out of itself and what it covers only.
+    const int step = wide ? 16 : 8;
+    const int whole = n / step * step;
+    if (whole > 0) draw(from, out, whole);
+    if (whole >= n) return;
+    alignas(64) std::uint64_t tailFrom[16];  // a wide pixel each
+    alignas(64) std::uint32_t tailOut[16];   // a pixel each
+    const int rest = n - whole;
+    std::memcpy(tailFrom, from + static_cast<std::ptrdiff_t>(whole) * 4, static_cast<std::size_t>(rest) * 8);
+    std::memcpy(tailOut, out + static_cast<std::ptrdiff_t>(whole) * 4, static_cast<std::size_t>(rest) * 4);
+    std::fill(tailFrom + rest, tailFrom + step, tailFrom[rest - 1]);
+    std::fill(tailOut + rest, tailOut + step, tailOut[rest - 1]);
+    draw(reinterpret_cast<const std::uint16_t*>(tailFrom), reinterpret_cast<std::uint8_t*>(tailOut), step);
+    std::memcpy(out + static_cast<std::ptrdiff_t>(whole) * 4, tailOut, static_cast<std::size_t>(rest) * 4);
 }
 
 void drawBytes(const std::uint8_t* from, std::uint8_t* out, int n) {
