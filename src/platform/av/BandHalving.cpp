@@ -156,8 +156,11 @@ FramePtr BandHalving::take(const AVFrame& frame) {
         return nullptr;
     p->whole = false;  // given out once
     FramePtr out = makeFrame();
-    if (!out || av_frame_ref(out.get(), p->halved.get()) < 0 || av_frame_copy_props(out.get(), &frame) < 0)
-        return nullptr;
+    const bool given = out && av_frame_ref(out.get(), p->halved.get()) >= 0 && av_frame_copy_props(out.get(), &frame) >= 0;
+    // Its memory goes back to the pool with the reference given out, not when the decoder's picture memory
+    // is next used.
+    av_frame_unref(p->halved.get());
+    if (!given) return nullptr;
     ++given_;
     return out;
 }
