@@ -74,7 +74,7 @@ Result<void> TrackFrameReader::open(const CompositionSource& source) {
             shape->format = stream.format;
             shape->sample_aspect_ratio = stream.sample_aspect_ratio;
             const PixelSize cover = VideoScaler::halvedCover(*shape, VideoScaler::outputSize(*shape, out_));
-            if (cover.width <= (stream.width + 1) / 2 && cover.height <= (stream.height + 1) / 2) decoder_->halveInBands();
+            if (VideoScaler::halvingCovers({stream.width, stream.height}, cover)) decoder_->halveInBands();
         }
     }
     file_ = source.file;

@@ -60,6 +60,8 @@ public:
     // `wanted`. Converted at that size, a picture needs no scaling after its halvings (whoever draws it
     // fits it to where it goes).
     static PixelSize halvedCover(const AVFrame& frame, PixelSize wanted);
+    // Whether a picture of `size` halved (sides rounded up, as halvePicture makes them) still covers `wanted`.
+    static bool halvingCovers(PixelSize size, PixelSize wanted);
     // True when the frame's pixel format carries alpha.
     static bool hasAlpha(const AVFrame& frame);
     // True when the frame is converted from limited-range Y'CbCr with the BT.709 matrix and isn't an HDR
@@ -75,8 +77,6 @@ private:
     int scaleInto(const AVFrame& frame, std::uint8_t* target, int bytesPerLine);
     // Pictures are halved at most this often (a 4K picture shown at a quarter).
     static constexpr int maxHalvings = 2;
-    // Whether a picture of `size` halved (sides rounded up, as halvePicture makes them) still covers `wanted`.
-    static bool halvingCovers(PixelSize size, PixelSize wanted);
     // The frame halved (fast scaling) while that leaves it at least width × height, else the frame itself;
     // its first half `halved` when given.
     const AVFrame& halvedFor(const AVFrame& frame, int width, int height, AVFrame* halved);
