@@ -35,9 +35,11 @@ struct AppHooks {
     // The keyboard dispatcher's editor window is the window of this view: the timeline canvas
     // (TimelineCanvas::shared()). Empty: the main window's timeline pane.
     std::function<QWidget*()> timelineCanvas;
-    // Whether an agent show is playing (MagicShow::current); while it is, the dispatcher leaves every key
-    // alone. Empty: never.
+    // Whether an agent show is playing (MagicShow::current). Empty: never.
     std::function<bool()> agentShowRunning;
+    // Whether the assistant's editor lock judges input (while a request is thought over and while its
+    // show plays); while it does, the keyboard dispatcher leaves every key to it. Empty: never.
+    std::function<bool()> magicLocked;
 
     // The panes other parts provide (library, inspector, timeline panel, export sheet and pill); empty
     // makers give placeholders.

@@ -103,7 +103,7 @@ LumivaneApp::LumivaneApp(const std::function<bool()>& startSelfCheck, AppHooks h
                                           },
                                           [this] { openSettings(); }, [this] { quit(); }},
                           this);
-    ShortcutDispatcher::Hooks keyHooks{hooks_.timelineCanvas, hooks_.agentShowRunning};
+    ShortcutDispatcher::Hooks keyHooks{hooks_.timelineCanvas, hooks_.magicLocked};
     if (!keyHooks.timelineCanvas) keyHooks.timelineCanvas = [pane = QPointer<QWidget>(window_->timelinePane())] { return pane.data(); };
     dispatcher_ = new ShortcutDispatcher(*editor_, keys, std::move(keyHooks), this);
 

@@ -10,6 +10,7 @@
 #include "assistant/MagicState.h"
 #include "assistant/local/LocalRequest.h"
 #include "assistant/show/MagicAnchors.h"
+#include "assistant/show/MagicLock.h"
 #include "assistant/session/MagicAgent.h"
 #include "agents/tools/MCPToolSeams.h"
 #include "assistant/show/MagicShow.h"
@@ -110,7 +111,7 @@ void plugInThinking() {
 // (attachToolServer, startToolServer), the timeline canvas (timelineCanvas), software updates
 // (startUpdates, checkForUpdates), the settings window (makeSettingsWindow), the inspector's curve
 // menu (launch.curveMenu), the assistant's popover (openMagicPopover, attachMagicPopover; its Local
-// tab sends through MagicPopover::localRequestHook() to the on-device requests), the agent show (agentShowRunning, stopMagic, launch.anchorFrame) and the
+// tab sends through MagicPopover::localRequestHook() to the on-device requests), the agent show (agentShowRunning, magicLocked, stopMagic, launch.anchorFrame) and the
 // outside agents' session (agentInputs, refreshConnections).
 // The switch chain's captions check (launch.captionsTest) and assistant checks (launch.magic … magicAI).
 // Still empty: the panes other parts provide (panes).
@@ -136,6 +137,7 @@ AppHooks programHooks() {
         MagicPopoverWindow::attach(editor, std::move(anchor));
     };
     hooks.agentShowRunning = [] { return MagicShow::current() != nullptr; };
+    hooks.magicLocked = [] { return MagicLockFilter::engaged(); };
     hooks.stopMagic = [] {
         MagicShow::stop();
         // A thinking overlay clears the stage when it has faded; without one the stop clears it here.

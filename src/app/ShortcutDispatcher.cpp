@@ -42,7 +42,7 @@ void ShortcutDispatcher::install() {
 ShortcutDispatcher::Route ShortcutDispatcher::route(const QKeyEvent& event) {
     QWidget* keyWindow = QApplication::activeWindow();
     if (!keyWindow) return Route::pass;
-    if (keys_.recording() || (hooks_.showRunning && hooks_.showRunning())) return Route::withhold;
+    if (keys_.recording() || (hooks_.locked && hooks_.locked())) return Route::withhold;
 
     const auto combo = KeyCombo::fromEvent(event);
     if (isTextObject(QApplication::focusWidget()))

@@ -20,9 +20,9 @@ class ShortcutStore;
 // be carried out at once, or goes on its normal way (into a text field, a dialog, the menus' keys).
 //
 // The decision, in order (the first that decides ends it):
-//   1. no active window: pass; the shortcut settings recording a combination, or an agent show playing:
-//      the key is withheld from the menus' keys and goes on to the focused widget (the recorder, or the
-//      show's event lock), the dispatcher doing nothing with it
+//   1. no active window: pass; the shortcut settings recording a combination, or the assistant's editor
+//      lock engaged (a request thought over, or its show playing): the key is withheld from the menus'
+//      keys and goes on (to the recorder, or to the lock), the dispatcher doing nothing with it
 //   2. the focus is a text object (a widget taking input methods, in any window): a plain key that some
 //      menu entry carries ("i" for Set In) types into it; anything else passes (Ctrl+S then saves through
 //      the menu)
@@ -46,8 +46,8 @@ public:
     struct Hooks {
         // The timeline canvas (its window is the editor window); none while there is none.
         std::function<QWidget*()> timelineCanvas;
-        // Whether an agent show is playing.
-        std::function<bool()> showRunning;
+        // Whether the assistant's editor lock judges input now.
+        std::function<bool()> locked;
     };
 
     // What a key press is for.

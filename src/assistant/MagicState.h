@@ -9,6 +9,12 @@
 
 namespace lumivane {
 
+// The answer of an assistant run whose project was edited by something else (a tool call, a menu command)
+// after the run had planned its edit: the run lands nothing, so that neither edit undoes the other.
+inline constexpr const char* editChangedMeanwhileText =
+    "Your edit changed while Local was working on it, so Local left it as it is. Ask again to work on the "
+    "edit as it is now.";
+
 // What Magic is doing right now, for every view and service that reacts to it: whether a Magic edit is
 // under way on the live editor (`busy`), the progress line of that edit (`status`), the phase word of
 // the work (`stage`) and what an outside agent's current tool call does (`activity`).

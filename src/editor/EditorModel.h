@@ -371,9 +371,12 @@ public:
     // live snapshot unless a live edit is already pending; the last-edit time is stamped and a rebuild
     // scheduled. Nothing when the project equals the current one.
     void setLiveProject(Project project, bool autoEnd);
-    // The gesture becomes one undo step (none when it came back to where it started).
+    // The gesture becomes one undo step (none when it came back to where it started). Whatever plays into
+    // the live project (an assistant show) lands first, told by liveEditWillEnd: every commit, undo, redo
+    // and change of document ends a pending live edit through here.
     void endLiveEdit();
-    // The project returns to where the gesture started.
+    // The project returns to where the gesture started, keeping the library as it is now (media imported,
+    // folders followed and requests made meanwhile stay).
     void cancelLiveEdit();
     // One step of a range-edge drag: the in point (isIn) or out point becomes t, as a live edit. The other
     // edge is not consulted, so the two may cross; readers take the range through inOutRange, which orders it.
@@ -613,6 +616,12 @@ public:
     // Starts from the plan's base and applies its tasks; media, folders and the request history stay as
     // they are now, as with undo.
     void commitMagicPlan(const MagicPlan& plan);
+    // Gives `project` the library of the current project: its media (as they are now, and those imported
+    // since), folders, hidden media and request history.
+    void carryLibrary(Project& project) const;
+    // Whether the project was edited since it was `base`, apart from what carryLibrary carries: work
+    // planned on `base` would undo that edit.
+    bool editedSince(const Project& base) const;
     void commitMagicEdits(const std::vector<MagicEdit>& edits);
     void commitMagicTasks(const MagicPlan& plan);
     // Scripted runs and the self-test.
@@ -720,6 +729,9 @@ signals:
     // The open document is about to be closed or replaced (the close check, load: open, new, restore).
     // Work that edits the live project settles here, before anything is saved or replaced.
     void documentWillChange();
+    // A pending live edit is about to end because something else changes the project (a commit, undo,
+    // redo, a change of document). Work that plays into the live project settles here.
+    void liveEditWillEnd();
     void selectionChanged();
     void captionSelectionChanged();
     void captionsFocusedChanged();

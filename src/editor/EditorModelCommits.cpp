@@ -158,12 +158,21 @@ void EditorModel::commitRemoveFades(const UuidSet& ids) {
 
 void EditorModel::commitMagicPlan(const MagicPlan& plan) {
     commit([&](Project& p) {
-        const Project current = p;
         p = plan.base;
         for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1.0);
         // Media imported, folders followed and requests made since the plan began are not undone by it.
-        UndoHistory::carryLibrary(p, current, {droppedFromDisk, importingFolders});
+        carryLibrary(p);
     });
+}
+
+void EditorModel::carryLibrary(Project& project) const {
+    UndoHistory::carryLibrary(project, project_, {droppedFromDisk, importingFolders});
+}
+
+bool EditorModel::editedSince(const Project& base) const {
+    Project carried = base;
+    carryLibrary(carried);
+    return carried != project_;
 }
 
 void EditorModel::commitMagicEdits(const std::vector<MagicEdit>& edits) {

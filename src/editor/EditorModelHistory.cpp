@@ -111,6 +111,8 @@ void EditorModel::setLiveProject(Project project, bool autoEnd) {
 void EditorModel::endLiveEdit() {
     liveTimer_->stop();
     if (!liveSnapshot_) return;
+    emit liveEditWillEnd();
+    if (!liveSnapshot_) return;  // the work that settled ended it
     Project snapshot = std::move(*liveSnapshot_);
     liveSnapshot_.reset();
     if (snapshot == project_) return;
@@ -122,6 +124,7 @@ void EditorModel::cancelLiveEdit() {
     if (!liveSnapshot_) return;
     Project snapshot = std::move(*liveSnapshot_);
     liveSnapshot_.reset();
+    carryLibrary(snapshot);
     setProject(std::move(snapshot));
     scheduleRebuild();
 }

@@ -13,6 +13,7 @@
 #include "assistant/show/MagicAnchors.h"
 #include "assistant/show/MagicLock.h"
 #include "assistant/show/MagicShow.h"
+#include "assistant/show/MagicThinking.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 #include "support/TestScreens.h"
@@ -81,6 +82,58 @@ TEST_F(ShowWindow, WithAShowsFilterCtrlZLeavesTheUndoStackAlone) {
     // Without the show Ctrl+Z undoes again.
     QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(editor.history().undoStack().empty());
+}
+
+// A key as the window system hands it over: to the window first, which passes it on to its widgets.
+void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+std::size_t markers(const EditorModel& editor) {
+    return editor.project().markers ? editor.project().markers->size() : 0;
+}
+
+TEST_F(ShowWindow, WhileARequestIsThoughtOverNoShortcutActsAndEscStopsTheRun) {
+    EditorModel& editor = *app->editor();
+    editor.seek(1);
+    MagicState::shared().setBusy(true);
+    MagicThinking* overlay = MagicThinking::begin(editor, QStringLiteral("Local"), Qt::white);
+    ASSERT_TRUE(overlay);
+    const int generation = MagicShow::runGeneration();
+    press(window, Qt::Key_M);
+    press(window, Qt::Key_I);
+    press(window, Qt::Key_Right, Qt::ShiftModifier);
+    press(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(markers(editor), 0u);
+    EXPECT_FALSE(editor.project().inPoint);
+    EXPECT_DOUBLE_EQ(editor.playhead, 1);
+    EXPECT_EQ(MagicShow::runGeneration(), generation);
+    EXPECT_GT(overlay->nudged, -10) << "a swallowed key makes the hint pop";
+
+    press(window, Qt::Key_Escape);
+    EXPECT_EQ(MagicShow::runGeneration(), generation + 1);
+    EXPECT_TRUE(overlay->fading());
+    EXPECT_FALSE(MagicState::shared().busy());
+    // The lock is gone with the run: the keys act again.
+    press(window, Qt::Key_M);
+    EXPECT_EQ(markers(editor), 1u);
+}
+
+TEST_F(ShowWindow, DuringAShowSpaceAndShortcutsAreSwallowedAndEscReverts) {
+    EditorModel& editor = *app->editor();
+    const Project before = editor.project();
+    MagicPlan plan{before, {}};
+    plan.tasks.push_back({MagicEdit::gain(before.clips[0].id, 0, -8), {}, 0});
+    ASSERT_TRUE(MagicShow::play(editor, plan));
+    press(window, Qt::Key_Space);
+    press(window, Qt::Key_M);
+    EXPECT_FALSE(editor.isPlaying());
+    EXPECT_EQ(markers(editor), 0u);
+    ASSERT_TRUE(MagicShow::current());
+    press(window, Qt::Key_Escape);
+    EXPECT_FALSE(MagicShow::current());
+    EXPECT_EQ(editor.project(), before);
+    EXPECT_FALSE(editor.canUndo());
 }
 
 TEST_F(ShowWindow, EveryAnchorSitsOnItsView) {

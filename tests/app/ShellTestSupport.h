@@ -29,7 +29,7 @@ protected:
         window = std::make_unique<MainWindow>(*prefs);
         menus = std::make_unique<AppMenus>(*window->menuBar(), *window, *editor, *keys,
                                            AppMenus::Shell{[this] { ++aboutShown; }, {}, [this] { ++settingsOpened; }, {}});
-        ShortcutDispatcher::Hooks hooks{[this] { return window->timelinePane(); }, [this] { return showRunning; }};
+        ShortcutDispatcher::Hooks hooks{[this] { return window->timelinePane(); }, [this] { return magicLocked; }};
         dispatcher = std::make_unique<ShortcutDispatcher>(*editor, *keys, hooks);
         dispatcher->install();
         window->show();
@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<AppMenus> menus;
     std::unique_ptr<ShortcutDispatcher> dispatcher;
-    bool showRunning = false;
+    bool magicLocked = false;
     int aboutShown = 0;
     int settingsOpened = 0;
 };

@@ -135,10 +135,10 @@ TEST_F(ShortcutDispatcherTest, NothingActsUnderAModalDialogWhileRecordingOrDurin
     EXPECT_EQ(markerCount(), 0u);
     keys->setRecording(std::nullopt);
 
-    showRunning = true;
+    magicLocked = true;
     type(Qt::Key_M);
     EXPECT_EQ(markerCount(), 0u);
-    showRunning = false;
+    magicLocked = false;
 
     type(Qt::Key_M);
     EXPECT_EQ(markerCount(), 1u);

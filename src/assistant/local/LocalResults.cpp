@@ -34,15 +34,25 @@ MainTask<void> LocalRequests::present(Outcome outcome, QPointer<EditorModel> edi
     const MagicPlan& plan = *outcome.plan;
     const double started = setup_.clock.now();
     const MagicShowSeam& seam = show();
-    if (seam.thinkingShown && seam.thinkingShown()) {
+    const bool thinking = seam.thinkingShown && seam.thinkingShown();
+    if (thinking) {
         if (seam.framePlan) seam.framePlan(*editor, plan);
         Project final = plan.base;
         for (const MagicTask& task : plan.tasks) task.edit.apply(final, 1.0);
         if (seam.showGhosts) seam.showGhosts(final);
         co_await awaitSleep(ghostPause(seam.ghostWait ? seam.ghostWait() : 0));
         if (stopped(editor, runGeneration)) co_return;
-        if (seam.handOverThinking) seam.handOverThinking();
     }
+    // An edit that reached the project since the plan was made (a tool call, a menu command) stays, and
+    // the plan, made for the project before it, lands nothing.
+    if (editor->editedSince(plan.base)) {
+        fadeOutThinking();
+        const QString said = QString::fromUtf8(editChangedMeanwhileText);
+        if (log().given("--magic-local")) log().write("MAGIC LOCAL said: " + said.toStdString() + "\n");
+        note(said);
+        co_return;
+    }
+    if (thinking && seam.handOverThinking) seam.handOverThinking();
     const QString said = QString::fromStdString(outcome.said);
     QPointer<LocalRequests> self(this);
     QPointer<EditorModel> model = editor;

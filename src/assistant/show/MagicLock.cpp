@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -16,10 +17,40 @@ namespace {
 constexpr Qt::KeyboardModifiers judgedModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
+bool judgedType(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress: return true;
+        default: return false;
+    }
+}
+
+// The widget an event is for: the receiver itself, or the top-level widget a window belongs to.
+QWidget* widgetOf(QObject* receiver) {
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget;
+    if (auto* window = qobject_cast<QWindow*>(receiver))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) return top;
+    return nullptr;
+}
+
+int& engagedCount() {
+    static int count = 0;
+    return count;
+}
+
 }  // namespace
 
 std::optional<MagicLock::Event> MagicLock::Event::from(QObject* receiver, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!judgedType(event->type())) return std::nullopt;
+    QWidget* widget = widgetOf(receiver);
     Event out;
     out.window = widget ? widget->window() : nullptr;
     switch (event->type()) {
@@ -81,10 +112,23 @@ MagicLock::Verdict magicLockVerdict(const MagicLock::Event& event, const QWidget
 
 MagicLockFilter::MagicLockFilter(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
     qApp->installEventFilter(this);
+    ++engagedCount();
 }
 
-MagicLockFilter::~MagicLockFilter() {
+MagicLockFilter::~MagicLockFilter() { disengage(); }
+
+bool MagicLockFilter::engaged() { return engagedCount() > 0; }
+
+void MagicLockFilter::disengage() {
+    if (!judging_) return;
+    judging_ = false;
+    --engagedCount();
     if (qApp) qApp->removeEventFilter(this);
+}
+
+void MagicLockFilter::retire() {
+    disengage();
+    deleteLater();
 }
 
 MagicLockFilter::Handler MagicLockFilter::locking(QPointer<QWidget> host, bool allowSpace, std::function<void()> onStop,
@@ -104,6 +148,7 @@ MagicLockFilter::Handler MagicLockFilter::locking(QPointer<QWidget> host, bool a
 }
 
 bool MagicLockFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (!judging_) return false;
     if (event->type() == QEvent::ContextMenu && swallowMenu_) {
         swallowMenu_ = false;
         return true;

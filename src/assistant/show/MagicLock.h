@@ -32,7 +32,7 @@ inline const char* name(Verdict verdict) {
 struct Event {
     enum class Kind { leftPress, rightPress, otherPress, key, gesture };
     Kind kind = Kind::leftPress;
-    const QWidget* window = nullptr;  // the top-level window it is for; none: not a widget's event
+    const QWidget* window = nullptr;  // the top-level window it is for; none: no window of widgets
     QPointF position;                 // presses: in that window, origin top left
     int key = 0;                      // Qt::Key
     Qt::KeyboardModifiers modifiers;  // only Shift, Control, Alt and Meta are read
@@ -40,7 +40,9 @@ struct Event {
 
     // The event the lock judges, or none for events it lets by unjudged (releases, moves, drags, key
     // releases, modifier changes, paints...). Presses (double clicks too), key presses and their shortcut
-    // probes, wheel, native gestures, gestures, touch and tablet presses.
+    // probes, wheel, native gestures, gestures, touch and tablet presses. The receiver may be a widget or
+    // the window of a top-level widget: Qt hands input to the window first and to its widgets after, and
+    // the lock judges it at the first of them.
     static std::optional<Event> from(QObject* receiver, QEvent* event);
 };
 
@@ -65,6 +67,9 @@ MagicLock::Verdict magicLockVerdict(const MagicLock::Event& event, const QWidget
 // (the key press itself then reaches the filter and is judged); after a swallowed right press the context
 // menu it would open is swallowed too. Removes itself when destroyed.
 //
+// While any lock is engaged the keyboard's own shortcut dispatcher leaves every key to it, so the lock
+// holds whatever order the application's filters were installed in.
+//
 // Thread contract: main thread only.
 class MagicLockFilter : public QObject {
 public:
@@ -72,6 +77,11 @@ public:
 
     explicit MagicLockFilter(Handler handler, QObject* parent = nullptr);
     ~MagicLockFilter() override;
+
+    // Whether a lock judges input now.
+    static bool engaged();
+    // Stops judging at once and deletes itself later (it may be the caller, from a stop on Esc).
+    void retire();
 
     // The usual handler: the lock's verdict for the host window; stop calls `onStop` (not for a shortcut
     // probe) and swallows; blocked calls `onBlocked` (when set) and swallows.
@@ -82,8 +92,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void disengage();
+
     Handler handler_;
     bool swallowMenu_ = false;
+    bool judging_ = true;
 };
 
 }  // namespace lumivane

@@ -160,12 +160,16 @@ void analyzeRunMedia(const std::shared_ptr<MagicRun>& run,
     for (std::size_t k = 0; k < first; ++k) startJob(analysis);
 }
 
-// The end of a run that cannot show its plan.
-void failRun(const MagicRun& run, bool hasPlan, const QString& reply) {
+// The end of a run that cannot show its plan. A run whose project was edited meanwhile says so.
+void failRun(const MagicRun& run, bool hasPlan, const QString& reply, bool editedMeanwhile = false) {
     MagicState& state = MagicState::shared();
     state.setBusy(false);
     state.setStatus(std::nullopt);
     if (MagicThinking* overlay = MagicThinking::current()) overlay->leave();
+    if (run.completion && editedMeanwhile) {
+        run.completion(QString::fromUtf8(editChangedMeanwhileText), false);
+        return;
+    }
     if (run.completion && !hasPlan) {
         run.completion(reply.isEmpty() ? QStringLiteral("Magic couldn't find anything to make a cut from.") : reply, false);
         return;
@@ -174,13 +178,17 @@ void failRun(const MagicRun& run, bool hasPlan, const QString& reply) {
 }
 
 // Shows the plan or commits it. The project must still be the one the plan was made from (`from`: its
-// base before a new frame shape), with no show playing and the canvas in its window; anything else fails
-// the run, so that neither an edit made meanwhile is undone by the show nor a plan lands on a project it
-// was not made for.
+// base before a new frame shape; the library may have grown), with no show playing and the canvas in its
+// window; anything else fails the run, so that neither an edit made meanwhile is undone by the show nor a
+// plan lands on a project it was not made for.
 void showOrCommit(const std::shared_ptr<MagicRun>& run, const MagicPlan& plan, const QString& reply, const Project& from) {
     EditorModel* model = run->model.data();
     TimelineCanvas* canvas = model ? MagicShow::canvasFor(*model) : nullptr;
-    if (!model || !canvas || MagicShow::current() || model->project() != from) {
+    if (model && model->editedSince(from)) {
+        failRun(*run, true, reply, true);
+        return;
+    }
+    if (!model || !canvas || MagicShow::current()) {
         failRun(*run, true, reply);
         return;
     }

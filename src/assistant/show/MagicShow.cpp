@@ -85,6 +85,8 @@ void MagicShow::start() {
     model_.pause();
     model_.setSelection({});
     model_.rebuildSuspended = true;
+    // What reached the library since the plan was made (an import, a request) plays along.
+    model_.carryLibrary(plan_.base);
     model_.setLiveProject(plan_.base, false);
     if (performer_) {
         spawn = performer_->start ? *performer_->start : spawnPoint();
@@ -104,8 +106,9 @@ void MagicShow::start() {
     filter_ = new MagicLockFilter([self](const MagicLock::Event& event) {
         if (!self || self->done_) return false;
         if (self->performer_) {
+            // An outside agent's call plays: every press and key, in any window of the program, only hurries
+            // it to its end.
             using Kind = MagicLock::Event::Kind;
-            if (!event.window || event.window != self->window_.data()) return false;
             if (event.kind != Kind::leftPress && event.kind != Kind::rightPress && event.kind != Kind::key) return false;
             if (!event.shortcutOverride) self->hurry();
             return true;
@@ -116,8 +119,12 @@ void MagicShow::start() {
     // Closing, quitting or opening another document mid-show lands the whole plan first, as the one
     // undo step of the document it was made for: never half of it, never into the next document.
     connect(&model_, &EditorModel::documentWillChange, this, &MagicShow::finish);
+    // So does any other change of the project (a menu command, a tool call, an undo): it then applies to
+    // the finished edit, and nothing it did is overwritten by the show's next frame.
+    connect(&model_, &EditorModel::liveEditWillEnd, this, &MagicShow::finish);
     // A test's hand-moved clock drives its frames by hand too.
     if (!clock_.isManual()) startDriver();
+    step();
 }
 
 void MagicShow::hurry() {

@@ -137,6 +137,7 @@ void MagicShow::step() {
     if (!started_ || done_) return;
     const double t = showTime();
     Project project = projectAt(t);
+    model_.carryLibrary(project);  // media that arrive meanwhile stay
     model_.liveEdit(false, [&project](Project& live) { live = std::move(project); });
     if (canvas_) canvas_->setMagicMarks(timelineMarks(t));
     if (!performer_) {
@@ -181,8 +182,7 @@ void MagicShow::stopDrivers() {
         timer_ = nullptr;
     }
     if (filter_) {
-        filter_->deleteLater();
-        qApp->removeEventFilter(filter_);
+        filter_->retire();
         filter_ = nullptr;
     }
 }
@@ -201,6 +201,7 @@ void MagicShow::finish() {
     stopDrivers();
     Project final = plan_.base;
     for (const int index : order) showSlots[static_cast<std::size_t>(index)].edit.apply(final, 1.0);
+    model_.carryLibrary(final);
     model_.liveEdit(false, [&final](Project& live) { live = std::move(final); });
     model_.endLiveEdit();
     model_.sourcePreview().clear();

@@ -143,8 +143,7 @@ MagicThinking::~MagicThinking() { delete filter_; }
 void MagicThinking::removeMonitor() {
     if (!filter_) return;
     // The filter may be the caller (a stop from Esc): it stops judging now and goes later.
-    qApp->removeEventFilter(filter_);
-    filter_->deleteLater();
+    filter_->retire();
     filter_ = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "assistant/local/LocalNote.h"
 #include "assistant/local/LocalRequest.h"
+#include "editor/EditorTestSupport.h"
 #include "model/MagicPlan.h"
 #include "support/TimelineSketch.h"
 
@@ -125,6 +126,53 @@ TEST(LocalResultsTest, AStopDuringThePauseAppliesNothing) {
     EXPECT_FALSE(f.note());
     EXPECT_EQ(f.handOvers, 0);
     EXPECT_TRUE(f.lines.empty());
+}
+
+TEST(LocalResultsTest, AnEditMadeDuringThePauseStaysAndThePlanMadeBeforeItLandsNothing) {
+    const struct {
+        const char* name;
+        std::function<void(EditorModel&)> edit;
+        bool lands;
+    } cases[] = {
+        {"marker", [](EditorModel& e) { e.addMarker(); }, false},
+        {"in point", [](EditorModel& e) { e.commit([](Project& p) { p.inPoint = 1.5; }); }, false},
+        {"clip", [](EditorModel& e) { e.commit([](Project& p) { p.clips.edit(0).gainDB = -6; }); }, false},
+        // Media that arrive in the library change no edit: the plan still lands, and they stay.
+        {"import", [](EditorModel& e) {
+             Project p = e.project();
+             p.assets.push_back(testsupport::assetAt("/media/new.mov"));
+             e.setProject(std::move(p));
+         }, true},
+    };
+    for (const auto& c : cases) {
+        Planned f;
+        f.thinking = true;
+        f.holdPauses = true;
+        // The show plays the plan from its base, as the real one does.
+        f.play = [](EditorModel& e, const MagicPlan& plan, std::function<void()> done) {
+            e.commitMagicPlan(plan);
+            done();
+            return true;
+        };
+        auto done = f.listening.start(f.requests->present(f.titled(), &f.editor, f.generation, false));
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !f.heldPauses.empty(); })) << c.name;
+        c.edit(f.editor);
+        const Project edited = f.editor.project();
+        f.heldPauses[0](true);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return *done; })) << c.name;
+        ASSERT_TRUE(f.note()) << c.name;
+        if (c.lands) {
+            EXPECT_EQ(f.editor.project().clips.size(), edited.clips.size() + 1) << c.name;
+            EXPECT_EQ(f.editor.project().assets, edited.assets) << c.name;
+            EXPECT_EQ(f.note()->text, q("Added a title.")) << c.name;
+            continue;
+        }
+        EXPECT_EQ(f.editor.project(), edited) << c.name;
+        EXPECT_FALSE(f.note()->changed) << c.name;
+        EXPECT_EQ(f.note()->text, q(editChangedMeanwhileText)) << c.name;
+        EXPECT_EQ(f.fades, 1) << c.name;
+        EXPECT_EQ(f.handOvers, 0) << c.name;
+    }
 }
 
 TEST(LocalResultsTest, AMagicRunNoteCarriesTheCaptionSentence) {

@@ -373,13 +373,16 @@ TEST_P(RunMeanwhileTest, AProjectChangedBeforeTheShowOrAShowStartedMeanwhileFail
     }
     fireWaits();
     EXPECT_FALSE(MagicState::shared().busy());
-    EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(replies.empty());
     EXPECT_FALSE(hasClipOf(beach));
     if (showMeanwhile) {
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(replies.empty());
         EXPECT_NE(MagicShow::current(), nullptr);
         delete MagicShow::current();
     } else {
+        // The person is told why nothing landed; their edit stays.
+        EXPECT_EQ(beeps, 0);
+        EXPECT_EQ(replies, (std::vector<std::pair<QString, bool>>{{QString::fromUtf8(editChangedMeanwhileText), false}}));
         EXPECT_EQ(MagicShow::current(), nullptr);
         EXPECT_EQ(editor->project().fps, 25);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -92,6 +93,8 @@ TEST_F(ShowFixture, StartOpensALiveEditOnTheBaseAndLocksTheWindow) {
     EXPECT_TRUE(show->filtering());
     EXPECT_EQ(show->showSlots.size(), 3u);
     EXPECT_GE(show->showEnd, show->workEnd);
+    // The first frame is drawn at once, not on the driver's first tick.
+    EXPECT_EQ(show->frames, 1);
 
     // The lock holds: Ctrl+Z's action never runs, a click on the canvas is swallowed.
     QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
@@ -163,6 +166,22 @@ TEST_F(ShowFixture, APerformersClockRunsFourTimesFasterAndAPressJumpsToTheEndOfT
     EXPECT_EQ(MagicShow::runGeneration(), generation + 1);
     EXPECT_FALSE(show->done());
     show->revert();
+}
+
+TEST_F(ShowFixture, APerformersShowSwallowsPressesAndKeysMeantForAnyWindow) {
+    open();
+    QLineEdit other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    MagicShow* show = startShow(gainPlan(5), MagicShow::Performer{"Claude", Qt::cyan, QPointF(30, 40), nullptr});
+    clock.advance(0.1);
+    QTest::keyClick(&other, Qt::Key_A);
+    EXPECT_TRUE(other.text().isEmpty());
+    EXPECT_NEAR(show->showTime(), show->workEnd, 1e-9);
+    show->revert();
+    // Once it is over the other window takes its keys again.
+    QTest::keyClick(&other, Qt::Key_A);
+    EXPECT_EQ(other.text(), "a");
 }
 
 TEST_F(ShowFixture, TheClockSlowsAfterTheOpeningWithoutJumping) {
@@ -456,7 +475,7 @@ TEST_F(ShowFixture, TheEndLandsThePlanAsOneUndoStepAndHandsBack) {
         saveScreen(window->grab().toImage(), theme == AppTheme::dark ? "show-end-dark" : "show-end-light");
     }
     char line[160];
-    std::snprintf(line, sizeof line, "MAGIC agents %d edits %d work %.2fs frames 2 longest 0ms\n",
+    std::snprintf(line, sizeof line, "MAGIC agents %d edits %d work %.2fs frames 3 longest 0ms\n",  // start, 0.5, end
                   static_cast<int>(show->agents.size()), static_cast<int>(show->showSlots.size()), show->workEnd);
     EXPECT_EQ(text, line);
     // Finishing again, or reverting after the end, changes nothing.
@@ -496,6 +515,48 @@ TEST_F(ShowFixture, MagicUndoPrintsTheBuiltAndTheRestoredCounts) {
     EXPECT_NE(text.find("MAGIC agents "), std::string::npos);
     EXPECT_NE(text.find("MAGIC UNDO built 2 clips, after undo 3\n"), std::string::npos) << text;
     EXPECT_EQ(editor->project(), project);
+}
+
+TEST_F(ShowFixture, AnEditFromOutsideLandsTheShowFirstAndBothStay) {
+    open();
+    const MagicPlan plan = gainPlan();
+    MagicShow* show = startShow(plan);
+    stepAt(*show, show->workEnd / 2);
+    editor->addMarker();  // a menu command or a tool call mid-show
+    EXPECT_TRUE(show->done());
+    EXPECT_FALSE(MagicShow::current());
+    ASSERT_TRUE(editor->project().markers);
+    EXPECT_EQ(editor->project().markers->size(), 1u);
+    for (const Clip& clip : editor->project().clips) EXPECT_DOUBLE_EQ(clip.gainDB, -4);
+    // Two steps: the show's edit, then the marker.
+    editor->undo();
+    EXPECT_FALSE(editor->project().markers && !editor->project().markers->empty());
+    for (const Clip& clip : editor->project().clips) EXPECT_DOUBLE_EQ(clip.gainDB, -4);
+    editor->undo();
+    EXPECT_EQ(editor->project(), project);
+}
+
+TEST_F(ShowFixture, MediaThatArriveDuringAShowStayWhetherItEndsOrIsStopped) {
+    for (const bool stopped : {false, true}) {
+        open();
+        MagicShow* show = startShow(gainPlan());
+        stepAt(*show, show->workEnd / 2);
+        const MediaAsset arrived = assetAt("/media/arrived.mov");
+        Project withIt = editor->project();
+        withIt.assets.push_back(arrived);
+        editor->setProject(std::move(withIt));  // an import settles
+        stepAt(*show, show->workEnd);
+        const auto has = [&] { return editor->project().assets.find([&](const MediaAsset& a) { return a.id == arrived.id; }); };
+        EXPECT_TRUE(has()) << stopped;
+        if (stopped)
+            show->revert();
+        else
+            stepAt(*show, show->showEnd);
+        EXPECT_TRUE(show->done());
+        EXPECT_TRUE(has()) << stopped;
+        EXPECT_EQ(editor->project().clips[0].gainDB, stopped ? 0 : -4) << stopped;
+        project = Project{};
+    }
 }
 
 TEST_F(ShowFixture, FinishAfterRevertDoesNothing) {
