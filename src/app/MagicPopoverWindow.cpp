@@ -1,7 +1,9 @@
 #include "app/MagicPopoverWindow.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -138,6 +140,18 @@ void MagicPopoverWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void MagicPopoverWindow::mousePressEvent(QMouseEvent* event) {
+    // A popup gets the presses outside it too, and closes on them.
+    const QPoint global = event->globalPosition().toPoint();
+    QPointer<QWidget> anchor = anchor_ ? anchor_() : nullptr;
+    const bool onButton = !rect().contains(event->position().toPoint()) && anchor && anchor->isVisible() &&
+                          anchor->rect().contains(anchor->mapFromGlobal(global));
+    const bool noteUp = note_ != nullptr;
+    QWidget::mousePressEvent(event);
+    if (!onButton || !noteUp || !anchor) return;
+    if (auto* button = qobject_cast<QAbstractButton*>(anchor.data())) button->click();
 }
 
 void MagicPopoverWindow::paintEvent(QPaintEvent*) {

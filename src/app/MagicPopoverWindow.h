@@ -20,7 +20,10 @@ class MCPServer;
 // on the button's bottom edge. It follows the session: it is up while the session is asking or holds a
 // note, and holds the note's view while there is a note, else a fresh MagicPopover (so a connection's
 // `connecting` and `justConnected` start empty at every opening). Any way it closes (a click elsewhere,
-// Esc, Done, the popover's own close) leaves the session not asking and without a note.
+// Esc, Done, the popover's own close) leaves the session not asking and without a note. A click on the
+// Magic button while a note is up closes the note and presses the button too (the window would otherwise
+// take that click for itself, and the person would have to click again); while the form is up the same
+// click only closes it.
 //
 // Thread contract: main thread only.
 class MagicPopoverWindow : public QWidget {
@@ -51,6 +54,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void follow();

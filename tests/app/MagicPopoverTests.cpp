@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -746,6 +747,66 @@ TEST(MagicPopoverWindowTest, FollowsAskingAndTheNote) {
     window.hide();
     EXPECT_FALSE(f.session->asking());
     EXPECT_FALSE(f.session->note());
+}
+
+TEST(MagicPopoverWindowTest, EveryOpeningOnTheFormGivesItsPromptTheKeyboard) {
+    PopoverFixture f(videoProject());
+    PopoverOnToolbar on(f);
+    MagicPopoverWindow& window = *on.window;
+    f.session->setTab(Tab::local);
+    f.editor->select({f.editor->project().clips[1].id});
+    // Emptied before it closes, the box is filled with "@selected " as it opens again; typing must reach it
+    // every time, not only when the text it opens with is the one it closed with.
+    for (int opening = 0; opening < 3; ++opening) {
+        MagicPopoverWindow::open(*f.session);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        PromptBox* box = window.popover() ? window.popover()->promptBox() : nullptr;
+        ASSERT_NE(box, nullptr) << opening;
+        EXPECT_EQ(box->text(), "@selected ") << opening;
+        EXPECT_EQ(window.focusWidget(), box->field()) << opening;
+        EXPECT_EQ(QApplication::focusWidget(), box->field()) << opening;
+        box->setText({});
+        QTest::keyClick(&window, Qt::Key_Escape);
+        ASSERT_FALSE(window.isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(MagicPopoverWindowTest, AClickOnTheMagicButtonOverANoteOpensTheFormAtOnceAndOverTheFormClosesIt) {
+    PopoverFixture f(videoProject());
+    QWidget toolbar;
+    toolbar.resize(600, 60);
+    QPushButton button(&toolbar);
+    button.setGeometry(300, 20, 80, 26);
+    int presses = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++presses;
+        MagicPopoverWindow::open(*f.session);
+    });
+    toolbar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toolbar));
+    MagicPopoverWindow window(*f.editor, *f.session, *f.connect, *f.server, [&] { return &button; }, f.options());
+    // While it is up the popup takes every press, also the one on the button under the window.
+    const auto pressButton = [&] {
+        const QPoint at = window.mapFromGlobal(button.mapToGlobal(button.rect().center()));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, at);
+    };
+
+    f.session->setNote(MagicAgent::makeNote(Kind::claude, "Done it.", false, ""));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(window.noteView(), nullptr);
+    pressButton();
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(f.session->note());
+    EXPECT_TRUE(f.session->asking());
+    EXPECT_NE(window.popover(), nullptr);
+
+    pressButton();
+    EXPECT_EQ(presses, 1) << "over the form the click only closes it";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(f.session->asking());
 }
 
 }  // namespace

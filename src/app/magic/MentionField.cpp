@@ -197,7 +197,9 @@ std::optional<std::pair<qsizetype, QString>> MentionField::queryAtCaret() const 
 
 void MentionField::focusAtEnd() {
     moveCursor(QTextCursor::End);
-    if (window()->isVisible()) setFocus(Qt::OtherFocusReason);
+    // A field on its way out (hidden with the content it belongs to) takes no focus: it would become
+    // its window's focus child again, and keys typed into the window would go to it.
+    if (window()->isVisible() && isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 void MentionField::reportQuery() {
