@@ -39,6 +39,11 @@ QStringList phraseWords(QStringView text);
 // start or after white space and closing before the end, white space or . , ! ? ; :), trimmed of spaces
 // and tabs; none when there is none.
 std::optional<QString> quotedText(const QString& request);
+// The request with the quote that quotedText reads (its marks included) replaced by one space: the words
+// the person wrote around a quoted title. The request itself when it quotes nothing.
+QString withoutQuotedText(const QString& request);
+// Names a title in words ("title", "heading", "text on", "call it", …), quoted text or not.
+bool namesTitle(const QString& request);
 // The title asked for: none when no title is asked (or a no-title phrase says so), "" for a title whose
 // text is left to us, else the quoted text.
 std::optional<QString> requestedTitle(const QString& request);
