@@ -56,13 +56,13 @@ bool asksForCaptions(const QString& request) {
     return words && localwords::anyContained({"caption"_L1, "subtitle"_L1}, words->toLower()) && !removalWords(*words);
 }
 
-bool isLocalCaptionsRequest(const QString& request, const Project& project) {
+bool isLocalCaptionsRequest(const QString& request, const Project& project, CombinedWith combined) {
     const std::optional<QString> words = captionWords(request);
     if (!words || !localwords::anyContained({"caption"_L1, "subtitle"_L1, "closed caption"_L1, "transcribe the"_L1,
                                              "words on screen as they talk"_L1},
                                             words->toLower()))
         return false;
-    if (isFreshCutRequest(request)) return false;
+    if (isFreshCutRequest(request, combined)) return false;
     if (removalWords(*words)) return true;
     return project.clips.find([](const Clip& c) { return c.kind == ClipKind::audio; }) != nullptr;
 }

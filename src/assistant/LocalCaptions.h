@@ -9,6 +9,7 @@
 #include "analysis/CaptionBlocks.h"
 #include "analysis/Transcripts.h"
 #include "assistant/LocalPointedOutcome.h"
+#include "assistant/LocalTitle.h"
 #include "assistant/MagicPointers.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
@@ -33,7 +34,8 @@ class EditorModel;
 
 // Asks for captions, or for their removal: a caption word and no fresh cut; a request to add them also
 // needs an audio clip in the project.
-bool isLocalCaptionsRequest(const QString& request, const Project& project);
+bool isLocalCaptionsRequest(const QString& request, const Project& project,
+                            CombinedWith combined = CombinedWith::nothing);
 // Asks to take captions away: "remove", "delete", "turn off", "no caption", "hide caption" …
 bool isRemoveCaptionsRequest(const QString& request);
 // Says "caption" or "subtitle" without asking for a removal: a first cut asked for this way is captioned
