@@ -293,12 +293,31 @@ std::optional<double> requestedSpeed(const QString& request) {
     return std::nullopt;
 }
 
-bool asksForEveryClip(const QString& request) {
+namespace {
+
+// "all of my videos", "each of the shots"; "every clip", "each single shot".
+const QRegularExpression& allThePhrase() {
     static const QRegularExpression all =
         pattern(R"(\b(all|every one of|each of)\s+(of\s+)?(the\s+|my\s+|our\s+)?(clips|videos|shots|footage|media|files))");
+    return all;
+}
+const QRegularExpression& everyPhrase() {
     static const QRegularExpression every = pattern(R"(\b(every|each)\s+(single\s+)?(clip|video|shot|file)\b)");
+    return every;
+}
+
+}  // namespace
+
+bool asksForEveryClip(const QString& request) {
     const QString lower = lowered(request);
-    return all.match(lower).hasMatch() || every.match(lower).hasMatch();
+    return allThePhrase().match(lower).hasMatch() || everyPhrase().match(lower).hasMatch();
+}
+
+QString withoutEveryClipPhrases(const QString& request) {
+    QString lower = lowered(request);
+    lower.replace(allThePhrase(), QStringLiteral(" "));
+    lower.replace(everyPhrase(), QStringLiteral(" "));
+    return lower;
 }
 
 std::optional<int> requestedShotCount(const QString& request) {

@@ -54,6 +54,8 @@ bool wantsWholeLibrary(const QString& request);
 std::optional<double> requestedSpeed(const QString& request);
 // Asks for every clip ("all of my videos", "each video", "every single shot").
 bool asksForEveryClip(const QString& request);
+// The request lower-cased with every phrase asksForEveryClip finds replaced by a space.
+QString withoutEveryClipPhrases(const QString& request);
 // The number of shots asked for, 2…200 ("use eight clips", "10+ quick cuts").
 std::optional<int> requestedShotCount(const QString& request);
 // Has a word asking to improve the edit ("tighten", "polish", "recut", …).
