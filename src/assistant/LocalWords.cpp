@@ -269,11 +269,15 @@ bool wantsWholeLibrary(const QString& request) {
                         lowered(request));
 }
 
+bool hasSpeedWord(const QString& request) {
+    return anyContained({L("speed"), L("faster"), L("slower"), L("fast"), L("slow"), L("sped"), L("timelapse"),
+                         L("time lapse"), L("playback")},
+                        lowered(request));
+}
+
 std::optional<double> requestedSpeed(const QString& request) {
     const QString lower = lowered(request);
-    const bool speedWord = anyContained({L("speed"), L("faster"), L("slower"), L("fast"), L("slow"), L("sped"),
-                                         L("timelapse"), L("time lapse"), L("playback")},
-                                        lower);
+    const bool speedWord = hasSpeedWord(lower);
     static const std::pair<L, double> fixed[] = {
         {L("slow motion"), 0.5},  {L("slow-mo"), 0.5},   {L("slowmo"), 0.5},       {L("double speed"), 2},
         {L("twice as fast"), 2},  {L("half speed"), 0.5}, {L("half as fast"), 0.5}, {L("normal speed"), 1},

@@ -49,6 +49,9 @@ bool namesTitle(const QString& request);
 std::optional<QString> requestedTitle(const QString& request);
 // Asks for the whole library or a new cut ("all my clips", "start over", "montage", …).
 bool wantsWholeLibrary(const QString& request);
+// Holds a speed word: "speed", "faster", "slower", "fast", "slow", "sped", "timelapse", "time lapse",
+// "playback".
+bool hasSpeedWord(const QString& request);
 // The speed factor asked for ("slow motion" 0.5, "200%" 2, "3x" 3), clamped to 0.05…100; none without
 // one (percentages and factors count only beside a speed word).
 std::optional<double> requestedSpeed(const QString& request);
