@@ -88,6 +88,8 @@ ContentView::ContentView(EditorModel& editor, Preferences& preferences, MagicSta
         QTimer::singleShot(0, this, &ContentView::showImportError);
     });
     connect(&magic_, &MagicState::stageChanged, this, &ContentView::followStage);
+    connect(&magic_, &MagicState::showingChanged, viewer_, [this] { viewer_->setShowPlaying(magic_.showing()); });
+    viewer_->setShowPlaying(magic_.showing());
     // Colours are read at paint time; what a new theme changes beyond them is the library's width switch.
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, [this] {
         applyLibraryWidthSwitch();

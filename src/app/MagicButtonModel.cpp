@@ -24,7 +24,7 @@ std::optional<QString> workerName(const MagicButtonInputs& in) {
         if (!in.agent) return std::nullopt;
         return agentName(*in.agent);
     }
-    if (in.busy || in.stage) return QStringLiteral("Local");
+    if (in.busy || in.stage) return in.showWorker ? *in.showWorker : QStringLiteral("Local");
     return std::nullopt;
 }
 

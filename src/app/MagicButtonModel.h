@@ -26,6 +26,8 @@ struct MagicButtonInputs {
     std::optional<QString> ready;
     // An agent show is playing.
     bool showRunning = false;
+    // The outside agent whose edits the playing show lands, once its own run is over.
+    std::optional<QString> showWorker;
     // The library holds a video or image, or the timeline a clip.
     bool hasMaterial = false;
 };
@@ -36,7 +38,8 @@ namespace magic_button {
 inline constexpr int statusLimit = 40;
 
 bool isWorking(const MagicButtonInputs& in);
-// "Claude", "ChatGPT" or "Local" while someone works; none otherwise.
+// "Claude", "ChatGPT" or "Local" while someone works; none otherwise. A show of an outside agent's edits
+// names that agent, not Local.
 std::optional<QString> workerName(const MagicButtonInputs& in);
 // The status line before it is shortened.
 std::optional<QString> statusText(const MagicButtonInputs& in);

@@ -130,8 +130,14 @@ void PreviewView::followSource() {
     followPrompt();
 }
 
+void PreviewView::setShowPlaying(bool playing) {
+    if (playing == showPlaying_) return;
+    showPlaying_ = playing;
+    followPrompt();
+}
+
 void PreviewView::followPrompt() {
-    const bool shown = editor_.project().clips.empty() && !editor_.sourcePreview().current();
+    const bool shown = editor_.project().clips.empty() && !editor_.sourcePreview().current() && !showPlaying_;
     prompt_->setVisible(shown);
     canvas_->update();
     // The prompt's texts are in the theme's colours: it lies on the theme's background, not on black.

@@ -43,6 +43,10 @@ public:
     QSizeF pictureSize() const { return pictureSize_; }
     bool scrolls() const { return scrolls_; }
 
+    // While an agent show plays the empty-edit prompt stays down: a show that builds a new cut starts
+    // from an empty timeline, and the prompt's advice would flash over the picture.
+    void setShowPlaying(bool playing);
+
     // The picture drag, in the picture's own points (also driven by the picture's mouse events).
     void dragPicture(QPointF translation);
     void endPictureDrag();
@@ -69,6 +73,7 @@ private:
     std::optional<double> zoom_;
     QSizeF pictureSize_;
     bool scrolls_ = false;
+    bool showPlaying_ = false;
     std::optional<std::pair<double, double>> moveStart_;
     std::optional<QPointF> pressAt_;
     bool dragging_ = false;

@@ -34,6 +34,8 @@ void plugInAgentSession(AppHooks& hooks) {
     show.play = [](EditorModel& editor, const MagicPlan& plan, std::function<void()> done) {
         return MagicShow::play(editor, plan, std::move(done));
     };
+    show.playAgentPlan = [](EditorModel& editor, const MagicPlan& plan, const QString& agent,
+                            std::function<void()> done) { return MagicShow::play(editor, plan, std::move(done), agent); };
     show.framePlan = [](EditorModel& editor, const MagicPlan& plan) { MagicShow::framePlanOnTimeline(editor, plan); };
     show.beginThinking = [](EditorModel& editor, const QString& label, const QColor& color) {
         MagicThinking::begin(editor, label, color);
@@ -66,6 +68,8 @@ void plugInAgentSession(AppHooks& hooks) {
                                                                       : MagicButtonInputs::Agent::chatgpt;
         inputs.agentStatus = session.status();
         inputs.ready = session.ready();
+        if (const MagicShow* playing = MagicShow::current(); playing && !playing->worker().isEmpty())
+            inputs.showWorker = playing->worker();
     };
     hooks.watchAgentInputs = [](QObject* context, std::function<void()> changed) {
         MagicAgent& session = MagicAgent::shared();

@@ -28,27 +28,42 @@ std::size_t undoDepth(const EditorModel& editor) {
     return editor.history().undoStack().size() + (editor.liveSnapshot() ? 1 : 0);
 }
 
-}  // namespace
+// The words the captions readers read: the request without the quoted title it holds. A quote asked for
+// by the caption word alone ("caption it "Hello"") is that title itself, and then there is no captions
+// request at all (none). A quote beside a title word leaves the words around it: "a title "Build Day"
+// and captions" asks for both, while a title quoting a caption word ("title "Captions 101"") does not.
+std::optional<QString> captionWords(const QString& request) {
+    if (!localwords::quotedText(request)) return request;
+    if (!localwords::namesTitle(request)) return std::nullopt;
+    return localwords::withoutQuotedText(request);
+}
 
-bool isRemoveCaptionsRequest(const QString& request) {
+bool removalWords(const QString& words) {
     return localwords::anyContained({"remove"_L1, "delete"_L1, "take off"_L1, "take away"_L1, "get rid"_L1,
                                      "no caption"_L1, "no subtitle"_L1, "without caption"_L1, "without subtitle"_L1,
                                      "turn off"_L1, "hide the caption"_L1, "hide caption"_L1},
-                                    request.toLower());
+                                    words.toLower());
+}
+
+}  // namespace
+
+bool isRemoveCaptionsRequest(const QString& request) {
+    return removalWords(localwords::withoutQuotedText(request));
 }
 
 bool asksForCaptions(const QString& request) {
-    return localwords::anyContained({"caption"_L1, "subtitle"_L1}, request.toLower()) &&
-           !isRemoveCaptionsRequest(request) && !localwords::quotedText(request);
+    const std::optional<QString> words = captionWords(request);
+    return words && localwords::anyContained({"caption"_L1, "subtitle"_L1}, words->toLower()) && !removalWords(*words);
 }
 
-bool isLocalCaptionsRequest(const QString& request, const Project& project) {
-    if (!localwords::anyContained({"caption"_L1, "subtitle"_L1, "closed caption"_L1, "transcribe the"_L1,
-                                   "words on screen as they talk"_L1},
-                                  request.toLower()))
+bool isLocalCaptionsRequest(const QString& request, const Project& project, CombinedWith combined) {
+    const std::optional<QString> words = captionWords(request);
+    if (!words || !localwords::anyContained({"caption"_L1, "subtitle"_L1, "closed caption"_L1, "transcribe the"_L1,
+                                             "words on screen as they talk"_L1},
+                                            words->toLower()))
         return false;
-    if (localwords::quotedText(request) || isFreshCutRequest(request)) return false;
-    if (isRemoveCaptionsRequest(request)) return true;
+    if (isFreshCutRequest(request, combined)) return false;
+    if (removalWords(*words)) return true;
     return project.clips.find([](const Clip& c) { return c.kind == ClipKind::audio; }) != nullptr;
 }
 

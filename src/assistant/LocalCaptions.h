@@ -9,6 +9,7 @@
 #include "analysis/CaptionBlocks.h"
 #include "analysis/Transcripts.h"
 #include "assistant/LocalPointedOutcome.h"
+#include "assistant/LocalTitle.h"
 #include "assistant/MagicPointers.h"
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
@@ -27,13 +28,18 @@ class EditorModel;
 // out in words); the planner changes nothing and hands back a plan of one "Captions" or "No captions"
 // change. The waits and captionTheCut run on the main thread.
 
-// Asks for captions, or for their removal: a caption word, no quoted text (that is a title) and no fresh
-// cut; a request to add them also needs an audio clip in the project.
-bool isLocalCaptionsRequest(const QString& request, const Project& project);
+// The captions readers read the words around a quoted title, never the words inside it. A quote that
+// only the caption word asks for ("caption it "Hello"") is a title and no captions request; beside a
+// title word ("a title "Build Day" and captions") the words outside the quote still ask for captions.
+
+// Asks for captions, or for their removal: a caption word and no fresh cut; a request to add them also
+// needs an audio clip in the project.
+bool isLocalCaptionsRequest(const QString& request, const Project& project,
+                            CombinedWith combined = CombinedWith::nothing);
 // Asks to take captions away: "remove", "delete", "turn off", "no caption", "hide caption" …
 bool isRemoveCaptionsRequest(const QString& request);
-// Says "caption" or "subtitle" without asking for a removal or quoting a title: a first cut asked for
-// this way is captioned after its show.
+// Says "caption" or "subtitle" without asking for a removal: a first cut asked for this way is captioned
+// after its show.
 bool asksForCaptions(const QString& request);
 
 // The clips a captions request works on: the selected clips and their linked sound that can carry

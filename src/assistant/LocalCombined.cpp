@@ -55,9 +55,13 @@ void plan(Working& w, Part part, const Request& r, const TranscriptLookup& heard
 
 std::vector<LocalCombined::Part> localCombinedParts(const QString& request, const Project& project) {
     std::vector<Part> parts;
-    if (isLocalAddRequest(request, project)) parts.push_back(Part::add);
-    if (isLocalTitleRequest(request, project)) parts.push_back(Part::title);
-    if (isLocalCaptionsRequest(request, project)) parts.push_back(Part::captions);
+    const bool adds = isLocalAddRequest(request, project);
+    if (adds) parts.push_back(Part::add);
+    // "Add two more clips, put a title on and caption it": the clips come from the library, the title
+    // and the captions go on the edit they lengthen.
+    const CombinedWith combined = adds ? CombinedWith::add : CombinedWith::nothing;
+    if (isLocalTitleRequest(request, project, combined)) parts.push_back(Part::title);
+    if (isLocalCaptionsRequest(request, project, combined)) parts.push_back(Part::captions);
     return parts;
 }
 

@@ -283,9 +283,16 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         for (const Clip& c : project.clips)
             if (c.kind == ClipKind::audio && c.linkID && rowLinks.count(*c.linkID)) shotSound.push_back(c);
     }
+    // What happened to the sound, for a report that would otherwise say nothing.
+    std::size_t ducked = 0;
+    bool musicTrimmed = false;
+    bool musicFaded = false;
     auto duck = [&] {
         for (const Clip& c : shotSound)
-            if (c.gainDB > -10) edits.push_back(MagicEdit::gain(c.id, c.gainDB, -16));
+            if (c.gainDB > -10) {
+                edits.push_back(MagicEdit::gain(c.id, c.gainDB, -16));
+                ++ducked;
+            }
     };
     if (added) {
         std::optional<Uuid> track = firstFreeAudioTrack(project.audioTracks, project, newEnd, firstStart);
@@ -303,8 +310,10 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         duck();
     } else if (musicToFit && musicKept && !isTrackLocked(project, musicToFit->trackID)) {
         const Clip& m = *musicToFit;
-        if (m.end() > newEnd + 0.001) edits.push_back(MagicEdit::trimTail({m.id}, m.end(), newEnd));
-        if (m.fadeOut < 1.5)
+        musicTrimmed = m.end() > newEnd + 0.001;
+        if (musicTrimmed) edits.push_back(MagicEdit::trimTail({m.id}, m.end(), newEnd));
+        musicFaded = m.fadeOut < 1.5;
+        if (musicFaded)
             edits.push_back(
                 MagicEdit::fadeOut(m.id, std::min(2.0, std::max(0.5, (std::min(m.end(), newEnd) - m.start) * 0.15))));
         duck();
@@ -384,6 +393,16 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     if (lookCount >= 1) phrases.push_back(*lookUsed == noLook ? "looks off" : "one look (" + *lookUsed + ")");
     if (recipe.frame != LocalRecipe::Frame::unchanged) phrases.push_back(std::string(frameName(recipe.frame)));
     if (!levels.empty()) phrases.push_back(levelSummary(levels, recipe));
+    if (phrases.empty()) {
+        // A narrow request whose edits only touched the sound under the music says so, rather than
+        // nothing: "Music faded out, the shots' sound lowered under it."
+        if (musicTrimmed || musicFaded)
+            phrases.push_back(std::string("music ") + (musicTrimmed && musicFaded ? "trimmed to the end and faded out"
+                                                       : musicTrimmed           ? "trimmed to the end"
+                                                                                : "faded out"));
+        if (ducked >= 1)
+            phrases.push_back(std::string("the shots' sound lowered under ") + (phrases.empty() ? "the music" : "it"));
+    }
     std::string summary = joined(phrases, ", ");
     if (summary.empty())
         return Outcome{std::move(schedule).plan(), "", std::move(notices), narrow, "Improved your edit."};

@@ -1,11 +1,14 @@
 #include "assistant/LocalPointed.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
 #include "assistant/LocalImprover.h"
+#include "assistant/LocalRamp.h"
 #include "assistant/LocalTracks.h"
 #include "assistant/LocalWords.h"
 #include "model/MagicPlan.h"
@@ -27,6 +30,23 @@ constexpr L removalWords[] = {L("remove"),  L("delete"),   L("take out"), L("tak
                               L("hate"),    L("useless"),  L("lose "),    L("kill")};
 constexpr L playheadPlaceWords[] = {L("playhead"), L("right here"), L("at this point")};
 
+QRegularExpression compiledPattern(const char* pattern) {
+    QRegularExpression compiled(QString::fromLatin1(pattern));
+    compiled.optimize();
+    return compiled;
+}
+
+// "Speed up the selection", "slow these clips down": a direction without a number takes the speed the
+// ramp words give ("speed up" 3×, otherwise 0.3×). None without a direction, or with both.
+std::optional<double> directedSpeed(const QString& lower) {
+    static const QRegularExpression up = compiledPattern(R"(\b(speed\s+(\S+\s+){0,3}up|sped\s+up|faster)\b)");
+    static const QRegularExpression down = compiledPattern(R"(\b(slow\s+(\S+\s+){0,3}down|slowed\s+down|slower)\b)");
+    const bool faster = up.match(lower).hasMatch();
+    const bool slower = down.match(lower).hasMatch();
+    if (faster == slower) return std::nullopt;
+    return faster ? fastRampSpeed : slowRampSpeed;
+}
+
 }  // namespace
 
 const char* const selectionCapability =
@@ -35,6 +55,7 @@ const char* const selectionCapability =
 const char* const rangeCapability =
     "Local can take out, keep only, speed up, slow down or give a look to the in/out range. "
     "For anything more, use Claude or ChatGPT.";
+const char* const speedQuestion = "How fast? Add the speed, like 2x or 50%, and ask again.";
 const char* const playheadCapability =
     "At the playhead, Local can split the clips there, or end or start the video there. "
     "For anything more, use Claude or ChatGPT.";
@@ -83,6 +104,7 @@ Reading read(const QString& request, const Project& project) {
     }
     reading.typedRange = MagicTimes::typedRange(request, project.fps);
     reading.removal = anyContained(removalWords, reading.lower);
+    reading.speedWord = localwords::hasSpeedWord(reading.lower);
     return reading;
 }
 
@@ -140,8 +162,11 @@ std::optional<Outcome> run(const QString& request, const LocalRecipe& recipe, co
             addAsked(reading, recipe, project, addAtPlayhead ? std::optional(pointers.playhead) : std::nullopt, newID))
         return added;
 
-    if (atSelection) return selectionEdits(reading, recipe, pointers, project);
-    if (atRange) return rangeEdits(reading, recipe, pointers, project, newID);
+    // The selection and the range take a speed the words give without a number.
+    LocalRecipe aimed = recipe;
+    if (!aimed.speed && !reading.removal) aimed.speed = directedSpeed(reading.lower);
+    if (atSelection) return selectionEdits(reading, aimed, pointers, project);
+    if (atRange) return rangeEdits(reading, aimed, pointers, project, newID);
     if (atPlayhead) return playheadEdits(reading, pointers, project, newID);
     return std::nullopt;
 }

@@ -46,6 +46,7 @@ struct Reading {
     std::vector<Uuid> mentionedClips;             // the ids of the @clip mentions in order, repeats kept
     std::optional<MagicTimes::Range> typedRange;  // a range typed in the request, at the project's rate
     bool removal = false;                         // holds a word asking to take something out
+    bool speedWord = false;                       // holds a speed word ("speed", "faster", "slow", …)
 
     // Whether a mention of the kind was found.
     bool holds(MagicMention::Kind kind) const;
@@ -74,6 +75,9 @@ std::string joinedSentences(const std::vector<std::string>& sentences);
 extern const char* const selectionCapability;
 extern const char* const rangeCapability;
 extern const char* const playheadCapability;
+// Asked back when the request speaks of speed without a number or a direction ("change the speed of the
+// selection"), where the capability sentence would say Local can do what was asked.
+extern const char* const speedQuestion;
 // The refusal when the edits, applied in order, would move, cut, retime or take out a clip whose linked
 // partner stays on a locked track; none when every partner can follow (at once without locked tracks).
 std::optional<std::string> linkedLockRefusal(const Project& project, const std::vector<MagicEdit>& edits);

@@ -133,7 +133,7 @@ Outcome rangeEdits(const Reading& reading, const LocalRecipe& recipe, const Magi
             {MagicEdit::change("Remove range",
                                [start, end, seed](Project& p) { removeRange(p, start, end, repeatableIDs(seed)); })},
             "Took out " + label + " and closed the gap.");
-    return {std::nullopt, rangeCapability};
+    return {std::nullopt, reading.speedWord ? speedQuestion : rangeCapability};
 }
 
 }  // namespace lumivane::LocalPointed

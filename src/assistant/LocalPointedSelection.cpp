@@ -97,7 +97,7 @@ Outcome selectionEdits(const Reading& reading, const LocalRecipe& recipe, const 
             return {std::nullopt, "The " + description + " already " +
                                       (*recipe.look == "none" ? "have no look" : "have the " + *recipe.look + " look") +
                                       "."};
-        return {std::nullopt, selectionCapability};
+        return {std::nullopt, reading.speedWord ? speedQuestion : selectionCapability};
     }
     // Looks alone move nothing; a speed change reshapes clips.
     if (!recipe.speed) return {MagicPlan::schedule(project, edits), joinedSentences(sentences)};

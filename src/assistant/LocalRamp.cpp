@@ -102,8 +102,8 @@ LocalPointed::Outcome runLocalRamp(const QString& request, const MagicPointers& 
         said = "Ramped up to " + percent(speed) + "% into " + std::to_string(cuts) + " cut" + (cuts == 1 ? "" : "s") +
                " and back down out of " + (cuts == 1 ? "it" : "them") + ".";
     } else {
-        const double speed = read ? (*read == 1 ? 0.3 : *read)
-                                  : anyContained({"fast"_L1, "speed up"_L1}, lower) ? 3.0 : 0.3;
+        const double speed = read ? (*read == 1 ? slowRampSpeed : *read)
+                                  : anyContained({"fast"_L1, "speed up"_L1}, lower) ? fastRampSpeed : slowRampSpeed;
         std::vector<const Clip*> shots = targets;
         if (shots.empty()) {
             const auto under = std::find_if(candidates.begin(), candidates.end(), [&](const Clip* c) {

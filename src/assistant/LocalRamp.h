@@ -14,6 +14,11 @@ namespace lumivane {
 // Ramped clips take their linked sound along and later clips ripple. Pure: the planner changes nothing
 // and hands back a plan of one change per ramped shot. Any thread.
 
+// The speed a moment ramps to when the request types none: "fast" or "speed up" 3×, else 0.3×. The
+// pointed planner gives the same speeds to "speed up" and "slow down" the selection or the range.
+inline constexpr double fastRampSpeed = 3.0;
+inline constexpr double slowRampSpeed = 0.3;
+
 // Asks for a ramp: "ramp" or a slow-motion moment.
 bool isLocalRampRequest(const QString& request);
 // Speaks of cuts or transitions ("cut", "transition", "between", "into each", "into the next", "whip").

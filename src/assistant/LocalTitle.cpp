@@ -22,13 +22,13 @@ bool isPicture(ClipKind kind) { return kind == ClipKind::video || kind == ClipKi
 
 }  // namespace
 
-bool isFreshCutRequest(const QString& request) {
+bool isFreshCutRequest(const QString& request, CombinedWith combined) {
     const QString lower = request.toLower();
     if (anyContained({"new cut"_L1, "new edit"_L1, "new video"_L1, "montage"_L1, "recut"_L1, "re-cut"_L1,
                       "from scratch"_L1, "start over"_L1},
                      lower))
         return true;
-    if (localwords::wantsWholeLibrary(request)) return true;
+    if (combined == CombinedWith::nothing && localwords::wantsWholeLibrary(request)) return true;
     return anyContained({"make a"_L1, "make an"_L1, "make me"_L1, "create"_L1, "build a"_L1, "cut a"_L1, "edit a"_L1},
                         lower) &&
            anyContained({"video"_L1, "cut"_L1, "edit"_L1, "montage"_L1, "reel"_L1, "recap"_L1, "vlog"_L1, "movie"_L1,
@@ -53,9 +53,9 @@ TitlePlacement titlePlacement(const QString& request, double frameRate) {
     return {TitlePlacement::Kind::start, 0};
 }
 
-bool isLocalTitleRequest(const QString& request, const Project& project) {
+bool isLocalTitleRequest(const QString& request, const Project& project, CombinedWith combined) {
     if (!project.clips.find([](const Clip& c) { return isPicture(c.kind); })) return false;
-    if (isFreshCutRequest(request)) return false;
+    if (isFreshCutRequest(request, combined)) return false;
     return localwords::requestedTitle(request).has_value();
 }
 

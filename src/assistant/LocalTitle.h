@@ -21,16 +21,22 @@ struct TitlePlacement {
     friend bool operator==(const TitlePlacement&, const TitlePlacement&) = default;
 };
 
+// What else a request asks for, as far as the title and captions readers care: nothing, or an add of
+// clips to the edit on the timeline (LocalCombined), whose whole-library words ("two more clips", "other
+// shots") say where the added clips come from, not that a new cut is wanted.
+enum class CombinedWith { nothing, add };
+
 // Asks for a new cut ("make a new video", "start over", "create a recap") rather than a change of the
-// edit on the timeline.
-bool isFreshCutRequest(const QString& request);
+// edit on the timeline. Beside an add, the whole-library words do not count.
+bool isFreshCutRequest(const QString& request, CombinedWith combined = CombinedWith::nothing);
 // Asks for the title at the end ("at the end", "outro", "end card", …).
 bool asksTitleAtEnd(const QString& request);
 // The first typed clock time or timecode (unless the request types a range), else the end when asked,
 // the playhead for "playhead", "here", "right now" or "this point", else the start.
 TitlePlacement titlePlacement(const QString& request, double frameRate);
 // A title for the edit on the timeline: a picture clip on it, no fresh cut, and a title asked for.
-bool isLocalTitleRequest(const QString& request, const Project& project);
+bool isLocalTitleRequest(const QString& request, const Project& project,
+                         CombinedWith combined = CombinedWith::nothing);
 // The plan that puts the title over the edit (a quarter of its length, 1…3 s, kept within it) on the
 // lowest free unlocked video track above V1, adding a track when none is free, and the reply
 // ("Added a title, “Title”, at the start."); a refusal is a sentence without a plan.

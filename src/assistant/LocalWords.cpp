@@ -43,16 +43,23 @@ QString trimmedOfSpaces(QStringView text) {
 
 constexpr int longestQuote = 120;
 
+// A quote found in a request: where it stands (its quote marks included) and the text between them.
+struct Quote {
+    qsizetype from = 0;
+    qsizetype to = 0;  // one past the closing mark
+    QString inside;
+};
+
 // The text between `open` and the next `close` after it, for the first `open` whose text there has 1 to
 // 120 characters: what a search for open([^close]{1,120})close finds.
-std::optional<QString> pairedQuote(const QString& text, QChar open, QChar close) {
+std::optional<Quote> pairedQuote(const QString& text, QChar open, QChar close) {
     qsizetype from = text.indexOf(open);
     while (from >= 0) {
         const qsizetype end = text.indexOf(close, from + 1);
         if (end < 0) return std::nullopt;
         const QStringView inside = QStringView(text).mid(from + 1, end - from - 1);
         const std::size_t count = inside.isEmpty() ? 0 : charactersIn(inside);
-        if (count >= 1 && count <= longestQuote) return inside.toString();
+        if (count >= 1 && count <= longestQuote) return Quote{from, end + 1, inside.toString()};
         from = text.indexOf(open, from + 1);
     }
     return std::nullopt;
@@ -60,7 +67,7 @@ std::optional<QString> pairedQuote(const QString& text, QChar open, QChar close)
 
 // A quote opening at the start or after white space and closing at the first matching quote of the same
 // line that stands before the end, white space or . , ! ? ; : with 1 to 120 characters between.
-std::optional<QString> spacedQuote(const QString& text, QChar open, QChar close) {
+std::optional<Quote> spacedQuote(const QString& text, QChar open, QChar close) {
     const auto closesHere = [&](qsizetype at) {
         if (text[at] != close) return false;
         if (at + 1 == text.size()) return true;
@@ -72,8 +79,21 @@ std::optional<QString> spacedQuote(const QString& text, QChar open, QChar close)
         for (qsizetype at = from + 2; at < text.size() && !endsLine(text[at - 1]); ++at) {
             const QStringView inside = QStringView(text).mid(from + 1, at - from - 1);
             if (charactersIn(inside) > longestQuote) break;
-            if (closesHere(at)) return inside.toString();
+            if (closesHere(at)) return Quote{from, at + 1, inside.toString()};
         }
+    }
+    return std::nullopt;
+}
+
+// The quote the readers take: each form in turn, a quote that trims to nothing letting the next form try.
+std::optional<Quote> firstQuote(const QString& request) {
+    const std::optional<Quote> found[] = {
+        pairedQuote(request, u'"', u'"'), pairedQuote(request, u'\u201C', u'\u201D'),
+        spacedQuote(request, u'\'', u'\''), spacedQuote(request, u'\u2018', u'\u2019')};
+    for (const std::optional<Quote>& quote : found) {
+        if (!quote) continue;
+        QString text = trimmedOfSpaces(quote->inside);
+        if (!text.isEmpty()) return Quote{quote->from, quote->to, std::move(text)};
     }
     return std::nullopt;
 }
@@ -210,26 +230,27 @@ QStringList phraseWords(QStringView text) {
 }
 
 std::optional<QString> quotedText(const QString& request) {
-    const std::optional<QString> found[] = {
-        pairedQuote(request, u'"', u'"'), pairedQuote(request, u'\u201C', u'\u201D'),
-        spacedQuote(request, u'\'', u'\''), spacedQuote(request, u'\u2018', u'\u2019')};
-    // Each form in turn: a quote that trims to nothing lets the next form try.
-    for (const std::optional<QString>& quote : found) {
-        if (!quote) continue;
-        QString text = trimmedOfSpaces(*quote);
-        if (!text.isEmpty()) return text;
-    }
-    return std::nullopt;
+    std::optional<Quote> quote = firstQuote(request);
+    if (!quote) return std::nullopt;
+    return std::move(quote->inside);
+}
+
+QString withoutQuotedText(const QString& request) {
+    const std::optional<Quote> quote = firstQuote(request);
+    if (!quote) return request;
+    return request.left(quote->from) + QLatin1Char(' ') + request.mid(quote->to);
+}
+
+bool namesTitle(const QString& request) {
+    return anyContained({L("title"), L("heading"), L("text on"), L("words on"), L("add text"), L("put text"),
+                         L("some text"), L("call it"), L("name it"), L("text saying"), L("text that says")},
+                        lowered(request));
 }
 
 std::optional<QString> requestedTitle(const QString& request) {
     const QString lower = lowered(request);
     const std::optional<QString> quote = quotedText(request);
-    const bool asked = (quote && anyContained({L("caption")}, lower)) ||
-                       anyContained({L("title"), L("heading"), L("text on"), L("words on"), L("add text"),
-                                     L("put text"), L("some text"), L("call it"), L("name it"), L("text saying"),
-                                     L("text that says")},
-                                    lower);
+    const bool asked = (quote && anyContained({L("caption")}, lower)) || namesTitle(request);
     if (anyContained({L("no title"), L("without a title"), L("without title"), L("no text"), L("without text"),
                       L("remove the title"), L("take out the title")},
                      lower))
@@ -248,11 +269,15 @@ bool wantsWholeLibrary(const QString& request) {
                         lowered(request));
 }
 
+bool hasSpeedWord(const QString& request) {
+    return anyContained({L("speed"), L("faster"), L("slower"), L("fast"), L("slow"), L("sped"), L("timelapse"),
+                         L("time lapse"), L("playback")},
+                        lowered(request));
+}
+
 std::optional<double> requestedSpeed(const QString& request) {
     const QString lower = lowered(request);
-    const bool speedWord = anyContained({L("speed"), L("faster"), L("slower"), L("fast"), L("slow"), L("sped"),
-                                         L("timelapse"), L("time lapse"), L("playback")},
-                                        lower);
+    const bool speedWord = hasSpeedWord(lower);
     static const std::pair<L, double> fixed[] = {
         {L("slow motion"), 0.5},  {L("slow-mo"), 0.5},   {L("slowmo"), 0.5},       {L("double speed"), 2},
         {L("twice as fast"), 2},  {L("half speed"), 0.5}, {L("half as fast"), 0.5}, {L("normal speed"), 1},
@@ -272,12 +297,31 @@ std::optional<double> requestedSpeed(const QString& request) {
     return std::nullopt;
 }
 
-bool asksForEveryClip(const QString& request) {
+namespace {
+
+// "all of my videos", "each of the shots"; "every clip", "each single shot".
+const QRegularExpression& allThePhrase() {
     static const QRegularExpression all =
         pattern(R"(\b(all|every one of|each of)\s+(of\s+)?(the\s+|my\s+|our\s+)?(clips|videos|shots|footage|media|files))");
+    return all;
+}
+const QRegularExpression& everyPhrase() {
     static const QRegularExpression every = pattern(R"(\b(every|each)\s+(single\s+)?(clip|video|shot|file)\b)");
+    return every;
+}
+
+}  // namespace
+
+bool asksForEveryClip(const QString& request) {
     const QString lower = lowered(request);
-    return all.match(lower).hasMatch() || every.match(lower).hasMatch();
+    return allThePhrase().match(lower).hasMatch() || everyPhrase().match(lower).hasMatch();
+}
+
+QString withoutEveryClipPhrases(const QString& request) {
+    QString lower = lowered(request);
+    lower.replace(allThePhrase(), QStringLiteral(" "));
+    lower.replace(everyPhrase(), QStringLiteral(" "));
+    return lower;
 }
 
 std::optional<int> requestedShotCount(const QString& request) {

@@ -39,16 +39,26 @@ QStringList phraseWords(QStringView text);
 // start or after white space and closing before the end, white space or . , ! ? ; :), trimmed of spaces
 // and tabs; none when there is none.
 std::optional<QString> quotedText(const QString& request);
+// The request with the quote that quotedText reads (its marks included) replaced by one space: the words
+// the person wrote around a quoted title. The request itself when it quotes nothing.
+QString withoutQuotedText(const QString& request);
+// Names a title in words ("title", "heading", "text on", "call it", …), quoted text or not.
+bool namesTitle(const QString& request);
 // The title asked for: none when no title is asked (or a no-title phrase says so), "" for a title whose
 // text is left to us, else the quoted text.
 std::optional<QString> requestedTitle(const QString& request);
 // Asks for the whole library or a new cut ("all my clips", "start over", "montage", …).
 bool wantsWholeLibrary(const QString& request);
+// Holds a speed word: "speed", "faster", "slower", "fast", "slow", "sped", "timelapse", "time lapse",
+// "playback".
+bool hasSpeedWord(const QString& request);
 // The speed factor asked for ("slow motion" 0.5, "200%" 2, "3x" 3), clamped to 0.05…100; none without
 // one (percentages and factors count only beside a speed word).
 std::optional<double> requestedSpeed(const QString& request);
 // Asks for every clip ("all of my videos", "each video", "every single shot").
 bool asksForEveryClip(const QString& request);
+// The request lower-cased with every phrase asksForEveryClip finds replaced by a space.
+QString withoutEveryClipPhrases(const QString& request);
 // The number of shots asked for, 2…200 ("use eight clips", "10+ quick cuts").
 std::optional<int> requestedShotCount(const QString& request);
 // Has a word asking to improve the edit ("tighten", "polish", "recut", …).

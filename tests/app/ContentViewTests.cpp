@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ContentView.h"
+#include "app/EmptyViewerPrompt.h"
 #include "app/FirstLaunchFill.h"
 #include "app/MainToolbar.h"
 #include "app/MainWindow.h"
@@ -208,6 +209,29 @@ TEST_F(ContentViewTest, WhileTheStageIsSetThePanesIgnoreTheMouseAndTheSourcePrev
     EXPECT_FALSE(content->library()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_FALSE(content->librarySplitter()->inert());
     EXPECT_TRUE(source.current());
+}
+
+// A show that builds a new cut starts from its plan's base, an empty timeline: the viewer keeps its
+// picture, without the empty-edit advice over it, until the show has ended.
+TEST_F(ContentViewTest, TheEmptyEditPromptStaysDownWhileAShowPlays) {
+    make();
+    PreviewView& viewer = *content->viewer();
+    ASSERT_FALSE(viewer.prompt()->isVisible());
+    Project base = editor->project();
+    while (!base.clips.empty()) base.clips.erase(0);
+
+    // What a show's start does: it becomes the current show, then publishes its base as the live edit.
+    magic.setShowing(true);
+    magic.setStage(QStringLiteral("Editing"));
+    editor->setLiveProject(base, false);
+    ASSERT_TRUE(editor->project().clips.empty());
+    EXPECT_FALSE(viewer.prompt()->isVisible());
+    EXPECT_FALSE(testsupport::saveScreen(viewer, "viewer-as-a-first-cut-show-starts", 1).empty());
+
+    // A show that ends on an empty edit (stopped on an empty timeline) gives the advice back.
+    magic.setStage(std::nullopt);
+    magic.setShowing(false);
+    EXPECT_TRUE(viewer.prompt()->isVisible());
 }
 
 TEST_F(ContentViewTest, ShowAgentsOpensSettingsOnTheMagicTabOrTheSwitchesAndReadsFalseAfter) {

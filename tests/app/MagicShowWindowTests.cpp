@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "app/AppMenus.h"
+#include "app/EmptyViewerPrompt.h"
 #include "app/LumivaneApp.h"
+#include "app/MagicButton.h"
 #include "app/MainWindow.h"
+#include "app/PreviewView.h"
 #include "assistant/MagicState.h"
+#include "assistant/session/MagicAgent.h"
 #include "assistant/show/MagicAnchors.h"
 #include "assistant/show/MagicLock.h"
 #include "assistant/show/MagicShow.h"
@@ -134,6 +138,39 @@ TEST_F(ShowWindow, DuringAShowSpaceAndShortcutsAreSwallowedAndEscReverts) {
     EXPECT_FALSE(MagicShow::current());
     EXPECT_EQ(editor.project(), before);
     EXPECT_FALSE(editor.canUndo());
+}
+
+// An outside agent's plan that builds a new cut: the show starts from an empty timeline. The Magic
+// button names the agent whose edits land, and the viewer shows no empty-edit advice meanwhile.
+TEST_F(ShowWindow, AnAgentsNewCutPlaysUnderItsNameWithoutTheEmptyEditPrompt) {
+    EditorModel& editor = *app->editor();
+    auto* button = window->findChild<MagicButton*>();
+    auto* viewer = window->findChild<PreviewView*>();
+    ASSERT_TRUE(button && viewer);
+    Project base = editor.project();
+    while (!base.clips.empty()) base.clips.erase(0);
+    MagicPlan plan{base, {}};
+    plan.tasks.push_back(
+        {MagicEdit::place({testsupport::clipOn(base.videoTracks[0].id, 0, 3, base.assets[1].id)}, base.assets[1].id), {}, 0});
+    const MagicShowSeam& seam = MagicAgent::programShow();
+    ASSERT_TRUE(seam.playAgentPlan);
+    ASSERT_TRUE(seam.playAgentPlan(editor, plan, QStringLiteral("Claude"), {}));
+    ASSERT_TRUE(MagicShow::current());
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.project().clips.empty()) << "the show starts from its base";
+    EXPECT_FALSE(viewer->prompt()->isVisible());
+    EXPECT_EQ(button->title(), QStringLiteral("Claude"));
+    EXPECT_FALSE(testsupport::saveScreen(*window, "show-agent-new-cut-starts", 1).empty());
+    MagicShow::stop();
+    QApplication::processEvents();
+    EXPECT_EQ(button->title(), QStringLiteral("Magic"));
+
+    // Local's own plans are Local's.
+    plan.base = editor.project();
+    plan.tasks = {{MagicEdit::gain(editor.project().clips[0].id, 0, -3), {}, 0}};
+    ASSERT_TRUE(MagicShow::play(editor, plan));
+    QApplication::processEvents();
+    EXPECT_EQ(button->title(), QStringLiteral("Local"));
 }
 
 TEST_F(ShowWindow, EveryAnchorSitsOnItsView) {

@@ -137,6 +137,11 @@ TEST(MagicButtonModel, TheButtonDerivesItsLookFromItsInputs) {
     MagicButtonInputs acting = chatgpt;
     acting.stage = "Looking";
     acting.activity = "reading the timeline";
+    // An outside agent's edits play once its run is over: the show names it.
+    MagicButtonInputs agentShow = material;
+    agentShow.stage = "Editing";
+    agentShow.showRunning = true;
+    agentShow.showWorker = "Claude";
     MagicButtonInputs ready = material;
     ready.ready = "3 cuts ready";
     ready.status = "old";
@@ -153,6 +158,7 @@ TEST(MagicButtonModel, TheButtonDerivesItsLookFromItsInputs) {
         {"editing", editing, true, true, 1, "ChatGPT", "Editing", stop},
         {"activity", acting, true, true, 1, "ChatGPT", "Reading the timeline", stop},
         {"ready", ready, false, true, 1, std::nullopt, "3 cuts ready", normal},
+        {"an agent's show", agentShow, true, true, 1, "Claude", "Editing", stop},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(magic_button::isWorking(c.in), c.working) << c.name;

@@ -90,6 +90,12 @@ TEST(LocalCaptionsTest, ReadsRequestsForCaptionsAndTheirRemoval) {
         {"make a new video with captions", false, false, false, true},
         {"make a new video without captions", false, false, true, false},
         {"add a title", false, false, false, false},
+        // Only the words outside a quoted title are read: beside a title word they may ask for captions,
+        // and a caption word inside the quote asks for nothing.
+        {"add a title \"Build Day\" and captions", true, false, false, true},
+        {"make a 30 second video, fast, with a title \"Build Day\" and captions", false, false, false, true},
+        {"add a title \"Captions 101\"", false, false, false, false},
+        {"add a title \"Remove Nothing\" and captions", true, false, false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isLocalCaptionsRequest(q(c.request), talking.s.project), c.withSound) << c.request;

@@ -48,6 +48,13 @@ TEST(LocalCombinedTest, FindsThePartsInTheirOwnOrder) {
         {"remove the captions and add a title", {Part::title, Part::captions}},
         {"add another clip with captions", {Part::add, Part::captions}},
         {"make a new video with a title and captions", {}},
+        // "More clips" is where the added clips come from, not a call for a new cut.
+        {"add two more clips, put a title on and caption it", {Part::add, Part::title, Part::captions}},
+        {"add another clip from the whole library and a title", {Part::add, Part::title}},
+        // Alone, the same whole-library words still ask for a new cut.
+        {"use more clips, with a title", {}},
+        // A quoted title beside captions asked for in words outside the quote.
+        {"put a title \"Build Day\" on it with captions", {Part::title, Part::captions}},
     };
     for (const auto& c : cases) EXPECT_EQ(localCombinedParts(q(c.request), s.project), c.parts) << c.request;
 }

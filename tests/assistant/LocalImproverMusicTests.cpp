@@ -2,6 +2,7 @@
 // turning the shots' own sound down under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -61,17 +62,35 @@ TEST(LocalImproverMusic, ExistingMusicIsTrimmedFadedAndTheShotsDucked) {
     }
 }
 
+// A narrow request that keeps the cuts and only fits the music and lowers the shots' own sound under it
+// says what it did in the focused reply.
 TEST(LocalImproverMusic, ANarrowAddWithMusicPresentStillSaysWhatHappened) {
-    Sketch s;
-    shotsWithSound(s, 2, 3);
-    const Uuid songID = s.add(ClipKind::audio, s.a(2), 0, 40, s.asset(MediaKind::audio, 60, "song")).id;
-    LocalRecipe recipe;
-    recipe.music = LocalRecipe::Music::add;
-    recipe.onlyAsked = true;
-    auto outcome = LI::improve(s.project, {}, std::nullopt, recipe, std::nullopt);
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(LI::replyLine(outcome), "Improved your edit.");
-    EXPECT_NEAR(clip(played(*outcome), songID)->end(), 6, 1e-9);
+    const struct {
+        double musicLength;
+        const char* reply;
+    } cases[] = {
+        {40, "Music trimmed to the end and faded out, the shots' sound lowered under it."},
+        {5, "Music faded out, the shots' sound lowered under it."},
+    };
+    for (const auto& c : cases) {
+        Sketch s;
+        shotsWithSound(s, 2, 3);
+        const Uuid songID =
+            s.add(ClipKind::audio, s.a(2), 0, c.musicLength, s.asset(MediaKind::audio, 60, "song")).id;
+        LocalRecipe recipe;
+        recipe.music = LocalRecipe::Music::add;
+        recipe.onlyAsked = true;
+        auto outcome = LI::improve(s.project, {}, std::nullopt, recipe, std::nullopt);
+        ASSERT_TRUE(outcome);
+        EXPECT_TRUE(outcome->focused);
+        EXPECT_EQ(LI::replyLine(outcome), c.reply) << c.musicLength;
+        const Project after = played(*outcome);
+        EXPECT_NEAR(clip(after, songID)->end(), std::min(c.musicLength, 6.0), 1e-9);
+        for (const Clip& sound : after.clips)
+            if (sound.trackID == s.a(1)) {
+                EXPECT_DOUBLE_EQ(sound.gainDB, -16);
+            }
+    }
 }
 
 TEST(LocalImproverMusic, NoSongToAddIsANotice) {

@@ -103,6 +103,38 @@ TEST(LocalPointedSelectionTest, GivesAndTakesOffLooks) {
     EXPECT_EQ(lookOf(plain, e.c), "Mono");
 }
 
+// "Speed up the selection" types no number: the direction gives the ramp words' speed, and speed words
+// without a direction ask for the number rather than say Local can speed clips up.
+TEST(LocalPointedSelectionTest, ReadsASpeedFromItsDirectionOrAsksForOne) {
+    Edit e;
+    const struct {
+        const char* request;
+        MagicPointers pointers;
+        const char* reply;
+        double speedOfB;
+    } cases[] = {
+        {"speed up the selection", selecting({e.b}), "Set the 1 selected clip to 300% speed.", 3},
+        {"make @selected faster", selecting({e.b}), "Set the 1 selected clip to 300% speed.", 3},
+        {"slow the selected clip down", selecting({e.b}), "Set the 1 selected clip to 30% speed.", 0.3},
+        {"speed up the range", {0, {}, TimeRange{4, 8}}, "Set 4.0s to 8.0s to 300% speed.", 3},
+        {"change the speed of the selection", selecting({e.b}), LocalPointed::speedQuestion, 1},
+        {"slow down the range", {0, {}, std::nullopt},
+         "There's no in/out range set. Mark one with I and O, then ask again.", 1},
+        // Both directions, or none, read no speed; a removal word keeps its meaning.
+        {"speed up or slow down the selection", selecting({e.b}), LocalPointed::speedQuestion, 1},
+        {"remove the slower selected clip", selecting({e.b}), "Took out the 1 selected clip and closed the gap.", 1},
+        {"what about the selection", selecting({e.b}), LocalPointed::selectionCapability, 1},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = pointed(e.s.project, c.request, {}, c.pointers);
+        EXPECT_EQ(said(outcome), c.reply) << c.request;
+        const Clip* b = clip(result(e.s.project, outcome), e.b);
+        if (b) {
+            EXPECT_DOUBLE_EQ(b->speed, c.speedOfB) << c.request;
+        }
+    }
+}
+
 TEST(LocalPointedSelectionTest, RepliesWhenNothingCanChange) {
     Edit e;
     EXPECT_EQ(said(pointed(e.s.project, "@selected", withSpeed(2), selecting({Uuid::random()}))),

@@ -66,6 +66,11 @@ TEST(LocalWordsTest, TitlesAndQuotes) {
     for (int i = 0; i < 120; ++i) accents += QString::fromUtf8("e\u0301");
     EXPECT_EQ(quotedText("\"" + accents + "\""), accents);
     EXPECT_EQ(quotedText(q("it's 'two\nlines' here")), std::nullopt);
+
+    // The words around the quote the title reader takes: the empty quote that let the next form try stays.
+    EXPECT_EQ(withoutQuotedText(q(R"(a title "Build Day" and captions)")), q("a title   and captions"));
+    EXPECT_EQ(withoutQuotedText(q(R"(title "" and 'Next')")), q(R"(title "" and  )"));
+    EXPECT_EQ(withoutQuotedText(q("no quote")), q("no quote"));
 }
 
 TEST(LocalWordsTest, Speeds) {

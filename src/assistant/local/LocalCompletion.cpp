@@ -97,6 +97,13 @@ void prepareLevels(LocalRecipe& recipe, EditorModel& editor, const LocalLog& log
     log.write(line + "\n");
 }
 
+// Media used by picture clips of the timeline: what an improvement of the edit would work on.
+bool hasTimelineMedia(const Project& project) {
+    return project.clips.find([](const Clip& c) {
+        return (c.kind == ClipKind::video || c.kind == ClipKind::image) && c.assetID.has_value();
+    }) != nullptr;
+}
+
 }  // namespace
 
 LocalRecipe completeLocalRecipe(LocalRecipe recipe, const QString& text, EditorModel& editor, const LocalLog& log) {
@@ -109,7 +116,11 @@ LocalRecipe completeLocalRecipe(LocalRecipe recipe, const QString& text, EditorM
     recipe.wholeLibrary = localwords::wantsWholeLibrary(text);
     recipe.shots = localwords::requestedShotCount(text);
     recipe.every = localwords::asksForEveryClip(text);
-    if (recipe.every) recipe.wholeLibrary = true;
+    // With media on the timeline "every shot" is every shot of that edit ("Give every shot the Film
+    // print look."): the whole library only when the rest of the request names it.
+    if (recipe.every)
+        recipe.wholeLibrary = !hasTimelineMedia(editor.project()) ||
+                              localwords::wantsWholeLibrary(localwords::withoutEveryClipPhrases(text));
 
     const auto without = [](std::span<const std::string_view> words) {
         return [words](const std::string& part) { return !containsAnyWord(words, part); };

@@ -52,7 +52,9 @@ std::string levelLogEntry(const Clip& clip, EditorModel& editor, const LocalReci
 
 }  // namespace localcompletion
 
-// The completed recipe (see above), the request being its plain words. Under "--magic-local" it writes
+// The completed recipe (see above), the request being its plain words. An every-clip request ("every
+// shot", "all of my videos") asks for the whole library only while the timeline holds no media, or when
+// its other words name the library; otherwise it means every shot of the edit. Under "--magic-local" it writes
 // the "MAGIC LEVELS " line when it levels; under "--magic" or "--magic-local" the reading line
 // MAGIC LOCAL "<text>" -> <summary or "no settings">[ | can't: <cannotDo>].
 LocalRecipe completeLocalRecipe(LocalRecipe recipe, const QString& text, EditorModel& editor, const LocalLog& log);

@@ -213,7 +213,8 @@ void MagicAgent::showResult(Kind kind, std::vector<MagicEdit> edits, QString mes
     auto landed = [self, kind, message, detail] {
         if (self) self->setNote(makeNote(kind, message, true, detail));
     };
-    const bool played = show_.play && show_.play(*editor, plan, landed);
+    const bool played = show_.playAgentPlan ? show_.playAgentPlan(*editor, plan, displayName(kind), landed)
+                                            : show_.play && show_.play(*editor, plan, landed);
     if (!played) {
         editor->commitMagicEdits(edits);
         landed();

@@ -21,6 +21,10 @@ struct MagicShowSeam {
     std::function<bool()> showPlaying;
     // Plays the plan as a show and runs `done` when it has ended; false when it did nothing. Empty: false.
     std::function<bool(EditorModel& editor, const MagicPlan& plan, std::function<void()> done)> play;
+    // The same for an outside agent's plan, the Magic button naming the agent (its display name) while
+    // the show plays. Empty: play.
+    std::function<bool(EditorModel& editor, const MagicPlan& plan, const QString& agent, std::function<void()> done)>
+        playAgentPlan;
     // Fits the timeline to the plan's outcome before the show. Empty: nothing.
     std::function<void(EditorModel& editor, const MagicPlan& plan)> framePlan;
     // The thinking overlay: shown for an agent (label and cursor colour), whether one is current, handed

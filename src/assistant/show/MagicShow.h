@@ -220,7 +220,10 @@ public:
     // fitted and the completion runs (true), unless a show is current. Otherwise false when a show is
     // current, the plan has no tasks, or the editor has no canvas in a visible window; else a show starts
     // that runs the completion when it ends normally (true). False: nothing was done.
-    static bool play(EditorModel& model, const MagicPlan& plan, std::function<void()> onFinish = {});
+    // `worker`: the outside agent whose edits the plan holds ("Claude"), shown by the Magic button while
+    // the show plays; empty for Local's own plans.
+    static bool play(EditorModel& model, const MagicPlan& plan, std::function<void()> onFinish = {},
+                     const QString& worker = {});
     // An outside agent's live tool call. No edits: `done` hears the performer's start. With a canvas of
     // this editor in a visible window: a one-cursor show of the edits one after the other (each waiting
     // for the one before) on the current project, made current and started; its end tells `done`, and the
@@ -315,6 +318,8 @@ public:
     EditorModel& model() const { return model_; }
     const MagicPlan& plan() const { return plan_; }
     const std::optional<Performer>& performer() const { return performer_; }
+    // Whose edits the show plays: the performer's name, else the worker given to play(); empty for Local.
+    QString worker() const { return performer_ ? performer_->name : worker_; }
     bool done() const { return done_; }
     bool filtering() const { return filter_ != nullptr; }
 
@@ -366,6 +371,7 @@ private:
     QPointer<QWidget> window_;
     QPointer<TimelineCanvas> canvas_;
     std::optional<Performer> performer_;
+    QString worker_;
     HostClock clock_;
     MagicLockFilter* filter_ = nullptr;
     QTimer* timer_ = nullptr;

@@ -59,7 +59,8 @@ TimelineCanvas* MagicShow::canvasFor(EditorModel& model) {
     return canvas;
 }
 
-bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<void()> onFinish) {
+bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<void()> onFinish,
+                     const QString& worker) {
     if (!showWorkEnabled(model) && !plan.tasks.empty() && !current()) {
         model.commitMagicPlan(plan);
         model.zoomToFit();
@@ -71,6 +72,7 @@ bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<vo
     if (!canvas || !canvas->window()->isVisible()) return false;
     auto* show = new MagicShow(model, plan, canvas->window(), canvas, std::nullopt, std::nullopt);
     show->onFinish = std::move(onFinish);
+    show->worker_ = worker;
     setCurrent(show);
     show->start();
     return true;

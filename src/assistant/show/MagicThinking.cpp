@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_set>
 
 #include "assistant/MagicState.h"
 #include "assistant/show/MagicAnchors.h"
@@ -339,11 +340,14 @@ void MagicThinking::showGhosts(const Project& project) {
     if (fading() || !c) return;
     auto shared = std::make_shared<const Project>(project);
     const TimelineLayout layout(*shared, model_->view().rowHeight());
+    // Only what the plan adds: the clips of the edit on the timeline are already drawn there.
+    std::unordered_set<Uuid> onTimeline;
+    for (const Clip& clip : model_->project().clips) onTimeline.insert(clip.id);
     std::vector<const Clip*> ordered;
     for (const Clip& clip : shared->clips)
-        if (!isLinkedAudio(clip)) ordered.push_back(&clip);
+        if (!isLinkedAudio(clip) && !onTimeline.count(clip.id)) ordered.push_back(&clip);
     for (const Clip& clip : shared->clips)
-        if (isLinkedAudio(clip)) ordered.push_back(&clip);
+        if (isLinkedAudio(clip) && !onTimeline.count(clip.id)) ordered.push_back(&clip);
     const double t = overlayTime();
     for (const Clip* clip : ordered) {
         std::string key = ghostKey(*clip);

@@ -122,7 +122,9 @@ public:
     // One scan at the asset's first clip (when at least 60 % of it is on the canvas) or its library item.
     void focus(const Uuid& asset);
     void advanceStage(Stage stage);
-    // Forward to thinking; a ghost for each clip of the project not ghosted yet.
+    // Forward to thinking; a ghost for each clip the project adds to the editor's live project (a clip
+    // whose id the live project does not hold) that is not ghosted yet. Clips already on the timeline,
+    // moved or not, get none.
     void showGhosts(const Project& project);
     // Seconds until the newest ghost has drawn, never below 0.
     double ghostWait() const;

@@ -58,6 +58,41 @@ TEST(LocalCompletionTest, KeywordsReplaceTheModelsSettingsAndCleanWhatItCannotDo
     EXPECT_TRUE(f.lines.empty()) << "no switch, no line";
 }
 
+TEST(LocalCompletionTest, EveryShotOfTheEditOnTheTimelineIsNotTheWholeLibrary) {
+    LocalRunFixture f({"lumivane"});
+    TimelineSketch edit;
+    edit.linked(edit.video("Beach", 20, true), 0, 12);
+    TimelineSketch titlesOnly;
+    titlesOnly.title(titlesOnly.v(1), 0, 3, "Hello");
+    const struct {
+        const char* request;
+        bool withEdit;  // the whole library, with a shot on the timeline
+        bool empty;     // the same, with nothing but a title there
+    } cases[] = {
+        // The Improve idea "One look": every shot of the edit.
+        {"Give every shot the Film print look.", false, true},
+        {"Give every clip the Film print look.", false, true},
+        {"speed all of my videos up 8x", false, true},
+        // Naming the library, or a new cut, besides.
+        {"use every clip in my whole library", true, true},
+        {"make a new video from all of my videos", true, true},
+        // No every-clip words: the whole-library words alone decide, as before.
+        {"use more clips", true, true},
+        {"make it warmer", false, false},
+    };
+    for (const auto& c : cases) {
+        f.editor.setProject(edit.project);
+        EXPECT_EQ(completeLocalRecipe({}, q(c.request), f.editor, f.requests->log()).wholeLibrary, c.withEdit)
+            << c.request;
+        f.editor.setProject(titlesOnly.project);
+        EXPECT_EQ(completeLocalRecipe({}, q(c.request), f.editor, f.requests->log()).wholeLibrary, c.empty)
+            << c.request << " (no media on the timeline)";
+    }
+    f.editor.setProject(edit.project);
+    EXPECT_TRUE(completeLocalRecipe({}, q("Give every shot the Film print look."), f.editor, f.requests->log()).every)
+        << "still every clip";
+}
+
 TEST(LocalCompletionTest, TheReadingLineSaysWhatWasRead) {
     for (const char* flag : {"--magic", "--magic-local"}) {
         LocalRunFixture f({"lumivane", flag});

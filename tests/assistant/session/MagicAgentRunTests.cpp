@@ -261,8 +261,13 @@ TEST(MagicAgentRunTest, AShowThatPlaysIgnoresTheRequestAndAPlayedPlanNotesWhenIt
     show.framePlan = [&](EditorModel&, const MagicPlan&) { steps.push_back("frame"); };
     show.handOverThinking = [&] { steps.push_back("hand over"); };
     show.fadeOutThinking = [&] { steps.push_back("fade"); };
-    show.play = [&](EditorModel& editor, const MagicPlan& plan, std::function<void()> done) {
-        steps.push_back("play");
+    show.play = [&](EditorModel&, const MagicPlan&, std::function<void()>) {
+        steps.push_back("play without a name");
+        return false;
+    };
+    // The show names whose edits it lands: the Magic button reads "Claude", not "Local", while it plays.
+    show.playAgentPlan = [&](EditorModel& editor, const MagicPlan& plan, const QString& agent, std::function<void()> done) {
+        steps.push_back("play for " + agent.toStdString());
         editor.commitMagicTasks(plan);
         ended = std::move(done);
         return true;
@@ -274,7 +279,7 @@ TEST(MagicAgentRunTest, AShowThatPlaysIgnoresTheRequestAndAPlayedPlanNotesWhenIt
     EXPECT_FALSE(f.session->running()) << "no run while a show plays";
     playing = false;
     f.run(Kind::claude);
-    EXPECT_EQ(steps, (std::vector<std::string>{"begin Claude", "frame", "hand over", "play"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"begin Claude", "frame", "hand over", "play for Claude"}));
     EXPECT_FALSE(f.session->note()) << "the note waits for the show's end";
     ASSERT_TRUE(ended);
     ended();

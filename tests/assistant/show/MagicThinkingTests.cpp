@@ -256,19 +256,22 @@ TEST_F(ThinkingTest, GhostsKeyTheirClipsKeepTheirPaceAndShareALinkedPairsBirth) 
     final.clips.push_back(sound);  // listed first, ghosted after the pictures
     final.clips.push_back(picture);
     final.clips.push_back(clipOn(project.videoTracks[0].id, 11, 0.02));  // about a point wide: none
+    final.clips.push_back(clipOn(project.videoTracks[0].id, 12, 3));
     frames(overlay, 0.2);
     overlay->showGhosts(final);
     EXPECT_EQ(overlay->stage, Stage::thinking);
-    ASSERT_EQ(overlay->ghosts.size(), 4u);
+    // The two clips already on the timeline get none: only what the plan adds.
+    ASSERT_EQ(overlay->ghosts.size(), 3u);
+    EXPECT_EQ(overlay->ghosts[0].clip.id, picture.id);
     EXPECT_NEAR(overlay->ghosts[0].born, 0.2, 1e-9);
-    for (std::size_t i = 1; i < 3; ++i) EXPECT_NEAR(overlay->ghosts[i].born - overlay->ghosts[i - 1].born, 0.12, 1e-9);
-    EXPECT_EQ(overlay->ghosts[3].clip.id, sound.id);
-    EXPECT_DOUBLE_EQ(overlay->ghosts[3].born, overlay->ghosts[2].born);
+    EXPECT_NEAR(overlay->ghosts[1].born - overlay->ghosts[0].born, 0.12, 1e-9);
+    EXPECT_EQ(overlay->ghosts[2].clip.id, sound.id);
+    EXPECT_DOUBLE_EQ(overlay->ghosts[2].born, overlay->ghosts[0].born);
     // The same project again adds none.
     overlay->showGhosts(final);
-    EXPECT_EQ(overlay->ghosts.size(), 4u);
-    // The newest was born at 0.44 s: 0.7 s to draw from then.
-    EXPECT_NEAR(overlay->ghostWait(), 0.44 + 0.7 - 0.2, 1e-9);
+    EXPECT_EQ(overlay->ghosts.size(), 3u);
+    // The newest was born at 0.32 s: 0.7 s to draw from then.
+    EXPECT_NEAR(overlay->ghostWait(), 0.32 + 0.7 - 0.2, 1e-9);
     frames(overlay, 2);
     EXPECT_DOUBLE_EQ(overlay->ghostWait(), 0);
     // Laid out once each: the outline is rebuilt only on a new size.
@@ -280,6 +283,29 @@ TEST_F(ThinkingTest, GhostsKeyTheirClipsKeepTheirPaceAndShareALinkedPairsBirth) 
     editor->setViewport(90.0, 0.0);
     frames(overlay, 1.0 / 60);
     EXPECT_EQ(overlay->ghosts[0].rebuilds, 2);
+}
+
+// A plan that moves and trims the clips of the edit and adds one: only the added clip is outlined, at its
+// place in the planned project.
+TEST_F(ThinkingTest, GhostsOutlineOnlyTheClipsThePlanAdds) {
+    openWithMedia();
+    MagicThinking* overlay = beginOverlay();
+    ASSERT_TRUE(overlay);
+    Project final = editor->project();
+    final.clips.editEach([](Clip& c) { c.start += 6; });
+    final.clips.edit(1).duration = 2;
+    const Clip added = clipOn(project.videoTracks[0].id, 0, 5, project.assets[2].id);
+    final.clips.push_back(added);
+    overlay->showGhosts(final);
+    frames(overlay, 1);
+    ASSERT_EQ(overlay->ghosts.size(), 1u);
+    const MagicThinking::Ghost& ghost = overlay->ghosts[0];
+    EXPECT_EQ(ghost.clip.id, added.id);
+    const auto place = canvas->clipRectInWindow(added, TimelineLayout(final, editor->view().rowHeight()));
+    ASSERT_TRUE(place);
+    EXPECT_EQ(ghost.frame, place->adjusted(1, 3, -1, -3));
+    EXPECT_DOUBLE_EQ(ghost.strokeOpacity, 1);
+    EXPECT_FALSE(saveScreen(*window, "thinking-ghost-of-an-added-clip", 1).empty());
 }
 
 TEST_F(ThinkingTest, TheFirstGhostIsBornNoEarlierThanAnEighthOfASecondAndWaitsFollowIt) {
