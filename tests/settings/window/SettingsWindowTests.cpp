@@ -490,7 +490,43 @@ TEST(UpdatesTab, WithoutAnUpdaterEverythingIsDisabledAndTheNoteShows) {
     EXPECT_FALSE(tab.checkButton()->isEnabled());
     EXPECT_TRUE(tab.note()->isVisible());
     EXPECT_EQ(tab.note()->text(), UpdateSettings::noUpdaterNote);
-    EXPECT_EQ(tab.releasesButton()->isEnabled(), !UpdateSettings::releasesURL().isEmpty());
+    EXPECT_EQ(tab.releasesButton() != nullptr, !UpdateSettings::releasesURL().isEmpty());
+}
+
+// The release notes card speaks of GitHub, and shows the button that opens the page, only when the build
+// names a releases page.
+TEST(UpdatesTab, TheReleaseNotesCardNamesGitHubOnlyWithAReleasesPage) {
+    const QString page = "https://github.com/lumivane/lumivane/releases";
+    std::vector<QUrl> opened;
+    const auto previous = DesktopOpener::replace([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const QString& releases : {QString(), page}) {
+        SCOPED_TRACE(releases.toStdString());
+        SettingsParts f;
+        UpdateSettings tab(*f.updates, releases);
+        tab.resize(640, 480);
+        tab.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(testsupport::saveScreen(tab, releases.isEmpty() ? "settings-updates-no-releases-page"
+                                                                       : "settings-updates-releases-page", 1)
+                         .empty());
+        if (releases.isEmpty()) {
+            EXPECT_EQ(tab.releaseNotesText(), "Each update lists what's new before you install it.");
+            EXPECT_EQ(tab.releasesButton(), nullptr);
+            EXPECT_TRUE(tab.findChildren<PillButton*>().size() == 1u) << "only the check button";
+        } else {
+            EXPECT_EQ(tab.releaseNotesText(),
+                      "Each update lists what's new before you install it. Every version's notes are on GitHub.");
+            ASSERT_NE(tab.releasesButton(), nullptr);
+            EXPECT_TRUE(tab.releasesButton()->isVisible());
+            EXPECT_TRUE(tab.releasesButton()->isEnabled());
+            click(tab.releasesButton());
+            EXPECT_EQ(opened, std::vector<QUrl>{QUrl(page)});
+        }
+    }
+    DesktopOpener::replace(previous);
 }
 
 // --- Pictures -----------------------------------------------------------------------------------------
