@@ -92,6 +92,11 @@ public:
         fitted_ = margins;
         if (!margins.isNull()) framedAt_ = polled_;
         if (window_.geometry() != inside) window_.setGeometry(inside);
+        // The widget may keep a geometry the window never took: a window manager that places the window
+        // while a resize is on its way reports its own place and size, and the widget can miss them, so
+        // that asking it for what it believes it has sends nothing, or only a move. The window itself is
+        // then given the geometry.
+        if (QWindow* handle = shownHandle(); handle && handle->geometry() != inside) handle->setGeometry(inside);
         return true;
     }
 
@@ -138,8 +143,18 @@ private:
         }
     }
 
+    // The shown window's own handle, whose geometry is what the window system last reported or was
+    // asked for; none while hidden.
+    QWindow* shownHandle() const { return window_.isVisible() ? window_.windowHandle() : nullptr; }
+
+    // Whether the window is fitted: the window itself fits, and the widget has its size.
     bool fits(const QMargins& margins) const {
-        const QRect frame = window_.geometry().marginsAdded(margins);
+        QRect geometry = window_.geometry();
+        if (QWindow* handle = shownHandle()) {
+            if (handle->size() != geometry.size()) return false;
+            geometry = handle->geometry();
+        }
+        const QRect frame = geometry.marginsAdded(margins);
         const QRect area = screen_fit::landingArea(frame, screens_.areas());
         return mode_ == ScreenFitMode::fill ? frame == area : area.contains(frame);
     }

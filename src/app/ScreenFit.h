@@ -36,8 +36,10 @@ QRect fittedInto(const QRect& frame, const QRect& area);
 // It is done at once and done again whenever the frame's margins change, until it has been done with
 // the window manager's frame in place and has held for a second: an X11 window manager frames a window
 // only after it is shown (at first the margins read as zero, and it may say nothing when they change)
-// and may undo a resize while it is still placing the window. A window whose minimum size does not fit
-// the area gets a smaller minimum. False when there is no screen.
+// and may undo a resize while it is still placing the window. Fitted means the window itself has the
+// geometry, not only the widget: a window manager that puts the window at its own place and size while a
+// resize is on its way can leave the widget with a geometry the window never took. A window whose minimum size does
+// not fit the area gets a smaller minimum. False when there is no screen.
 //
 // Thread contract: main thread only.
 enum class ScreenFitMode { keepInside, fill };

@@ -23,8 +23,8 @@ namespace lumivane {
 
 namespace {
 
-constexpr int sidePadding = 16;
-constexpr int spacing = 10;
+constexpr int spacing = transport::barSpacing;
+static_assert(transport::timeBoxReach == -TimecodeField::leadingPadding);
 constexpr int centreSpacing = 4;
 constexpr int playPadding = 10;
 constexpr int meterWidth = 4;
@@ -136,6 +136,8 @@ TransportBar::TransportBar(EditorModel& editor, std::function<std::optional<doub
     fullScreen_ = new IconButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), 28,
                                  QStringLiteral("Full Screen Viewer (F)"), [this] { editor_.toggleViewerOnly(); }, this);
     previous_->setObjectName(QStringLiteral("previousEdit"));
+    back_->setObjectName(QStringLiteral("backOneFrame"));
+    forward_->setObjectName(QStringLiteral("forwardOneFrame"));
     next_->setObjectName(QStringLiteral("nextEdit"));
     loop_->setObjectName(QStringLiteral("loopButton"));
     fullScreen_->setObjectName(QStringLiteral("fullScreenButton"));
@@ -165,7 +167,7 @@ TransportBar::TransportBar(EditorModel& editor, std::function<std::optional<doub
             [this, play] { play->setPlaying(editor_.isPlaying()); });
     connect(&editor_, &EditorModel::loopChanged, this, [this] { loop_->setActive(editor_.loop()); });
     connect(&editor_, &EditorModel::viewerOnlyChanged, this, &TransportBar::followViewerOnly);
-    connect(&ThemeStore::shared(), &ThemeStore::timeStyleChanged, this, [this] { update(); });
+    connect(&ThemeStore::shared(), &ThemeStore::timeStyleChanged, this, &TransportBar::layoutControls);
     play->setPlaying(editor_.isPlaying());
     loop_->setActive(editor_.loop());
     followProject();
@@ -227,12 +229,17 @@ void TransportBar::resizeEvent(QResizeEvent* event) {
     layoutControls();
 }
 
+bool TransportBar::event(QEvent* event) {
+    // The time field asks for another width when its text grows (a longer time, another time style).
+    if (event->type() == QEvent::LayoutRequest) layoutControls();
+    return QWidget::event(event);
+}
+
 void TransportBar::layoutControls() {
     const int centreY = height() / 2;
-    const auto place = [centreY](QWidget* widget, int x) {
-        const QSize size = widget->sizeHint().isValid() && widget->width() == 0 ? widget->sizeHint() : widget->size();
-        widget->setGeometry(x, centreY - size.height() / 2, size.width(), size.height());
-        return x + size.width();
+    const auto place = [](QWidget* widget, int x, int y) {
+        widget->move(x, y);
+        return x + widget->width();
     };
     for (QWidget* widget : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(back_),
                             static_cast<QWidget*>(forward_), static_cast<QWidget*>(next_),
@@ -240,31 +247,55 @@ void TransportBar::layoutControls() {
         widget->resize(widget->sizeHint());
     time_->resize(time_->sizeHint());
 
-    // Lower layer: the time group on the left, the tools on the right.
-    place(time_, sidePadding + TimecodeField::leadingPadding);
-    int x = width() - sidePadding;
-    for (QWidget* widget : {static_cast<QWidget*>(fullScreen_), zoomButton_, meters_, static_cast<QWidget*>(loop_)}) {
-        x -= widget->width();
-        place(widget, x);
-        x -= spacing;
+    const QFontMetrics durationMetrics(monospacedFont(11.5));
+    transport::BarParts parts;
+    parts.time = time_->width();
+    parts.duration = durationMetrics.horizontalAdvance(durationText());
+    parts.centre = previous_->width() + back_->width() + play_->width() + 2 * playPadding + forward_->width() +
+                   next_->width() + 4 * centreSpacing;
+    parts.loop = loop_->width();
+    parts.meters = meters_->width();
+    parts.zoom = zoomButton_->width();
+    parts.fullScreen = fullScreen_->width();
+    plan_ = transport::planBar(width(), parts);
+
+    // Lower layer: the time group on the left (the duration beside the time, or under it when the bar is
+    // narrow), the tools on the right; what doesn't fit is left out.
+    time_->setVisible(plan_.time);
+    const int durationHeight = durationMetrics.height();
+    if (plan_.durationUnderTime) {
+        const int top = centreY - (time_->height() + durationHeight) / 2;
+        place(time_, plan_.timeLeft, top);
+        durationRect_ = QRect(plan_.durationLeft, top + time_->height(), parts.duration, durationHeight);
+    } else {
+        place(time_, plan_.timeLeft, centreY - time_->height() / 2);
+        durationRect_ = QRect(plan_.durationLeft, centreY - durationHeight / 2, parts.duration, durationHeight);
     }
-    // Upper layer: the transport controls, centred over the whole width.
-    const int total = previous_->width() + back_->width() + play_->width() + 2 * playPadding + forward_->width() +
-                      next_->width() + 4 * centreSpacing;
-    x = (width() - total) / 2;
-    x = place(previous_, x) + centreSpacing;
-    x = place(back_, x) + centreSpacing + playPadding;
-    x = place(play_, x) + playPadding + centreSpacing;
-    x = place(forward_, x) + centreSpacing;
-    place(next_, x);
+    if (!plan_.duration) durationRect_ = QRect();
+    int x = plan_.toolsLeft;
+    for (const auto& [widget, shown] : {std::pair{static_cast<QWidget*>(loop_), plan_.loop}, std::pair{meters_, plan_.meters},
+                                        std::pair{zoomButton_, plan_.zoom},
+                                        std::pair{static_cast<QWidget*>(fullScreen_), plan_.fullScreen}}) {
+        widget->setVisible(shown);
+        if (shown) x = place(widget, x, centreY - widget->height() / 2) + spacing;
+    }
+    // Upper layer: the transport controls, centred over the whole width while the sides leave room.
+    x = plan_.centreLeft;
+    const auto centred = [&](QWidget* widget, int after) { x = place(widget, x, centreY - widget->height() / 2) + after; };
+    centred(previous_, centreSpacing);
+    centred(back_, centreSpacing + playPadding);
+    centred(play_, playPadding + centreSpacing);
+    centred(forward_, centreSpacing);
+    centred(next_, 0);
+    update();
 }
 
 void TransportBar::paintEvent(QPaintEvent*) {
+    if (durationRect_.isEmpty()) return;
     QPainter painter(this);
     painter.setFont(monospacedFont(11.5));
     painter.setPen(Palette::textFaintColor());
-    const QRect box(time_->geometry().right() + 1 + spacing, 0, width() / 2, height());
-    painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, durationText());
+    painter.drawText(durationRect_, Qt::AlignVCenter | Qt::AlignLeft, durationText());
 }
 
 }  // namespace lumivane

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/TransportMath.h"
+
 namespace lumivane {
 
 class EditorModel;
@@ -16,6 +18,11 @@ class TimecodeField;
 // viewer zoom menu and the full-screen toggle; centred over the whole width previous edit, back one frame,
 // play/pause, forward one frame and next edit. Everything it shows follows the editor; the time field
 // redraws only when the clock's frame changes.
+//
+// The two sides never run into the centre group: in a narrow bar the duration moves under the time, the
+// centre group moves off the middle into the room left between the sides, and then the meters, the zoom
+// menu, the time, the loop toggle and the full-screen toggle are left out in that order
+// (transport::planBar).
 //
 // Thread contract: main thread only.
 class TransportBar : public QWidget {
@@ -35,11 +42,15 @@ public:
     QWidget* zoomButton() const { return zoomButton_; }
     QString zoomText() const;
     QString durationText() const;
+    // Where the duration text is drawn; empty while it is left out.
+    QRect durationRect() const { return durationRect_; }
+    const transport::BarPlan& plan() const { return plan_; }
 
     void previousEdit();
     void nextEdit();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -63,6 +74,8 @@ private:
     IconButton* fullScreen_;
     QWidget* meters_;
     QWidget* zoomButton_;
+    transport::BarPlan plan_;
+    QRect durationRect_;
 };
 
 }  // namespace lumivane

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextDocument>
@@ -14,9 +17,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <cmath>
-
 #include "editor/WindowLookup.h"
+#include "settings/Glyph.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -24,6 +26,11 @@ namespace lumivane {
 namespace {
 
 constexpr int alertWidth = 380;
+// The application's icon: its size, the room between it and the texts, and how far the title's top
+// stands below the icon's.
+constexpr int iconSize = 64;
+constexpr int iconGap = 16;
+constexpr int titleBelowIcon = 5;
 
 QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
@@ -44,6 +51,40 @@ bool isInputEvent(QEvent::Type type) {
     }
 }
 
+// The alert's check box, drawn in the theme: a rounded box on the field colour, filled with the accent
+// and a black tick while ticked, and its title beside it.
+class AlertCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {boxSize + boxGap + metrics.horizontalAdvance(text()) + 2, std::max(boxSize, metrics.height()) + 4};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0.5, (height() - boxSize) / 2.0 + 0.5, boxSize - 1, boxSize - 1);
+        painter.setPen(QPen(isChecked() ? Palette::accentColor().darker(115) : Palette::inkColor(0.3), 1));
+        painter.setBrush(isChecked() ? Palette::accentColor() : Palette::fieldColor());
+        painter.drawRoundedRect(box, 3.5, 3.5);
+        if (isChecked()) Glyph::paint(painter, box, "checkmark", 11, QFont::Bold, QColor(0, 0, 0));
+        painter.setPen(Palette::textColor());
+        painter.setFont(font());
+        painter.drawText(QRect(boxSize + boxGap, 0, width() - boxSize - boxGap, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    static constexpr int boxSize = 14;
+    static constexpr int boxGap = 7;
+};
+
 }  // namespace
 
 AlertWindow::AlertWindow(const LumivaneAlert& alert, QWidget* owner)
@@ -63,17 +104,41 @@ AlertWindow::AlertWindow(const LumivaneAlert& alert, QWidget* owner)
         button->ensurePolished();
         needed += button->sizeHint().width() + 8;
     }
-    setFixedWidth(std::max(alertWidth, needed));
+    // The check box's title stays on one line: the alert widens to it too.
+    const int iconColumn = baseWidth() - alertWidth;
+    if (checkBox_) needed = std::max(needed, 40 + iconColumn + checkBox_->sizeHint().width());
+    setFixedWidth(std::max(baseWidth(), needed));
+    fitNotes(width() - 40 - iconColumn);
     adjustSize();
     qApp->installEventFilter(this);
 }
 
 AlertWindow::~AlertWindow() { qApp->removeEventFilter(this); }
 
+int AlertWindow::baseWidth() const { return alertWidth + (alert_.showsAppIcon ? iconSize + iconGap : 0); }
+
 void AlertWindow::buildContent() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(6);
+
+    // With the icon, the texts stand in a column beside it, the title's top a little below the icon's.
+    QVBoxLayout* texts = column;
+    if (alert_.showsAppIcon) {
+        auto* top = new QHBoxLayout;
+        top->setSpacing(iconGap);
+        icon_ = new QLabel(this);
+        icon_->setObjectName("icon");
+        icon_->setFixedSize(iconSize, iconSize);
+        const QIcon appIcon = QGuiApplication::windowIcon();
+        if (!appIcon.isNull()) icon_->setPixmap(appIcon.pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
+        top->addWidget(icon_, 0, Qt::AlignTop);
+        texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        texts->setContentsMargins(0, titleBelowIcon, 0, 0);
+        top->addLayout(texts, 1);
+        column->addLayout(top);
+    }
 
     auto* message = new QLabel(QString::fromStdString(alert_.messageText), this);
     message->setObjectName("message");
@@ -82,7 +147,7 @@ void AlertWindow::buildContent() {
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() + 1);
     message->setFont(bold);
-    column->addWidget(message);
+    texts->addWidget(message);
 
     if (!alert_.informativeText.empty()) {
         auto* informative = new QLabel(QString::fromStdString(alert_.informativeText), this);
@@ -91,7 +156,7 @@ void AlertWindow::buildContent() {
         QPalette dim = informative->palette();
         dim.setColor(QPalette::WindowText, Palette::textDimColor());
         informative->setPalette(dim);
-        column->addWidget(informative);
+        texts->addWidget(informative);
     }
     if (!alert_.notes.empty()) {
         // "What’s new" in semibold, then each line as a bullet, a tab and the line, hanging under the
@@ -101,22 +166,22 @@ void AlertWindow::buildContent() {
             html += QStringLiteral("<div style='margin-left:12px; text-indent:-12px; margin-top:4px; color:%1'>"
                                    "\u2022&nbsp;&nbsp;%2</div>")
                         .arg(Palette::textDimColor().name(), QString::fromStdString(line).toHtmlEscaped());
-        auto* notes = new QLabel(html, this);
-        notes->setObjectName("notes");
-        notes->setTextFormat(Qt::RichText);
-        notes->setWordWrap(true);
-        QFont small = notes->font();
+        notes_ = new QLabel(html, this);
+        notes_->setObjectName("notes");
+        notes_->setTextFormat(Qt::RichText);
+        notes_->setWordWrap(true);
+        QFont small = notes_->font();
         small.setPointSizeF(small.pointSizeF() - 1);
-        notes->setFont(small);
-        // A wrapped rich-text label under-counts its block margins: it is given the height its text takes.
-        QTextDocument measure;
-        measure.setDefaultFont(small);
-        measure.setDocumentMargin(0);
-        measure.setHtml(html);
-        measure.setTextWidth(alertWidth - 40);
-        notes->setMinimumHeight(static_cast<int>(std::ceil(measure.size().height())) + 2);
-        column->addSpacing(4);
-        column->addWidget(notes);
+        notes_->setFont(small);
+        texts->addSpacing(4);
+        texts->addWidget(notes_);
+    }
+    if (!alert_.checkBoxTitle.empty()) {
+        checkBox_ = new AlertCheckBox(QString::fromStdString(alert_.checkBoxTitle), this);
+        checkBox_->setObjectName("checkBox");
+        checkBox_->setChecked(alert_.checkBoxTicked);
+        texts->addSpacing(6);
+        texts->addWidget(checkBox_);
     }
     column->addSpacing(12);
 
@@ -137,9 +202,23 @@ void AlertWindow::buildContent() {
     for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) row->addWidget(*it);
     column->addLayout(row);
 
-    setFixedWidth(alertWidth);
+    setFixedWidth(baseWidth());
     adjustSize();
 }
+
+// A wrapped rich-text label under-counts its block margins: the notes are given the height their text
+// takes at the width they are shown.
+void AlertWindow::fitNotes(int textWidth) {
+    if (!notes_) return;
+    QTextDocument measure;
+    measure.setDefaultFont(notes_->font());
+    measure.setDocumentMargin(0);
+    measure.setHtml(notes_->text());
+    measure.setTextWidth(textWidth);
+    notes_->setMinimumHeight(static_cast<int>(std::ceil(measure.size().height())) + 2);
+}
+
+bool AlertWindow::checkBoxTicked() const { return checkBox_ && checkBox_->isChecked(); }
 
 // The default button on the accent with a black title; the others on the theme's button colour.
 void AlertWindow::styleButtons() {

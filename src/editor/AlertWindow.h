@@ -6,13 +6,17 @@
 
 #include "editor/LumivaneAlert.h"
 
+class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace lumivane {
 
-// The program's alert window: the message in bold, the informative text under it, and the buttons in a
-// row at the bottom right, the first (the default, answered by Return) rightmost and drawn on the
-// theme's accent with its title in black. With no buttons given it shows one "OK".
+// The program's alert window: the message in bold, the informative text under it, optionally a list of
+// notes and a check box, and the buttons in a row at the bottom right, the first (the default, answered by Return) rightmost and drawn on the
+// theme's accent with its title in black. With no buttons given it shows one "OK". An alert that shows
+// the application's icon has it at the left, 64 points square, the texts beside it with the title's top
+// 5 points below the icon's.
 //
 // runModal shows it application-modal over its owner (the main window when one is visible, else the
 // first visible window that can become main; without one the window manager places it) and returns the
@@ -46,6 +50,11 @@ public:
     QWidget* owner() const { return owner_; }
     // The button added at `index` (0 for the first); none past the last.
     QPushButton* button(int index) const;
+    // The check box under the texts and the application's icon; none when the alert has none.
+    QCheckBox* checkBox() const { return checkBox_; }
+    QLabel* icon() const { return icon_; }
+    // Whether the check box is ticked (after runModal: as it was left); false without one.
+    bool checkBoxTicked() const;
     // Whether input reaches the alert yet.
     bool acceptsInput() const { return acceptingInput_; }
 
@@ -58,6 +67,8 @@ public slots:
 
 private:
     void buildContent();
+    int baseWidth() const;
+    void fitNotes(int textWidth);
     void styleButtons();
     void placeOverOwner();
     void exposed();
@@ -66,6 +77,9 @@ private:
     LumivaneAlert alert_;
     QWidget* owner_;
     std::vector<QPushButton*> buttons_;
+    QCheckBox* checkBox_ = nullptr;
+    QLabel* icon_ = nullptr;
+    QLabel* notes_ = nullptr;
     bool exposed_ = false;
     bool acceptingInput_ = false;
 };

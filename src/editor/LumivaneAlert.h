@@ -25,6 +25,12 @@ struct LumivaneAlert {
     // An optional list under the informative text: the heading "What’s new", then one "•" line per entry
     // (an update's changes). Empty: nothing is shown.
     std::vector<std::string> notes;
+    // The application's icon at the alert's left, the title beside its top; off: no icon.
+    bool showsAppIcon = false;
+    // A check box under the texts with this title (an update alert's automatic downloads); empty: none.
+    // `checkBoxTicked` is how it starts; the window says how it was left.
+    std::string checkBoxTitle;
+    bool checkBoxTicked = false;
 
     void addButton(std::string title, std::string shortcut = {}) {
         buttons.push_back({std::move(title), std::move(shortcut)});

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,26 @@ struct UpdateAlert {
     std::string informativeText;
     std::vector<std::string> notes;    // the change lines; none: no "What’s new"
     std::vector<std::string> buttons;  // in the order they are shown
+    bool appIcon = false;              // shows the application's icon
+    // A check box under the notes (automatic downloads): its title and how it starts. None: no box.
+    struct CheckBox {
+        std::string title;
+        bool ticked = false;
+    };
+    std::optional<CheckBox> checkBox;
+};
+
+// How an alert was answered: the response of the button chosen and how its check box was left (false
+// when it had none).
+struct UpdateAnswer {
+    int response = 0;
+    bool ticked = false;
 };
 
 // The screens of the update machinery: the settings window provides the program's (alert windows and a
-// progress window); tests answer with their own. The alerts are modal and return the response of the
-// button chosen (1000 for the first, 1001 for the second, 1002 for the third); a closed alert answers
-// past its last button.
+// progress window); tests answer with their own. The alerts are modal and answer with the response of
+// the button chosen (1000 for the first, 1001 for the second, 1002 for the third; a closed alert answers
+// past its last button) and the state of the check box they showed.
 //
 // Thread contract: main thread only.
 class UpdateDriver {
@@ -32,7 +47,7 @@ public:
     virtual void showDownloadProgress(std::int64_t received, std::int64_t total) = 0;
     virtual void dismissProgress() = 0;
 
-    virtual int runAlert(const UpdateAlert& alert) = 0;
+    virtual UpdateAnswer runAlert(const UpdateAlert& alert) = 0;
 };
 
 }  // namespace lumivane

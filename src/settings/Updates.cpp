@@ -21,6 +21,9 @@
 #ifndef LUMIVANE_SHORT_VERSION
 #define LUMIVANE_SHORT_VERSION ""
 #endif
+#ifndef LUMIVANE_AUTOMATIC_UPDATES
+#define LUMIVANE_AUTOMATIC_UPDATES 1
+#endif
 
 namespace lumivane {
 
@@ -28,9 +31,20 @@ namespace {
 
 constexpr auto feedKey = "updateFeedURL";
 constexpr auto automaticKey = "updateAutomaticChecks";
+constexpr auto automaticDownloadsKey = "updateAutomaticDownloads";
 constexpr auto lastCheckKey = "updateLastCheck";
 constexpr auto skippedKey = "updateSkippedVersion";
 constexpr auto appName = "Lumivane";
+
+constexpr auto automaticDownloadsTitle = "Automatically download and install updates in the future";
+
+UpdateAlert errorAlert(std::string message) {
+    UpdateAlert alert;
+    alert.messageText = "Update Error!";
+    alert.informativeText = std::move(message);
+    alert.buttons = {"OK"};
+    return alert;
+}
 
 }  // namespace
 
@@ -40,6 +54,7 @@ Updates& Updates::shared() {
         options.buildFeed = QStringLiteral(LUMIVANE_UPDATE_FEED);
         options.build = QStringLiteral(LUMIVANE_BUILD);
         options.shortVersion = QStringLiteral(LUMIVANE_SHORT_VERSION);
+        options.allowsAutomaticUpdates = LUMIVANE_AUTOMATIC_UPDATES != 0;
         return new Updates(std::move(options));
     }();
     return *updates;
@@ -112,6 +127,16 @@ void Updates::setAutomaticChecks(bool on) {
     checkIfDue();
 }
 
+bool Updates::automaticDownloads() const {
+    return options_.allowsAutomaticUpdates && preferences_->boolValue(automaticDownloadsKey).value_or(false);
+}
+
+void Updates::setAutomaticDownloads(bool on) {
+    if (!running_ || !options_.allowsAutomaticUpdates) return;
+    preferences_->set(automaticDownloadsKey, on);
+    emit changed();
+}
+
 QString Updates::versionText() const {
     const QString shortVersion = options_.shortVersion.isEmpty() ? QStringLiteral("Development") : options_.shortVersion;
     const QString build = options_.build.isEmpty() ? QStringLiteral("\u2014") : options_.build;
@@ -128,8 +153,12 @@ UpdateAlert Updates::updateAlert(const UpdateItem& item, bool ready) const {
                                   : name + " " + fresh + " is now available \u2014 you have " + installed +
                                         ". Would you like to download it now?";
     for (const QString& line : UpdateFeed::changeLines(item.changes)) alert.notes.push_back(line.toStdString());
-    // Nothing relaunches here, so a downloaded version is installed with the same words.
+    // A downloaded version is handed to the desktop's installer like one downloaded on the click: the
+    // program is not replaced or relaunched here, so the button promises no relaunch.
     alert.buttons = {"Install Update", "Remind Me Later", "Skip This Version"};
+    alert.appIcon = true;
+    if (running_ && options_.allowsAutomaticUpdates)
+        alert.checkBox = UpdateAlert::CheckBox{automaticDownloadsTitle, automaticDownloads()};
     return alert;
 }
 
@@ -173,25 +202,51 @@ void Updates::feedArrived(Result<QByteArray> feed, bool byHand) {
         found = UpdateFeed::newest(*items, options_.build);
     }
     if (!problem.empty()) {
-        if (byHand && driver()) driver()->runAlert({"Update Error!", problem, {}, {"OK"}});
+        if (byHand && driver()) driver()->runAlert(errorAlert(problem));
         else log("Update check failed: " + problem);
         return;
     }
     if (!found) {
-        if (byHand && driver())
-            driver()->runAlert({"You\u2019re up to date!",
-                                std::string(appName) + " " + versionText().toStdString() +
-                                    " is currently the newest version available.",
-                                {},
-                                {"OK"}});
+        if (byHand && driver()) {
+            UpdateAlert upToDate;
+            upToDate.messageText = "You\u2019re up to date!";
+            upToDate.informativeText = std::string(appName) + " " + versionText().toStdString() +
+                                       " is currently the newest version available.";
+            upToDate.buttons = {"OK"};
+            driver()->runAlert(upToDate);
+        }
         return;
     }
     if (!byHand && preferences_->stringValue(skippedKey) == found->version.toStdString()) return;
     // The alert waits for the person; it runs after this network callback has returned.
-    QTimer::singleShot(0, this, [this, item = *found] { present(item); });
+    QTimer::singleShot(0, this, [this, item = *found, byHand] { offer(item, byHand); });
 }
 
-void Updates::present(const UpdateItem& item) {
+void Updates::offer(const UpdateItem& item, bool byHand) {
+    const bool ready = !item.informationOnly() && UpdateFetcher::matches(downloadFile(item), *item.enclosure);
+    // With automatic downloads on, a version an automatic check found is downloaded and checked out of
+    // sight first; the alert then offers it ready to install. A check by hand shows it at once.
+    if (!byHand && !ready && !item.informationOnly() && automaticDownloads()) {
+        downloadInBackground(item);
+        return;
+    }
+    present(item, ready);
+}
+
+void Updates::downloadInBackground(const UpdateItem& item) {
+    if (busy_) return;  // a check by hand started meanwhile: it offers the version itself
+    setBusy(true);
+    const std::filesystem::path file = downloadFile(item);
+    fetcher_->download(*item.enclosure, file.parent_path(), file.filename().string(), nullptr,
+                       [this, item](Result<std::filesystem::path> done) {
+                           setBusy(false);
+                           // A download that failed leaves the version to be offered as not downloaded.
+                           if (!done) log("Update download failed: " + done.error().message);
+                           QTimer::singleShot(0, this, [this, item, ready = done.ok()] { present(item, ready); });
+                       });
+}
+
+void Updates::present(const UpdateItem& item, bool ready) {
     if (!driver()) return;
     if (item.informationOnly()) {
         UpdateAlert alert = updateAlert(item, false);
@@ -199,18 +254,20 @@ void Updates::present(const UpdateItem& item) {
                                 " is available \u2014 you have " + options_.shortVersion.toStdString() +
                                 ". Its page tells you how to get it.";
         alert.buttons = {"Learn More\u2026", "Remind Me Later", "Skip This Version"};
-        const int response = driver()->runAlert(alert);
+        alert.checkBox.reset();  // nothing of it could be downloaded
+        const int response = driver()->runAlert(alert).response;
         if (response == 1000 && item.link.isValid()) DesktopOpener::open(item.link);
         if (response == 1002) preferences_->set(skippedKey, item.version.toStdString());
         return;
     }
-    const std::filesystem::path file = downloadFile(item);
-    const bool ready = UpdateFetcher::matches(file, *item.enclosure);
-    const int response = driver()->runAlert(updateAlert(item, ready));
-    if (response == 1002) {
+    const UpdateAlert alert = updateAlert(item, ready);
+    const UpdateAnswer answer = driver()->runAlert(alert);
+    // The check box's choice is kept whichever button closed the alert, while the updater still runs.
+    if (alert.checkBox && running_) setAutomaticDownloads(answer.ticked);
+    if (answer.response == 1002) {
         preferences_->set(skippedKey, item.version.toStdString());
-    } else if (response == 1000) {
-        if (ready) handOff(file);
+    } else if (answer.response == 1000) {
+        if (ready) handOff(downloadFile(item));
         else install(item);
     }
 }
@@ -235,7 +292,7 @@ void Updates::install(const UpdateItem& item) {
             if (driver()) driver()->dismissProgress();
             if (!done) {
                 log("Update download failed: " + done.error().message);
-                if (driver()) driver()->runAlert({"Update Error!", done.error().message, {}, {"OK"}});
+                if (driver()) driver()->runAlert(errorAlert(done.error().message));
                 return;
             }
             handOff(*done);
@@ -245,11 +302,9 @@ void Updates::install(const UpdateItem& item) {
 void Updates::handOff(const std::filesystem::path& file) {
     if (DesktopOpener::open(QUrl::fromLocalFile(QString::fromStdString(file.string())))) return;
     if (driver())
-        driver()->runAlert({"Update Error!",
-                            "The update is ready in " + file.parent_path().string() +
-                                ", but no installer opened it. Open " + file.filename().string() + " to install it.",
-                            {},
-                            {"OK"}});
+        driver()->runAlert(errorAlert("The update is ready in " + file.parent_path().string() +
+                                      ", but no installer opened it. Open " + file.filename().string() +
+                                      " to install it."));
 }
 
 void Updates::setBusy(bool busy) {

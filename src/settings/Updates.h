@@ -35,6 +35,7 @@ struct UpdatesOptions {
     std::filesystem::path downloadFolder;      // empty: applicationSupportSubfolder("Updates")
     std::function<QDateTime()> now;            // none: the clock
     std::function<void(std::string_view)> log; // none: logLine
+    bool allowsAutomaticUpdates = true;        // whether the alert offers automatic downloads (LUMIVANE_AUTOMATIC_UPDATES)
 };
 
 // The program's software updates: reads the update feed, tells the person about a newer version and,
@@ -51,10 +52,20 @@ struct UpdatesOptions {
 // passed since "updateLastCheck": at start and then hourly look-ups of that condition; they show only a
 // newer version, and never one the person skipped ("updateSkippedVersion").
 //
-// Installing: nothing downloads without a click on "Install Update". The file arrives in the updates
-// folder, is checked against the feed's length and SHA-256 (UpdateFetcher) and is then handed to the
-// desktop (DesktopOpener), whose installer asks the person again. Nothing here runs, unpacks or elevates
-// it. A file of that version already verified there is handed over without downloading again.
+// Installing: the file arrives in the updates folder, is checked against the feed's length and SHA-256
+// (UpdateFetcher) and is then handed to the desktop (DesktopOpener), whose installer asks the person
+// again. Nothing here runs, unpacks or elevates it. A file of that version already verified there is
+// handed over without downloading again. Without automatic downloads nothing downloads before a click on
+// "Install Update".
+//
+// Automatic downloads (the preference "updateAutomaticDownloads", absent = off; never on in a build that
+// doesn't allow them): the update alert's check box "Automatically download and install updates in the
+// future" shows and sets it; the choice is stored when the alert closes, whichever button closed it.
+// While it is on, a version an automatic check finds is downloaded and checked in the background
+// first, without a progress window, and the alert then offers it as ready to install ("… is ready to
+// install — you have …"). Its first button still reads "Install Update": the file goes to the desktop's
+// installer, and nothing here replaces or relaunches the program. A background download that fails is
+// logged and the version is offered as not downloaded.
 //
 // Published state: canCheck (canCheckChanged), and changed() after every change the Updates tab shows
 // (the updater, the last check, the automatic setting).
@@ -90,12 +101,20 @@ public:
     std::optional<QDateTime> lastCheck() const;
     bool automaticChecks() const;
     void setAutomaticChecks(bool on);
+    // Whether this build lets the alert offer automatic downloads.
+    bool allowsAutomaticUpdates() const { return options_.allowsAutomaticUpdates; }
+    // Whether versions found by automatic checks are downloaded before they are offered; nothing changes
+    // without an updater or in a build that doesn't allow them.
+    bool automaticDownloads() const;
+    void setAutomaticDownloads(bool on);
 
     QUrl feedURL() const { return feed_; }
     // "2.1 (57)", with "Development" and "—" for what the build does not say.
     QString versionText() const;
 
-    // The alert for a version that can be installed (`ready`: already downloaded and verified).
+    // The alert for a version that can be installed (`ready`: already downloaded and verified), with the
+    // application's icon and, while the updater runs in a build that allows them, the check box of
+    // automatic downloads.
     UpdateAlert updateAlert(const UpdateItem& item, bool ready) const;
     // Where that version's file goes.
     std::filesystem::path downloadFile(const UpdateItem& item) const;
@@ -107,7 +126,9 @@ signals:
 private:
     void check(bool byHand);
     void feedArrived(Result<QByteArray> feed, bool byHand);
-    void present(const UpdateItem& item);
+    void offer(const UpdateItem& item, bool byHand);
+    void downloadInBackground(const UpdateItem& item);
+    void present(const UpdateItem& item, bool ready);
     void install(const UpdateItem& item);
     void handOff(const std::filesystem::path& file);
     void setBusy(bool busy);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,43 @@ TEST_F(MainWindowTest, TheFirstLaunchFillsTheScreenWithTheFrameTheWindowManagerA
     putFrameOn(window, *this);
     EXPECT_EQ(window.geometry(), QRect(1, 24, 1364, 743));
     EXPECT_EQ(window.geometry().marginsAdded(frame), laptop);
+}
+
+// Swallows the resize events of one window: the widget on it hears of moves only.
+class ResizesLost : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Resize; }
+};
+
+// The order seen under openbox: the fill is under way with the window manager's frame known when the
+// window manager, still placing the window, puts it where it meant to at the size it was mapped with. The
+// widget hears only of the move and keeps the size it asked for, so asking for that size again would
+// send only a move: the window would stay small while the content is laid out for the whole screen. The
+// window itself must end up filling the frame.
+TEST_F(MainWindowTest, TheFirstLaunchFillsTheWindowItselfWhenTheWidgetMissedTheWindowManagersSize) {
+    frame = QMargins(4, 24, 4, 4);  // the offscreen platform itself keeps windows 2 points from the left edge
+    MainWindow window(prefs, nullptr, screens());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(fillScreenOnFirstLaunch(window, prefs, window.screens()));
+    const QRect filled = areas[0].marginsRemoved(frame);
+    framed = true;
+    window.setGeometry(window.geometry().translated(frame.left(), frame.top()));
+    ASSERT_TRUE(testsupport::spinUntil([&] { return window.geometry() == filled; }));
+    ASSERT_TRUE(screenFitPending(window));
+
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    ResizesLost lost;
+    handle->installEventFilter(&lost);
+    handle->setGeometry(QRect(220, 77, MainWindow::defaultWidth, MainWindow::defaultHeight));
+    QCoreApplication::processEvents();
+    handle->removeEventFilter(&lost);
+    ASSERT_EQ(window.size(), filled.size()) << "the widget kept the size it asked for";
+
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !screenFitPending(window); }));
+    EXPECT_EQ(handle->geometry(), filled) << "the window itself fills the frame";
+    EXPECT_EQ(window.geometry(), filled);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The viewer's and the transport's arithmetic, and what the assistant button derives from its inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/MagicButtonModel.h"
 #include "app/TransportMath.h"
 #include "app/ViewerGeometry.h"
@@ -107,6 +109,60 @@ TEST(Transport, TheZoomMenuNamesItsChoiceAndEverythingElseIsFit) {
     EXPECT_EQ(transport::zoomLabel(1.5), "Fit");
     ASSERT_EQ(transport::zoomChoices().size(), 5u);
     EXPECT_STREQ(transport::zoomChoices().front().label, "Fit");
+}
+
+// What the transport bar shows as it narrows: the duration beside the time, then under it, then the
+// centre group off the middle, then the meters, the zoom menu, the time, the loop and full-screen toggles
+// left out; and at every width nothing shown comes within 10 points of the centre group.
+TEST(Transport, ANarrowerBarMovesTheDurationThenTheCentreGroupThenLeavesOutTools) {
+    transport::BarParts parts;
+    parts.time = 150;
+    parts.duration = 95;
+    parts.centre = 220;
+    parts.loop = 28;
+    parts.meters = 18;
+    parts.zoom = 50;
+    parts.fullScreen = 28;
+    struct Case {
+        int width;
+        bool under;
+        bool time, loop, meters, zoom, fullScreen;
+        int centreLeft;
+    };
+    const Case cases[] = {
+        {1000, false, true, true, true, true, true, 390},  // centred
+        {768, false, true, true, true, true, true, 274},   // the widest where the duration is beside
+        {767, true, true, true, true, true, true, 273},
+        {579, true, true, true, true, true, true, 179},    // still centred
+        {575, true, true, true, true, true, true, 175},    // off the middle, next to the tools
+        {545, true, true, true, false, true, true, 169},   // off the middle, next to the time
+        {500, true, true, true, false, false, true, 169},
+        {400, true, false, true, false, false, true, 88},
+        {310, true, false, false, false, false, true, 36},
+        {280, true, false, false, false, false, false, 30},
+        {250, true, false, false, false, false, false, 15},  // nothing fits beside the centre group
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const transport::BarPlan plan = transport::planBar(c.width, parts);
+        EXPECT_EQ(plan.durationUnderTime, c.under);
+        EXPECT_EQ(plan.time, c.time);
+        EXPECT_EQ(plan.duration, c.time);
+        EXPECT_EQ(plan.loop, c.loop);
+        EXPECT_EQ(plan.meters, c.meters);
+        EXPECT_EQ(plan.zoom, c.zoom);
+        EXPECT_EQ(plan.fullScreen, c.fullScreen);
+        EXPECT_EQ(plan.centreLeft, c.centreLeft);
+    }
+    for (int width = 272; width <= 2400; ++width) {
+        const transport::BarPlan plan = transport::planBar(width, parts);
+        int left = transport::barPadding;
+        if (plan.time) left = std::max(plan.timeLeft + parts.time, plan.durationLeft + parts.duration);
+        ASSERT_LE(left + transport::barSpacing, plan.centreLeft) << width;
+        ASSERT_LE(plan.centreLeft + parts.centre + transport::barSpacing, plan.toolsLeft) << width;
+        ASSERT_GE(plan.timeLeft, 0);
+        ASSERT_LE(plan.toolsLeft, width - transport::barPadding);
+    }
 }
 
 TEST(MagicButtonModel, TheButtonDerivesItsLookFromItsInputs) {

@@ -259,6 +259,66 @@ TEST_F(ViewerTest, TheTransportStepsBetweenEditsAndNamesItsZoomAndFullScreenStat
     EXPECT_EQ(bar.loopButton()->active(), !loop);
 }
 
+// The transport bar at the viewer widths the window allows (from the narrowest, the smallest window with
+// the widest library, to a full-screen viewer): nothing of the lower layer touches the centre group or
+// another part, the duration stays beside the time while there is room, and the time is shown at the
+// width of a 1,100-point window.
+TEST_F(ViewerTest, TheTransportsPartsNeverRunIntoEachOtherAtAnyWidth) {
+    Project project = testsupport::projectWithClip(3725);  // an hour and more: the longest time texts
+    project.fps = 25;
+    makeView(project, {1000, 640});
+    editor->seek(3724.96);
+    TransportBar& bar = *view->transport();
+    const auto visibleParts = [&] {
+        std::vector<std::pair<QString, QRect>> parts;
+        for (QWidget* widget : {static_cast<QWidget*>(bar.timeField()), static_cast<QWidget*>(bar.loopButton()),
+                                bar.findChild<QWidget*>("outputMeters"), bar.zoomButton(),
+                                static_cast<QWidget*>(bar.fullScreenButton())})
+            if (widget->isVisible()) parts.emplace_back(widget->objectName(), widget->geometry());
+        if (!bar.durationRect().isEmpty()) parts.emplace_back("duration", bar.durationRect());
+        return parts;
+    };
+    const QStringList centre{"previousEdit", "backOneFrame", "playButton", "forwardOneFrame", "nextEdit"};
+    // 1080 − 440 − 322: the smallest window with the widest library; 506 and 526: 1,080 and 1,100 points
+    // with the library as it starts; 906: 1,480 points.
+    for (const int width : {318, 380, 440, 506, 526, 560, 620, 700, 760, 820, 906, 1480}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 640);
+        QApplication::processEvents();
+        ASSERT_EQ(bar.width(), width);
+        std::vector<std::pair<QString, QRect>> parts = visibleParts();
+        QRect centreGroup;
+        for (QWidget* child : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (centre.contains(child->objectName())) {
+                ASSERT_TRUE(child->isVisible()) << child->objectName().toStdString();
+                centreGroup |= child->geometry();
+            }
+        if (width >= 620) {
+            EXPECT_LE(std::abs(centreGroup.center().x() - width / 2), 1) << "centred while the sides leave room";
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_FALSE(parts[i].second.adjusted(-9, 0, 9, 0).intersects(centreGroup))
+                << parts[i].first.toStdString() << " runs into the transport controls";
+            EXPECT_TRUE(bar.rect().contains(parts[i].second)) << parts[i].first.toStdString();
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].second.intersects(parts[j].second))
+                    << parts[i].first.toStdString() << " and " << parts[j].first.toStdString();
+        }
+        if (width >= 526) {
+            EXPECT_TRUE(bar.timeField()->isVisible()) << "a 1,100-point window shows the time";
+            EXPECT_FALSE(bar.durationRect().isEmpty());
+        }
+        if (width >= 820) {
+            EXPECT_FALSE(bar.plan().durationUnderTime);
+        }
+        if (width >= 620) {
+            EXPECT_TRUE(bar.plan().meters && bar.plan().zoom && bar.plan().loop && bar.plan().fullScreen);
+        }
+        if (width == 318 || width == 506 || width == 526 || width == 700 || width == 906)
+            testsupport::saveScreen(bar, "transport-bar-" + std::to_string(width), 1);
+    }
+}
+
 // Which of a transport meter's segments are drawn lit, from the lowest up: those drawn otherwise than in
 // `rest`, a picture of the bar while everything was silent.
 std::vector<bool> litSegments(TransportBar& bar, const char* name, const QImage& rest) {

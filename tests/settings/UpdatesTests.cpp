@@ -47,10 +47,12 @@ QByteArray feed(const QByteArray& digest = sha256(payload), qint64 length = payl
     return xml;
 }
 
-// The screens, answered by the test: each alert is recorded and gets `answer`.
+// The screens, answered by the test: each alert is recorded and gets `answer`; its check box is left as
+// it came unless `tickTo` says otherwise.
 struct RecordingDriver : UpdateDriver {
     std::vector<UpdateAlert> alerts;
     int answer = 1001;
+    std::optional<bool> tickTo;
     int checking = 0;
     int downloading = 0;
     bool progressShown = false;
@@ -58,9 +60,9 @@ struct RecordingDriver : UpdateDriver {
     void showDownloading(std::function<void()>) override { ++downloading, progressShown = true; }
     void showDownloadProgress(std::int64_t, std::int64_t) override {}
     void dismissProgress() override { progressShown = false; }
-    int runAlert(const UpdateAlert& alert) override {
+    UpdateAnswer runAlert(const UpdateAlert& alert) override {
         alerts.push_back(alert);
-        return answer;
+        return {answer, alert.checkBox ? tickTo.value_or(alert.checkBox->ticked) : false};
     }
 };
 
@@ -83,7 +85,8 @@ struct UpdatesFixture {
     }
     ~UpdatesFixture() { DesktopOpener::replace(previous); }
 
-    Updates& make(QString buildFeed = feedURL, QString build = "50", QStringList arguments = {"lumivane"}) {
+    Updates& make(QString buildFeed = feedURL, QString build = "50", QStringList arguments = {"lumivane"},
+                  bool allowsAutomaticUpdates = true) {
         Updates::Options options;
         options.preferences = &preferences;
         options.network = &network;
@@ -95,6 +98,7 @@ struct UpdatesFixture {
         options.downloadFolder = folder / "Updates";
         options.now = [this] { return clock; };
         options.log = [this](std::string_view line) { logged.emplace_back(line); };
+        options.allowsAutomaticUpdates = allowsAutomaticUpdates;
         updates = std::make_unique<Updates>(options);
         return *updates;
     }
@@ -318,6 +322,121 @@ TEST(UpdatesCheck, UpToDateAndInformationOnlyAndErrors) {
             EXPECT_EQ(f.handedOff, std::vector<QUrl>{QUrl("https://updates.example/2.1")}) << "its button opens the page";
             EXPECT_EQ(f.network.requests.size(), 1u);
         }
+    }
+}
+
+// The alert's check box: shown while the updater runs in a build that allows automatic downloads,
+// ticked when they are on, and its state stored when the alert closes, whichever button closed it.
+TEST(UpdatesAutomaticDownloads, TheAlertsCheckBoxShowsTheSettingAndStoresTheChoice) {
+    struct Case {
+        const char* name;
+        bool allowed;
+        std::optional<bool> stored;  // "updateAutomaticDownloads" before
+        int answer;
+        std::optional<bool> tickTo;  // none: the box is left as it came
+        bool boxShown;
+        bool boxTicked;
+        std::optional<bool> storedAfter;
+    };
+    const Case cases[] = {
+        {"off, left alone, Remind Me Later", true, std::nullopt, 1001, std::nullopt, true, false, false},
+        {"ticked, Remind Me Later", true, std::nullopt, 1001, true, true, false, true},
+        {"on, unticked before Remind Me Later", true, true, 1001, false, true, true, false},
+        {"on, left alone, Skip This Version", true, true, 1002, std::nullopt, true, true, true},
+        {"ticked, Install Update", true, false, 1000, true, true, false, true},
+        {"a build that doesn't allow them", false, true, 1001, false, false, false, true},
+        {"a build that doesn't allow them, Install Update", false, std::nullopt, 1000, true, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdatesFixture f;
+        f.network.answers[feedURL] = {200, feed(), {}};
+        f.network.answers[fileURL] = {200, payload, {}};
+        if (c.stored) f.preferences.set("updateAutomaticDownloads", *c.stored);
+        Updates& updates = f.make(feedURL, "50", {"lumivane"}, c.allowed);
+        updates.start();
+        f.driver.answer = c.answer;
+        f.driver.tickTo = c.tickTo;
+        f.checkByHand();
+        if (c.answer == 1000) {
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !f.handedOff.empty(); }, 60000));
+        }
+        ASSERT_FALSE(f.driver.alerts.empty());
+        const UpdateAlert& alert = f.driver.alerts[0];
+        EXPECT_TRUE(alert.appIcon) << "the alert shows the application's icon";
+        ASSERT_EQ(alert.checkBox.has_value(), c.boxShown);
+        if (c.boxShown) {
+            EXPECT_EQ(alert.checkBox->title, "Automatically download and install updates in the future");
+            EXPECT_EQ(alert.checkBox->ticked, c.boxTicked);
+        }
+        EXPECT_EQ(f.preferences.boolValue("updateAutomaticDownloads"), c.storedAfter);
+        EXPECT_EQ(updates.automaticDownloads(), c.allowed && c.storedAfter.value_or(false));
+        EXPECT_EQ(f.preferences.stringValue("updateSkippedVersion").has_value(), c.answer == 1002);
+    }
+
+    // Without an updater there is nothing to store.
+    UpdatesFixture f;
+    Updates& idle = f.make("");
+    idle.start();
+    idle.setAutomaticDownloads(true);
+    EXPECT_FALSE(f.preferences.contains("updateAutomaticDownloads"));
+    EXPECT_FALSE(idle.updateAlert(UpdateItem{"57", "2.1", {}, {}, std::nullopt}, false).checkBox);
+}
+
+// With automatic downloads on, a version an automatic check finds is downloaded and checked before the
+// alert opens, without a progress window; the alert then offers it ready to install, and installing
+// hands the file over without another download. A check by hand, or a download that fails, offers it
+// as not downloaded.
+TEST(UpdatesAutomaticDownloads, AVersionFoundByAnAutomaticCheckIsDownloadedFirstAndOfferedReady) {
+    struct Case {
+        const char* name;
+        bool downloads;
+        bool byHand;
+        QByteArray digest;
+        bool ready;
+        std::vector<std::string> logged;
+    };
+    const std::string readyText = "Lumivane 2.1 is ready to install \u2014 you have 2.0.";
+    const std::string offerText = "Lumivane 2.1 is now available \u2014 you have 2.0. Would you like to download it now?";
+    const Case cases[] = {
+        {"automatic check, downloads on", true, false, sha256(payload), true, {}},
+        {"automatic check, downloads off", false, false, sha256(payload), false, {}},
+        {"check by hand, downloads on", true, true, sha256(payload), false, {}},
+        {"automatic check, a file that doesn't match", true, false, sha256("something else"), false,
+         {"Update download failed: The update didn't match its checksum, so it was deleted."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdatesFixture f;
+        f.network.answers[feedURL] = {200, feed(c.digest), {}};
+        f.network.answers[fileURL] = {200, payload, {}};
+        f.preferences.set("updateAutomaticChecks", true);
+        f.preferences.set("updateAutomaticDownloads", c.downloads);
+        f.preferences.set("updateLastCheck", f.clock.addSecs(-2 * Updates::checkInterval).toString(Qt::ISODate).toStdString());
+        Updates& updates = f.make();
+        f.driver.answer = c.logged.empty() ? 1000 : 1001;  // Install Update; Remind Me Later after a failure
+        if (c.byHand) {
+            f.preferences.set("updateAutomaticChecks", false);
+            updates.start();
+            f.checkByHand();
+        } else {
+            updates.start();  // the automatic check is due
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !f.driver.alerts.empty(); }, 60000));
+        }
+        const UpdateAlert& alert = f.driver.alerts[0];
+        EXPECT_EQ(alert.informativeText, c.ready ? readyText : offerText);
+        EXPECT_EQ(alert.buttons.front(), "Install Update");
+        EXPECT_EQ(f.logged, c.logged);
+        if (c.logged.empty()) {
+            // Downloaded once: out of sight before the alert, or after the click with its progress window.
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !f.handedOff.empty(); }, 60000));
+            EXPECT_EQ(f.network.requests, (std::vector<QUrl>{QUrl(feedURL), QUrl(fileURL)}));
+            EXPECT_EQ(f.driver.downloading, c.ready ? 0 : 1);
+            EXPECT_EQ(testsupport::contentsOf(f.handedOff[0].toLocalFile().toStdString()), payload.toStdString());
+        } else {
+            EXPECT_TRUE(f.downloaded().empty()) << "nothing of the failed download is left";
+        }
+        ASSERT_TRUE(testsupport::spinUntil([&] { return updates.canCheck(); }, 60000));
     }
 }
 

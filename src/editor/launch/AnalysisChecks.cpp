@@ -75,7 +75,10 @@ LaunchTask transcribeCheck(LaunchRoutine& routine) {
         const std::function<std::optional<Transcript>()> transcribe = [path = file->string(),
                                                                          recognizer = store.recognizer()] {
             auto heard = Transcripts::transcribe(path, *recognizer);
-            return heard ? std::optional<Transcript>(std::move(*heard)) : std::nullopt;
+            // A file without sound comes back with no language and no words: it has nothing to transcribe,
+            // and says so like a file that can't be transcribed.
+            if (!heard || heard->language.empty()) return std::optional<Transcript>();
+            return std::optional<Transcript>(std::move(*heard));
         };
         auto transcribing = routine.background<std::optional<Transcript>>(transcribe);
         transcript = co_await transcribing;

@@ -21,8 +21,8 @@ class LaunchRoutine;
 //                           "SCENES all: <name> 0.91, …"
 //  17 "--transcribe" file   the file transcribed with the transcript store's recogniser, timed:
 //                           "TRANSCRIBE %.1fs [<language>] %.2f-%.2f <word> | …", or, without the speech
-//                           model (at once, nothing awaited) and for a file that can't be transcribed,
-//                           "TRANSCRIBE %.1fs [-] nil"
+//                           model (at once, nothing awaited), for a file that can't be transcribed and
+//                           for one without sound, "TRANSCRIBE %.1fs [-] nil"
 //
 // Thread contract: main thread only.
 LaunchTask scenesCheck(LaunchRoutine& routine);

@@ -4,7 +4,6 @@
 #include <QProgressDialog>
 
 #include "editor/AlertWindow.h"
-#include "editor/LumivaneAlert.h"
 
 namespace lumivane {
 
@@ -45,14 +44,24 @@ void AlertUpdateDriver::dismissProgress() {
     dialog->close();
 }
 
-int AlertUpdateDriver::runAlert(const UpdateAlert& update) {
+LumivaneAlert AlertUpdateDriver::makeAlert(const UpdateAlert& update) {
     LumivaneAlert alert;
     alert.messageText = update.messageText;
     alert.informativeText = update.informativeText;
     alert.notes = update.notes;
+    alert.showsAppIcon = update.appIcon;
+    if (update.checkBox) {
+        alert.checkBoxTitle = update.checkBox->title;
+        alert.checkBoxTicked = update.checkBox->ticked;
+    }
     for (const std::string& title : update.buttons) alert.addButton(title);
-    AlertWindow window(alert);
-    return window.runModal();
+    return alert;
+}
+
+UpdateAnswer AlertUpdateDriver::runAlert(const UpdateAlert& update) {
+    AlertWindow window(makeAlert(update));
+    const int response = window.runModal();
+    return {response, window.checkBoxTicked()};
 }
 
 }  // namespace lumivane

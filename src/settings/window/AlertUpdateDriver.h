@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "editor/LumivaneAlert.h"
 #include "settings/UpdateDriver.h"
 
 class QProgressDialog;
@@ -16,7 +17,10 @@ public:
     void showDownloading(std::function<void()> cancel) override;
     void showDownloadProgress(std::int64_t received, std::int64_t total) override;
     void dismissProgress() override;
-    int runAlert(const UpdateAlert& alert) override;
+    UpdateAnswer runAlert(const UpdateAlert& alert) override;
+
+    // The program's alert for an update alert's texts.
+    static LumivaneAlert makeAlert(const UpdateAlert& update);
 
 private:
     void showProgress(const QString& text, std::function<void()> cancel);

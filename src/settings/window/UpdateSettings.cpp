@@ -47,7 +47,10 @@ QHBoxLayout* valueRow(const QString& name, SettingsText*& value) {
 
 }  // namespace
 
-UpdateSettings::UpdateSettings(Updates& updates, QWidget* parent) : QWidget(parent), updates_(updates) {
+UpdateSettings::UpdateSettings(Updates& updates, QWidget* parent) : UpdateSettings(updates, releasesURL(), parent) {}
+
+UpdateSettings::UpdateSettings(Updates& updates, const QString& releases, QWidget* parent)
+    : QWidget(parent), updates_(updates) {
     auto* column = addScrollingColumn(*this, QMargins(24, 16, 24, 16), 16);
 
     QVBoxLayout* software = nullptr;
@@ -66,15 +69,17 @@ UpdateSettings::UpdateSettings(Updates& updates, QWidget* parent) : QWidget(pare
     QVBoxLayout* notes = nullptr;
     column->addWidget(card(QStringLiteral("Release Notes"), notes));
     notes->setSpacing(10);
-    auto* explain = new SettingsText(QStringLiteral("Each update lists what's new before you install it. Every "
-                                                    "version's notes are on GitHub."),
-                                     12, QFont::Normal, &Palette::textDimColor);
-    explain->setWrapping(true);
-    notes->addWidget(explain);
-    releases_ = new PillButton(QStringLiteral("View GitHub Releases"), false, false,
-                               [] { DesktopOpener::open(QUrl(releasesURL())); });
-    releases_->setEnabled(!releasesURL().isEmpty());
-    notes->addWidget(releases_);
+    // Without a releases page the card says only what each update shows.
+    QString explainText = QStringLiteral("Each update lists what's new before you install it.");
+    if (!releases.isEmpty()) explainText += QStringLiteral(" Every version's notes are on GitHub.");
+    explain_ = new SettingsText(explainText, 12, QFont::Normal, &Palette::textDimColor);
+    explain_->setWrapping(true);
+    notes->addWidget(explain_);
+    if (!releases.isEmpty()) {
+        releases_ = new PillButton(QStringLiteral("View GitHub Releases"), false, false,
+                                   [releases] { DesktopOpener::open(QUrl(releases)); });
+        notes->addWidget(releases_);
+    }
     column->addStretch(1);
 
     connect(automatic_, &QCheckBox::toggled, this, [this](bool on) { updates_.setAutomaticChecks(on); });
@@ -87,6 +92,7 @@ QString UpdateSettings::releasesURL() { return QStringLiteral(LUMIVANE_RELEASES_
 
 QString UpdateSettings::versionValue() const { return version_->text(); }
 QString UpdateSettings::lastCheckedValue() const { return lastChecked_->text(); }
+QString UpdateSettings::releaseNotesText() const { return explain_->text(); }
 
 void UpdateSettings::refresh() {
     const bool running = updates_.hasUpdater();

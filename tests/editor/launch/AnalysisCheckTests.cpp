@@ -69,7 +69,7 @@ TEST_F(AnalysisCheckTest, TranscribeReadsSpokenWordsWithTheirTimes) {
     EXPECT_TRUE(std::regex_match(heard[0], form)) << heard[0];
 }
 
-TEST_F(AnalysisCheckTest, TranscribeSaysNilWithoutTheModelAtOnceAndForAnUnreadableFile) {
+TEST_F(AnalysisCheckTest, TranscribeSaysNilWithoutTheModelAtOnceAndForAnUnreadableOrSoundlessFile) {
     const auto speech = makeSpokenFile(home, "phrase.wav", "Hello there.");
     Transcripts::Setup modelMissing;
     modelMissing.recognizer = std::make_shared<PocketSphinxRecognizer>(home / "no-model");
@@ -84,6 +84,13 @@ TEST_F(AnalysisCheckTest, TranscribeSaysNilWithoutTheModelAtOnceAndForAnUnreadab
     const auto unreadable = run({"--transcribe", text.string()});
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_TRUE(std::regex_match(unreadable[0], std::regex(R"(TRANSCRIBE \d+\.\ds \[-\] nil\n)"))) << unreadable[0];
+
+    // A video without sound has nothing to transcribe either.
+    lines.clear();
+    const auto silent = fixtures->get("no-sound.mp4", joined(videoInput("testsrc2", 320, 180, 25, 1), h264Options()));
+    const auto nothing = run({"--transcribe", silent.string()});
+    ASSERT_EQ(nothing.size(), 1u);
+    EXPECT_TRUE(std::regex_match(nothing[0], std::regex(R"(TRANSCRIBE \d+\.\ds \[-\] nil\n)"))) << nothing[0];
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "editor/AlertWindow.h"
+#include "platform/desktop/DesktopOpener.h"
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "settings/window/AppRow.h"
@@ -32,6 +34,7 @@
 #include "settings/ThemeChoice.h"
 #include "settings/window/SwitchToggle.h"
 #include "settings/window/ToggleRow.h"
+#include "settings/window/AlertUpdateDriver.h"
 #include "settings/window/UpdateSettings.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
@@ -487,7 +490,43 @@ TEST(UpdatesTab, WithoutAnUpdaterEverythingIsDisabledAndTheNoteShows) {
     EXPECT_FALSE(tab.checkButton()->isEnabled());
     EXPECT_TRUE(tab.note()->isVisible());
     EXPECT_EQ(tab.note()->text(), UpdateSettings::noUpdaterNote);
-    EXPECT_EQ(tab.releasesButton()->isEnabled(), !UpdateSettings::releasesURL().isEmpty());
+    EXPECT_EQ(tab.releasesButton() != nullptr, !UpdateSettings::releasesURL().isEmpty());
+}
+
+// The release notes card speaks of GitHub, and shows the button that opens the page, only when the build
+// names a releases page.
+TEST(UpdatesTab, TheReleaseNotesCardNamesGitHubOnlyWithAReleasesPage) {
+    const QString page = "https://github.com/lumivane/lumivane/releases";
+    std::vector<QUrl> opened;
+    const auto previous = DesktopOpener::replace([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const QString& releases : {QString(), page}) {
+        SCOPED_TRACE(releases.toStdString());
+        SettingsParts f;
+        UpdateSettings tab(*f.updates, releases);
+        tab.resize(640, 480);
+        tab.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(testsupport::saveScreen(tab, releases.isEmpty() ? "settings-updates-no-releases-page"
+                                                                       : "settings-updates-releases-page", 1)
+                         .empty());
+        if (releases.isEmpty()) {
+            EXPECT_EQ(tab.releaseNotesText(), "Each update lists what's new before you install it.");
+            EXPECT_EQ(tab.releasesButton(), nullptr);
+            EXPECT_TRUE(tab.findChildren<PillButton*>().size() == 1u) << "only the check button";
+        } else {
+            EXPECT_EQ(tab.releaseNotesText(),
+                      "Each update lists what's new before you install it. Every version's notes are on GitHub.");
+            ASSERT_NE(tab.releasesButton(), nullptr);
+            EXPECT_TRUE(tab.releasesButton()->isVisible());
+            EXPECT_TRUE(tab.releasesButton()->isEnabled());
+            click(tab.releasesButton());
+            EXPECT_EQ(opened, std::vector<QUrl>{QUrl(page)});
+        }
+    }
+    DesktopOpener::replace(previous);
 }
 
 // --- Pictures -----------------------------------------------------------------------------------------
@@ -561,6 +600,73 @@ TEST(SettingsWindowPictures, EveryTabInDarkAndLight) {
 
 namespace lumivane {
 namespace {
+
+// The update alert through the program's driver: the application's icon at its left with the title's top
+// 5 points below the icon's, and the check box shown as it was told and answered as it was left.
+TEST(UpdateAlertWindow, TheIconStandsBesideTheTitleAndTheCheckBoxAnswersHowItWasLeft) {
+    QPixmap square(256, 256);
+    square.fill(QColor(200, 40, 90));
+    QGuiApplication::setWindowIcon(QIcon(square));
+    UpdateAlert update;
+    update.messageText = "A new version of Lumivane is available!";
+    update.informativeText = "Lumivane 2.1 is ready to install \u2014 you have 2.0.";
+    update.buttons = {"Install Update", "Remind Me Later", "Skip This Version"};
+    update.appIcon = true;
+    update.checkBox = UpdateAlert::CheckBox{"Automatically download and install updates in the future", true};
+
+    AlertWindow window(AlertUpdateDriver::makeAlert(update));
+    window.show();
+    QApplication::processEvents();
+    ASSERT_NE(window.icon(), nullptr);
+    const QImage icon = window.icon()->pixmap().toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(200, 40, 90));
+    EXPECT_EQ(window.icon()->size(), QSize(64, 64));
+    auto* title = window.findChild<QLabel*>("message");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->mapTo(&window, QPoint()).y() - window.icon()->mapTo(&window, QPoint()).y(), 5);
+    EXPECT_GT(title->mapTo(&window, QPoint()).x(), window.icon()->geometry().right()) << "beside it";
+    ASSERT_NE(window.checkBox(), nullptr);
+    EXPECT_EQ(window.checkBox()->text(), "Automatically download and install updates in the future");
+    EXPECT_TRUE(window.checkBox()->isChecked());
+    window.close();
+
+    // Run through the driver: the box is unticked, then "Remind Me Later" closes the alert.
+    struct Case {
+        bool ticked;
+        bool toggle;
+        int button;
+        UpdateAnswer answer;
+    };
+    for (const Case c : {Case{true, true, 1, {1001, false}}, Case{false, true, 0, {1000, true}},
+                         Case{false, false, 2, {1002, false}}}) {
+        SCOPED_TRACE(c.button);
+        update.checkBox->ticked = c.ticked;
+        QTimer poll;
+        bool acted = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* alert = qobject_cast<AlertWindow*>(QApplication::activeModalWidget());
+            if (acted || !alert || !alert->isVisible() || !alert->acceptsInput()) return;
+            acted = true;
+            if (c.toggle) click(alert->checkBox());
+            click(alert->button(c.button));
+        });
+        poll.start(5);
+        AlertUpdateDriver driver;
+        const UpdateAnswer answer = driver.runAlert(update);
+        EXPECT_EQ(answer.response, c.answer.response);
+        EXPECT_EQ(answer.ticked, c.answer.ticked);
+    }
+
+    // Without a check box or an icon asked for, the alert has neither.
+    update.checkBox.reset();
+    update.appIcon = false;
+    AlertWindow plain(AlertUpdateDriver::makeAlert(update));
+    EXPECT_EQ(plain.checkBox(), nullptr);
+    EXPECT_EQ(plain.icon(), nullptr);
+    EXPECT_FALSE(plain.checkBoxTicked());
+    QGuiApplication::setWindowIcon(QIcon());
+}
 
 TEST(UpdateAlertNotes, TheChangesShowUnderWhatsNewAsBullets) {
     for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
