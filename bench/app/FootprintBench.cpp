@@ -31,6 +31,7 @@
 #include "support/BenchMedia.h"
 #include "support/ProcessStatus.h"
 #include "support/ProcessTime.h"
+#include "support/Settle.h"
 #include "support/TwoLayerProject.h"
 
 namespace lumivane {
@@ -40,28 +41,8 @@ namespace fs = std::filesystem;
 
 using benchsupport::ProcessStatus;
 using benchsupport::processSeconds;
-
-// Runs the main thread's event loop for `seconds`: it sleeps until an event or a timer is due, as the
-// program's own loop does, so that the figures count the program's work and not a benchmark polling it.
-void runEventsFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(std::max(1, static_cast<int>(std::lround(seconds * 1000))), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs events until the process has used less than 5 % of a core in each of three seconds in a row (its
-// background work done), or `limit` seconds have passed; whether it settled.
-bool settle(double limit) {
-    const double deadline = HostClock::steadyNow() + limit;
-    int quietSeconds = 0;
-    while (quietSeconds < 3 && HostClock::steadyNow() < deadline) {
-        const double used = processSeconds();
-        runEventsFor(1);
-        quietSeconds = processSeconds() - used < 0.05 ? quietSeconds + 1 : 0;
-    }
-    return quietSeconds >= 3;
-}
+using benchsupport::runEventsFor;
+using benchsupport::settle;
 
 // The program's window around an editor: the main window with its content and toolbar, shown.
 struct ProgramWindow {

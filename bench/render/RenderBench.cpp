@@ -1,8 +1,10 @@
 // Composing frames: one 1080p frame from two layers, and a whole two-track 1080p timeline decoded and
 // composed, set against the ffmpeg program doing the same decode with its overlay filter.
+#include <stdlib.h>
+
 #include <chrono>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include "render/TimelineCompositor.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
+#include "support/LongTitle.h"
 #include "support/ProcessTime.h"
 
 namespace lumivane {
@@ -150,11 +153,36 @@ void BM_Timeline1080Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Timeline1080Decode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// A cold build (no build cache) of 1,000 title clips of 110 characters at size 110, one after another,
+// for a 1920 × 1080 picture, and the memory the built timeline holds. Target: under 16 ms, as an edit's
+// rebuild; no title drawn until a frame shows it.
+void BM_BuildThousandTitles(benchmark::State& state) {
+    Project project;
+    for (int i = 0; i < 1000; ++i) project.clips.push_back(benchsupport::longTitleClip(project.videoTracks[0].id, i));
+    MediaStore media;
+    BuiltTimeline::Parameters parameters;
+    parameters.renderWidth = 1920;
+    parameters.renderHeight = 1080;
+    std::size_t pictureBytes = 0;
+    for (auto _ : state) {
+        const auto built = BuiltTimeline::build(project, media, parameters);
+        if (!built) state.SkipWithError("the timeline didn't build");
+        pictureBytes = 0;
+        for (const RenderLayer& layer : built->instruction().layers)
+            if (const auto* image = std::get_if<RenderLayer::Image>(&layer.source))
+                pictureBytes += static_cast<std::size_t>(image->image.sizeInBytes());
+    }
+    state.counters["picture_mb"] = static_cast<double>(pictureBytes) / (1 << 20);
+}
+BENCHMARK(BM_BuildThousandTitles)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumivane
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);  // the media store is a QObject with a thread of its own
+    // The media store is a QObject with a thread of its own; titles need the fonts of a GUI application.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

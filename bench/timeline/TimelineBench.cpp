@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,12 @@
 #include "media/MediaRuntime.h"
 #include "media/MediaStore.h"
 #include "platform/prefs/Preferences.h"
+#include "playback/PlaybackEngine.h"
 #include "settings/ThemeStore.h"
 #include "support/BenchFolder.h"
 #include "support/BenchMedia.h"
+#include "support/LongTitle.h"
+#include "support/ProcessStatus.h"
 #include "support/RunBenchmarks.h"
 #include "support/SampleProject.h"
 #include "model/ProjectQueries.h"
@@ -71,13 +75,24 @@ std::unique_ptr<EditorModel> makeEditor(Preferences& prefs) {
     return std::make_unique<EditorModel>(std::move(setup));
 }
 
-// A canvas of 1480 × 360 with rows 30 high over an editor holding 2,000 clips on 8 tracks, every asset
-// online, each with a waveform.
+// The sample project of 2,000 clips on 8 tracks, and `titles` title clips of 110 characters at size 110,
+// a second each, one after another on a video track of their own above the others.
+Project titledProject(double clipLength, int titles) {
+    Project project = benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8, clipLength);
+    if (titles == 0) return project;
+    const Uuid track = addTrack(project, TrackKind::video);
+    std::vector<Clip> clips(project.clips.begin(), project.clips.end());
+    for (int i = 0; i < titles; ++i) clips.push_back(benchsupport::longTitleClip(track, i));
+    project.clips.assign(std::move(clips));
+    return project;
+}
+
+// A canvas of 1480 × 360 with rows 30 high over an editor holding 2,000 clips on 8 tracks (and `titles`
+// title clips, see titledProject), every asset online, each with a waveform.
 struct Bench {
-    explicit Bench(double clipLength, const std::string& name) : prefs(benchFolder() / (name + ".json")) {
+    explicit Bench(double clipLength, const std::string& name, int titles = 0) : prefs(benchFolder() / (name + ".json")) {
         editor = makeEditor(prefs);
-        editor->load(benchsupport::sampleProject(2000, (benchFolder() / "Footage").string(), 8, clipLength),
-                     std::nullopt, false);
+        editor->load(titledProject(clipLength, titles), std::nullopt, false);
         MediaStore& media = editor->media();
         auto waveform = std::make_shared<Waveform>();
         const std::size_t levels = 200 * 240;
@@ -192,10 +207,11 @@ BENCHMARK(BM_TimelineHitTest)->Unit(benchmark::kMicrosecond);
 
 // One clip moved by a command on a 2,000-clip project of 2 (arg 2) or 4 (arg 4) hours, until the canvas
 // has repainted: the commit, the timeline rebuild (sound and pictures) and a whole paint pass, zoomed to
-// fit. Target: under 16 ms, no slower for four hours.
+// fit. Target: under 16 ms, no slower for four hours, nor with 1,000 long titles on a track of their own
+// (second arg 1000, see titledProject).
 void BM_EditToPaint(benchmark::State& state) {
     const double hours = static_cast<double>(state.range(0));
-    Bench bench(hours * 3600 / 250, "edit");
+    Bench bench(hours * 3600 / 250, "edit", static_cast<int>(state.range(1)));
     if (!sharedRuntime()) state.SkipWithError("the footage couldn't be made");
     bench.editor->zoomToFit();
     bench.editor->performRebuild();
@@ -238,7 +254,45 @@ void BM_EditToPaint(benchmark::State& state) {
     state.counters["seconds"] = duration(bench.editor->project());
     state.counters["undo"] = static_cast<double>(bench.editor->history().undoStack().size());
 }
-BENCHMARK(BM_EditToPaint)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditToPaint)->Args({2, 0})->Args({4, 0})->Args({2, 1000})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening the two-hour project of BM_EditToPaint with 1,000 long titles (arg 1000, see titledProject) or
+// without (arg 0): the load and the first timeline rebuild (sound and pictures) on the main thread, then
+// the resident memory once the viewer's first frame is made. Targets: the rebuild under 16 ms more than
+// without titles (the edit's own target), and the titles adding at most 100 MB.
+void BM_OpenTitles(benchmark::State& state) {
+    const Project project = titledProject(2 * 3600.0 / 250, static_cast<int>(state.range(0)));
+    if (!sharedRuntime()) state.SkipWithError("the footage couldn't be made");
+    Preferences prefs(benchFolder() / "open.json");
+    const double residentBefore = benchsupport::ProcessStatus::read().residentMB;
+    double loadTime = 0, rebuildTime = 0, resident = 0;
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    for (auto _ : state) {
+        auto editor = makeEditor(prefs);
+        const double t0 = now();
+        editor->load(project, std::nullopt, false);
+        for (const MediaAsset& asset : editor->project().assets) editor->media().runtimes[asset.id] = sharedRuntime();
+        const double t1 = now();
+        editor->performRebuild();
+        const double t2 = now();
+        // The viewer's first frame, with the title at the playhead.
+        for (int i = 0; i < 300 && !editor->engine().frameForDisplay(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        resident = std::max(resident, benchsupport::ProcessStatus::read().residentMB);
+        loadTime += t1 - t0;
+        rebuildTime += t2 - t1;
+    }
+    state.counters["load_ms"] = benchmark::Counter(loadTime, benchmark::Counter::kAvgIterations);
+    state.counters["rebuild_ms"] = benchmark::Counter(rebuildTime, benchmark::Counter::kAvgIterations);
+    state.counters["rss_growth_mb"] = resident - residentBefore;
+}
+BENCHMARK(BM_OpenTitles)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 
 // One move step of a clip and its sound partner dragged across a track, snapping on, on the 2,000-clip

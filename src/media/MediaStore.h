@@ -77,9 +77,12 @@ public:
     const std::shared_ptr<ScrubCache> scrubCache = std::make_shared<ScrubCache>();
     bool visualUpdateScheduled = false;
 
-    // The caches are emptied whole when they hold more than this, before the next picture goes in.
+    // The caches are emptied whole when they hold more than this, before the next picture goes in,
     static constexpr std::size_t thumbLimit = 1500;
     static constexpr std::size_t scrubFrameLimit = 600;
+    // and when their pictures and the next one would pass this many bytes.
+    static constexpr std::size_t thumbBytes = std::size_t{64} << 20;
+    static constexpr std::size_t scrubFrameBytes = std::size_t{48} << 20;
 
     const std::map<Uuid, QImage>& posters() const { return posters_; }
     void setPoster(const Uuid& id, QImage image);

@@ -26,10 +26,18 @@ std::shared_ptr<av::FrameGrabber> make(const FrameGrabberFactory& factory, const
     return factory(runtime, kind.tolerance, kind.maxWidth, kind.maxHeight);
 }
 
-// Inserts a picture into a cache that is emptied whole once it holds more than `limit`.
-void cachePicture(std::unordered_map<ThumbKey, QImage, ThumbKeyHash>& cache, std::size_t limit, const ThumbKey& key,
-                  QImage image) {
-    if (cache.size() > limit) cache.clear();
+std::size_t bytesOf(const QImage& image) { return static_cast<std::size_t>(std::max<qsizetype>(0, image.sizeInBytes())); }
+
+// Inserts a picture into a cache that is emptied whole once it holds more than `limit` pictures, or
+// when the pictures it holds and this one would pass `byteLimit`; a picture larger than that on its
+// own is not kept.
+void cachePicture(std::unordered_map<ThumbKey, QImage, ThumbKeyHash>& cache, std::size_t limit, std::size_t byteLimit,
+                  const ThumbKey& key, QImage image) {
+    cache.erase(key);
+    std::size_t bytes = bytesOf(image);
+    if (bytes > byteLimit) return;
+    for (const auto& [held, picture] : cache) bytes += bytesOf(picture);
+    if (cache.size() > limit || bytes > byteLimit) cache.clear();
     cache[key] = std::move(image);
 }
 
@@ -51,7 +59,7 @@ std::optional<QImage> MediaStore::thumbnail(const Uuid& id, double seconds) {
                 if (!self || !self->holds(key.asset, asked.lock())) return;
                 self->pendingThumbs.erase(key);
                 if (!image) return;
-                cachePicture(self->thumbs, thumbLimit, key, *image);
+                cachePicture(self->thumbs, thumbLimit, thumbBytes, key, *image);
                 self->scheduleVisualUpdate();
             });
         });
@@ -130,7 +138,7 @@ void MediaStore::scrubFrame(const Uuid& id, double seconds, std::function<void(Q
         if (!image) return;
         runOnMain([self, asked, key, completion, image = std::move(*image)] {
             if (!self || !self->holds(key.asset, asked.lock())) return;
-            cachePicture(self->scrubFrames, scrubFrameLimit, key, image);
+            cachePicture(self->scrubFrames, scrubFrameLimit, scrubFrameBytes, key, image);
             completion(image);
         });
     });

@@ -445,13 +445,11 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
                 layerOf(RenderLayer::Color{clip.color}, SourceColor::standard, std::nullopt);
                 break;
             case ClipKind::text: {
-                auto title = TextRenderer::render(clip.text, canvas.width, canvas.height);
-                if (!title || title->image.isNull()) break;
-                QImage image = title->image.format() == QImage::Format_ARGB32_Premultiplied
-                                   ? title->image
-                                   : title->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                layerOf(RenderLayer::Image{image, double(title->x), double(title->y), 1}, SourceColor::standard,
-                        std::nullopt);
+                // Drawn when a frame shows it: a timeline of many long titles keeps none of their pictures.
+                auto font = TextRenderer::titleFont(clip.text, canvas.height);
+                if (!font) break;
+                layerOf(RenderLayer::Title{clip.text, canvas.width, canvas.height, std::move(*font)},
+                        SourceColor::standard, std::nullopt);
                 break;
             }
             case ClipKind::audio:

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <unordered_map>
 
 #include <QFontDatabase>
 #include <QPen>
 #include <QTextCharFormat>
 
 #include "model/Hashing.h"
+#include "render/ImageCache.h"
 #include "render/TextBlock.h"
 
 namespace lumivane::CaptionRenderer {
@@ -41,14 +41,9 @@ struct KeyHash {
     }
 };
 
-struct Cache {
-    std::mutex lock;
-    std::unordered_map<Key, QImage, KeyHash> lines;
-};
-
-Cache& cache() {
-    static Cache shared;
-    return shared;
+ImageCache<Key, KeyHash>& cache() {
+    static ImageCache<Key, KeyHash> lines(cacheLimit, cacheBytes);
+    return lines;
 }
 
 std::once_flag fontOnce;
@@ -88,10 +83,9 @@ QPoint placement(QSize line, const CaptionStyle& style, double frameWidth, doubl
     return QPoint(int(left), int(std::round(frameHeight - fromBottom - line.height())));
 }
 
-std::size_t cachedCount() {
-    std::lock_guard guard(cache().lock);
-    return cache().lines.size();
-}
+std::size_t cachedCount() { return cache().count(); }
+
+std::size_t cachedByteCount() { return cache().bytes(); }
 
 std::vector<CaptionLayer> layers(const std::vector<CaptionBlock>& blocks, const CaptionStyle& style) {
     prepareFont();
@@ -156,17 +150,11 @@ std::optional<PlacedImage> image(const std::vector<std::string>& words, std::opt
         !std::isfinite(frameHeight) || frameWidth > 1e9 || frameHeight > 1e9)
         return std::nullopt;
     Key key{words, lit, style, int(frameWidth), int(frameHeight)};
-    std::optional<QImage> line;
-    {
-        std::lock_guard guard(cache().lock);
-        if (auto found = cache().lines.find(key); found != cache().lines.end()) line = found->second;
-    }
+    std::optional<QImage> line = cache().find(key);
     if (!line) {
         line = draw(words, lit, style, frameWidth, frameHeight);
         if (!line) return std::nullopt;
-        std::lock_guard guard(cache().lock);
-        if (cache().lines.size() > cacheLimit) cache().lines.clear();
-        cache().lines.insert_or_assign(std::move(key), *line);
+        cache().store(std::move(key), *line);
     }
     const QPoint at = placement(line->size(), style, frameWidth, frameHeight);
     return PlacedImage{*line, at.x(), at.y()};

@@ -37,7 +37,8 @@ std::vector<CaptionLayer> layers(const std::vector<CaptionBlock>& blocks, const 
 // One caption line drawn and placed on a frame of the given size, or none (no words, a frame of no
 // size, a line wider or taller than 16383 pixels). Drawn images are cached per words, lit word,
 // style and integer frame size under one lock; the cache is emptied whole before a store once it
-// holds more than 400 lines. Any thread.
+// holds more than 400 lines or the new one would take it past cacheBytes, and a line larger than
+// that on its own is not kept. Any thread.
 std::optional<PlacedImage> image(const std::vector<std::string>& words, std::optional<std::int64_t> lit,
                                  const CaptionStyle& style, double frameWidth, double frameHeight);
 
@@ -59,8 +60,11 @@ QFont font(double size);
 // Where a drawn line of that size sits: centred across, its centre at the style's y from the top but
 // kept inside the frame (the top edge wins when it is taller). Top-left corner, y from the top.
 QPoint placement(QSize line, const CaptionStyle& style, double frameWidth, double frameHeight);
-// How many drawn lines the cache holds.
+// How many drawn lines the cache holds, and their pixel bytes.
 std::size_t cachedCount();
+std::size_t cachedByteCount();
+// The most pixel bytes the line cache keeps.
+constexpr std::size_t cacheBytes = std::size_t{48} << 20;
 
 }  // namespace CaptionRenderer
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include <QFont>
 #include <QImage>
 
 #include "media/MediaRuntime.h"
@@ -54,6 +55,15 @@ struct LayerImage {
 struct LayerColor {
     RGBA color;
 };
+// A title, drawn only when a frame shows it (TextRenderer::render with `font`) and placed by its style on
+// the canvas it was built for; `font` is the style's font at its size there, looked up on the main
+// thread when the layer was made.
+struct LayerTitle {
+    TextStyle style;
+    double canvasWidth = 0;
+    double canvasHeight = 0;
+    QFont font;
+};
 // The source played backwards: the picture at length − the clock's source time, from the asset's
 // reversed frames, at most `limit` pixels wide or high.
 struct LayerReversed {
@@ -71,7 +81,8 @@ struct RenderLayer {
     using Image = LayerImage;
     using Color = LayerColor;
     using Reversed = LayerReversed;
-    using Source = std::variant<Track, Image, Color, Reversed>;
+    using Title = LayerTitle;
+    using Source = std::variant<Track, Image, Color, Reversed, Title>;
 
     double start = 0;      // first timeline time drawn: the clip's start less its transition lead
     double end = 0;        // drawn while the time is below this: the clip's end plus its transition tail

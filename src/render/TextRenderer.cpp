@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include <QFontDatabase>
 #include <QStringList>
 
 #include "model/Hashing.h"
+#include "render/ImageCache.h"
 #include "render/TextBlock.h"
 
 namespace lumivane::TextRenderer {
@@ -33,8 +33,8 @@ struct KeyHash {
     }
 };
 
-std::unordered_map<Key, PlacedImage, KeyHash>& cache() {
-    static std::unordered_map<Key, PlacedImage, KeyHash> titles;
+ImageCache<Key, KeyHash>& cache() {
+    static ImageCache<Key, KeyHash> titles(cacheLimit, cacheBytes);
     return titles;
 }
 
@@ -97,32 +97,44 @@ QPoint placement(QSize bitmap, const TextStyle& style, double canvasWidth, doubl
     return QPoint(int(x), int(std::round(canvasHeight - bottom - bitmap.height())));
 }
 
-std::size_t cachedCount() { return cache().size(); }
+std::size_t cachedCount() { return cache().count(); }
+
+std::size_t cachedByteCount() { return cache().bytes(); }
+
+std::optional<QFont> titleFont(const TextStyle& style, double canvasHeight) {
+    const double size = fontSize(style, canvasHeight);
+    if (style.string.empty() || !(size > 0) || !std::isfinite(size)) return std::nullopt;
+    return font(style, size);
+}
 
 std::optional<PlacedImage> render(const TextStyle& style, double canvasWidth, double canvasHeight) {
+    const std::optional<QFont> looked = titleFont(style, canvasHeight);
+    if (!looked) return std::nullopt;
+    return render(style, canvasWidth, canvasHeight, *looked);
+}
+
+std::optional<PlacedImage> render(const TextStyle& style, double canvasWidth, double canvasHeight,
+                                  const QFont& titleFont) {
     if (style.string.empty()) return std::nullopt;
     if (!std::isfinite(canvasWidth) || !std::isfinite(canvasHeight) || std::abs(canvasWidth) > 1e9 ||
         std::abs(canvasHeight) > 1e9)
         return std::nullopt;
-    const Key key{style, int(canvasWidth), int(canvasHeight)};
-    if (auto found = cache().find(key); found != cache().end()) return found->second;
-
-    const double size = fontSize(style, canvasHeight);
-    if (!(size > 0) || !(canvasWidth > 0)) return std::nullopt;
-    const QFont titleFont = font(style, size);
-    const QString text = TextBlock::withLineSeparators(QString::fromStdString(style.string));
-    QTextCharFormat format;
-    format.setForeground(TextBlock::color(style.color));
-    const TextBlock block(text, titleFont, {QTextLayout::FormatRange{0, int(text.size()), format}},
-                          wrapFraction * canvasWidth);
-
-    const std::optional<QImage> image = block.render(marginFor(size));
-    if (!image) return std::nullopt;
+    Key key{style, int(canvasWidth), int(canvasHeight)};
+    std::optional<QImage> image = cache().find(key);
+    if (!image) {
+        const double size = fontSize(style, canvasHeight);
+        if (!(size > 0) || !(canvasWidth > 0)) return std::nullopt;
+        const QString text = TextBlock::withLineSeparators(QString::fromStdString(style.string));
+        QTextCharFormat format;
+        format.setForeground(TextBlock::color(style.color));
+        const TextBlock block(text, titleFont, {QTextLayout::FormatRange{0, int(text.size()), format}},
+                              wrapFraction * canvasWidth);
+        image = block.render(marginFor(size));
+        if (!image) return std::nullopt;
+        cache().store(std::move(key), *image);
+    }
     const QPoint at = placement(image->size(), style, canvasWidth, canvasHeight);
-    PlacedImage placed{*image, at.x(), at.y()};
-    if (cache().size() > cacheLimit) cache().clear();
-    cache().emplace(key, placed);
-    return placed;
+    return PlacedImage{*image, at.x(), at.y()};
 }
 
 }  // namespace lumivane::TextRenderer

@@ -14,6 +14,7 @@
 #include "platform/dispatch/ConcurrentFor.h"
 #include "render/LayerPainter.h"
 #include "render/PictureOrientation.h"
+#include "render/TextRenderer.h"
 #include "render/Upscaler.h"
 
 namespace lumivane {
@@ -47,13 +48,21 @@ std::vector<CubeView> cubesOf(const RenderLayer& layer, const std::shared_ptr<co
     return cubes;
 }
 
-bool isFootage(const RenderLayer& layer) {
-    return !std::holds_alternative<RenderLayer::Image>(layer.source) && !std::holds_alternative<RenderLayer::Color>(layer.source);
+bool isFootage(const RenderLayer& layer) { return layer.isFrameSource(); }
+
+// A title layer's picture, drawn now unless the title cache holds it.
+std::optional<PlacedImage> titlePicture(const RenderLayer::Title& title) {
+    auto placed = TextRenderer::render(title.style, title.canvasWidth, title.canvasHeight, title.font);
+    if (!placed || placed->image.isNull()) return std::nullopt;
+    if (placed->image.format() != QImage::Format_ARGB32_Premultiplied)
+        placed->image = placed->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return placed;
 }
 
 // Everything one layer needs while the bands are painted; keeps its pictures alive.
 struct PreparedLayer {
     std::optional<av::VideoFrame> frame;
+    QImage title;
     std::shared_ptr<const std::vector<float>> logCube;
     std::optional<LayerPainter> painter;
     // The layer is its opaque frame, pixel for pixel over the whole output, untouched (no cube, full
@@ -117,6 +126,12 @@ std::optional<PreparedLayer> prepare(const TimelineInstruction& in, std::size_t 
         if (image->image.isNull()) return std::nullopt;
         picture = viewOf(image->image);
         placement = {image->scale, image->x, image->y};
+    } else if (const auto* title = std::get_if<RenderLayer::Title>(&layer.source)) {
+        auto placed = titlePicture(*title);
+        if (!placed) return std::nullopt;
+        prepared.title = std::move(placed->image);
+        picture = viewOf(prepared.title);
+        placement = {1, double(placed->x), double(placed->y)};
     } else if (const auto* solid = std::get_if<RenderLayer::Color>(&layer.source)) {
         flat = true;
         const RGBA& c = solid->color;
@@ -317,10 +332,12 @@ void TimelineCompositor::prepareFor(const av::VideoCompositionInstruction& instr
     const auto* in = dynamic_cast<const TimelineInstruction*>(&instruction);
     if (!in) return;
     const double t = time + frameLead;
-    // The cubes prepare() above takes for each layer.
-    for (const RenderLayer& layer : in->layers)
-        if (layer.start <= t && t < layer.end)
-            (void)cubesOf(layer, isFootage(layer) ? SourceColors::logCube(layer.color) : nullptr);
+    // The cubes prepare() above takes for each layer, and the titles it draws.
+    for (const RenderLayer& layer : in->layers) {
+        if (!(layer.start <= t && t < layer.end)) continue;
+        (void)cubesOf(layer, isFootage(layer) ? SourceColors::logCube(layer.color) : nullptr);
+        if (const auto* title = std::get_if<RenderLayer::Title>(&layer.source)) (void)titlePicture(*title);
+    }
 }
 
 av::VideoFrame TimelineCompositor::composeScrubFrame(const TimelineInstruction& instruction,

@@ -1,5 +1,8 @@
 #include <QColor>
 
+#include <functional>
+#include <unordered_map>
+
 #include <gtest/gtest.h>
 
 #include "FakeFrameGrabber.h"
@@ -80,6 +83,41 @@ TEST_F(MediaPicturesTest, TheThumbnailCacheIsEmptiedOnceItHoldsMoreThanFifteenHu
         grabber->answer(filled(Qt::blue));
         ASSERT_TRUE(spinUntil([&] { return store.pendingThumbs.empty(); }, 60000));
         EXPECT_EQ(store.thumbs.size(), held == 1500 ? 1501u : 1u);
+    }
+}
+
+// Well under the count limits, the caches are emptied too once their pictures would pass their bytes:
+// full-size thumbnails and scrub frames of an afternoon's skimming stay within what they may take.
+TEST_F(MediaPicturesTest, ThePictureCachesKeepWithinTheirBytes) {
+    struct Cache {
+        const char* name;
+        std::unordered_map<ThumbKey, QImage, ThumbKeyHash>& pictures;
+        std::size_t bytes;
+        std::function<void(double)> ask;
+    };
+    const Cache caches[] = {
+        {"thumbnails", store.thumbs, MediaStore::thumbBytes, [&](double t) { store.thumbnail(asset.id, t); }},
+        {"scrub frames", store.scrubFrames, MediaStore::scrubFrameBytes,
+         [&](double t) { store.scrubFrame(asset.id, t, [](QImage) {}); }},
+    };
+    const QImage picture = filled(Qt::blue, 400, 240);
+    const auto each = static_cast<std::size_t>(picture.sizeInBytes());
+    for (const Cache& cache : caches) {
+        SCOPED_TRACE(cache.name);
+        // As many as fit, and the one that would pass the bound.
+        const std::size_t fit = cache.bytes / each;
+        ASSERT_LT(fit + 1, std::size_t{600}) << "the count limit would empty it first";
+        cache.pictures.clear();
+        for (std::size_t i = 0; i + 1 < fit; ++i) cache.pictures[ThumbKey{Uuid::random(), 0}] = picture;
+        for (const double t : {3.0, 4.0}) {
+            cache.ask(t);
+            grabber->answer(picture);
+            ASSERT_TRUE(spinUntil([&] { return cache.pictures.count(*ThumbKey::at(asset.id, t)) == 1; }, 60000));
+        }
+        EXPECT_EQ(cache.pictures.size(), 1u);
+        std::size_t held = 0;
+        for (const auto& [key, image] : cache.pictures) held += static_cast<std::size_t>(image.sizeInBytes());
+        EXPECT_LE(held, cache.bytes);
     }
 }
 

@@ -188,6 +188,23 @@ TEST(CaptionImage, CacheEmptiesPastFourHundredLines) {
     EXPECT_EQ(CaptionRenderer::cachedCount(), 1u);
 }
 
+// Long lines on a 4K frame, well under four hundred of them, are past the cache's bytes: it empties
+// itself before it would hold more.
+TEST(CaptionImage, CacheKeepsWithinItsBytes) {
+    CaptionStyle style;
+    std::size_t drawn = 0;
+    for (int n = 0; drawn < 2 * CaptionRenderer::cacheBytes; ++n) {
+        ASSERT_LT(n, 400);
+        std::vector<std::string> words{"line", std::to_string(n)};
+        for (int i = 0; i < 16; ++i) words.push_back("words");
+        const auto line = CaptionRenderer::image(words, 1, style, 3840, 2160);
+        ASSERT_TRUE(line);
+        drawn += static_cast<std::size_t>(line->image.sizeInBytes());
+        EXPECT_LE(CaptionRenderer::cachedByteCount(), CaptionRenderer::cacheBytes) << "after " << n + 1 << " lines";
+        EXPECT_GE(CaptionRenderer::cachedByteCount(), static_cast<std::size_t>(line->image.sizeInBytes()));
+    }
+}
+
 TEST(CaptionImage, DrawsTheSameOnAnyThread) {
     CaptionStyle style;
     const std::vector<std::string> words{"from", "many", "threads"};

@@ -9,18 +9,13 @@
 #include "render/TextRenderer.h"
 #include "render/support/CacheFill.h"
 #include "render/support/InkBounds.h"
+#include "render/support/TitleStyle.h"
 
 namespace lumivane {
 namespace {
 
 using testsupport::inkBounds;
-
-TextStyle titled(const std::string& text, double size = 110) {
-    TextStyle style;
-    style.string = text;
-    style.size = size;
-    return style;
-}
+using testsupport::titled;
 
 TEST(TitleGeometry, FontSizeAndMarginsScaleWithTheCanvasHeight) {
     const TextStyle style = titled("Title");

@@ -48,6 +48,12 @@ void expectSameLayer(const RenderLayer& a, const RenderLayer& b, const std::stri
         EXPECT_EQ(i->scale, j.scale);
     } else if (auto* c = std::get_if<RenderLayer::Color>(&a.source)) {
         EXPECT_EQ(c->color, std::get<RenderLayer::Color>(b.source).color);
+    } else if (auto* title = std::get_if<RenderLayer::Title>(&a.source)) {
+        const auto& other = std::get<RenderLayer::Title>(b.source);
+        EXPECT_EQ(title->style, other.style);
+        EXPECT_EQ(title->canvasWidth, other.canvasWidth);
+        EXPECT_EQ(title->canvasHeight, other.canvasHeight);
+        EXPECT_EQ(title->font, other.font);
     } else {
         const auto& r = std::get<RenderLayer::Reversed>(a.source);
         const auto& s = std::get<RenderLayer::Reversed>(b.source);

@@ -23,6 +23,21 @@ struct Cached {
 
 constexpr std::size_t cacheLimit = 64;
 
+std::size_t bytesOf(const PackedCube& cube) {
+    return cube.entries.size() * sizeof(std::uint64_t) + cube.cells.size() * sizeof(PackedCube::Cell);
+}
+
+std::mutex& cacheLock() {
+    // Never freed: frames may still be composed on worker threads while the process exits.
+    static std::mutex& lock = *new std::mutex;
+    return lock;
+}
+
+std::vector<Cached>& cached() {
+    static std::vector<Cached>& cache = *new std::vector<Cached>;
+    return cache;
+}
+
 // A 16-bit factor and a shift that put every opaque wide channel on the grid as the float arithmetic does
 // (tried on all of them), or false when none does.
 bool findGridFactor(PackedCube& cube) {
@@ -98,20 +113,28 @@ std::shared_ptr<const PackedCube> PackedCube::pack(const float* rgba, PackedCube
 }
 
 std::shared_ptr<const PackedCube> PackedCube::of(const std::shared_ptr<const void>& owner, const float* rgba, int size) {
-    // Never freed: frames may still be composed on worker threads while the process exits.
-    static std::mutex& lock = *new std::mutex;
-    static std::vector<Cached>& cache = *new std::vector<Cached>;
+    std::vector<Cached>& cache = cached();
     {
-        std::lock_guard hold(lock);
+        std::lock_guard hold(cacheLock());
         for (const Cached& c : cache)
             if (c.address == owner.get() && !c.owner.expired() && c.packed->size == size) return c.packed;
     }
     auto packed = pack(rgba, size);
-    std::lock_guard hold(lock);
+    std::lock_guard hold(cacheLock());
     std::erase_if(cache, [](const Cached& c) { return c.owner.expired(); });
-    if (cache.size() >= cacheLimit) cache.clear();
-    cache.push_back({owner, owner.get(), packed});
+    std::size_t bytes = bytesOf(*packed);
+    for (const Cached& c : cache) bytes += bytesOf(*c.packed);
+    if (cache.size() >= cacheLimit || bytes > cacheBytes) cache.clear();
+    if (bytesOf(*packed) <= cacheBytes) cache.push_back({owner, owner.get(), packed});
     return packed;
+}
+
+std::size_t PackedCube::cachedBytes() {
+    std::lock_guard hold(cacheLock());
+    std::size_t bytes = 0;
+    for (const Cached& c : cached())
+        if (!c.owner.expired()) bytes += bytesOf(*c.packed);
+    return bytes;
 }
 
 }  // namespace lumivane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,8 +54,12 @@ struct PackedCube {
     static std::shared_ptr<const PackedCube> pack(const float* rgba, int size) { return pack(rgba, grid(size)); }
 
     // The packed form of a cube that `owner` keeps alive, packed once and kept while the owner lives
-    // (the cache holds the owner weakly and is emptied whole past 64 cubes). Any thread.
+    // (the cache holds the owner weakly and is emptied whole before a store past 64 cubes or past
+    // cacheBytes with the new one; a cube larger than that is not kept). Any thread.
     static std::shared_ptr<const PackedCube> of(const std::shared_ptr<const void>& owner, const float* rgba, int size);
+    // The bytes of the packed cubes the cache keeps for owners still alive.
+    static std::size_t cachedBytes();
+    static constexpr std::size_t cacheBytes = std::size_t{64} << 20;
 };
 
 }  // namespace lumivane

@@ -36,5 +36,21 @@ TEST(PackedCubeTest, PackingWhileTheProcessExits) {
             << "run " << run;
 }
 
+// Cubes of 64 a side whose owners all stay alive (many graded layers, log footage): before the count
+// limit, the packed cubes kept for them stay within the cache's bytes.
+TEST(PackedCubeTest, TheCacheKeepsWithinItsBytes) {
+    const std::vector<float> rgba(64 * 64 * 64 * 4, 0.5f);
+    std::vector<std::shared_ptr<const int>> owners;
+    std::size_t packed = 0;
+    for (int n = 0; packed < PackedCube::cacheBytes + PackedCube::cacheBytes / 2; ++n) {
+        ASSERT_LT(n, 60) << "the count limit would empty it first";
+        owners.push_back(std::make_shared<const int>(n));
+        const auto cube = PackedCube::of(owners.back(), rgba.data(), 64);
+        packed += cube->entries.size() * sizeof(std::uint64_t) + cube->cells.size() * sizeof(PackedCube::Cell);
+        EXPECT_LE(PackedCube::cachedBytes(), PackedCube::cacheBytes) << "after " << n + 1 << " cubes";
+        EXPECT_EQ(PackedCube::of(owners.back(), rgba.data(), 64), cube) << "the last one is kept";
+    }
+}
+
 }  // namespace
 }  // namespace lumivane
