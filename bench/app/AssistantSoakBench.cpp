@@ -251,7 +251,8 @@ void BM_AssistantSoak(benchmark::State& state) {
         app.reset();
     }
 }
-BENCHMARK(BM_AssistantSoak)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+// One run of it even when the other benchmarks are repeated: it takes about 20 minutes.
+BENCHMARK(BM_AssistantSoak)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 
 }  // namespace
 }  // namespace lumivane
