@@ -24,7 +24,6 @@ namespace {
 constexpr int kPortChecks = 40;
 constexpr std::chrono::milliseconds kPortCheckStep{50};
 constexpr std::chrono::milliseconds kLastOutputWait{300};
-constexpr std::chrono::milliseconds kKillAfter{3000};
 
 std::string text(const QString& value) { return value.toStdString(); }
 
@@ -237,19 +236,23 @@ void MagicAgent::stop() {
     fadeOutThinking();
     stopped_ = true;
     setReady(std::nullopt);
-    if (QPointer<QProcess> child = process_) {
-        child->terminate();
-        // A child that ignores the terminate is killed a while later, so that the run always ends.
-        auto kill = [child] {
-            if (child && child->state() != QProcess::NotRunning) child->kill();
-        };
-        if (options_.armKill)
-            options_.armKill(kill);
-        else
-            QTimer::singleShot(kKillAfter, child.data(), kill);
+    if (process_) {
+        endChild(process_);
         return;
     }
     if (running_) finish();
+}
+
+void MagicAgent::endChild(const QPointer<QProcess>& child) {
+    child->terminate();
+    // A child that ignores the terminate is killed a while later, so that the run always ends.
+    auto kill = [child] {
+        if (child && child->state() != QProcess::NotRunning) child->kill();
+    };
+    if (options_.armKill)
+        options_.armKill(kill);
+    else
+        QTimer::singleShot(killGrace, child.data(), kill);
 }
 
 void MagicAgent::alert(const std::string& message, const std::string& informative) {

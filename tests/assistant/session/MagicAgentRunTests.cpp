@@ -343,6 +343,38 @@ TEST(MagicAgentRunTest, AStopDuringTheFirstStatusCheckEndsTheGateWithoutAsking) 
     EXPECT_EQ(f.kills.size(), 1u) << "the check is killed too if it outlives its terminate";
 }
 
+// A status command that never answers, or answers without end, is ended by the gate itself: what it
+// said by then reads as not signed in, so the person is asked to sign in, and no run starts.
+TEST(MagicAgentRunTest, AStatusCheckThatTakesTooLongOrSaysTooMuchIsEnded) {
+    struct Case {
+        const char* name;
+        json config;
+        bool timeRunsOut;  // the test fires the check's time limit
+    };
+    const Case cases[] = {
+        {"never answers", {{"statusHang", true}}, true},
+        {"answers 256 MiB", {{"statusFlood", 256 << 20}}, false},
+    };
+    for (const Case& c : cases) {
+        RunFixture f;
+        f.configure(c.config);
+        f.session->start("Put the beach first", Kind::claude, *f.editor);
+        ASSERT_TRUE(spinUntil([&] { return !f.calls().empty(); })) << c.name;
+        const auto pid = static_cast<pid_t>(f.calls().at(0)["pid"].get<int>());
+        ASSERT_EQ(f.limits.size(), 1u) << c.name << ": the status check is timed";
+        if (c.timeRunsOut) f.limits[0]();
+        ASSERT_TRUE(spinUntil([&] { return !f.session->running(); })) << c.name;
+        ASSERT_EQ(f.dialogs->alerts.size(), 1u) << c.name;
+        EXPECT_EQ(f.dialogs->alerts[0].messageText, "Sign in to Claude") << c.name;
+        EXPECT_TRUE(f.runs().empty()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(f.home / "fake-flooded")) << c.name << ": ended, not read to its end";
+        EXPECT_NE(::kill(pid, 0), 0) << c.name << ": the check is gone";
+        EXPECT_EQ(f.kills.size(), 1u) << c.name << ": and is killed if it outlives its terminate";
+        f.limits[0]();
+        EXPECT_EQ(f.kills.size(), 1u) << c.name << ": a check that has ended is left alone";
+    }
+}
+
 TEST(MagicAgentRunTest, StandardErrorCutInsideACharacterStillReachesTheAlert) {
     RunFixture f;
     f.configure({{"status", kSignedIn.dump()}, {"exit", 1}});
