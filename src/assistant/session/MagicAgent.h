@@ -108,7 +108,7 @@ public:
     // How long a status check may run before it is ended (terminated, then killed like a stopped child);
     // what it said by then is judged as its answer, which then reads as not signed in.
     static constexpr std::chrono::seconds statusTimeLimit{20};
-    // How long a terminated child has before it is killed after a stop.
+    // How long a terminated child has before it is killed, after a stop and at quit.
     static constexpr std::chrono::milliseconds killGrace{3000};
 
     // The program's session, made on first use.
@@ -176,6 +176,11 @@ public:
     // The person stopped Magic: the overlay fades, a child is terminated (and killed 3 s later when it is
     // still there), or an idle-waiting run finishes.
     void stop();
+    // The program quits: every child the session started (the agent's tool, a command of the gate) is
+    // terminated and, when it is still there after `killGrace`, killed; this waits for them to end. The
+    // run then finishes as stopped, and its draft closes. The program's session does this when the
+    // application is about to quit.
+    void endAtQuit();
 
     // The command lines of the tools (the prompt never among them).
     static QStringList claudeArguments(const QString& address, const std::string& model, const std::string& effort);

@@ -3,6 +3,7 @@
 
 #include "assistant/session/MagicAgent.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -253,6 +254,25 @@ void MagicAgent::endChild(const QPointer<QProcess>& child) {
         options_.armKill(kill);
     else
         QTimer::singleShot(killGrace, child.data(), kill);
+}
+
+void MagicAgent::endAtQuit() {
+    // Whatever waits on a child goes on as after a stop, and starts nothing new.
+    stopped_ = true;
+    std::vector<QPointer<QProcess>> children;
+    for (QProcess* child : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        if (child->state() != QProcess::NotRunning) children.emplace_back(child);
+    for (const QPointer<QProcess>& child : children) child->terminate();
+    // The event loop has ended: the children are waited for here, all within one grace.
+    const QDeadlineTimer grace(killGrace);
+    for (const QPointer<QProcess>& child : children) {
+        if (!child || child->state() == QProcess::NotRunning) continue;
+        if (child->waitForFinished(static_cast<int>(std::max<qint64>(grace.remainingTime(), 0)))) continue;
+        if (!child) continue;
+        child->kill();
+        child->waitForFinished(static_cast<int>(killGrace.count()));
+    }
+    if (running_) finish();
 }
 
 void MagicAgent::alert(const std::string& message, const std::string& informative) {

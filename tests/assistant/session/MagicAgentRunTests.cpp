@@ -375,6 +375,46 @@ TEST(MagicAgentRunTest, AStatusCheckThatTakesTooLongOrSaysTooMuchIsEnded) {
     }
 }
 
+// Quitting while the agent works (one that ignores the terminate), or while the gate waits on a status
+// check that never answers: every child of the session has ended when the quit goes on, and the run's
+// draft is closed.
+TEST(MagicAgentRunTest, QuittingEndsEveryChildOfTheSession) {
+    struct Case {
+        const char* name;
+        json config;
+        bool agentRuns;  // else the status check hangs
+    };
+    const Case cases[] = {
+        {"an agent that ignores the terminate", {{"status", kSignedIn.dump()}, {"hang", true}, {"ignoreTerm", true}}, true},
+        {"a status check that never answers", {{"statusHang", true}}, false},
+    };
+    for (const Case& c : cases) {
+        RunFixture f;
+        f.configure(c.config);
+        f.session->start("Put the beach first", Kind::claude, *f.editor);
+        const auto waiting = [&] {
+            return c.agentRuns ? std::filesystem::exists(f.home / "fake-hanging")
+                               : !f.calls().empty() && f.session->process();
+        };
+        ASSERT_TRUE(spinUntil(waiting)) << c.name;
+        const auto pid = static_cast<pid_t>((c.agentRuns ? f.runs() : f.calls()).at(0)["pid"].get<int>());
+        const std::string token = f.session->draft() ? f.session->draft()->token() : std::string();
+        EXPECT_EQ(token.empty(), !c.agentRuns) << c.name;
+
+        f.session->endAtQuit();
+        EXPECT_NE(::kill(pid, 0), 0) << c.name << ": the child has ended";
+        EXPECT_FALSE(f.session->running()) << c.name;
+        EXPECT_FALSE(f.session->draft()) << c.name;
+        if (!token.empty()) {
+            EXPECT_FALSE(MCPDraft::isOpen(token)) << c.name << ": the draft goes with it";
+        }
+        EXPECT_TRUE(f.kills.empty()) << c.name << ": nothing waits for a timer that will never run";
+        EXPECT_TRUE(f.dialogs->alerts.empty()) << c.name;
+        EXPECT_FALSE(f.session->note()) << c.name;
+        EXPECT_EQ(f.editor->project().clips.size(), 0u) << c.name;
+    }
+}
+
 TEST(MagicAgentRunTest, StandardErrorCutInsideACharacterStillReachesTheAlert) {
     RunFixture f;
     f.configure({{"status", kSignedIn.dump()}, {"exit", 1}});
