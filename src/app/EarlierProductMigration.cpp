@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,10 +25,14 @@ namespace {
 constexpr const char* earlierName = "Sorrelwick";
 constexpr const char* currentName = "Lumivane";
 
+// The earlier product's settings are read like any file another program wrote: whole, up to the size
+// of the largest settings file the preferences read; anything bigger can't be read.
+constexpr std::size_t largestSettingsFile = 16 * 1024 * 1024;
+
 std::optional<std::string> readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto text = readWholeFile(file, largestSettingsFile);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }

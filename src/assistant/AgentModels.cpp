@@ -1,9 +1,9 @@
 #include "assistant/AgentModels.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "platform/files/AtomicFile.h"
+#include "platform/json/OutsideJson.h"
 #include "platform/prefs/Preferences.h"
 
 namespace lumivane {
@@ -72,17 +72,19 @@ std::string modelNameIn(const std::vector<Option>& options, const std::string& m
 
 AgentModels::CodexModels AgentModels::readCodexModels(const std::filesystem::path& home) {
     CodexModels models;
-    std::ifstream in(home / ".codex" / "models_cache.json", std::ios::binary);
-    if (!in) return models;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const nlohmann::json cache = nlohmann::json::parse(text, nullptr, false);
-    if (cache.is_discarded() || !cache.is_object()) return models;
+    // The Codex tool writes the file: it is read like any outside JSON, bounded in size and depth.
+    const auto text = readWholeFile(home / ".codex" / "models_cache.json", largestCodexCache);
+    if (!text) return models;
+    nlohmann::json cache = parseOutsideJson(*text);
+    if (!cache.is_object()) return models;
     const auto list = cache.find("models");
     if (list == cache.end() || !list->is_array()) return models;
     if (!std::all_of(list->begin(), list->end(), [](const nlohmann::json& e) { return e.is_object(); })) return models;
-    for (const nlohmann::json& entry : *list) {
+    for (nlohmann::json& entry : *list) {
         const auto slug = entry.find("slug");
-        if (slug != entry.end() && slug->is_string()) models.insert_or_assign(slug->get<std::string>(), entry);
+        if (slug == entry.end() || !slug->is_string()) continue;
+        std::string key = slug->get<std::string>();
+        models.insert_or_assign(std::move(key), std::move(entry));
     }
     return models;
 }

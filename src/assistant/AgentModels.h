@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -35,7 +36,11 @@ struct AgentModels {
     // Slug -> the cache's whole entry for that model; a later entry of the same slug wins.
     using CodexModels = std::map<std::string, nlohmann::json, std::less<>>;
 
-    // The cache's entries; empty for a missing, unreadable or malformed file.
+    // The largest models cache read; a bigger file reads as malformed.
+    static constexpr std::size_t largestCodexCache = 16 * 1024 * 1024;
+
+    // The cache's entries; empty for a missing, unreadable or malformed file (one that nests deeper
+    // than any JSON the program reads, or is bigger than `largestCodexCache`, included).
     static CodexModels readCodexModels(const std::filesystem::path& home);
     // One ChatGPT candidate as offered: none when the cache has entries but not this one. Its efforts
     // come from the entry's "supported_reasoning_levels" without "ultra" (low…xhigh when it has none),

@@ -166,7 +166,8 @@ MainTask<std::optional<std::string>> LocalBrain::unavailableReason(std::optional
     if (!endpoint || !ModelEndpoint::isLoopback(endpoint->address)) co_return std::string(offSentence);
     auto probe = [endpoint = *endpoint]() -> std::optional<std::string> {
         const Result<ModelEndpoint::Exchange> answered = endpoint.request("models", std::nullopt, probeSeconds);
-        if (!answered) return std::string(unreachableSentence);
+        if (!answered)
+            return std::string(answered.error().kind == ErrorKind::badInput ? otherSentence : unreachableSentence);
         if (answered->status == 503) return std::string(notReadySentence);
         if (answered->status == 200 && parseOutsideJson(answered->body).is_object()) return std::nullopt;
         return std::string(otherSentence);

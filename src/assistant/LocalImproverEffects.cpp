@@ -92,7 +92,7 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
     std::vector<std::pair<Clip, Uuid>> clips;  // (clip, its file)
     double lastEnd = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < placements.size(); ++i) {
-        const auto [s, e] = spans[i];
+        const double s = spans[i].first, e = spans[i].second;
         const bool covered = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
             return c.assetID && holds(files, *c.assetID) && c.start < e && c.end() > s;
         });

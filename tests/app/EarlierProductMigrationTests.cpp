@@ -85,6 +85,12 @@ TEST_F(MigrationTest, EarlierPreferencesAreCopiedWholeOnlyOverEmptyOnes) {
         EXPECT_EQ(bytesOf(places.preferences), c.copied ? earlier : *c.ours);
     }
 
+    // Earlier preferences bigger than any settings file the program reads are left where they are.
+    write(places.earlierPreferences, "{\"padding\": \"" + std::string(16 * 1024 * 1024, 'p') + "\"}");
+    fs::remove(places.preferences);
+    migrateFromEarlierProduct(places);
+    EXPECT_FALSE(fs::exists(places.preferences));
+
     // With only our own (or no earlier preferences at all) nothing changes.
     fs::remove(places.earlierPreferences);
     fs::remove(places.preferences);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidgetAction>
 
 #include <set>
@@ -608,6 +610,41 @@ TEST(NoteMarkdownTest, InlineMarksOnlyAndSafeLinks) {
     EXPECT_TRUE(isOpenableNoteLink("http://example.com"));
 }
 
+// What an outside agent may end with: 25,000 nested links (144 KB), 300 KB of "*a ", 1 MB of plain
+// text, and marks nested thousands deep.
+struct HostileNote {
+    const char* name;
+    QString text;
+};
+std::vector<HostileNote> hostileNotes() {
+    return {
+        {"nested links", QString(25000, QLatin1Char('[')) + "x" + QStringLiteral("](http://x)").repeated(25000)},
+        {"runs of *a", QStringLiteral("*a ").repeated(100000)},
+        {"plain megabyte", QStringLiteral("plain words ").repeated(87382)},
+        {"deep strong", QString(20000, QLatin1Char('*')) + "a" + QString(20000, QLatin1Char('*'))},
+        {"unclosed everything", QStringLiteral("_*[`").repeated(50000)},
+    };
+}
+
+TEST(NoteMarkdownTest, HostileTextsAreReadWithinTheBoundOfWork) {
+    for (const HostileNote& note : hostileNotes()) {
+        std::size_t steps = 0;
+        const std::optional<QString> html = noteMarkdownHtml(note.text, &steps);
+        ASSERT_TRUE(html) << note.name;
+        EXPECT_LE(steps, noteMarkdownStepsPerCharacter * static_cast<std::size_t>(note.text.size())) << note.name;
+    }
+    // Marks pair by their neighbours and the nearest opener; a link holds no link.
+    const std::pair<QString, QString> pairs[] = {
+        {"***a***", "<i><b>a</b></i>"},
+        {"*a **b***", "<i>a <b>b</b></i>"},
+        {"``co`de``", "<code style=\"font-family:'DejaVu Sans Mono','Noto Sans Mono',monospace\">co`de</code>"},
+        {"[[a](http://u)](http://v)",
+         "[<a href=\"http://u\" style=\"color:#8AB4FF; text-decoration:none\">a</a>](http://v)"},
+        {"[a\n\nb](http://u)", "[a\n\nb](http://u)"},
+    };
+    for (const auto& [text, html] : pairs) EXPECT_EQ(noteMarkdownHtml(text), html) << text.toStdString();
+}
+
 struct NoteFixture : PopoverFixture {
     NoteFixture() : PopoverFixture(videoProject()) {}
     int noteCloses = 0;
@@ -653,6 +690,30 @@ TEST(MagicNoteTest, HeaderBodyAndButtons) {
     }
     QTest::mouseClick(chatgpt.doneButton(), Qt::LeftButton);
     EXPECT_EQ(f.noteCloses, 4);
+}
+
+// A note shows at most its longest text, cut between characters and ended with "…"; the rest of an
+// agent's words never reach the label.
+TEST(MagicNoteTest, ALongNoteIsCutToTheLongestTextShown) {
+    NoteFixture f;
+    std::vector<HostileNote> notes = hostileNotes();
+    notes.push_back({"a pair at the cut", QString(MagicNoteView::longestText - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600b")});
+    notes.push_back({"a long report", QStringLiteral("Moved the **beach** shot first and trimmed the *intro*. ").repeated(300)});
+    for (const HostileNote& note : notes) {
+        MagicNoteView& view = f.show(Kind::claude, note.text, true, "");
+        if (note.name == std::string_view("a long report")) {
+            // The whole note, as tall as its width asks (a window of the test's small screen is less).
+            view.resize(view.width(), view.layout()->totalHeightForWidth(view.width()));
+            shoot(view, "magic-note-cut");
+        }
+        EXPECT_EQ(view.body()->textFormat(), Qt::RichText) << note.name;
+        QTextDocument shown;
+        shown.setHtml(view.body()->text());
+        const QString words = shown.toPlainText();
+        EXPECT_LE(words.size(), MagicNoteView::longestText + 1) << note.name;
+        EXPECT_TRUE(words.endsWith(QChar(0x2026))) << note.name;
+        EXPECT_FALSE(words.at(words.size() - 2).isHighSurrogate()) << note.name;
+    }
 }
 
 TEST(MagicNoteTest, UndoTakesBackExactlyOneStepAfterClosing) {

@@ -1,12 +1,16 @@
-// The program itself, run as a person's desktop would: the menu dump, SIGTERM, and a second launch that
-// hands its document to the copy already running.
+// The program itself, run as a person's desktop would: the menu dump, SIGTERM (also in the middle of an
+// agent's run), and a second launch that hands its document to the copy already running.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <signal.h>
+
 #include <fstream>
 #include <iterator>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,13 @@ std::string bytesOf(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A project document with nothing in it, at 25 frames a second.
+bool writeEmptyDocument(const fs::path& file) {
+    Project project;
+    project.fps = 25;
+    return writeProjectFile(file, project, SavedDocument::Style::document).ok();
+}
+
 // Copies of the program sharing one home and one runtime folder of the test's own.
 class ProgramTest : public ::testing::Test {
 protected:
@@ -33,8 +44,9 @@ protected:
         fs::permissions(sandbox / "runtime", fs::perms::owner_all);
     }
 
-    void start(QProcess& program, const QStringList& arguments) {
+    void start(QProcess& program, const QStringList& arguments, const QProcessEnvironment& extra = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extra);
         environment.insert("LUMIVANE_HOME", QString::fromStdString((sandbox / "home").string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((sandbox / "runtime").string()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -77,10 +89,8 @@ TEST_F(ProgramTest, TheMenuDumpComesFourSecondsAfterLaunchAndSigtermEndsTheProgr
 }
 
 TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentToTheRunningCopyAndEnds) {
-    Project project;
-    project.fps = 25;
     const fs::path document = sandbox / "Handed Over.lumi";
-    ASSERT_TRUE(writeProjectFile(document, project, SavedDocument::Style::document).ok());
+    ASSERT_TRUE(writeEmptyDocument(document));
 
     QProcess running;
     QElapsedTimer clock;
@@ -105,6 +115,58 @@ TEST_F(ProgramTest, ASecondLaunchHandsItsDocumentToTheRunningCopyAndEnds) {
     EXPECT_EQ(written.find("MENU"), std::string::npos);
     EXPECT_EQ(terminate(running), 0);
 }
+
+#ifdef LUMIVANE_FAKE_AGENT
+// SIGTERM while an outside agent's tool runs without end (one that ignores the terminate), or while the
+// sign-in status check never answers: the program ends its children before it goes, and none is left
+// behind holding the draft's address.
+TEST_F(ProgramTest, SigtermDuringAnAgentRunLeavesNoChildBehind) {
+    struct Case {
+        const char* name;
+        const char* config;  // the stand-in tool's "fake-agent.json"
+        const char* waitFor;  // the stand-in's file that says it is waiting
+    };
+    const Case cases[] = {
+        {"run", R"({"status": "{\"loggedIn\": true}", "hang": true, "ignoreTerm": true})", "fake-hanging"},
+        {"status", R"({"statusHang": true})", "fake-calls.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = sandbox / c.name;
+        fs::create_directories(home / ".local/bin");
+        fs::copy_file(LUMIVANE_FAKE_AGENT, home / ".local/bin/claude");
+        fs::permissions(home / ".local/bin/claude", fs::perms::owner_all);
+        std::ofstream(home / ".claude.json") << R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})";
+        std::ofstream(home / "fake-agent.json") << c.config;
+
+        const fs::path document = home / "Run.lumi";
+        ASSERT_TRUE(writeEmptyDocument(document));
+
+        QProcess program;
+        QProcessEnvironment environment;
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        start(program, {"--open", QString::fromStdString(document.string()), "--magic-ai", "claude", "Put the beach first"},
+              environment);
+        std::optional<int> pid;
+        ASSERT_TRUE(testsupport::spinUntil(
+            [&] {
+                if (!fs::exists(home / c.waitFor)) return false;
+                std::ifstream calls(home / "fake-calls.jsonl");
+                for (std::string line; std::getline(calls, line);)
+                    if (const auto call = nlohmann::json::parse(line, nullptr, false); call.is_object())
+                        pid = call["pid"].get<int>();
+                return pid.has_value();
+            },
+            300000))
+            << program.readAllStandardError().toStdString();
+
+        EXPECT_EQ(terminate(program), 0);
+        const bool alive = ::kill(static_cast<pid_t>(*pid), 0) == 0;
+        EXPECT_FALSE(alive) << "the agent's tool outlived the program";
+        if (alive) ::kill(static_cast<pid_t>(*pid), SIGKILL);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace lumivane

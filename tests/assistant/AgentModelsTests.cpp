@@ -38,10 +38,15 @@ TEST_F(AgentModelsTest, ChatGPTOffersTheCandidatesTheCodexCacheLists) {
         Strings efforts;  // of the first option
         std::string defaultEffort;
     };
+    // An entry of a candidate holding a million nested arrays (2 MB): too deep for any reader of the
+    // program, so the whole cache reads as malformed.
+    const std::string deep = R"({"models": [{"slug": "gpt-6-luna", "deep": )" + std::string(1000000, '[') +
+                             std::string(1000000, ']') + "}]}";
     const std::vector<Case> cases{
         {"no cache", nullptr, allCandidates, {"low", "medium", "high", "xhigh"}, "medium"},
         {"not JSON", "{models:", allCandidates, {"low", "medium", "high", "xhigh"}, "medium"},
         {"models not an array", R"({"models": {"slug": "gpt-6-luna"}})", allCandidates, {"low", "medium", "high", "xhigh"}, "medium"},
+        {"nested a million levels", deep.c_str(), allCandidates, {"low", "medium", "high", "xhigh"}, "medium"},
         {"only luna", R"({"models": [{"slug": "gpt-6-luna"}, {"slug": 7}, {"name": "x"}]})", {"gpt-6-luna"},
          {"low", "medium", "high", "xhigh"}, "medium"},
         {"levels with ultra, default ultra",

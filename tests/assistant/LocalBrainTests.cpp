@@ -106,6 +106,7 @@ TEST(LocalBrainTest, SaysWhyTheModelCantBeAsked) {
         {{200, "[]"}, LocalBrain::otherSentence},
         {{200, "not json"}, LocalBrain::otherSentence},
         {{200, "{}", true}, LocalBrain::unreachableSentence},  // silent for the 3 s the probe waits
+        {{200, "", false, 0, 64 << 20}, LocalBrain::otherSentence},  // more than any list of models
     };
     for (const Case& c : cases) {
         stub.answer("/v1/models", c.models);
@@ -298,6 +299,32 @@ TEST(LocalBrainTest, ContentWordsAndTheEndpointsOwnFailures) {
     ASSERT_FALSE(*late);
     EXPECT_EQ(late->error().kind, ErrorKind::cancelled);
     EXPECT_EQ(late->error().message, "no answer within 1 seconds");
+}
+
+// A server that sends on and on: the exchange stops taking its answer once it passes 4 MiB and
+// fails as a malformed answer, without waiting for the end or holding more.
+TEST(LocalBrainTest, AnAnswerPastFourMiBEndsTheExchangeAsMalformed) {
+    StubModel stub("");
+    StubModel::Answer flood;
+    flood.flood = std::size_t(256) << 20;
+    stub.answer("/v1/chat/completions", flood);
+    const ModelEndpoint endpoint = stub.endpoint();
+    std::optional<Result<ModelEndpoint::Exchange>> answered;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        answered.emplace(endpoint.request("chat/completions", nlohmann::ordered_json::object(), 3600));
+        done = true;
+    });
+    EXPECT_TRUE(spinUntil([&] { return done.load(); }, 600000));
+    worker.join();
+    ASSERT_FALSE(*answered);
+    EXPECT_EQ(answered->error().kind, ErrorKind::badInput);
+    EXPECT_LT(stub.flooded, std::size_t(64) << 20) << "the rest of the answer is never asked for";
+
+    Library library{{file("Beach")}, {}};
+    const auto recipe = read("make it calm", library, stub.endpoint());
+    ASSERT_FALSE(recipe);
+    EXPECT_EQ(recipe.error().message, std::string(LocalBrain::couldNotRead) + "the answer wasn't the seven settings");
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ const Reader readers[] = {
     {"model-reply", modelReply},
     {"download-answer", downloadAnswer},
     {"update-feed", updateFeed},
+    {"note-markdown", noteMarkdown},
+    {"agent-stream", agentStream},
+    {"codex-models", codexModels},
+    {"sign-in-status", signInStatus},
+    {"local-recipe", localRecipe},
 };
 
 TEST(FuzzCorpus, EveryFileGoesThroughItsReader) {

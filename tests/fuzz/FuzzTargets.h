@@ -69,4 +69,13 @@ void modelReply(std::string_view bytes);
 void downloadAnswer(std::string_view bytes);
 void updateFeed(std::string_view bytes);
 
+// What the assistant reads from others: a result note's Markdown (any bytes, read within its bound of
+// work, its own markup balanced), an agent's event stream (the same whatever chunks it comes in), the
+// Codex tool's models cache, the sign-in status command's answer, and the local model's recipe.
+void noteMarkdown(std::string_view bytes);
+void agentStream(std::string_view bytes);
+void codexModels(std::string_view bytes);
+void signInStatus(std::string_view bytes);
+void localRecipe(std::string_view bytes);
+
 }  // namespace lumivane::fuzz

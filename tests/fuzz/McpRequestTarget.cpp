@@ -8,8 +8,9 @@
 #include <memory>
 #include <set>
 
-#include <QApplication>
+#include <QCoreApplication>
 
+#include "FuzzApplication.h"
 #include "FuzzHome.h"
 #include "FuzzTargets.h"
 #include "agents/MCPEnvelope.h"
@@ -65,10 +66,6 @@ Project baseProject() {
 }
 
 struct Server {
-    int argc = 1;
-    char name[9] = "lumivane";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QApplication> app;
     std::unique_ptr<Preferences> preferences;
     MagicState magic;
     MCPToolRegistry tools;
@@ -80,9 +77,8 @@ struct Server {
 
     Server() {
         const auto home = FuzzHome::path();
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ::setenv("LUMIVANE_AUDIO", "silent", 0);
-        if (!QCoreApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+        ensureFuzzApplication();
         preferences = std::make_unique<Preferences>(home / "tool-server-preferences.json");
         seams.exportLook = std::chrono::milliseconds(1);
         MCPTools::registerAll(tools, &seams);

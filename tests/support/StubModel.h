@@ -5,7 +5,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ public:
         std::string body;
         bool silent = false;  // never answers
         int delayMilliseconds = 0;
+        // More than zero: instead of `body`, this many bytes of JSON-looking text, without a length and
+        // as fast as the client takes them, the connection closed after the last one.
+        std::size_t flood = 0;
     };
     struct Logged {
         std::string method;
@@ -58,6 +63,7 @@ public:
     }
 
     int connections = 0;
+    std::size_t flooded = 0;  // bytes of floods handed to connections so far
     nlohmann::json request;  // the body of the latest request
     std::vector<Logged> log;
 
@@ -83,6 +89,10 @@ private:
         const auto found = answers_.find(logged.path);
         const Answer answer = found == answers_.end() ? Answer{404, R"({"error":"not found"})", false, 0} : found->second;
         if (answer.silent) return;
+        if (answer.flood > 0) {
+            floodInto(socket, answer.flood);
+            return;
+        }
         const QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) +
                                  " Stub\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                                  QByteArray::number(static_cast<int>(answer.body.size())) + "\r\n\r\n" +
@@ -91,6 +101,25 @@ private:
             socket->write(reply);
             socket->disconnectFromHost();
         });
+    }
+
+    // Keeps at most 1 MiB waiting in the socket, refilled as it drains, until `total` bytes have gone
+    // or the client has closed the connection.
+    void floodInto(QTcpSocket* socket, std::size_t total) {
+        socket->write("HTTP/1.1 200 Stub\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"choices\":\"");
+        auto left = std::make_shared<std::size_t>(total);
+        auto pump = [this, socket, left] {
+            static const QByteArray chunk(64 * 1024, 'x');
+            while (*left > 0 && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < (1 << 20)) {
+                const std::size_t size = std::min<std::size_t>(*left, static_cast<std::size_t>(chunk.size()));
+                socket->write(chunk.constData(), static_cast<qint64>(size));
+                *left -= size;
+                flooded += size;
+            }
+            if (*left == 0) socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
     }
 
     QTcpServer server_;

@@ -35,7 +35,12 @@ PlanNote::PlanNote(const QString& text, QWidget* parent) : QLabel(text, parent) 
 }
 
 QString MagicNoteView::bodyText(const QString& text, Qt::TextFormat* format) {
-    const QString shown = text.isEmpty() ? QStringLiteral("Done.") : text;
+    QString shown = text.isEmpty() ? QStringLiteral("Done.") : text;
+    if (shown.size() > longestText) {
+        // Cut between characters, never inside a surrogate pair.
+        const qsizetype cut = shown[longestText - 1].isHighSurrogate() ? longestText - 1 : longestText;
+        shown = shown.left(cut) + QChar(0x2026);
+    }
     const std::optional<QString> html = noteMarkdownHtml(shown);
     if (format) *format = html ? Qt::RichText : Qt::PlainText;
     if (!html) return shown;

@@ -50,7 +50,13 @@ public:
     QWidget* icon() const { return icon_; }
     QLabel* detail() const { return detail_; }
 
-    // The note's text as the body shows it (rich text, or the literal text when it can't be read).
+    // The most of a note's text the body shows: an outside agent's last words can be of any length, and
+    // a label lays out all of its text at once. A longer text is cut there and ends with "…": about 25
+    // lines, a note of about 500 points, whole inside the popover even on a small laptop's screen.
+    static constexpr qsizetype longestText = 1200;
+
+    // The note's text as the body shows it (rich text, or the literal text when it can't be read), cut
+    // to `longestText` characters.
     static QString bodyText(const QString& text, Qt::TextFormat* format = nullptr);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace lumivane {
@@ -13,9 +14,17 @@ namespace lumivane {
 // outside agent's words may echo a web page's "javascript:" or "file:" address) shows its words as plain
 // text. None when the text can't be read (a lone surrogate or a NUL); the caller shows it literally.
 //
+// Marks pair as CommonMark pairs them: emphasis by its runs' flanking and nearest opener, a link with
+// no link inside it, code spans (of one or more backticks) before everything else. The work is linear in
+// the text and nothing recurses, however deep its marks nest.
+//
 // The result is an HTML fragment for a rich-text label; white space is kept by the label's own style.
 // Pure; any thread.
-std::optional<QString> noteMarkdownHtml(const QString& text);
+//
+// `steps`, when given, gets how many steps of work the reading took: never more than
+// `noteMarkdownStepsPerCharacter` for each character of the text (for the tests of that bound).
+std::optional<QString> noteMarkdownHtml(const QString& text, std::size_t* steps = nullptr);
+inline constexpr std::size_t noteMarkdownStepsPerCharacter = 24;
 
 // The tint of the note's links, #8AB4FF.
 inline constexpr const char* noteLinkColor = "#8AB4FF";

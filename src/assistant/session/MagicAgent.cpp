@@ -52,7 +52,13 @@ MagicShowSeam& MagicAgent::programShow() {
 }
 
 MagicAgent& MagicAgent::shared() {
-    static auto* instance = new MagicAgent;  // lives as long as the program
+    static auto* instance = [] {
+        auto* made = new MagicAgent;  // lives as long as the program
+        // It outlives the event loop, and its children would outlive the program: they end at quit.
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, made, &MagicAgent::endAtQuit);
+        return made;
+    }();
     return *instance;
 }
 

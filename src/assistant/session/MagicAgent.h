@@ -62,6 +62,9 @@ struct MagicAgentOptions {
     // Arms the kill of a child that a stop terminated and that may ignore it: `kill` runs once, 3 s
     // later. None: a single-shot timer.
     std::function<void(std::function<void()> kill)> armKill;
+    // Arms the time limit of a sign-in status check: `expire` runs once, `statusTimeLimit` after the
+    // check started. None: a single-shot timer.
+    std::function<void(std::function<void()> expire)> armStatusLimit;
     // Asks for the person's attention when the program is not active. None: the windowing system's.
     std::function<void()> requestAttention;
 };
@@ -98,6 +101,15 @@ public:
     static constexpr std::size_t lineLimit = 16 * 1024 * 1024;
     // How much of the agent's standard error is kept (the end of it).
     static constexpr std::size_t errorLimit = 64 * 1024;
+    // How much of a gate command's output is kept (the start of it): the status answer is a few bytes
+    // of JSON, and a sign-in command's output is shown cut to 600 characters. A status check that says
+    // more is ended at once.
+    static constexpr qsizetype toolOutputLimit = 64 * 1024;
+    // How long a status check may run before it is ended (terminated, then killed like a stopped child);
+    // what it said by then is judged as its answer, which then reads as not signed in.
+    static constexpr std::chrono::seconds statusTimeLimit{20};
+    // How long a terminated child has before it is killed, after a stop and at quit.
+    static constexpr std::chrono::milliseconds killGrace{3000};
 
     // The program's session, made on first use.
     static MagicAgent& shared();
@@ -164,6 +176,11 @@ public:
     // The person stopped Magic: the overlay fades, a child is terminated (and killed 3 s later when it is
     // still there), or an idle-waiting run finishes.
     void stop();
+    // The program quits: every child the session started (the agent's tool, a command of the gate) is
+    // terminated and, when it is still there after `killGrace`, killed; this waits for them to end. The
+    // run then finishes as stopped, and its draft closes. The program's session does this when the
+    // application is about to quit.
+    void endAtQuit();
 
     // The command lines of the tools (the prompt never among them).
     static QStringList claudeArguments(const QString& address, const std::string& model, const std::string& effort);
@@ -194,8 +211,10 @@ public:
     MainTask<bool> ensureSignedIn(Kind kind, QString tool);
     MainTask<bool> isSignedIn(Kind kind, QString tool);
     // Runs the tool once (output and errors merged, the program's own input and folder) and answers what
-    // it wrote, decoded leniently; the error's description when it can't start.
-    MainTask<QString> runTool(QString tool, QStringList arguments);
+    // it wrote (its first `toolOutputLimit` bytes), decoded leniently; the error's description when it
+    // can't start. A `statusCheck` is ended when it says more than that or outlives `statusTimeLimit`;
+    // other commands (the sign-in, which waits for the browser) run until they end or Magic is stopped.
+    MainTask<QString> runTool(QString tool, QStringList arguments, bool statusCheck = false);
 
     // The child that runs now (the agent's tool or a command of the gate); for tests.
     QProcess* process() const { return process_.data(); }
@@ -221,6 +240,8 @@ private:
     void runEnded(int status);
     void showResult(Kind kind, std::vector<MagicEdit> edits, QString message);
     void finish();
+    // Terminates the child and arms its kill.
+    void endChild(const QPointer<QProcess>& child);
     void alert(const std::string& message, const std::string& text);
     bool argumentGiven(std::string_view argument) const;
     std::filesystem::path home() const;

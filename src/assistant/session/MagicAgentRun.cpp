@@ -3,6 +3,7 @@
 
 #include "assistant/session/MagicAgent.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,7 +25,6 @@ namespace {
 constexpr int kPortChecks = 40;
 constexpr std::chrono::milliseconds kPortCheckStep{50};
 constexpr std::chrono::milliseconds kLastOutputWait{300};
-constexpr std::chrono::milliseconds kKillAfter{3000};
 
 std::string text(const QString& value) { return value.toStdString(); }
 
@@ -238,17 +238,40 @@ void MagicAgent::stop() {
     fadeOutThinking();
     stopped_ = true;
     setReady(std::nullopt);
-    if (QPointer<QProcess> child = process_) {
-        child->terminate();
-        // A child that ignores the terminate is killed a while later, so that the run always ends.
-        auto kill = [child] {
-            if (child && child->state() != QProcess::NotRunning) child->kill();
-        };
-        if (options_.armKill)
-            options_.armKill(kill);
-        else
-            QTimer::singleShot(kKillAfter, child.data(), kill);
+    if (process_) {
+        endChild(process_);
         return;
+    }
+    if (running_) finish();
+}
+
+void MagicAgent::endChild(const QPointer<QProcess>& child) {
+    child->terminate();
+    // A child that ignores the terminate is killed a while later, so that the run always ends.
+    auto kill = [child] {
+        if (child && child->state() != QProcess::NotRunning) child->kill();
+    };
+    if (options_.armKill)
+        options_.armKill(kill);
+    else
+        QTimer::singleShot(killGrace, child.data(), kill);
+}
+
+void MagicAgent::endAtQuit() {
+    // Whatever waits on a child goes on as after a stop, and starts nothing new.
+    stopped_ = true;
+    std::vector<QPointer<QProcess>> children;
+    for (QProcess* child : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        if (child->state() != QProcess::NotRunning) children.emplace_back(child);
+    for (const QPointer<QProcess>& child : children) child->terminate();
+    // The event loop has ended: the children are waited for here, all within one grace.
+    const QDeadlineTimer grace(killGrace);
+    for (const QPointer<QProcess>& child : children) {
+        if (!child || child->state() == QProcess::NotRunning) continue;
+        if (child->waitForFinished(static_cast<int>(std::max<qint64>(grace.remainingTime(), 0)))) continue;
+        if (!child) continue;
+        child->kill();
+        child->waitForFinished(static_cast<int>(killGrace.count()));
     }
     if (running_) finish();
 }

@@ -4,6 +4,10 @@
 #include "assistant/session/MagicAgent.h"
 
 #include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
@@ -45,7 +49,7 @@ bool MagicAgent::codexSignedIn(const QString& output) {
 }
 
 MainTask<bool> MagicAgent::isSignedIn(Kind kind, QString tool) {
-    const QString output = co_await runTool(tool, statusArguments(kind));
+    const QString output = co_await runTool(tool, statusArguments(kind), true);
     co_return kind == Kind::claude ? claudeSignedIn(output) : codexSignedIn(output);
 }
 
@@ -74,7 +78,7 @@ MainTask<bool> MagicAgent::ensureSignedIn(Kind kind, QString tool) {
     co_return false;
 }
 
-MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments) {
+MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments, bool statusCheck) {
     auto* child = new QProcess(this);
     child->setProgram(tool);
     child->setArguments(arguments);
@@ -83,20 +87,48 @@ MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments) {
     child->setInputChannelMode(QProcess::ForwardedInputChannel);
     process_ = child;
 
-    auto begin = [child](std::function<void(bool)> done) {
-        QObject::connect(child, &QProcess::finished, child, [done] { done(true); });
+    // The output is taken as it comes: its start is kept, the rest read and dropped, so that a tool that
+    // writes without end fills no memory. A status check that says too much or takes too long is ended
+    // (once) without waiting for it.
+    struct Output {
+        QByteArray kept;
+        bool ending = false;
+    };
+    auto output = std::make_shared<Output>();
+    auto end = [this, child = QPointer<QProcess>(child), output] {
+        if (output->ending || !child || child->state() == QProcess::NotRunning) return;
+        output->ending = true;
+        endChild(child);
+    };
+    auto take = [child, output, statusCheck, end] {
+        const QByteArray chunk = child->readAll();
+        const qsizetype room = toolOutputLimit - output->kept.size();
+        output->kept.append(chunk.first(std::min(room, chunk.size())));
+        if (chunk.size() > room && statusCheck) end();
+    };
+    auto begin = [this, child, take, end, statusCheck](std::function<void(bool)> done) {
+        QObject::connect(child, &QProcess::readyRead, child, take);
+        QObject::connect(child, &QProcess::finished, child, [take, done] {
+            take();
+            done(true);
+        });
         QObject::connect(child, &QProcess::errorOccurred, child, [done](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart) done(false);
         });
         child->start();
+        if (!statusCheck || child->state() == QProcess::NotRunning) return;
+        if (options_.armStatusLimit)
+            options_.armStatusLimit(end);
+        else
+            QTimer::singleShot(statusTimeLimit, child, end);
     };
     const bool ran = co_await whenCalled<bool>(begin);
 
     if (process_ == child) process_ = nullptr;
     // Lenient: a cut inside a character still reads, with U+FFFD in its place.
-    const QString output = ran ? QString::fromUtf8(child->readAll()) : child->errorString();
+    const QString said = ran ? QString::fromUtf8(output->kept) : child->errorString();
     child->deleteLater();
-    co_return output;
+    co_return said;
 }
 
 }  // namespace lumivane

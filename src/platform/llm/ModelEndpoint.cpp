@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "model/NumberText.h"
@@ -20,7 +22,9 @@ namespace lumivane {
 namespace {
 
 // Far beyond any reply of a few keywords or sentences.
-constexpr qint64 largestReply = 4 << 20;
+constexpr qsizetype largestReply = 4 << 20;
+// How much the network layer holds for us before it stops reading the connection.
+constexpr qint64 readAhead = 64 << 10;
 
 }  // namespace
 
@@ -63,20 +67,36 @@ Result<ModelEndpoint::Exchange> ModelEndpoint::request(std::string_view path, co
     } else {
         reply = network.get(asked);
     }
+    // The body is taken as it comes, and the exchange ends as soon as it passes the cap: a server that
+    // keeps sending never fills memory, and its answer counts as malformed.
+    QByteArray received;
+    bool tooLong = false;
+    const auto take = [&] {
+        if (tooLong) return;
+        received += reply->read(std::min<qint64>(reply->bytesAvailable(), largestReply + 1 - received.size()));
+        if (received.size() > largestReply) {
+            tooLong = true;
+            loop.quit();
+        }
+    };
+    reply->setReadBufferSize(readAhead);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     const double seconds = std::clamp(timeoutSeconds, 0.0, 3600.0);
     limit.start(static_cast<int>(seconds * 1000));
     if (!reply->isFinished()) loop.exec();
+    if (reply->isFinished()) take();
 
     Result<Exchange> result = Error{ErrorKind::cancelled, "no answer within " + shortestText(seconds) + " seconds"};
-    if (reply->isFinished()) {
+    if (tooLong) {
+        result = Error{ErrorKind::badInput, "the answer was longer than 4 MiB"};
+    } else if (reply->isFinished()) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
-            const QByteArray bytes = reply->read(largestReply);
-            result = Exchange{status.toInt(), bytes.toStdString()};
+            result = Exchange{status.toInt(), received.toStdString()};
         } else {
             result = Error{ErrorKind::io, "the server on this computer refused the connection"};
         }

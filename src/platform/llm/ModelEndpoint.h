@@ -29,16 +29,17 @@ struct ModelEndpoint {
     static std::optional<ModelEndpoint> fromPreferences(const Preferences& preferences);
     static bool isLoopback(const QUrl& address);
 
-    // What the server answered: its HTTP status and the body (at most 4 MiB of it).
+    // What the server answered: its HTTP status and the body (at most 4 MiB).
     struct Exchange {
         int status = 0;
         std::string body;
     };
     // One request to `path` under the address ("models", "chat/completions"): a GET, or a POST of the JSON
-    // body when there is one. Fails only when no answer came: refused or not connected (ErrorKind::io,
+    // body when there is one. Fails when no answer came: refused or not connected (ErrorKind::io,
     // "the server on this computer refused the connection") or none within the limit (ErrorKind::cancelled,
-    // "no answer within 120 seconds"); any status comes back. No proxy, redirects not followed, nothing
-    // sent off loopback. Blocks the calling thread; any thread (each call runs its own event loop).
+    // "no answer within 120 seconds"); and as a malformed answer (ErrorKind::badInput) once the body
+    // passes 4 MiB, when the rest is not read. Any status comes back. No proxy, redirects not followed,
+    // nothing sent off loopback. Blocks the calling thread; any thread (each call runs its own event loop).
     Result<Exchange> request(std::string_view path, const std::optional<nlohmann::ordered_json>& body,
                              double timeoutSeconds) const;
 

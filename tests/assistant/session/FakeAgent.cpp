@@ -9,6 +9,7 @@
 //   transcript        a run prints these pieces to standard output, one write each
 //   stderr            a run prints this to standard error, then the bytes of "$HOME/fake-stderr" if any
 //   statusHang        the status command waits until it is ended
+//   statusFlood       the status command first prints this many bytes, then makes "$HOME/fake-flooded"
 //   hang              a run then waits until it is killed
 //   ignoreTerm        … and ignores the terminate signal
 //   exit              the run's exit code
@@ -22,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +114,15 @@ int main(int argc, char** argv) {
         keep();
         if (setting("statusHang", false).get<bool>())
             for (;;) ::pause();
+        if (const auto flood = setting("statusFlood", 0).get<std::size_t>(); flood > 0) {
+            const std::string chunk(64 * 1024, '{');
+            for (std::size_t left = flood; left > 0;) {
+                const std::size_t size = std::min(left, chunk.size());
+                writeAll(1, chunk.substr(0, size));
+                left -= size;
+            }
+            std::ofstream(home / "fake-flooded") << "yes";
+        }
         const bool signedIn = fs::exists(home / "fake-signed-in");
         writeAll(1, setting(signedIn ? "statusAfterLogin" : "status", "").get<std::string>());
         if (setting("vanish", false).get<bool>()) fs::remove(fs::path(argv[0]));

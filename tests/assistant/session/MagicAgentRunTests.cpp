@@ -348,6 +348,78 @@ TEST(MagicAgentRunTest, AStopDuringTheFirstStatusCheckEndsTheGateWithoutAsking) 
     EXPECT_EQ(f.kills.size(), 1u) << "the check is killed too if it outlives its terminate";
 }
 
+// A status command that never answers, or answers without end, is ended by the gate itself: what it
+// said by then reads as not signed in, so the person is asked to sign in, and no run starts.
+TEST(MagicAgentRunTest, AStatusCheckThatTakesTooLongOrSaysTooMuchIsEnded) {
+    struct Case {
+        const char* name;
+        json config;
+        bool timeRunsOut;  // the test fires the check's time limit
+    };
+    const Case cases[] = {
+        {"never answers", {{"statusHang", true}}, true},
+        {"answers 256 MiB", {{"statusFlood", 256 << 20}}, false},
+    };
+    for (const Case& c : cases) {
+        RunFixture f;
+        f.configure(c.config);
+        f.session->start("Put the beach first", Kind::claude, *f.editor);
+        ASSERT_TRUE(spinUntil([&] { return !f.calls().empty(); })) << c.name;
+        const auto pid = static_cast<pid_t>(f.calls().at(0)["pid"].get<int>());
+        ASSERT_EQ(f.limits.size(), 1u) << c.name << ": the status check is timed";
+        if (c.timeRunsOut) f.limits[0]();
+        ASSERT_TRUE(spinUntil([&] { return !f.session->running(); })) << c.name;
+        ASSERT_EQ(f.dialogs->alerts.size(), 1u) << c.name;
+        EXPECT_EQ(f.dialogs->alerts[0].messageText, "Sign in to Claude") << c.name;
+        EXPECT_TRUE(f.runs().empty()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(f.home / "fake-flooded")) << c.name << ": ended, not read to its end";
+        EXPECT_NE(::kill(pid, 0), 0) << c.name << ": the check is gone";
+        EXPECT_EQ(f.kills.size(), 1u) << c.name << ": and is killed if it outlives its terminate";
+        f.limits[0]();
+        EXPECT_EQ(f.kills.size(), 1u) << c.name << ": a check that has ended is left alone";
+    }
+}
+
+// Quitting while the agent works (one that ignores the terminate), or while the gate waits on a status
+// check that never answers: every child of the session has ended when the quit goes on, and the run's
+// draft is closed.
+TEST(MagicAgentRunTest, QuittingEndsEveryChildOfTheSession) {
+    struct Case {
+        const char* name;
+        json config;
+        bool agentRuns;  // else the status check hangs
+    };
+    const Case cases[] = {
+        {"an agent that ignores the terminate", {{"status", kSignedIn.dump()}, {"hang", true}, {"ignoreTerm", true}}, true},
+        {"a status check that never answers", {{"statusHang", true}}, false},
+    };
+    for (const Case& c : cases) {
+        RunFixture f;
+        f.configure(c.config);
+        f.session->start("Put the beach first", Kind::claude, *f.editor);
+        const auto waiting = [&] {
+            return c.agentRuns ? std::filesystem::exists(f.home / "fake-hanging")
+                               : !f.calls().empty() && f.session->process();
+        };
+        ASSERT_TRUE(spinUntil(waiting)) << c.name;
+        const auto pid = static_cast<pid_t>((c.agentRuns ? f.runs() : f.calls()).at(0)["pid"].get<int>());
+        const std::string token = f.session->draft() ? f.session->draft()->token() : std::string();
+        EXPECT_EQ(token.empty(), !c.agentRuns) << c.name;
+
+        f.session->endAtQuit();
+        EXPECT_NE(::kill(pid, 0), 0) << c.name << ": the child has ended";
+        EXPECT_FALSE(f.session->running()) << c.name;
+        EXPECT_FALSE(f.session->draft()) << c.name;
+        if (!token.empty()) {
+            EXPECT_FALSE(MCPDraft::isOpen(token)) << c.name << ": the draft goes with it";
+        }
+        EXPECT_TRUE(f.kills.empty()) << c.name << ": nothing waits for a timer that will never run";
+        EXPECT_TRUE(f.dialogs->alerts.empty()) << c.name;
+        EXPECT_FALSE(f.session->note()) << c.name;
+        EXPECT_EQ(f.editor->project().clips.size(), 0u) << c.name;
+    }
+}
+
 TEST(MagicAgentRunTest, StandardErrorCutInsideACharacterStillReachesTheAlert) {
     RunFixture f;
     f.configure({{"status", kSignedIn.dump()}, {"exit", 1}});

@@ -57,6 +57,7 @@ struct SessionFixture {
     std::unique_ptr<AgentConnect> connect;
     std::vector<std::string> log;
     std::vector<std::function<void()>> kills;  // armed kills, fired by the test
+    std::vector<std::function<void()>> limits;  // armed time limits of status checks, fired by the test
     std::unique_ptr<MagicAgent> session;
 
     explicit SessionFixture(std::vector<std::string> arguments = {"lumivane", "--magic-ai"},
@@ -102,6 +103,7 @@ struct SessionFixture {
         options.workingFolder = folder / "Magic";
         options.show = show;
         options.armKill = [this](std::function<void()> kill) { kills.push_back(std::move(kill)); };
+        options.armStatusLimit = [this](std::function<void()> expire) { limits.push_back(std::move(expire)); };
         options.requestAttention = [] {};
         session = std::make_unique<MagicAgent>(std::move(options));
     }
