@@ -1,4 +1,4 @@
-// What other programs send: the local language model's answer, a download server's headers, and a later
+// What other programs send: the local language model's answer (as HTTP and as a chat completion), a download server's headers, and a later
 // launch of this program handing its documents over the local socket.
 #include <algorithm>
 #include <array>
@@ -8,6 +8,7 @@
 #include "FuzzTargets.h"
 #include "agents/MediaDownload.h"
 #include "app/DocumentChannel.h"
+#include "platform/llm/HTTPAnswer.h"
 #include "platform/llm/ModelEndpoint.h"
 
 namespace lumivane::fuzz {
@@ -32,7 +33,22 @@ void documentMessage(std::string_view bytes) {
     for (const auto& path : *paths) require(path.is_absolute(), "document hand-over", "only absolute paths are taken");
 }
 
-void modelReply(std::string_view bytes) { (void)ModelEndpoint::replyText(bytes); }
+void modelReply(std::string_view bytes) {
+    (void)ModelEndpoint::replyText(bytes);
+    constexpr std::size_t limit = 4096;
+    HTTPAnswer whole(limit), split(limit);
+    whole.take(bytes);
+    whole.closed();
+    const std::size_t cut = bytes.size() / 2;
+    split.take(bytes.substr(0, cut));
+    split.take(bytes.substr(cut));
+    split.closed();
+    require(whole.state() == split.state(), "model answer", "the answer reads the same however the connection splits it");
+    require(whole.body().size() <= limit, "model answer", "no more of the body is held than the limit");
+    if (whole.state() == HTTPAnswer::State::done)
+        require(whole.status() == split.status() && whole.body() == split.body(), "model answer",
+                "a whole answer has the same status and body however it was split");
+}
 
 // Lines: the Content-Disposition header, the Content-Type, the link, then the name the agent asked for.
 void downloadAnswer(std::string_view bytes) {

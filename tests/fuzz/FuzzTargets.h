@@ -63,7 +63,8 @@ void codexConfig(std::string_view bytes);
 void agentConfigJson(std::string_view bytes);
 
 // What other programs send: a later launch's documents on the hand-over socket, the local model's
-// answer, a download server's headers, and the update feed.
+// answer (read by HTTPAnswer as the connection's bytes, whole or split, and as a chat completion's
+// body), a download server's headers, and the update feed.
 void documentMessage(std::string_view bytes);
 void modelReply(std::string_view bytes);
 void downloadAnswer(std::string_view bytes);

@@ -2,18 +2,19 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "model/NumberText.h"
 #include "platform/json/OutsideJson.h"
+#include "platform/llm/HTTPAnswer.h"
 
 #include "platform/prefs/Preferences.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 // Far beyond any reply of a few keywords or sentences.
 constexpr qsizetype largestReply = 4 << 20;
-// How much the network layer holds for us before it stops reading the connection.
+// How much the socket holds for us before it stops reading the connection.
 constexpr qint64 readAhead = 64 << 10;
 
 }  // namespace
@@ -55,54 +56,76 @@ Result<ModelEndpoint::Exchange> ModelEndpoint::request(std::string_view path, co
     if (!folder.endsWith('/')) folder += '/';
     target.setPath(folder + QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
 
+    // One request on its own connection, closed after the answer. The socket is read in this thread and
+    // only as far as the answer is taken: a server that keeps sending never fills memory, and the
+    // exchange ends as soon as the body passes the cap, its answer counted as malformed.
+    const bool secure = target.scheme() == "https";
+    QByteArray payload;
+    if (body) payload = QByteArray::fromStdString(body->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    QByteArray head = (body ? "POST " : "GET ") +
+                      target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment) + " HTTP/1.1\r\nHost: " +
+                      target.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toUtf8() +
+                      "\r\nAccept: application/json\r\nConnection: close\r\n";
+    if (body) head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(payload.size()) + "\r\n";
+    head += "\r\n" + payload;
+
     QEventLoop loop;  // made first: it gives a plain thread the event dispatcher the rest needs
-    QNetworkAccessManager network;
-    network.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest asked(target);
-    asked.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = nullptr;
-    if (body) {
-        asked.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        reply = network.post(asked, QByteArray::fromStdString(body->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
-    } else {
-        reply = network.get(asked);
-    }
-    // The body is taken as it comes, and the exchange ends as soon as it passes the cap: a server that
-    // keeps sending never fills memory, and its answer counts as malformed.
-    QByteArray received;
-    bool tooLong = false;
+    std::unique_ptr<QTcpSocket> socket = secure ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(readAhead);
+    HTTPAnswer answer(largestReply);
+    bool broken = false;  // the connection failed or closed
     const auto take = [&] {
-        if (tooLong) return;
-        received += reply->read(std::min<qint64>(reply->bytesAvailable(), largestReply + 1 - received.size()));
-        if (received.size() > largestReply) {
-            tooLong = true;
-            loop.quit();
+        while (answer.state() == HTTPAnswer::State::reading && socket->bytesAvailable() > 0) {
+            const QByteArray got = socket->read(readAhead);
+            answer.take(std::string_view(got.constData(), static_cast<std::size_t>(got.size())));
         }
+        if (answer.state() != HTTPAnswer::State::reading) loop.quit();
     };
-    reply->setReadBufferSize(readAhead);
+    const auto send = [&] { socket->write(head); };
+    if (secure) QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
+    else QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
+    QObject::connect(socket.get(), &QIODevice::readyRead, &loop, take);
+    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&] {
+        take();
+        answer.closed();
+        broken = true;
+        loop.quit();
+    });
+    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, [&] {
+        take();
+        answer.closed();
+        broken = true;
+        loop.quit();
+    });
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     const double seconds = std::clamp(timeoutSeconds, 0.0, 3600.0);
     limit.start(static_cast<int>(seconds * 1000));
-    if (!reply->isFinished()) loop.exec();
-    if (reply->isFinished()) take();
+    const quint16 port = static_cast<quint16>(target.port(secure ? 443 : 80));
+    if (secure) static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(target.host(), port);
+    else socket->connectToHost(target.host(), port);
+    if (!broken && answer.state() == HTTPAnswer::State::reading) loop.exec();
 
     Result<Exchange> result = Error{ErrorKind::cancelled, "no answer within " + shortestText(seconds) + " seconds"};
-    if (tooLong) {
+    switch (answer.state()) {
+    case HTTPAnswer::State::done:
+        result = Exchange{answer.status(), answer.body()};
+        break;
+    case HTTPAnswer::State::tooLong:
         result = Error{ErrorKind::badInput, "the answer was longer than 4 MiB"};
-    } else if (reply->isFinished()) {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            result = Exchange{status.toInt(), received.toStdString()};
-        } else {
-            result = Error{ErrorKind::io, "the server on this computer refused the connection"};
-        }
+        break;
+    case HTTPAnswer::State::malformed:
+        if (!answer.started()) result = Error{ErrorKind::io, "the server on this computer refused the connection"};
+        else if (broken) result = Error{ErrorKind::io, "the connection closed before the answer ended"};
+        else result = Error{ErrorKind::badInput, "the answer wasn't HTTP"};
+        break;
+    case HTTPAnswer::State::reading:
+        break;
     }
-    reply->abort();
-    delete reply;
+    QObject::disconnect(socket.get(), nullptr, &loop, nullptr);
+    socket->abort();
     return result;
 }
 

@@ -37,8 +37,9 @@ struct ModelEndpoint {
     // One request to `path` under the address ("models", "chat/completions"): a GET, or a POST of the JSON
     // body when there is one. Fails when no answer came: refused or not connected (ErrorKind::io,
     // "the server on this computer refused the connection") or none within the limit (ErrorKind::cancelled,
-    // "no answer within 120 seconds"); and as a malformed answer (ErrorKind::badInput) once the body
-    // passes 4 MiB, when the rest is not read. Any status comes back. No proxy, redirects not followed,
+    // "no answer within 120 seconds"); when the connection closed mid-answer (ErrorKind::io); and as a
+    // malformed answer (ErrorKind::badInput) once the body passes 4 MiB, when the rest is not read, or
+    // when the bytes aren't an HTTP answer. Any status comes back. No proxy, redirects not followed,
     // nothing sent off loopback. Blocks the calling thread; any thread (each call runs its own event loop).
     Result<Exchange> request(std::string_view path, const std::optional<nlohmann::ordered_json>& body,
                              double timeoutSeconds) const;
