@@ -45,7 +45,7 @@ void LibrarySearch::Cache::forgetReplacedWords() {
 const std::vector<std::uint32_t>* LibrarySearch::Cache::tagNames(const Uuid& asset, const Sources& sources) {
     if (keepsTags_)
         if (const auto found = tags_.find(asset); found != tags_.end()) return found->second ? &*found->second : nullptr;
-    const auto read = sources.sceneTags ? sources.sceneTags(asset) : std::nullopt;
+    const auto read = sources.sceneTags ? sources.sceneTags(asset) : nullptr;
     scratch_.clear();
     if (read)
         for (const SceneTags::Tag& tag : read->tags) {

@@ -27,7 +27,8 @@ class LibrarySearch {
 public:
     // Where tags and transcripts come from (the media store and the transcript store in the program).
     struct Sources {
-        std::function<std::optional<SceneTags>(const Uuid&)> sceneTags;
+        // The asset's tags, shared with the store that keeps them; null for none.
+        std::function<std::shared_ptr<const SceneTags>(const Uuid&)> sceneTags;
         std::function<std::shared_ptr<const Transcript>(const MediaAsset&)> transcript;
         // The search text (Transcript::searchText) of the asset's transcript, from a source that keeps it
         // made with the transcript, as the transcript store does; null without a transcript. Without it,

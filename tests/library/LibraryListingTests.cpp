@@ -42,9 +42,9 @@ protected:
     std::map<Uuid, std::shared_ptr<const Transcript>> transcripts;
     int transcriptReads = 0;
     LibrarySearch::Sources sources{
-        [this](const Uuid& id) -> std::optional<SceneTags> {
+        [this](const Uuid& id) -> std::shared_ptr<const SceneTags> {
             const auto found = tags.find(id);
-            return found == tags.end() ? std::nullopt : std::optional(found->second);
+            return found == tags.end() ? nullptr : std::make_shared<const SceneTags>(found->second);
         },
         [this](const MediaAsset& asset) -> std::shared_ptr<const Transcript> {
             ++transcriptReads;
@@ -142,7 +142,7 @@ TEST_F(LibraryListingTest, WordsMatchNamesThenSceneTags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::vector<std::string> shown;
-        for (const auto& item : derive(std::nullopt, c.typed).assets) shown.push_back(item.asset.name);
+        for (const auto& item : derive(std::nullopt, c.typed).assets) shown.push_back(item.asset->name);
         EXPECT_EQ(shown, c.shown);
     }
 }
@@ -167,7 +167,7 @@ TEST_F(LibraryListingTest, PhrasesMatchWhatIsSaidAndGiveTheSnippet) {
         SCOPED_TRACE(c.typed);
         const LibraryListing listing = derive(std::nullopt, c.typed);
         std::vector<std::string> shown;
-        for (const auto& item : listing.assets) shown.push_back(item.asset.name);
+        for (const auto& item : listing.assets) shown.push_back(item.asset->name);
         EXPECT_EQ(shown, c.shown);
         if (!listing.assets.empty()) {
             ASSERT_TRUE(listing.snippet(0));
@@ -189,7 +189,7 @@ TEST_F(LibraryListingTest, SpokenWordsAreKeptUntilTheStoreReplacesTheirTranscrip
     transcripts[beach] = std::make_shared<const Transcript>(said("hello there"));
     const auto shown = [&] {
         std::vector<std::string> names;
-        for (const auto& item : derive(std::nullopt, "\"thank you\"").assets) names.push_back(item.asset.name);
+        for (const auto& item : derive(std::nullopt, "\"thank you\"").assets) names.push_back(item.asset->name);
         return names;
     };
     EXPECT_EQ(shown(), std::vector<std::string>{"interview"});
@@ -229,7 +229,7 @@ TEST_F(LibraryListingTest, SearchTextsKeptByTheStoreListWhatTheWordsSay) {
     const LibrarySearch::Sources plain{sources.sceneTags, transcriptOf};
     const auto names = [](const LibraryListing& listing) {
         std::vector<std::string> shown;
-        for (const auto& item : listing.assets) shown.push_back(item.asset.name);
+        for (const auto& item : listing.assets) shown.push_back(item.asset->name);
         return shown;
     };
 
@@ -264,7 +264,7 @@ TEST_F(LibraryListingTest, SearchTextsKeptByTheStoreListWhatTheWordsSay) {
         EXPECT_EQ(names(fromStore), c.shown);
         EXPECT_EQ(names(fromWords), c.shown);
         for (std::size_t i = 0; i < fromStore.assets.size() && !fromStore.search.phrases().empty(); ++i) {
-            const auto words = store.transcript(fromStore.assets[i].asset.path);
+            const auto words = store.transcript(fromStore.assets[i].asset->path);
             ASSERT_TRUE(words);
             for (const std::string& phrase : fromStore.search.phrases())
                 EXPECT_TRUE(Transcript::containsPhrase(phrase, true, words->words)) << phrase;
@@ -300,7 +300,7 @@ TEST_F(LibraryListingTest, PlacesNameTheFolderOfAssetsBelowTheOpenOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed + " in " + c.folder.value_or("top"));
         std::map<std::string, std::string> places;
-        for (const auto& item : derive(c.folder, c.typed).assets) places[item.asset.name] = item.place.value_or("");
+        for (const auto& item : derive(c.folder, c.typed).assets) places[item.asset->name] = item.place.value_or("");
         EXPECT_EQ(places, c.places);
     }
 }
