@@ -221,9 +221,13 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     renderSize_ = {picture->videoComposition.renderWidth, picture->videoComposition.renderHeight};
     const std::uint64_t newSignature = picture->signature;
 
+    // A new look for the same timeline. A playing player, and a spare (not on screen yet), play out the
+    // frames they have made in the old one: made again, they would send the readers back to read from a
+    // keyframe, and the picture would wait for them.
+    using Composed = av::PlayerItem::Composed;
     if (handingOff_) {
         if (spareSignature_ == newSignature && spare_->currentItem()) {
-            spare_->currentItem()->setVideoComposition(picture->videoComposition);
+            spare_->currentItem()->setVideoComposition(picture->videoComposition, Composed::keep);
             emit loaded();
             return;
         }
@@ -235,9 +239,10 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         // Paused with no seek in flight, the seek below asks for the frame: asked for twice, it would be
         // composed twice.
         const bool seekFollows = player_->rate() == 0 && !isSeeking_;
-        player_->currentItem()->setVideoComposition(picture->videoComposition, !seekFollows);
+        player_->currentItem()->setVideoComposition(
+            picture->videoComposition, player_->rate() != 0 ? Composed::keep : seekFollows ? Composed::drop : Composed::remake);
         if (spareSignature_ == signature_ && spare_->currentItem())
-            spare_->currentItem()->setVideoComposition(picture->videoComposition);
+            spare_->currentItem()->setVideoComposition(picture->videoComposition, Composed::keep);
         if (player_->rate() == 0) refresh(time);
         emit loaded();
         return;
@@ -596,7 +601,7 @@ void PlaybackEngine::primeLoopSpare() {
         spareSignature_ = signature_;
     }
     if (item->videoComposition().instruction != current->videoComposition().instruction)
-        item->setVideoComposition(current->videoComposition());
+        item->setVideoComposition(current->videoComposition(), av::PlayerItem::Composed::drop);
     item->setForwardPlaybackEnd(loopSpan_->upper);
 
     const std::uint64_t generation = priming_;
