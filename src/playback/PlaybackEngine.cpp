@@ -328,6 +328,7 @@ bool PlaybackEngine::beginHandoff(std::shared_ptr<av::PlayerItem> item, std::uin
     spare_->replaceCurrentItem(item);
     const double lead = handoffLead(handoffPrep_);
     spare_->seek(t + lead + tuning::handoffSeekExtra, 0, 0, nullptr);
+    handoffBegan_ = hostNow();
     spareOutput_ = item;
     spareSignature_ = signature;
     handingOff_ = true;
@@ -337,7 +338,10 @@ bool PlaybackEngine::beginHandoff(std::shared_ptr<av::PlayerItem> item, std::uin
 
 void PlaybackEngine::prepareHandoff(std::shared_ptr<av::PlayerItem> item, std::uint64_t generation, double end, int polls) {
     if (priming_ != generation) return;
-    if (!spare_->isReadyToPlay() || spare_->currentItem() != item) {
+    // Ready once its first seek has landed: its readers have read from the keyframe before the playhead
+    // and stand there, and what follows reads on from there. Sought again before, they would read that
+    // stretch a second time.
+    if (!spare_->isReadyToPlay() || spare_->currentItem() != item || spare_->isSeeking()) {
         if (polls >= tuning::handoffPolls) {
             completeHandoff();
             return;
@@ -354,41 +358,50 @@ void PlaybackEngine::handoffAttempt(std::uint64_t generation, double end, double
         completeHandoff();
         return;
     }
-    const double t0 = hostNow();
     const double t = player_->currentTime();
     if (!(end - 0.1 > t + lead)) {
         completeHandoff();
         return;
     }
+    // The first attempt starts the spare where its first seek put it while that still lies far enough
+    // ahead; the time it needed is then the whole preparation's, from the hand-off's beginning.
+    const double standing = spare_->currentTime();
+    const bool stays = attempts == 0 && standing >= t + lead && end - 0.1 > standing;
+    const double at = stays ? standing : t + lead;
+    const double t0 = stays ? handoffBegan_ : hostNow();
     std::weak_ptr<bool> alive = alive_;
-    spare_->seek(t + lead, 0, 0, [this, alive, generation, end, lead, attempts, t0, t](bool seeked) {
+    auto start = [this, alive, generation, end, lead, attempts, t0, at](bool prerolled) {
+        if (!alive.lock() || priming_ != generation) return;
+        if (!prerolled || player_->rate() == 0) {
+            completeHandoff();
+            return;
+        }
+        handoffPrep_ = std::min(hostNow() - t0, tuning::handoffPrepCap);
+        const auto mapped = player_->hostTime(at);
+        const double now = hostNow();
+        const double h = mapped ? *mapped : now + (at - player_->currentTime());
+        if (std::isfinite(h) && h - now > tuning::handoffMinAhead) {
+            spare_->setRate(1.0, at, h);
+            swapAt_ = h;
+            return;
+        }
+        if (attempts + 1 < tuning::handoffAttempts) {
+            handoffAttempt(generation, end, lead * 2, attempts + 1);
+            return;
+        }
+        completeHandoff();
+    };
+    if (stays) {
+        spare_->preroll(std::move(start));
+        return;
+    }
+    spare_->seek(at, 0, 0, [this, alive, generation, start = std::move(start)](bool seeked) mutable {
         if (!alive.lock() || priming_ != generation) return;
         if (!seeked) {
             completeHandoff();
             return;
         }
-        spare_->preroll([this, alive, generation, end, lead, attempts, t0, t](bool prerolled) {
-            if (!alive.lock() || priming_ != generation) return;
-            if (!prerolled || player_->rate() == 0) {
-                completeHandoff();
-                return;
-            }
-            handoffPrep_ = std::min(hostNow() - t0, tuning::handoffPrepCap);
-            const double at = t + lead;
-            const auto mapped = player_->hostTime(at);
-            const double now = hostNow();
-            const double h = mapped ? *mapped : now + (at - player_->currentTime());
-            if (std::isfinite(h) && h - now > tuning::handoffMinAhead) {
-                spare_->setRate(1.0, at, h);
-                swapAt_ = h;
-                return;
-            }
-            if (attempts + 1 < tuning::handoffAttempts) {
-                handoffAttempt(generation, end, lead * 2, attempts + 1);
-                return;
-            }
-            completeHandoff();
-        });
+        spare_->preroll(std::move(start));
     });
 }
 
