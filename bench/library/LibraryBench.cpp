@@ -132,6 +132,7 @@ void BM_LibraryFilter5000(benchmark::State& state) {
         benchmark::DoNotOptimize(listing.order.data());
     }
     state.counters["shown"] = double(shown);
+    state.SetLabel(kept ? "target <= 1 ms" : "target <= 5 ms");
 }
 BENCHMARK(BM_LibraryFilter5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -64,6 +64,12 @@ int PlayerItem::readerSeeks() const { return source_ ? source_->readerSeeks() : 
 int PlayerItem::readerThreads() const { return source_ ? source_->readerThreads() : 0; }
 
 void PlayerItem::setVideoComposition(VideoComposition videoComposition, Composed composed) {
+    // Frames kept must still fit: the same times and the same size.
+    if (composed == Composed::keep &&
+        !(videoComposition.frameDuration == videoComposition_.frameDuration &&
+          videoComposition.renderWidth == videoComposition_.renderWidth &&
+          videoComposition.renderHeight == videoComposition_.renderHeight))
+        composed = Composed::remake;
     videoComposition_ = std::move(videoComposition);
     // The new source reads on from where the old one's readers stand, and composes the frames it
     // composed last again from the pictures already read.

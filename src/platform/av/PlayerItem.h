@@ -46,6 +46,7 @@ public:
         keep,    // kept, to play out until the first one in the new look follows them; those still being
                  // made are asked for anew. Made again, the frames made already would take the readers
                  // back to pictures they have passed, which they read again from a keyframe meanwhile.
+                 // (A new frame rate or size remakes them.)
     };
     // A new look on the same media: frames made from now on use it.
     void setVideoComposition(VideoComposition videoComposition, Composed composed = Composed::remake);
