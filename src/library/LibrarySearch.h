@@ -67,9 +67,16 @@ public:
         bool keepsTags_;
         std::unordered_map<Uuid, std::optional<std::vector<std::uint32_t>>> tags_;
         std::vector<std::uint32_t> scratch_;  // the last asset's numbers, when tags are not kept
-        // Every tag name met, numbered in order (kept when tags are forgotten: numbers never change).
+        // The tag name's number, given the next one when it is new.
+        std::uint32_t number(const std::string& name);
+
+        // Every tag name met, numbered in order (kept when tags are forgotten: numbers never change), with
+        // its hash. A first search numbers every tag of every asset, so the names are found through an
+        // open table (a power of two long, at most half full, probed one slot on) of numbers plus one,
+        // 0 for an empty slot.
         std::vector<std::string> names_;
-        std::unordered_map<std::string, std::uint32_t> numbers_;
+        std::vector<std::size_t> hashes_;
+        std::vector<std::uint32_t> slots_;
     };
 
     explicit LibrarySearch(std::string typed);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <fstream>
 #include <vector>
@@ -144,6 +145,38 @@ TEST_F(LibraryListingTest, WordsMatchNamesThenSceneTags) {
         std::vector<std::string> shown;
         for (const auto& item : derive(std::nullopt, c.typed).assets) shown.push_back(item.asset->name);
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// Every tag name gets one number however many names there are (the table grows past its first size
+// several times here) and reads back from it, in a cache that keeps tags and in one that doesn't.
+TEST(LibrarySearchCacheTest, EveryTagNameKeepsOneNumber) {
+    std::map<Uuid, std::shared_ptr<const SceneTags>> tags;
+    for (int a = 0; a < 300; ++a) {
+        SceneTags scene;
+        for (int t = 0; t < 3; ++t) scene.tags.push_back({"tag " + std::to_string((a * 7 + t * 13) % 500), 0.9, {1.0}});
+        tags[Uuid::random()] = std::make_shared<const SceneTags>(std::move(scene));
+    }
+    const LibrarySearch::Sources sources{[&](const Uuid& id) { return tags.at(id); }, nullptr};
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "kept" : "one search");
+        LibrarySearch::Cache cache(keeps);
+        std::map<std::string, std::uint32_t> numbers;
+        std::set<std::uint32_t> given;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& [id, scene] : tags) {
+                const std::vector<std::uint32_t>* names = cache.tagNames(id, sources);
+                ASSERT_TRUE(names);
+                ASSERT_EQ(names->size(), scene->tags.size());
+                for (std::size_t k = 0; k < names->size(); ++k) {
+                    const std::string& name = scene->tags[k].name;
+                    EXPECT_EQ(cache.tagName((*names)[k]), name);
+                    EXPECT_EQ(numbers.try_emplace(name, (*names)[k]).first->second, (*names)[k]) << name;
+                    given.insert((*names)[k]);
+                }
+            }
+        EXPECT_GT(numbers.size(), 200u);
+        EXPECT_EQ(given.size(), numbers.size()) << "two names share a number";
     }
 }
 
