@@ -67,15 +67,16 @@ Project libraryProject() {
 
 struct Library {
     Project project = libraryProject();
-    std::map<Uuid, SceneTags> tags;
+    // Kept as the tag store keeps them: each file's tags shared with whoever reads them.
+    std::map<Uuid, std::shared_ptr<const SceneTags>> tags;
     std::map<Uuid, std::shared_ptr<const Transcript>> transcripts;
     // Each transcript's search text, made when the transcript was loaded, as the transcript store does.
     std::map<Uuid, std::shared_ptr<const std::string>> searchTexts;
     // Tags and transcripts as the panel reads them: the search texts kept with the transcripts.
     LibrarySearch::Sources sources{
-        [this](const Uuid& id) -> std::optional<SceneTags> {
+        [this](const Uuid& id) -> std::shared_ptr<const SceneTags> {
             const auto found = tags.find(id);
-            return found == tags.end() ? std::nullopt : std::optional(found->second);
+            return found == tags.end() ? nullptr : found->second;
         },
         [this](const MediaAsset& asset) -> std::shared_ptr<const Transcript> {
             const auto found = transcripts.find(asset.id);
@@ -95,7 +96,7 @@ struct Library {
             SceneTags scene;
             for (int t = 0; t < 10; ++t)
                 scene.tags.push_back({vocabulary[(random() % vocabulary.size())], 0.9 - t * 0.05, {1.0 * t}});
-            tags[a.id] = scene;
+            tags[a.id] = std::make_shared<const SceneTags>(std::move(scene));
             if (n++ % 10 == 0) {
                 auto transcript = std::make_shared<Transcript>();
                 for (int w = 0; w < 2000; ++w)
@@ -131,6 +132,7 @@ void BM_LibraryFilter5000(benchmark::State& state) {
         benchmark::DoNotOptimize(listing.order.data());
     }
     state.counters["shown"] = double(shown);
+    state.SetLabel(kept ? "target <= 1 ms" : "target <= 5 ms");
 }
 BENCHMARK(BM_LibraryFilter5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 // Playback in real time on the silent output: how smoothly a 1080p30 timeline plays, how soon a seek
-// shows its frame, and how soon a grade step on a paused picture shows.
+// shows its frame, how soon a grade step on a paused picture shows, and how steadily pictures keep
+// coming while clips move during playing.
 #include <stdlib.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,15 @@ void ensureApplication() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         return std::make_unique<QGuiApplication>(argc, argv);
     }();
+}
+
+// A file made with the ffmpeg program (benchMedia) and added to the project as a video; none, with the
+// benchmark skipped, when it can't be made or opened.
+std::optional<Uuid> addMadeVideo(benchmark::State& state, Project& project, MediaStore& media, const std::string& name,
+                                 const std::vector<std::string>& arguments) {
+    auto asset = addVideo(project, media, benchMedia(name, arguments));
+    if (!asset) state.SkipWithError("no fixture");
+    return asset;
 }
 
 void runEventsUntil(double deadline) {
@@ -150,16 +162,12 @@ BENCHMARK(BM_SeekUncached1080)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // (16.7 ms); p95 reported.
 void BM_GradeDragToFrame(benchmark::State& state) {
     ensureApplication();
-    const std::string& source = benchMedia("long-gop.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=11",
-                                                            "-c:v", "libx264", "-preset", "veryfast", "-g", "300",
-                                                            "-pix_fmt", "yuv420p"});
     MediaStore media;
     Project project;
-    auto asset = addVideo(project, media, source);
-    if (!asset) {
-        state.SkipWithError("no fixture");
-        return;
-    }
+    const auto asset = addMadeVideo(state, project, media, "long-gop.mp4",
+                                    {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=11", "-c:v", "libx264",
+                                     "-preset", "veryfast", "-g", "300", "-pix_fmt", "yuv420p"});
+    if (!asset) return;
     project.clips.push_back(videoClip(project, *asset, 0, 0, 10));
     const double playhead = 4.5;  // halfway between keyframes
     PlaybackEngine engine({}, nullptr, silentOutput());
@@ -201,6 +209,86 @@ void BM_GradeDragToFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GradeDragToFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+// Clips moved while playing, as the scripted hand-off check moves them: a 6 s 1080p30 H.264 clip with
+// sound (a keyframe only at its start) twice in a row, played from the start; at 1.0, 1.8 and 2.6 s of
+// playing the second copy moves 0.5 s later, each time a new timeline handed off from the playing player
+// to the spare. 0.3 s before each move and after the last, the same project is loaded again, as the
+// editor's rebuild does when something outside the picture changes (a transcript's state, say).
+// Reported: the longest time between two new pictures out of frameForDisplay (60 Hz refreshes) from
+// 0.5 s to 3.5 s. Target: at most 50 ms.
+void BM_HandoffMoves(benchmark::State& state) {
+    ensureApplication();
+    MediaStore media;
+    Project base;
+    const auto asset = addMadeVideo(state, base, media, "handoff.mp4",
+                                    {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=6", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:duration=6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                                     "aac", "-shortest"});
+    if (!asset) return;
+    const double length = base.assets[0].duration;
+    for (const double start : {0.0, length}) {
+        base.clips.push_back(videoClip(base, *asset, 0, start, length));
+        Clip sound = videoClip(base, *asset, 0, start, length);
+        sound.kind = ClipKind::audio;
+        sound.trackID = base.audioTracks[0].id;
+        base.clips.push_back(sound);
+    }
+
+    constexpr double sampleFrom = 0.5, playSpan = 3.5;
+    const double moveAt[] = {1.0, 1.8, 2.6};
+    const double reloadAt[] = {0.7, 1.5, 2.3, 3.1};
+    double worst = 0, total = 0, longestLoad = 0;
+    for (auto _ : state) {
+        Project project = base;
+        PlaybackEngine engine({}, nullptr, silentOutput());
+        engine.load(project, media, 0);
+        while (engine.isSeeking() || !engine.frameForDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        engine.play();
+        // A load on the main thread holds up the refreshes too: how long the longest took.
+        const auto load = [&] {
+            const double before = HostClock::steadyNow();
+            engine.load(project, media, engine.currentTime());
+            longestLoad = std::max(longestLoad, HostClock::steadyNow() - before);
+        };
+        const double t0 = HostClock::steadyNow();
+        double next = t0, lastChange = t0, lastShown = -1, longest = 0;
+        std::size_t moves = 0, reloads = 0;
+        while (true) {
+            next += 1.0 / 60;
+            runEventsUntil(next);
+            const double now = HostClock::steadyNow();
+            if (now - t0 >= playSpan) break;
+            if (moves < std::size(moveAt) && now - t0 >= moveAt[moves]) {
+                project.clips.editWhere([](const Clip& c) { return c.start > 0.5; }, [](Clip& c) { c.start += 0.5; });
+                load();
+                ++moves;
+            }
+            if (reloads < std::size(reloadAt) && now - t0 >= reloadAt[reloads]) {
+                load();
+                ++reloads;
+            }
+            engine.frameForDisplay();
+            engine.tick();
+            if (now - t0 < sampleFrom) continue;
+            if (engine.shownTime() != lastShown) {
+                if (lastShown >= 0) longest = std::max(longest, now - lastChange);
+                lastShown = engine.shownTime();
+                lastChange = now;
+            }
+        }
+        longest = std::max(longest, HostClock::steadyNow() - lastChange);
+        engine.pause();
+        worst = std::max(worst, longest);
+        total += longest;
+        state.SetIterationTime(longest);
+    }
+    state.counters["longestGapMs"] = worst * 1000;
+    state.counters["meanLongestGapMs"] = total * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["longestLoadMs"] = longestLoad * 1000;
+    state.SetLabel("target: longest gap <= 50 ms");
+}
+BENCHMARK(BM_HandoffMoves)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace lumivane

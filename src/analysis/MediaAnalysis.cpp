@@ -28,9 +28,14 @@ void follow(MediaStore& store) {
 }
 
 std::optional<SceneTags> sceneTags(const MediaStore& store, const Uuid& id) {
+    const auto tags = sharedSceneTags(store, id);
+    return tags ? std::optional<SceneTags>(*tags) : std::nullopt;
+}
+
+std::shared_ptr<const SceneTags> sharedSceneTags(const MediaStore& store, const Uuid& id) {
     auto url = store.tagURLs.find(id);
-    if (url == store.tagURLs.end()) return std::nullopt;
-    return SceneTagStore::shared().tags(url->second);
+    if (url == store.tagURLs.end()) return nullptr;
+    return SceneTagStore::shared().sharedTags(url->second);
 }
 
 std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset, Transcripts& transcripts) {

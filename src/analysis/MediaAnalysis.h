@@ -23,6 +23,8 @@ void follow(MediaStore& store);
 // The scene tags of the asset's picture file, from the tag store's memory or cache; none when the
 // asset's file is not open or has no tags yet.
 std::optional<SceneTags> sceneTags(const MediaStore& store, const Uuid& id);
+// The same, shared with the tag store (null for none).
+std::shared_ptr<const SceneTags> sharedSceneTags(const MediaStore& store, const Uuid& id);
 
 // The transcript of the asset's opened sound from the transcript store's memory or cache (never
 // started here); null when the asset is not open, has no sound or has no transcript yet.

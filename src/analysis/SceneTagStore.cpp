@@ -72,14 +72,19 @@ SceneTagStore::Labeller SceneTagStore::labeller() const {
 }
 
 std::optional<SceneTags> SceneTagStore::tags(const std::string& path) {
+    const auto known = sharedTags(path);
+    return known ? std::optional<SceneTags>(*known) : std::nullopt;
+}
+
+std::shared_ptr<const SceneTags> SceneTagStore::sharedTags(const std::string& path) {
     if (auto known = made_.find(path); known != made_.end()) return known->second;
     const std::filesystem::path file = cacheFile(path);
-    if (::access(file.c_str(), F_OK) != 0) return std::nullopt;  // the usual miss, without an error to word
+    if (::access(file.c_str(), F_OK) != 0) return nullptr;  // the usual miss, without an error to word
     auto bytes = readWholeFile(file, largestFile);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return nullptr;
     auto cached = decode(*bytes);
-    if (cached) made_[path] = *cached;
-    return cached;
+    if (!cached) return nullptr;
+    return made_[path] = std::make_shared<const SceneTags>(std::move(*cached));
 }
 
 void SceneTagStore::enqueue(const std::string& path, bool video, double duration) {
@@ -125,7 +130,7 @@ void SceneTagStore::finish(const std::string& path, std::optional<SceneTags> res
             again_.erase(parked);
         }
     } else if (result) {
-        made_[path] = *result;
+        made_[path] = std::make_shared<const SceneTags>(*result);
         save(*result, path);
         bump();
     }

@@ -72,6 +72,9 @@ public:
     // The file's tags without starting work: from memory, else from its cache file (then kept in memory,
     // version unchanged). A miss is not remembered.
     std::optional<SceneTags> tags(const std::string& path);
+    // The same, shared with the store (null for none): what many files' tags are read for at once takes
+    // this, which copies nothing.
+    std::shared_ptr<const SceneTags> sharedTags(const std::string& path);
     // Asks for tags and returns at once: a request during a stale run is parked; nothing when known,
     // working or queued; from the cache file when it decodes; else queued at the back and the pump runs.
     void enqueue(const std::string& path, bool video, double duration);
@@ -140,7 +143,7 @@ private:
 
     Setup setup_;
     int version_ = 0;
-    std::map<std::string, SceneTags> made_;
+    std::map<std::string, std::shared_ptr<const SceneTags>> made_;
     std::deque<Request> queue_;
     std::optional<std::string> working_;
     std::set<std::string> stale_;

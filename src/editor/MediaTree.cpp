@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "editor/ProjectPaths.h"
 #include "platform/files/FinderOrder.h"
@@ -29,10 +31,28 @@ MediaTree::MediaTree(const Project& project) {
     std::stable_sort(roots_.begin(), roots_.end(), [](const MediaFolder& a, const MediaFolder& b) {
         return finderLess(lastPathComponent(a.path), lastPathComponent(b.path));
     });
+    // A followed folder holds a file when it is the file's path itself, or the file's folder or one above
+    // it. The second doesn't depend on the file's name: it is worked out once per folder.
+    std::unordered_map<std::string_view, bool> heldBelow;
+    std::unordered_set<std::string_view> followed;
+    for (const MediaFolder& root : roots_) followed.insert(root.path);
     for (const MediaAsset& asset : project.assets) {
-        if (!folderContaining(project, asset.path)) continue;
         const std::size_t slash = asset.path.find_last_of('/');
-        place_.emplace(asset.id, slash == std::string::npos ? std::string() : asset.path.substr(0, slash));
+        bool held;
+        if (slash == std::string::npos || slash + 1 == asset.path.size()) {
+            held = folderContaining(project, asset.path) != nullptr;
+        } else {
+            const std::string_view folder(asset.path.data(), slash);
+            auto known = heldBelow.find(folder);
+            if (known == heldBelow.end()) {
+                const bool below = std::any_of(roots_.begin(), roots_.end(), [&](const MediaFolder& root) {
+                    return root.path != asset.path && pathIsInside(asset.path, root.path);
+                });
+                known = heldBelow.emplace(folder, below).first;
+            }
+            held = known->second || followed.count(asset.path) > 0;
+        }
+        if (held) place_.emplace(asset.id, slash == std::string::npos ? std::string() : asset.path.substr(0, slash));
     }
 }
 
@@ -85,23 +105,28 @@ const MediaFolder* MediaTree::rootContaining(const std::string& path) const {
     return innermostFolder(roots_, path);
 }
 
+bool MediaTree::holds(const Uuid& asset, const std::optional<std::string>& folder) const {
+    const auto placed = place_.find(asset);
+    return folder ? placed != place_.end() && placed->second == *folder : placed == place_.end();
+}
+
+bool MediaTree::holdsBelow(const Uuid& asset, const std::string& folder) const {
+    const auto placed = place_.find(asset);
+    return placed != place_.end() && pathIsInside(placed->second, folder);
+}
+
 std::vector<MediaAsset> MediaTree::assetsIn(const std::optional<std::string>& folder,
                                             const SharedList<MediaAsset>& assets) const {
     std::vector<MediaAsset> in;
-    for (const MediaAsset& asset : assets) {
-        auto placed = place_.find(asset.id);
-        const bool here = folder ? placed != place_.end() && placed->second == *folder : placed == place_.end();
-        if (here) in.push_back(asset);
-    }
+    for (const MediaAsset& asset : assets)
+        if (holds(asset.id, folder)) in.push_back(asset);
     return in;
 }
 
 std::vector<MediaAsset> MediaTree::assetsUnder(const std::string& folder, const SharedList<MediaAsset>& assets) const {
     std::vector<MediaAsset> under;
-    for (const MediaAsset& asset : assets) {
-        auto placed = place_.find(asset.id);
-        if (placed != place_.end() && pathIsInside(placed->second, folder)) under.push_back(asset);
-    }
+    for (const MediaAsset& asset : assets)
+        if (holdsBelow(asset.id, folder)) under.push_back(asset);
     return under;
 }
 

@@ -41,6 +41,10 @@ public:
     bool hasFolder(const std::string& folder) const;
     // The innermost root that holds the path (the first among equals); none outside every root.
     const MediaFolder* rootContaining(const std::string& path) const;
+    // Whether the asset lies directly in the folder (none: at the top level, in no followed folder).
+    bool holds(const Uuid& asset, const std::optional<std::string>& folder) const;
+    // Whether the asset lies in the folder or in any folder below it.
+    bool holdsBelow(const Uuid& asset, const std::string& folder) const;
     // The assets directly in the folder (none: at the top level), in the list's order.
     std::vector<MediaAsset> assetsIn(const std::optional<std::string>& folder, const SharedList<MediaAsset>& assets) const;
     // The assets in the folder or in any folder below it, in the list's order.

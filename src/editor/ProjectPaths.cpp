@@ -84,8 +84,10 @@ bool isFolderOnDisk(const std::string& path) { return existsAt(path, true); }
 
 bool pathIsInside(const std::string& path, const std::string& folder) {
     if (path == folder) return true;
-    const std::string prefix = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+    // Below it: the folder, then "/" unless the folder ends in one, then at least one more character.
+    const bool slashed = !folder.empty() && folder.back() == '/';
+    const std::size_t prefix = folder.size() + (slashed ? 0 : 1);
+    return path.size() > prefix && path.compare(0, folder.size(), folder) == 0 && (slashed || path[folder.size()] == '/');
 }
 
 const MediaFolder* folderContaining(const Project& project, const std::string& path) {

@@ -277,7 +277,7 @@ void LibraryCanvas::paintAsset(QPainter& painter, const Cell& cell, const Librar
                                bool hovering) const {
     const bool list = layout_ == MediaLayout::list;
     const bool isPicked = picked(cell.pick);
-    const MediaAsset& asset = item.asset;
+    const MediaAsset& asset = *item.asset;
     const QColor fill = isPicked  ? Palette::inkColor(0.12)
                         : hovering ? hoverFade_->blend(Qt::transparent, Palette::inkColor(Palette::current().hoverAlpha))
                                    : QColor(Qt::transparent);
@@ -512,15 +512,15 @@ void LibraryCanvas::hover(std::optional<QPointF> point) {
     // Scrubbing: a video's picture under the pointer; other kinds, missing media and empty lengths do nothing.
     const LibraryListing::Item* item =
         index >= 0 && cells_[std::size_t(index)].item >= 0 ? &listing_->assets[std::size_t(cells_[std::size_t(index)].item)] : nullptr;
-    const bool scrubbable = item && item->asset.kind == MediaKind::video && item->asset.duration > 0 &&
-                            !offline(item->asset) && cells_[std::size_t(index)].thumb.contains(*point);
+    const bool scrubbable = item && item->asset->kind == MediaKind::video && item->asset->duration > 0 &&
+                            !offline(*item->asset) && cells_[std::size_t(index)].thumb.contains(*point);
     if (!scrubbable) {
-        if (scrub_ && (!item || item->asset.id != scrub_->asset || item->asset.kind == MediaKind::video)) endScrub();
+        if (scrub_ && (!item || item->asset->id != scrub_->asset || item->asset->kind == MediaKind::video)) endScrub();
         return;
     }
-    if (scrub_ && scrub_->asset != item->asset.id) endScrub();
+    if (scrub_ && scrub_->asset != item->asset->id) endScrub();
     const QRectF thumb = cells_[std::size_t(index)].thumb;
-    const MediaAsset asset = item->asset;
+    const MediaAsset asset = *item->asset;
     const LibraryText::ScrubStep step = LibraryText::scrubStep(point->x() - thumb.left(), thumb.width(), asset.duration);
     scrub_ = Scrub{asset.id, step.x};
     if (auto strip = editor_.media().stripImage(asset, step.fraction)) {
@@ -573,8 +573,8 @@ void LibraryCanvas::showItemMenu(const Cell& cell, const QPoint& global) {
         const LibraryListing::Item* item = listing_->asset(cell.pick.id);
         if (!item) return delete menu;
         LibraryMenus::fillAssetMenu(*menu, editor_,
-                                    {item->asset, offline(item->asset), picked(cell.pick), count,
-                                     editor_.sequenceMatches(item->asset)});
+                                    {*item->asset, offline(*item->asset), picked(cell.pick), count,
+                                     editor_.sequenceMatches(*item->asset)});
         break;
     }
     case MediaPick::Kind::folder:
@@ -608,7 +608,7 @@ QString LibraryCanvas::toolTipAt(QPointF point) const {
     case MediaPick::Kind::asset:
         if (layout_ != MediaLayout::list) return {};
         if (const LibraryListing::Item* item = listing_->asset(cell.pick.id))
-            return LibraryText::plainToolTip(LibraryText::assetDescription(item->asset));
+            return LibraryText::plainToolTip(LibraryText::assetDescription(*item->asset));
         return {};
     case MediaPick::Kind::folder:
         return LibraryText::plainToolTip(LibraryText::folderHelp(LibraryText::folderName(cell.pick.path), cell.missing,

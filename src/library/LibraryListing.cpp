@@ -18,28 +18,29 @@ LibraryListing LibraryListing::derive(const Project& project, const std::optiona
     LibrarySearch::Cache ownCache(false);
     if (!cache) cache = &ownCache;
 
+    // A search at the top level goes through every asset of the project, a search in a folder through
+    // those in it or below, the listing without a search through those directly in the open folder.
+    const auto inScope = [&](const MediaAsset& asset) {
+        if (!searching) return tree.holds(asset.id, listing.openFolder);
+        return !listing.openFolder || tree.holdsBelow(asset.id, *listing.openFolder);
+    };
+    // The assets that pass first, then their items, made at once in a list of the right size.
+    std::vector<std::size_t> passed;
+    for (std::size_t i = 0; i < project.assets.size(); ++i)
+        if (inScope(project.assets[i]) && listing.search.matches(project.assets[i], sources, *cache)) passed.push_back(i);
     // A library has far fewer folders than assets: each folder's title is made once.
     std::unordered_map<std::string_view, std::string> titles;
-    const auto list = [&](const MediaAsset& asset) {
-        if (!listing.search.matches(asset, sources, *cache)) return;
-        Item item{asset, std::nullopt};
-        if (searching) {
-            const auto placed = tree.place().find(asset.id);
-            if (placed != tree.place().end() && (!listing.openFolder || placed->second != *listing.openFolder)) {
-                auto title = titles.find(placed->second);
-                if (title == titles.end()) title = titles.emplace(placed->second, tree.folderTitle(placed->second)).first;
-                item.place = title->second;
-            }
+    listing.assets.reserve(passed.size());
+    for (const std::size_t i : passed) {
+        Item& item = listing.assets.emplace_back(Item{project.assets.shared(i), std::nullopt});
+        if (!searching) continue;
+        const auto placed = tree.place().find(item.asset->id);
+        if (placed != tree.place().end() && (!listing.openFolder || placed->second != *listing.openFolder)) {
+            auto title = titles.find(placed->second);
+            if (title == titles.end()) title = titles.emplace(placed->second, tree.folderTitle(placed->second)).first;
+            item.place = title->second;
         }
-        listing.assets.push_back(std::move(item));
-    };
-    // A search at the top level goes through every asset; only those shown are copied.
-    if (searching && !listing.openFolder)
-        for (const MediaAsset& asset : project.assets) list(asset);
-    else
-        for (const MediaAsset& asset : searching ? tree.assetsUnder(*listing.openFolder, project.assets)
-                                                 : tree.assetsIn(listing.openFolder, project.assets))
-            list(asset);
+    }
     if (!searching) listing.folders = tree.childFolders(listing.openFolder);
     if (!searching && !listing.openFolder) listing.incoming = incomingFiles;
 
@@ -51,7 +52,7 @@ LibraryListing LibraryListing::derive(const Project& project, const std::optiona
 
     listing.order.reserve(listing.folders.size() + listing.assets.size() + listing.incoming.size());
     for (const std::string& folder : listing.folders) listing.order.push_back(MediaPick::folder(folder));
-    for (const Item& item : listing.assets) listing.order.push_back(MediaPick::asset(item.asset.id));
+    for (const Item& item : listing.assets) listing.order.push_back(MediaPick::asset(item.asset->id));
     for (const Uuid& id : listing.incoming) listing.order.push_back(MediaPick::incoming(id));
     listing.emptyLibrary = project.assets.empty() && listing.folders.empty() && incomingFiles.empty();
     return listing;
@@ -61,13 +62,13 @@ const std::optional<Transcript::Snippet>& LibraryListing::snippet(std::size_t it
     static const std::optional<Transcript::Snippet> none;
     if (!showsSnippets() || item >= assets.size()) return none;
     if (snippets.size() != assets.size()) snippets.resize(assets.size());
-    if (!snippets[item]) snippets[item] = search.snippet(assets[item].asset, sources);
+    if (!snippets[item]) snippets[item] = search.snippet(*assets[item].asset, sources);
     return *snippets[item];
 }
 
 const LibraryListing::Item* LibraryListing::asset(const Uuid& id) const {
     for (const Item& item : assets)
-        if (item.asset.id == id) return &item;
+        if (item.asset->id == id) return &item;
     return nullptr;
 }
 

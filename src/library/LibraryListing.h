@@ -24,7 +24,7 @@ namespace lumivane {
 // shown and the editor's value is left alone. Widget-free; main thread.
 struct LibraryListing {
     struct Item {
-        MediaAsset asset;
+        std::shared_ptr<const MediaAsset> asset;  // the project's own, shared (an edit copies it first)
         std::optional<std::string> place;  // the folder's title, for assets below the open folder
     };
 

@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+#include <string_view>
+
 #include "analysis/TextUnits.h"
 
 namespace lumivane {
@@ -45,17 +48,46 @@ void LibrarySearch::Cache::forgetReplacedWords() {
 const std::vector<std::uint32_t>* LibrarySearch::Cache::tagNames(const Uuid& asset, const Sources& sources) {
     if (keepsTags_)
         if (const auto found = tags_.find(asset); found != tags_.end()) return found->second ? &*found->second : nullptr;
-    const auto read = sources.sceneTags ? sources.sceneTags(asset) : std::nullopt;
+    const auto read = sources.sceneTags ? sources.sceneTags(asset) : nullptr;
     scratch_.clear();
     if (read)
         for (const SceneTags::Tag& tag : read->tags) {
-            const auto [known, added] = numbers_.try_emplace(tag.name, std::uint32_t(names_.size()));
-            if (added) names_.push_back(tag.name);
-            scratch_.push_back(known->second);
+            scratch_.push_back(number(tag.name));
         }
     if (!keepsTags_) return read ? &scratch_ : nullptr;
     const auto kept = tags_.emplace(asset, read ? std::optional(scratch_) : std::nullopt).first;
     return kept->second ? &*kept->second : nullptr;
+}
+
+std::uint32_t LibrarySearch::Cache::number(const std::string& name) {
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    if (slots_.empty()) slots_.assign(64, 0);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = slots_[at];
+        if (slot == 0) break;
+        if (hashes_[slot - 1] == hash && names_[slot - 1] == name) return slot - 1;
+    }
+    names_.push_back(name);
+    hashes_.push_back(hash);
+    if (names_.size() * 2 > slots_.size()) {
+        slots_.assign(slots_.size() * 2, 0);
+        mask = slots_.size() - 1;
+    } else {
+        // Only the new name needs a slot.
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask)
+            if (slots_[at] == 0) {
+                slots_[at] = std::uint32_t(names_.size());
+                return std::uint32_t(names_.size() - 1);
+            }
+    }
+    for (std::uint32_t n = 0; n < names_.size(); ++n)
+        for (std::size_t at = hashes_[n] & mask;; at = (at + 1) & mask)
+            if (slots_[at] == 0) {
+                slots_[at] = n + 1;
+                break;
+            }
+    return std::uint32_t(names_.size() - 1);
 }
 
 LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), query_(trimSpacesAndTabs(typed_)) {

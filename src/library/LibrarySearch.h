@@ -27,7 +27,8 @@ class LibrarySearch {
 public:
     // Where tags and transcripts come from (the media store and the transcript store in the program).
     struct Sources {
-        std::function<std::optional<SceneTags>(const Uuid&)> sceneTags;
+        // The asset's tags, shared with the store that keeps them; null for none.
+        std::function<std::shared_ptr<const SceneTags>(const Uuid&)> sceneTags;
         std::function<std::shared_ptr<const Transcript>(const MediaAsset&)> transcript;
         // The search text (Transcript::searchText) of the asset's transcript, from a source that keeps it
         // made with the transcript, as the transcript store does; null without a transcript. Without it,
@@ -66,9 +67,16 @@ public:
         bool keepsTags_;
         std::unordered_map<Uuid, std::optional<std::vector<std::uint32_t>>> tags_;
         std::vector<std::uint32_t> scratch_;  // the last asset's numbers, when tags are not kept
-        // Every tag name met, numbered in order (kept when tags are forgotten: numbers never change).
+        // The tag name's number, given the next one when it is new.
+        std::uint32_t number(const std::string& name);
+
+        // Every tag name met, numbered in order (kept when tags are forgotten: numbers never change), with
+        // its hash. A first search numbers every tag of every asset, so the names are found through an
+        // open table (a power of two long, at most half full, probed one slot on) of numbers plus one,
+        // 0 for an empty slot.
         std::vector<std::string> names_;
-        std::unordered_map<std::string, std::uint32_t> numbers_;
+        std::vector<std::size_t> hashes_;
+        std::vector<std::uint32_t> slots_;
     };
 
     explicit LibrarySearch(std::string typed);

@@ -231,7 +231,7 @@ void LibraryView::refreshNow() {
         // until a transcript may have appeared.
         if (!search_.empty()) Transcripts::shared().checkCacheFolder();
         const LibrarySearch::Sources sources{
-            [&media](const Uuid& id) { return MediaAnalysis::sceneTags(media, id); },
+            [&media](const Uuid& id) { return MediaAnalysis::sharedSceneTags(media, id); },
             [&media](const MediaAsset& asset) { return MediaAnalysis::transcript(media, asset); },
             [&media](const MediaAsset& asset) { return MediaAnalysis::transcriptSearchText(media, asset); }};
         listing_ = std::make_shared<const LibraryListing>(

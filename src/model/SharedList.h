@@ -48,6 +48,8 @@ public:
     bool empty() const { return size() == 0; }
 
     const T& operator[](std::size_t i) const { return *(*storage_)[i]; }
+    // Element i itself, shared: it stays as it is when the list is written later (an edit copies it first).
+    std::shared_ptr<const T> shared(std::size_t i) const { return (*storage_)[i]; }
     const T& front() const { return *storage_->front(); }
     const T& back() const { return *storage_->back(); }
     const_iterator begin() const { return storage_ ? const_iterator(storage_->cbegin()) : const_iterator(); }

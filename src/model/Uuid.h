@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace lumivane {
 
@@ -29,9 +31,27 @@ public:
     const Bytes& bytes() const { return bytes_; }
     bool isNil() const { return *this == Uuid(); }
 
-    friend constexpr auto operator<=>(const Uuid&, const Uuid&) = default;
+    // Byte by byte from the first, compared as two big-endian words: maps keyed by ids compare often.
+    friend constexpr std::strong_ordering operator<=>(const Uuid& a, const Uuid& b) {
+        if (const auto high = word(a.bytes_, 0) <=> word(b.bytes_, 0); high != 0) return high;
+        return word(a.bytes_, 8) <=> word(b.bytes_, 8);
+    }
+    friend constexpr bool operator==(const Uuid&, const Uuid&) = default;
 
 private:
+    static constexpr std::uint64_t word(const Bytes& bytes, std::size_t at) {
+        if (!std::is_constant_evaluated()) {
+            // One load and, on little-endian machines, one byte swap.
+            std::uint64_t loaded;
+            std::memcpy(&loaded, bytes.data() + at, 8);
+            if constexpr (std::endian::native == std::endian::little) loaded = __builtin_bswap64(loaded);
+            return loaded;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < 8; ++i) value = (value << 8) | bytes[at + i];
+        return value;
+    }
+
     Bytes bytes_{};
 };
 

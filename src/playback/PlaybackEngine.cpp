@@ -221,9 +221,13 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
     renderSize_ = {picture->videoComposition.renderWidth, picture->videoComposition.renderHeight};
     const std::uint64_t newSignature = picture->signature;
 
+    // A new look for the same timeline. A playing player, and a spare (not on screen yet), play out the
+    // frames they have made in the old one: made again, they would send the readers back to read from a
+    // keyframe, and the picture would wait for them.
+    using Composed = av::PlayerItem::Composed;
     if (handingOff_) {
         if (spareSignature_ == newSignature && spare_->currentItem()) {
-            spare_->currentItem()->setVideoComposition(picture->videoComposition);
+            spare_->currentItem()->setVideoComposition(picture->videoComposition, Composed::keep);
             emit loaded();
             return;
         }
@@ -235,9 +239,10 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         // Paused with no seek in flight, the seek below asks for the frame: asked for twice, it would be
         // composed twice.
         const bool seekFollows = player_->rate() == 0 && !isSeeking_;
-        player_->currentItem()->setVideoComposition(picture->videoComposition, !seekFollows);
+        player_->currentItem()->setVideoComposition(
+            picture->videoComposition, player_->rate() != 0 ? Composed::keep : seekFollows ? Composed::drop : Composed::remake);
         if (spareSignature_ == signature_ && spare_->currentItem())
-            spare_->currentItem()->setVideoComposition(picture->videoComposition);
+            spare_->currentItem()->setVideoComposition(picture->videoComposition, Composed::keep);
         if (player_->rate() == 0) refresh(time);
         emit loaded();
         return;
@@ -323,6 +328,7 @@ bool PlaybackEngine::beginHandoff(std::shared_ptr<av::PlayerItem> item, std::uin
     spare_->replaceCurrentItem(item);
     const double lead = handoffLead(handoffPrep_);
     spare_->seek(t + lead + tuning::handoffSeekExtra, 0, 0, nullptr);
+    handoffBegan_ = hostNow();
     spareOutput_ = item;
     spareSignature_ = signature;
     handingOff_ = true;
@@ -332,7 +338,10 @@ bool PlaybackEngine::beginHandoff(std::shared_ptr<av::PlayerItem> item, std::uin
 
 void PlaybackEngine::prepareHandoff(std::shared_ptr<av::PlayerItem> item, std::uint64_t generation, double end, int polls) {
     if (priming_ != generation) return;
-    if (!spare_->isReadyToPlay() || spare_->currentItem() != item) {
+    // Ready once its first seek has landed: its readers have read from the keyframe before the playhead
+    // and stand there, and what follows reads on from there. Sought again before, they would read that
+    // stretch a second time.
+    if (!spare_->isReadyToPlay() || spare_->currentItem() != item || spare_->isSeeking()) {
         if (polls >= tuning::handoffPolls) {
             completeHandoff();
             return;
@@ -349,41 +358,50 @@ void PlaybackEngine::handoffAttempt(std::uint64_t generation, double end, double
         completeHandoff();
         return;
     }
-    const double t0 = hostNow();
     const double t = player_->currentTime();
     if (!(end - 0.1 > t + lead)) {
         completeHandoff();
         return;
     }
+    // The first attempt starts the spare where its first seek put it while that still lies far enough
+    // ahead; the time it needed is then the whole preparation's, from the hand-off's beginning.
+    const double standing = spare_->currentTime();
+    const bool stays = attempts == 0 && standing >= t + lead && end - 0.1 > standing;
+    const double at = stays ? standing : t + lead;
+    const double t0 = stays ? handoffBegan_ : hostNow();
     std::weak_ptr<bool> alive = alive_;
-    spare_->seek(t + lead, 0, 0, [this, alive, generation, end, lead, attempts, t0, t](bool seeked) {
+    auto start = [this, alive, generation, end, lead, attempts, t0, at](bool prerolled) {
+        if (!alive.lock() || priming_ != generation) return;
+        if (!prerolled || player_->rate() == 0) {
+            completeHandoff();
+            return;
+        }
+        handoffPrep_ = std::min(hostNow() - t0, tuning::handoffPrepCap);
+        const auto mapped = player_->hostTime(at);
+        const double now = hostNow();
+        const double h = mapped ? *mapped : now + (at - player_->currentTime());
+        if (std::isfinite(h) && h - now > tuning::handoffMinAhead) {
+            spare_->setRate(1.0, at, h);
+            swapAt_ = h;
+            return;
+        }
+        if (attempts + 1 < tuning::handoffAttempts) {
+            handoffAttempt(generation, end, lead * 2, attempts + 1);
+            return;
+        }
+        completeHandoff();
+    };
+    if (stays) {
+        spare_->preroll(std::move(start));
+        return;
+    }
+    spare_->seek(at, 0, 0, [this, alive, generation, start = std::move(start)](bool seeked) mutable {
         if (!alive.lock() || priming_ != generation) return;
         if (!seeked) {
             completeHandoff();
             return;
         }
-        spare_->preroll([this, alive, generation, end, lead, attempts, t0, t](bool prerolled) {
-            if (!alive.lock() || priming_ != generation) return;
-            if (!prerolled || player_->rate() == 0) {
-                completeHandoff();
-                return;
-            }
-            handoffPrep_ = std::min(hostNow() - t0, tuning::handoffPrepCap);
-            const double at = t + lead;
-            const auto mapped = player_->hostTime(at);
-            const double now = hostNow();
-            const double h = mapped ? *mapped : now + (at - player_->currentTime());
-            if (std::isfinite(h) && h - now > tuning::handoffMinAhead) {
-                spare_->setRate(1.0, at, h);
-                swapAt_ = h;
-                return;
-            }
-            if (attempts + 1 < tuning::handoffAttempts) {
-                handoffAttempt(generation, end, lead * 2, attempts + 1);
-                return;
-            }
-            completeHandoff();
-        });
+        spare_->preroll(std::move(start));
     });
 }
 
@@ -596,7 +614,7 @@ void PlaybackEngine::primeLoopSpare() {
         spareSignature_ = signature_;
     }
     if (item->videoComposition().instruction != current->videoComposition().instruction)
-        item->setVideoComposition(current->videoComposition());
+        item->setVideoComposition(current->videoComposition(), av::PlayerItem::Composed::drop);
     item->setForwardPlaybackEnd(loopSpan_->upper);
 
     const std::uint64_t generation = priming_;

@@ -241,6 +241,7 @@ private:
     std::optional<Retiring> retiring_;
     bool handingOff_ = false;
     double handoffPrep_;
+    double handoffBegan_ = 0;  // host time at which the hand-off under way began
     std::shared_ptr<const TimelineInstruction> instruction_;
     std::pair<double, double> renderSize_{1920, 1080};
 

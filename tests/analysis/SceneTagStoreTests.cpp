@@ -110,6 +110,13 @@ TEST_F(SceneTagStoreTest, LabelsInOrderStoresAndSaves) {
     EXPECT_FALSE(fresh.working());
     EXPECT_EQ(fresh.tags(b), store->tags(b));
     EXPECT_EQ(fresh.version(), 0);
+
+    // Shared reads hand out the one kept copy, read from the cache once.
+    const auto shared = fresh.sharedTags(c);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, *store->tags(c));
+    EXPECT_EQ(fresh.sharedTags(c), shared);
+    EXPECT_FALSE(fresh.sharedTags("/nowhere/never.mov"));
 }
 
 TEST_F(SceneTagStoreTest, ForgetDuringRunParksAndDropsTheResult) {

@@ -58,6 +58,20 @@ TEST(MediaTreeTest, TheShootFolderAsTheLibraryShowsIt) {
     EXPECT_FALSE(isHidden(p, shoot + "/B-roll/street-2.mp4"));
 }
 
+// Which assets the tree places, for paths that share a folder and odd ones: each as folderContaining says.
+TEST(MediaTreeTest, PlacesWhatAFollowedFolderHolds) {
+    Project p;
+    p.folders = SharedList<MediaFolder>{folderAt("/w/Shoot"), folderAt("/w/Other/"), folderAt("/w/Odd/file.mov")};
+    const Paths paths{"/w/Shoot/a.mov", "/w/Shoot/b.mov", "/w/Shoot2/c.mov", "/w/Shoot/B-roll/d.mov",
+                      "/w/Shoot//e.mov", "/w/Other/f.mov", "/w/Other", "/w/Odd/file.mov", "/w/Odd/other.mov",
+                      "/w/Odd/file.mov/g.mov", "/w/Shoot/", "loose.mov", "/w/h.mov"};
+    for (const std::string& path : paths) p.assets.push_back(assetAt(path));
+    const MediaTree tree(p);
+    for (const MediaAsset& asset : p.assets)
+        EXPECT_EQ(tree.place().count(asset.id) == 1, folderContaining(p, asset.path) != nullptr) << asset.path;
+    EXPECT_EQ(tree.place().size(), 7u);
+}
+
 TEST(MediaTreeTest, EmptyNestedAndNeighbouringFolders) {
     Project p;
     p.folders = SharedList<MediaFolder>{folderAt("/w/Take 10"), folderAt("/w/take 3"), folderAt("/w/Take 2"),

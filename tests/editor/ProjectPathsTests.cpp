@@ -64,7 +64,9 @@ TEST(ProjectPathsTest, FoldersHoldWhatLiesBelowThem) {
         bool inside;
     };
     for (const Case& c : std::vector<Case>{{"/a/b/c", "/a/b", true}, {"/a/bc", "/a/b", false}, {"/a/b", "/a/b", true},
-                                           {"/a/b/c", "/a/b/", true}, {"/a", "/a/b", false}})
+                                           {"/a/b/c", "/a/b/", true}, {"/a", "/a/b", false}, {"/a/b/", "/a/b", false},
+                                           {"/a/b//", "/a/b/", true}, {"/x", "/", true}, {"/", "/", true},
+                                           {"/x", "", true}, {"/", "", false}, {"", "", true}, {"/a/b", "/a/bc", false}})
         EXPECT_EQ(pathIsInside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
 
     Project p;

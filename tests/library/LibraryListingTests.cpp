@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <fstream>
 #include <vector>
@@ -42,9 +43,9 @@ protected:
     std::map<Uuid, std::shared_ptr<const Transcript>> transcripts;
     int transcriptReads = 0;
     LibrarySearch::Sources sources{
-        [this](const Uuid& id) -> std::optional<SceneTags> {
+        [this](const Uuid& id) -> std::shared_ptr<const SceneTags> {
             const auto found = tags.find(id);
-            return found == tags.end() ? std::nullopt : std::optional(found->second);
+            return found == tags.end() ? nullptr : std::make_shared<const SceneTags>(found->second);
         },
         [this](const MediaAsset& asset) -> std::shared_ptr<const Transcript> {
             ++transcriptReads;
@@ -142,8 +143,40 @@ TEST_F(LibraryListingTest, WordsMatchNamesThenSceneTags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::vector<std::string> shown;
-        for (const auto& item : derive(std::nullopt, c.typed).assets) shown.push_back(item.asset.name);
+        for (const auto& item : derive(std::nullopt, c.typed).assets) shown.push_back(item.asset->name);
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// Every tag name gets one number however many names there are (the table grows past its first size
+// several times here) and reads back from it, in a cache that keeps tags and in one that doesn't.
+TEST(LibrarySearchCacheTest, EveryTagNameKeepsOneNumber) {
+    std::map<Uuid, std::shared_ptr<const SceneTags>> tags;
+    for (int a = 0; a < 300; ++a) {
+        SceneTags scene;
+        for (int t = 0; t < 3; ++t) scene.tags.push_back({"tag " + std::to_string((a * 7 + t * 13) % 500), 0.9, {1.0}});
+        tags[Uuid::random()] = std::make_shared<const SceneTags>(std::move(scene));
+    }
+    const LibrarySearch::Sources sources{[&](const Uuid& id) { return tags.at(id); }, nullptr};
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "kept" : "one search");
+        LibrarySearch::Cache cache(keeps);
+        std::map<std::string, std::uint32_t> numbers;
+        std::set<std::uint32_t> given;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& [id, scene] : tags) {
+                const std::vector<std::uint32_t>* names = cache.tagNames(id, sources);
+                ASSERT_TRUE(names);
+                ASSERT_EQ(names->size(), scene->tags.size());
+                for (std::size_t k = 0; k < names->size(); ++k) {
+                    const std::string& name = scene->tags[k].name;
+                    EXPECT_EQ(cache.tagName((*names)[k]), name);
+                    EXPECT_EQ(numbers.try_emplace(name, (*names)[k]).first->second, (*names)[k]) << name;
+                    given.insert((*names)[k]);
+                }
+            }
+        EXPECT_GT(numbers.size(), 200u);
+        EXPECT_EQ(given.size(), numbers.size()) << "two names share a number";
     }
 }
 
@@ -167,7 +200,7 @@ TEST_F(LibraryListingTest, PhrasesMatchWhatIsSaidAndGiveTheSnippet) {
         SCOPED_TRACE(c.typed);
         const LibraryListing listing = derive(std::nullopt, c.typed);
         std::vector<std::string> shown;
-        for (const auto& item : listing.assets) shown.push_back(item.asset.name);
+        for (const auto& item : listing.assets) shown.push_back(item.asset->name);
         EXPECT_EQ(shown, c.shown);
         if (!listing.assets.empty()) {
             ASSERT_TRUE(listing.snippet(0));
@@ -189,7 +222,7 @@ TEST_F(LibraryListingTest, SpokenWordsAreKeptUntilTheStoreReplacesTheirTranscrip
     transcripts[beach] = std::make_shared<const Transcript>(said("hello there"));
     const auto shown = [&] {
         std::vector<std::string> names;
-        for (const auto& item : derive(std::nullopt, "\"thank you\"").assets) names.push_back(item.asset.name);
+        for (const auto& item : derive(std::nullopt, "\"thank you\"").assets) names.push_back(item.asset->name);
         return names;
     };
     EXPECT_EQ(shown(), std::vector<std::string>{"interview"});
@@ -229,7 +262,7 @@ TEST_F(LibraryListingTest, SearchTextsKeptByTheStoreListWhatTheWordsSay) {
     const LibrarySearch::Sources plain{sources.sceneTags, transcriptOf};
     const auto names = [](const LibraryListing& listing) {
         std::vector<std::string> shown;
-        for (const auto& item : listing.assets) shown.push_back(item.asset.name);
+        for (const auto& item : listing.assets) shown.push_back(item.asset->name);
         return shown;
     };
 
@@ -264,7 +297,7 @@ TEST_F(LibraryListingTest, SearchTextsKeptByTheStoreListWhatTheWordsSay) {
         EXPECT_EQ(names(fromStore), c.shown);
         EXPECT_EQ(names(fromWords), c.shown);
         for (std::size_t i = 0; i < fromStore.assets.size() && !fromStore.search.phrases().empty(); ++i) {
-            const auto words = store.transcript(fromStore.assets[i].asset.path);
+            const auto words = store.transcript(fromStore.assets[i].asset->path);
             ASSERT_TRUE(words);
             for (const std::string& phrase : fromStore.search.phrases())
                 EXPECT_TRUE(Transcript::containsPhrase(phrase, true, words->words)) << phrase;
@@ -300,7 +333,7 @@ TEST_F(LibraryListingTest, PlacesNameTheFolderOfAssetsBelowTheOpenOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed + " in " + c.folder.value_or("top"));
         std::map<std::string, std::string> places;
-        for (const auto& item : derive(c.folder, c.typed).assets) places[item.asset.name] = item.place.value_or("");
+        for (const auto& item : derive(c.folder, c.typed).assets) places[item.asset->name] = item.place.value_or("");
         EXPECT_EQ(places, c.places);
     }
 }

@@ -201,7 +201,7 @@ TEST_F(LibraryViewTest, TypingFiltersAndEscapeClears) {
     type("clip 1");
     EXPECT_EQ(view->search(), "clip 1");
     std::vector<std::string> names;
-    for (const auto& item : view->listing().assets) names.push_back(item.asset.name);
+    for (const auto& item : view->listing().assets) names.push_back(item.asset->name);
     EXPECT_EQ(names, (std::vector<std::string>{"clip 1", "clip 10", "clip 11", "clip 12", "clip 13", "clip 14"}));
     EXPECT_TRUE(view->listing().folders.empty());
     EXPECT_TRUE(view->listing().incoming.empty());

@@ -27,6 +27,26 @@ TEST(Uuid, RefusesMalformedText) {
     }
 }
 
+// Ids order byte by byte from the first, as their text does.
+TEST(Uuid, OrdersByItsBytesFromTheFirst) {
+    const char* ascending[] = {"00000000-0000-0000-0000-000000000000", "00000000-0000-0000-0000-000000000001",
+                               "00000000-0000-0000-0000-0000000000FF", "00000000-0000-0000-0100-000000000000",
+                               "00000000-0000-0000-FF00-000000000000", "00000000-0000-0001-0000-000000000000",
+                               "00000001-0000-0000-0000-000000000000", "7FFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+                               "80000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFE",
+                               "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"};
+    for (std::size_t i = 0; i < std::size(ascending); ++i)
+        for (std::size_t j = 0; j < std::size(ascending); ++j) {
+            const Uuid a = *Uuid::parse(ascending[i]), b = *Uuid::parse(ascending[j]);
+            EXPECT_EQ(a <=> b, i <=> j) << ascending[i] << " and " << ascending[j];
+            EXPECT_EQ(a == b, i == j);
+        }
+    for (int n = 0; n < 200; ++n) {
+        const Uuid a = Uuid::random(), b = Uuid::random();
+        EXPECT_EQ(a < b, a.string() < b.string());
+    }
+}
+
 TEST(Uuid, PlaceholdersAreFixedAndNeverMadeForTracks) {
     EXPECT_EQ(newVideoTrackID.string(), "00000000-0000-0000-0000-0000000000A1");
     EXPECT_EQ(newAudioTrackID.string(), "00000000-0000-0000-0000-0000000000A2");

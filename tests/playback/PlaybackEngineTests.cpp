@@ -378,6 +378,74 @@ TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {
     }
 }
 
+// A new look on the timeline that plays (a grade; the editor also rebuilds so when something outside
+// the picture changes, a transcript's state, say) keeps the player's item and the frames it has made:
+// they play out, and the readers read on from where they stand. Made again, those frames would send
+// the readers back to the keyframe before them, and the picture would stand while they read up to it.
+TEST_F(PlaybackEngineTest, ANewLookWhilePlayingPlaysOutTheFramesMade) {
+    const auto path = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 320, 180, 30, 4), h264Options(90)));
+    Project p = oneClip(path);
+    engine->load(p, media, 0);
+    settle();
+    engine->play();
+    playFor(1.0);
+    const auto item = engine->player().currentItem();
+    ASSERT_TRUE(item);
+    const double t = engine->currentTime();
+    const double frame = 1 / p.fps;
+    // The frames ahead are made (the clock stands while the test waits).
+    ASSERT_TRUE(spinUntil([&] { return item->isComposed(t + (tuning::frameRingSize - 1) * frame); }));
+    const int seeks = item->readerSeeks();
+
+    ColorGrade grade;
+    grade.exposure = 0.8;
+    p.clips.edit(0).grade = grade;
+    engine->load(p, media, t);
+    ASSERT_EQ(engine->player().currentItem(), item) << "the same timeline keeps its item";
+    for (int k = 0; k < tuning::frameRingSize; ++k)
+        EXPECT_TRUE(item->isComposed(t + k * frame)) << "frame " << k << " ahead is still there to show";
+    playFor(0.5);
+    EXPECT_TRUE(spinUntil([&] { return item->isComposed(engine->currentTime()); }));
+    EXPECT_EQ(item->readerSeeks(), seeks) << "the readers read on without going back";
+}
+
+// The spare of a hand-off is sought once, to a little ahead of the playhead, and started from where
+// that seek put it while it still lies ahead: its readers read from the keyframe before it once. (Sought
+// again before the first seek had landed, they read from the keyframe a second time.) A new look for
+// the timeline being handed over plays out what the spare has made, as the player does.
+TEST_F(PlaybackEngineTest, TheSpareIsSoughtOnceAndKeepsWhatItMade) {
+    const auto path = fixtures->get("long-gop.mp4", joined(videoInput("testsrc2", 320, 180, 30, 4), h264Options(90)));
+    Project p = oneClip(path);
+    addPhantomVideo(p, 3, 0.5);
+    engine->load(p, media, 0);
+    settle();
+    engine->play();
+    playFor(1.0);
+
+    p.clips.edit(1).start = 3.2;  // the picture's layout changes
+    engine->load(p, media, engine->currentTime());
+    ASSERT_TRUE(engine->handingOff());
+    EXPECT_EQ(engine->spare().seekCount(), 1);
+    ASSERT_TRUE(spinUntil([&] { return engine->swapAt().has_value(); }));
+    EXPECT_EQ(engine->spare().seekCount(), 1) << "started where its first seek put it";
+    const auto spareItem = engine->spare().currentItem();
+    ASSERT_TRUE(spareItem);
+    EXPECT_EQ(spareItem->readerSeeks(), 1);
+    const double at = engine->spare().currentTime();
+    ASSERT_TRUE(spinUntil([&] { return spareItem->isComposed(at + (tuning::frameRingSize - 1) / p.fps); }));
+
+    ColorGrade grade;
+    grade.exposure = 0.8;
+    p.clips.edit(0).grade = grade;
+    engine->load(p, media, engine->currentTime());
+    EXPECT_TRUE(engine->handingOff());
+    EXPECT_TRUE(spareItem->isComposed(at)) << "the frame the spare starts with is still there";
+    playFor(*engine->swapAt() - time.now() + 0.1);
+    EXPECT_FALSE(engine->handingOff());
+    EXPECT_EQ(engine->player().currentItem(), spareItem);
+    EXPECT_EQ(spareItem->readerSeeks(), 1) << "its readers read on from where they stood";
+}
+
 TEST_F(PlaybackEngineTest, EditNearTheEndReplacesTheItemDirectly) {
     Project p = solids(3);
     addPhantomVideo(p, 0, 1);

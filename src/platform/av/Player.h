@@ -53,6 +53,8 @@ public:
     // done(true) once the frame at the current position is composed (false when overtaken).
     void preroll(std::function<void(bool)> done);
     bool isReadyToPlay() const { return item_ != nullptr; }
+    // Whether a seek waits for the frame at its target.
+    bool isSeeking() const { return holding(); }
 
     // Called on the main thread when playing reaches the item's (forward) end; the player has paused.
     std::function<void(const std::shared_ptr<PlayerItem>&)> onItemEnd;

@@ -63,7 +63,13 @@ void PlayerItem::takeReadersFrom(PlayerItem& previous) {
 int PlayerItem::readerSeeks() const { return source_ ? source_->readerSeeks() : 0; }
 int PlayerItem::readerThreads() const { return source_ ? source_->readerThreads() : 0; }
 
-void PlayerItem::setVideoComposition(VideoComposition videoComposition, bool keepComposing) {
+void PlayerItem::setVideoComposition(VideoComposition videoComposition, Composed composed) {
+    // Frames kept must still fit: the same times and the same size.
+    if (composed == Composed::keep &&
+        !(videoComposition.frameDuration == videoComposition_.frameDuration &&
+          videoComposition.renderWidth == videoComposition_.renderWidth &&
+          videoComposition.renderHeight == videoComposition_.renderHeight))
+        composed = Composed::remake;
     videoComposition_ = std::move(videoComposition);
     // The new source reads on from where the old one's readers stand, and composes the frames it
     // composed last again from the pictures already read.
@@ -73,8 +79,13 @@ void PlayerItem::setVideoComposition(VideoComposition videoComposition, bool kee
     releaseSource();
     source_ = std::move(next);
     frameCount_ = source_->frameCount();
-    restart();
-    if (keepComposing && lastPrefetch_) prefetch(lastPrefetch_->first, lastPrefetch_->second);
+    if (composed == Composed::keep) {
+        dropRequests();
+    } else {
+        restart();
+        if (composed == Composed::drop) return;
+    }
+    if (lastPrefetch_) prefetch(lastPrefetch_->first, lastPrefetch_->second);
 }
 
 double PlayerItem::frameDuration() const {
@@ -99,12 +110,17 @@ std::int64_t PlayerItem::frameIndex(double time) const {
 }
 
 void PlayerItem::restart() {
+    dropRequests();
+    std::lock_guard guard(ring_->lock);
+    ring_->frames.clear();
+    lastCopied_.reset();
+}
+
+void PlayerItem::dropRequests() {
     if (source_) source_->cancelAllPending();
     std::lock_guard guard(ring_->lock);
     ++ring_->generation;
-    ring_->frames.clear();
     ring_->requested.clear();
-    lastCopied_.reset();
 }
 
 void PlayerItem::request(std::int64_t index) {
@@ -154,14 +170,9 @@ void PlayerItem::prefetch(double time, bool playing) {
         behind = !ring_->requested.empty() &&
                  *ring_->requested.begin() + static_cast<std::int64_t>(tuning::staleFrames) < first;
     }
-    if (behind) {
-        // Composing has fallen behind the play position: drop the requests that would come too late and
-        // ask for what plays next, rather than compose frames nobody will see.
-        source_->cancelAllPending();
-        std::lock_guard guard(ring_->lock);
-        ++ring_->generation;
-        ring_->requested.clear();
-    }
+    // Composing has fallen behind the play position: drop the requests that would come too late and ask
+    // for what plays next, rather than compose frames nobody will see.
+    if (behind) dropRequests();
     {
         std::lock_guard guard(ring_->lock);
         for (std::int64_t n = first; n < last; ++n)

@@ -39,9 +39,17 @@ public:
 
     const std::shared_ptr<const Composition>& composition() const { return composition_; }
     const VideoComposition& videoComposition() const { return videoComposition_; }
-    // A new look on the same media: frames made from now on use it; the ring starts again. The frames
-    // last asked for are asked for again, unless !keepComposing (the caller is about to seek).
-    void setVideoComposition(VideoComposition videoComposition, bool keepComposing = true);
+    // What a new look does with the frames made in the old one.
+    enum class Composed {
+        remake,  // dropped, and those last asked for asked for again: a standing picture shows the look
+        drop,    // dropped, nothing asked for: the caller is about to seek
+        keep,    // kept, to play out until the first one in the new look follows them; those still being
+                 // made are asked for anew. Made again, the frames made already would take the readers
+                 // back to pictures they have passed, which they read again from a keyframe meanwhile.
+                 // (A new frame rate or size remakes them.)
+    };
+    // A new look on the same media: frames made from now on use it.
+    void setVideoComposition(VideoComposition videoComposition, Composed composed = Composed::remake);
 
     // Item seconds at which playing forward stops (the loop end); none: the end of the item.
     void setForwardPlaybackEnd(std::optional<double> end) { forwardEnd_ = end; }
@@ -86,6 +94,8 @@ private:
     PlayerItem(std::shared_ptr<const Composition> composition, VideoComposition videoComposition,
                CompositionFrameSource::Options options);
     void request(std::int64_t index);
+    // Cancels the frames asked for and not made yet; those made stay.
+    void dropRequests();
     void releaseSource();
 
     std::shared_ptr<const Composition> composition_;

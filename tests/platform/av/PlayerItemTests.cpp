@@ -95,6 +95,44 @@ TEST(PlayerItemTest, LaggingFramesKeepTheNewestOnShowAndSkipAhead) {
     EXPECT_LE(composed, 2 + 1 + 8 + 1);  // 0, 1, at most the one under way, the new window
 }
 
+// A new look and the frames made in the old one: kept ones stay to be shown at once (the new
+// compositor makes nothing yet), unless the frame rate or size changed; remade and dropped ones go.
+TEST(PlayerItemTest, ANewLookKeepsOrDropsTheFramesMade) {
+    using Composed = PlayerItem::Composed;
+    struct Case {
+        const char* name;
+        Composed composed;
+        MediaTime frameDuration;
+        double width;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"kept", Composed::keep, MediaTime{1, 30}, 4, true},
+        {"kept, but another frame rate", Composed::keep, MediaTime{1, 25}, 4, false},
+        {"kept, but another size", Composed::keep, MediaTime{1, 30}, 8, false},
+        {"remade", Composed::remake, MediaTime{1, 30}, 4, false},
+        {"dropped", Composed::drop, MediaTime{1, 30}, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto compositor = std::make_shared<GatedCompositor>();
+        auto item = itemOf(compositor, 2);
+        compositor->open(1000);
+        item->prefetch(0, true);
+        ASSERT_TRUE(waitFor([&] { return item->isComposed(7 / 30.0); }));
+
+        auto held = std::make_shared<GatedCompositor>();
+        VideoComposition look = item->videoComposition();
+        look.compositor = held;
+        look.frameDuration = c.frameDuration;
+        look.renderWidth = c.width;
+        item->setVideoComposition(look, c.composed);
+        for (int n = 0; n < 8; ++n) EXPECT_EQ(item->isComposed(n / 30.0), c.kept) << "frame " << n;
+        held->open(1000);
+        if (c.composed != Composed::drop) EXPECT_TRUE(waitFor([&] { return item->isComposed(0); }));
+    }
+}
+
 // Playing while a seek waits for a frame that takes long to compose (one far from a keyframe): the
 // clock stands at the target, so the display asking for the frames due "now" never leaves the seek's
 // frame behind; the seek lands once it is composed and the clock runs from there.
