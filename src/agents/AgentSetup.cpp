@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How much of a setup command's output is kept: its first error line is what is shown.
+constexpr std::size_t toolOutputLimit = 64 * 1024;
+
 constexpr const char* kNotUTF8 =
     "Codex's config.toml isn't plain text Lumivane can read, so it was left alone; fix or remove that file, then "
     "try again.";
@@ -231,9 +234,26 @@ Task<Result<void>> AgentConnect::runClaudeCode(std::vector<std::string> argument
             process->deleteLater();
             done({status, std::move(output)});
         };
-        QObject::connect(process, &QProcess::finished, process, [process, end](int code, QProcess::ExitStatus how) {
-            const QByteArray bytes = process->readAll();
-            const std::string text = HTTPText::isUTF8(bytes.toStdString()) ? bytes.toStdString() : std::string();
+        // The output is taken as it comes and only its start kept (the rest read and dropped), so a tool
+        // that writes without end fills no memory; a line the cut went through is not kept.
+        struct Output {
+            std::string kept;
+            bool cut = false;
+        };
+        auto output = std::make_shared<Output>();
+        auto take = [process, output] {
+            const QByteArray chunk = process->readAll();
+            const std::size_t room = toolOutputLimit - output->kept.size();
+            const std::size_t size = static_cast<std::size_t>(chunk.size());
+            output->kept.append(chunk.constData(), std::min(room, size));
+            if (size > room) output->cut = true;
+        };
+        QObject::connect(process, &QProcess::readyRead, process, take);
+        QObject::connect(process, &QProcess::finished, process, [end, take, output](int code, QProcess::ExitStatus how) {
+            take();
+            std::string text = std::move(output->kept);
+            if (output->cut) text.erase(std::min(text.rfind('\n') + 1, text.size()));
+            if (!HTTPText::isUTF8(text)) text.clear();
             end(how == QProcess::NormalExit ? code : -1, text);
         });
         QObject::connect(process, &QProcess::errorOccurred, process, [process, end](QProcess::ProcessError error) {

@@ -275,6 +275,14 @@ TEST(AgentConnect, ClaudeCodeIsRegisteredWithTheKeyAndItsFirstErrorLineIsShown) 
     ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode), AgentConnect::State::failed("Error: no such server"));
 
+    // A tool that goes on writing: only its start is kept (what comes 8 MB later, not UTF-8, is never
+    // looked at), and the cut through a two-byte character leaves the error line readable.
+    h.executable(claude, "echo 'Error: flooded'\nhead -c 4000000 /dev/zero | tr '\\0' 'x' | sed 's/x/\xc3\xa9/g'\n"
+                         "printf '\\377'\nexit 1\n");
+    h.connect->disconnect(AgentApp::claudeCode);
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode), AgentConnect::State::failed("Error: flooded"));
+
     h.executable(claude, "exit 3\n");
     h.connect->disconnect(AgentApp::claudeCode);
     ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
