@@ -129,7 +129,9 @@ TEST(PlayerItemTest, ANewLookKeepsOrDropsTheFramesMade) {
         item->setVideoComposition(look, c.composed);
         for (int n = 0; n < 8; ++n) EXPECT_EQ(item->isComposed(n / 30.0), c.kept) << "frame " << n;
         held->open(1000);
-        if (c.composed != Composed::drop) EXPECT_TRUE(waitFor([&] { return item->isComposed(0); }));
+        if (c.composed != Composed::drop) {
+            EXPECT_TRUE(waitFor([&] { return item->isComposed(0); }));
+        }
     }
 }
 
