@@ -59,35 +59,28 @@ const std::vector<std::uint32_t>* LibrarySearch::Cache::tagNames(const Uuid& ass
     return kept->second ? &*kept->second : nullptr;
 }
 
+std::size_t LibrarySearch::Cache::slotFor(std::string_view name, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at] != 0 && !(hashes_[slots_[at] - 1] == hash && names_[slots_[at] - 1] == name)) at = (at + 1) & mask;
+    return at;
+}
+
 std::uint32_t LibrarySearch::Cache::number(const std::string& name) {
     const std::size_t hash = std::hash<std::string_view>{}(name);
     if (slots_.empty()) slots_.assign(64, 0);
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint32_t slot = slots_[at];
-        if (slot == 0) break;
-        if (hashes_[slot - 1] == hash && names_[slot - 1] == name) return slot - 1;
-    }
+    const std::size_t at = slotFor(name, hash);
+    if (slots_[at] != 0) return slots_[at] - 1;
     names_.push_back(name);
     hashes_.push_back(hash);
-    if (names_.size() * 2 > slots_.size()) {
-        slots_.assign(slots_.size() * 2, 0);
-        mask = slots_.size() - 1;
+    const auto count = std::uint32_t(names_.size());
+    if (std::size_t(count) * 2 <= slots_.size()) {
+        slots_[at] = count;
     } else {
-        // Only the new name needs a slot.
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask)
-            if (slots_[at] == 0) {
-                slots_[at] = std::uint32_t(names_.size());
-                return std::uint32_t(names_.size() - 1);
-            }
+        slots_.assign(slots_.size() * 2, 0);
+        for (std::uint32_t n = 0; n < count; ++n) slots_[slotFor(names_[n], hashes_[n])] = n + 1;
     }
-    for (std::uint32_t n = 0; n < names_.size(); ++n)
-        for (std::size_t at = hashes_[n] & mask;; at = (at + 1) & mask)
-            if (slots_[at] == 0) {
-                slots_[at] = n + 1;
-                break;
-            }
-    return std::uint32_t(names_.size() - 1);
+    return count - 1;
 }
 
 LibrarySearch::LibrarySearch(std::string typed) : typed_(std::move(typed)), query_(trimSpacesAndTabs(typed_)) {

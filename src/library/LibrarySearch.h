@@ -69,6 +69,8 @@ public:
         std::vector<std::uint32_t> scratch_;  // the last asset's numbers, when tags are not kept
         // The tag name's number, given the next one when it is new.
         std::uint32_t number(const std::string& name);
+        // The slot holding the name, or the empty one where it would go.
+        std::size_t slotFor(std::string_view name, std::size_t hash) const;
 
         // Every tag name met, numbered in order (kept when tags are forgotten: numbers never change), with
         // its hash. A first search numbers every tag of every asset, so the names are found through an

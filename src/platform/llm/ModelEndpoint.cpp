@@ -86,18 +86,15 @@ Result<ModelEndpoint::Exchange> ModelEndpoint::request(std::string_view path, co
     if (secure) QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
     else QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
     QObject::connect(socket.get(), &QIODevice::readyRead, &loop, take);
-    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&] {
+    // A failure to connect, a refusal, the server closing: what was read is all there is.
+    const auto ended = [&] {
         take();
         answer.closed();
         broken = true;
         loop.quit();
-    });
-    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, [&] {
-        take();
-        answer.closed();
-        broken = true;
-        loop.quit();
-    });
+    };
+    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, ended);
+    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, ended);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
