@@ -190,7 +190,8 @@ MainTask<Result<LocalRecipe>> LocalBrain::read(QString request, std::vector<Medi
         if (std::none_of(candidates.begin(), candidates.end(), [&](const MediaAsset& c) { return c.id == file.id; }))
             candidates.push_back(file);
 
-    if (const std::optional<std::string> reason = co_await unavailableReason(endpoint)) co_return failure(*reason);
+    if (const std::optional<std::string> reason = co_await unavailableReason(endpoint))
+        co_return Error{unavailableKind, *reason};
 
     const ordered messages = ordered::array(
         {{{"role", "system"},

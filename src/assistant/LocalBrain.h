@@ -38,6 +38,8 @@ struct LocalBrain {
         "Describing what you want needs an OpenAI-compatible model server on this computer.";
     // Begins the reply when the exchange fails; our own description of what went wrong follows.
     static constexpr std::string_view couldNotRead = "The model on this computer couldn't read that: ";
+    // The kind of read's error when the model can't be asked (every other failure is `failed`).
+    static constexpr ErrorKind unavailableKind = ErrorKind::notFound;
     static constexpr double answerSeconds = 120;
     static constexpr double probeSeconds = 3;
 
@@ -46,7 +48,8 @@ struct LocalBrain {
     // getting ready; anything but 200 with a JSON object: not a server we can use).
     static MainTask<std::optional<std::string>> unavailableReason(std::optional<ModelEndpoint> endpoint);
 
-    // The recipe the request asks for, or an error whose message is the sentence to show. The request is
+    // The recipe the request asks for, or an error whose message is the sentence to show: when the model
+    // can't be asked at all, of kind `unavailableKind` with unavailableReason's sentence. The request is
     // the plain text (mentions written out); `mentionedMedia` the @-mentioned media; `hasPictures` whether
     // the project has a video or image clip; the tags come through the lookup. Candidates and tags are
     // looked at before availability is asked; a failure changes nothing.

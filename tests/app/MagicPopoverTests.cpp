@@ -31,8 +31,11 @@
 #include "app/magic/PromptBox.h"
 #include "app/MagicPopoverSupport.h"
 #include "assistant/LocalBrain.h"
+#include "assistant/local/LocalRequest.h"
 #include "platform/desktop/DesktopOpener.h"
+#include "settings/Fonts.h"
 #include "settings/Glyph.h"
+#include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
@@ -304,6 +307,12 @@ TEST(MagicPopoverTest, AnAppsLogoIsItsEntrysIconElseOurSquare) {
 
 // --- The forms ----------------------------------------------------------------------------------------
 
+// Whether the Local form shows the model's notes ("On this computer").
+bool notesShown(const MagicPopover& popover) {
+    const auto notes = popover.findChildren<PlanNote*>();
+    return std::any_of(notes.begin(), notes.end(), [&](const PlanNote* note) { return note->isVisibleTo(&popover); });
+}
+
 TEST(MagicPopoverTest, TheLocalFormFollowsTheProjectAndTheModelsAvailability) {
     PopoverFixture f(audioOnlyProject());
     f.session->setTab(Tab::local);
@@ -331,15 +340,36 @@ TEST(MagicPopoverTest, TheLocalFormFollowsTheProjectAndTheModelsAvailability) {
     EXPECT_EQ(ideas->actions()[0]->text(), "Improve");
     ideas->close();
 
-    // The model off: its sentence stands in for the box; no Ideas, History or notes; Make it still sends.
+    // A model to ask: the box, its notes, no reason.
+    EXPECT_TRUE(popover.promptBox()->isVisibleTo(&popover));
+    ASSERT_NE(popover.reasonLabel(), nullptr);
+    EXPECT_FALSE(popover.reasonLabel()->isVisibleTo(&popover));
+    EXPECT_TRUE(notesShown(popover));
+
+    // The model off: the box stays (the rule readers need no model), the sentence that says why stands
+    // faint under it in place of the model's notes; Ideas and History as ever; Make it still sends.
     f.localReason = std::string(LocalBrain::offSentence);
     MagicPopover& off = f.open();
+    ASSERT_NE(off.promptBox(), nullptr);
+    EXPECT_TRUE(off.promptBox()->isVisibleTo(&off));
+    EXPECT_EQ(off.promptBox()->placeholder(), MagicPopover::localPlaceholder(true));
     ASSERT_NE(off.reasonLabel(), nullptr);
+    EXPECT_TRUE(off.reasonLabel()->isVisibleTo(&off));
     EXPECT_EQ(off.reasonLabel()->text().toStdString(), LocalBrain::offSentence);
-    EXPECT_EQ(off.promptBox(), nullptr);
-    EXPECT_EQ(off.ideasButton(), nullptr);
-    EXPECT_EQ(off.historyButton(), nullptr);
-    EXPECT_TRUE(off.findChildren<PlanNote*>().empty());
+    EXPECT_EQ(off.reasonLabel()->palette().color(QPalette::WindowText), Palette::textFaintColor());
+    EXPECT_EQ(off.reasonLabel()->font().pointSizeF(), interfaceFont(11).pointSizeF());
+    EXPECT_GE(off.reasonLabel()->mapTo(&off, QPoint(0, 0)).y(),
+              off.promptBox()->mapTo(&off, QPoint(0, off.promptBox()->height())).y())
+        << "under the box";
+    EXPECT_FALSE(notesShown(off));
+    ASSERT_NE(off.ideasButton(), nullptr);
+    ASSERT_NE(off.historyButton(), nullptr);
+    EXPECT_TRUE(off.ideasButton()->isVisibleTo(&off));
+    EXPECT_TRUE(off.historyButton()->isVisibleTo(&off));
+    QMenu* offIdeas = off.openIdeas();
+    ASSERT_NE(offIdeas, nullptr);
+    EXPECT_EQ(offIdeas->actions()[0]->text(), "Improve");
+    offIdeas->close();
     ASSERT_NE(off.primaryButton(), nullptr);
     EXPECT_TRUE(off.primaryButton()->isEnabled());
     QTest::mouseClick(off.primaryButton(), Qt::LeftButton);
@@ -355,9 +385,80 @@ TEST(MagicPopoverTest, TheProbesAnswerArrivesAfterTheFormShows) {
     options.localProbe = [&later] { return answered(later); };
     MagicPopover popover(*f.editor, *f.session, *f.connect, *f.server, [] {}, options);
     popover.show();
-    EXPECT_NE(popover.promptBox(), nullptr) << "the form shows while the probe runs";
-    ASSERT_TRUE(spinUntil([&] { return popover.reasonLabel() != nullptr; }));
+    PromptBox* box = popover.promptBox();
+    ASSERT_NE(box, nullptr) << "the form shows while the probe runs";
+    QTest::keyClicks(box->field(), QStringLiteral("zoom"));
+    ASSERT_TRUE(spinUntil([&] { return popover.reasonLabel() && popover.reasonLabel()->isVisible(); }));
     EXPECT_EQ(popover.reasonLabel()->text().toStdString(), LocalBrain::notReadySentence);
+    EXPECT_EQ(popover.promptBox(), box) << "the box the person types in stays";
+    EXPECT_EQ(box->text(), "zoom");
+    EXPECT_FALSE(notesShown(popover));
+
+    // The next opening finds the model: the line goes, the notes come back.
+    later.reset();
+    popover.hide();
+    popover.show();
+    ASSERT_TRUE(spinUntil([&] { return popover.reasonLabel() && !popover.reasonLabel()->isVisible(); }));
+    EXPECT_EQ(popover.promptBox(), box);
+    EXPECT_TRUE(notesShown(popover));
+}
+
+// Without a model the Local box still reaches the rule readers; what they don't take is answered with why.
+TEST(MagicPopoverTest, WithoutAModelTheLocalBoxStillEdits) {
+    PopoverFixture f(videoProject());
+    std::vector<std::string> lines;
+    LocalRunSetup setup;
+    setup.state = &f.magic;
+    setup.session = f.session.get();
+    setup.show = MagicShowSeam{};
+    setup.log.writer = [&lines](const std::string& line) { lines.push_back(line); };
+    LocalRequests requests(std::move(setup));
+    MagicPopover::localRequestHook() = [&requests](const QString& request, EditorModel& editor) {
+        requests.start(request, editor);
+    };
+    f.session->setTab(Tab::local);
+    MagicPopover::Options options = f.options();
+    options.localOffNow = {};  // the program's own answers, from the editor's settings: none set up
+    options.localProbe = {};
+    const auto open = [&]() -> MagicPopover& {
+        f.popover = std::make_unique<MagicPopover>(*f.editor, *f.session, *f.connect, *f.server, [&f] {
+            ++f.closes;
+            f.session->setAsking(false);
+        }, options);
+        f.session->setAsking(true);
+        f.popover->show();
+        turn();
+        return *f.popover;
+    };
+
+    MagicPopover& popover = open();
+    ASSERT_NE(popover.promptBox(), nullptr);
+    ASSERT_NE(popover.reasonLabel(), nullptr);
+    ASSERT_TRUE(popover.reasonLabel()->isVisibleTo(&popover));
+    EXPECT_EQ(popover.reasonLabel()->text().toStdString(), LocalBrain::offSentence);
+    QTest::keyClicks(popover.promptBox()->field(), QStringLiteral("add a title \"Hello\""));
+    QTest::keyClick(popover.promptBox()->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return requests.running() == 0 && f.session->note().has_value(); }));
+    const auto titled = [](const Project& p) {
+        return p.clips.find([](const Clip& c) { return c.kind == ClipKind::text && c.text.string == "Hello"; });
+    };
+    EXPECT_TRUE(titled(f.editor->project()));
+    EXPECT_TRUE(f.session->note()->changed);
+    ASSERT_TRUE(f.editor->project().magicHistory);
+    EXPECT_EQ((*f.editor->project().magicHistory)[0].text, "add a title \"Hello\"");
+
+    f.session->setNote(std::nullopt);
+    const Project before = f.editor->project();
+    MagicPopover& again = open();
+    QTest::keyClicks(again.promptBox()->field(), QStringLiteral("make it feel warmer"));
+    QTest::keyClick(again.promptBox()->field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return requests.running() == 0 && f.session->note().has_value(); }));
+    EXPECT_EQ(f.session->note()->text.toStdString(), LocalBrain::offSentence);
+    EXPECT_FALSE(f.session->note()->changed);
+    EXPECT_EQ(f.session->note()->detail, "On this computer");
+    EXPECT_TRUE(f.dialogs->alerts.empty());
+    EXPECT_EQ(f.editor->project().clips, before.clips);
+    f.popover.reset();
 }
 
 TEST(MagicPopoverTest, TheAgentFormCarriesItsChipsPlaceholderAndPlan) {

@@ -179,13 +179,14 @@ void MagicPopover::rebuild(bool force) {
     // The failure under Connect follows the agent's app state.
     const bool failed = kindOf(tab) && content == Content::connect &&
                         stateIs(connections_, agentApp(*kindOf(tab)), AgentConnect::State::Kind::failed);
-    const auto key = std::make_tuple(tab, content, edit, tab == Tab::local ? localReason_.has_value() : failed);
+    const auto key = std::make_tuple(tab, content, edit, failed);
     const std::optional<Key> previous = shownKey_;
     if (!force && shownKey_ == key) {
         if (parts_.failure && failed) {
             const auto it = connections_.states().find(agentApp(*kindOf(tab)));
             parts_.failure->setText(QString::fromStdString(it->second.message));
         }
+        showLocalReason();
         return;
     }
     shownKey_ = key;
@@ -204,6 +205,7 @@ void MagicPopover::rebuild(bool force) {
         kept_.erase(kept);
         if (parts_.box && parts_.box->text() != ai_.prompt()) parts_.box->setText(ai_.prompt());
         showChoice();
+        showLocalReason();
         stack_->addWidget(parts_.body);
         parts_.body->show();
         if (parts_.box && (hadFocus || isVisible())) parts_.box->field()->setFocus(Qt::OtherFocusReason);
@@ -216,13 +218,14 @@ void MagicPopover::rebuild(bool force) {
     default: parts_.body = makeCard(*kindOf(tab), content); break;
     }
     parts_.body->setFixedWidth(panelWidth - 2 * padding);
+    showLocalReason();
     stack_->addWidget(parts_.body);
     parts_.body->show();
     if (parts_.box && (hadFocus || isVisible())) parts_.box->field()->setFocus(Qt::OtherFocusReason);
     adjustSize();
 }
 
-QWidget* MagicPopover::makeHeader(bool local, std::optional<Kind> kind) {
+QWidget* MagicPopover::makeHeader() {
     auto* row = plainBox(nullptr);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -232,8 +235,6 @@ QWidget* MagicPopover::makeHeader(bool local, std::optional<Kind> kind) {
     parts_.formTitle->setObjectName(QStringLiteral("formTitle"));
     layout->addWidget(parts_.formTitle);
     layout->addStretch(1);
-    if (local && localReason_) return row;
-    (void)kind;
     parts_.ideas = new MenuIcon(QStringLiteral("lightbulb"), QStringLiteral("Ideas"), [this] { openIdeas(); }, row);
     parts_.history = new MenuIcon(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("History"), [this] { openHistory(); }, row);
     layout->addWidget(parts_.ideas);
@@ -278,35 +279,37 @@ QWidget* MagicPopover::makeLocalForm() {
     auto* rows = new QVBoxLayout(form);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(makeHeader(true, std::nullopt));
+    rows->addWidget(makeHeader());
     rows->addSpacing(8);
-    if (localReason_) {
-        parts_.reason = label(QString::fromStdString(*localReason_), interfaceFont(11), Palette::textFaintColor(), form);
-        parts_.reason->setObjectName(QStringLiteral("localReason"));
-        parts_.reason->setWordWrap(true);
-        rows->addWidget(parts_.reason);
-    } else {
-        rows->addWidget(makeBox(localPlaceholder(hasEdit(model_)), [this] { sendLocal(); }));
-    }
+    // The box is there with or without the model: the rule readers take many requests without it.
+    rows->addWidget(makeBox(localPlaceholder(hasEdit(model_)), [this] { sendLocal(); }));
+    // Under it, while the model can't be asked, the sentence that says why (showLocalReason).
+    parts_.reason = label(QString(), interfaceFont(11), Palette::textFaintColor(), form);
+    parts_.reason->setObjectName(QStringLiteral("localReason"));
+    parts_.reason->setWordWrap(true);
+    parts_.reason->setContentsMargins(0, 6, 0, 0);
+    rows->addWidget(parts_.reason);
     rows->addSpacing(11);
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(0);
-    if (!localReason_) {
-        auto* notes = new QVBoxLayout;
-        notes->setSpacing(5);
-        auto* named = new QHBoxLayout;
-        named->setContentsMargins(2, 0, 0, 0);
-        named->setSpacing(4);
-        auto* symbol = new Glyph(QString::fromLatin1(MagicNoteView::localSymbol), 10, QFont::DemiBold, form);
-        symbol->setColor(Palette::textDimColor());
-        named->addWidget(symbol);
-        named->addWidget(label(QStringLiteral("Local model"), interfaceFont(11, QFont::Medium), Palette::textDimColor(), form));
-        named->addStretch(1);
-        notes->addLayout(named);
-        notes->addWidget(new PlanNote(QStringLiteral("On this computer"), form));
-        bottom->addLayout(notes);
-    }
+    // The model's name and where it runs, only while it can be asked.
+    parts_.localNotes = plainBox(form);
+    auto* notes = new QVBoxLayout(parts_.localNotes);
+    notes->setContentsMargins(0, 0, 0, 0);
+    notes->setSpacing(5);
+    auto* named = new QHBoxLayout;
+    named->setContentsMargins(2, 0, 0, 0);
+    named->setSpacing(4);
+    auto* symbol = new Glyph(QString::fromLatin1(MagicNoteView::localSymbol), 10, QFont::DemiBold, parts_.localNotes);
+    symbol->setColor(Palette::textDimColor());
+    named->addWidget(symbol);
+    named->addWidget(
+        label(QStringLiteral("Local model"), interfaceFont(11, QFont::Medium), Palette::textDimColor(), parts_.localNotes));
+    named->addStretch(1);
+    notes->addLayout(named);
+    notes->addWidget(new PlanNote(QStringLiteral("On this computer"), parts_.localNotes));
+    bottom->addWidget(parts_.localNotes);
     bottom->addStretch(1);
     parts_.primary = new PillButton(QStringLiteral("Make it"), true, false, [this] { sendLocal(); }, form);
     bottom->addWidget(parts_.primary, 0, Qt::AlignBottom);
@@ -319,7 +322,7 @@ QWidget* MagicPopover::makeAgentForm(Kind kind) {
     auto* rows = new QVBoxLayout(form);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(makeHeader(false, kind));
+    rows->addWidget(makeHeader());
     rows->addSpacing(8);
     rows->addWidget(makeBox(placeholder(kind, hasEdit(model_)), [this, kind] { sendToAgent(kind); }));
     rows->addSpacing(11);
@@ -536,6 +539,16 @@ void MagicPopover::openDownloadPage(Kind kind) {
 
 void MagicPopover::openClaude() {
     if (const auto app = connections_.claudeApp()) options_.startApp(*app);
+}
+
+void MagicPopover::showLocalReason() {
+    if (!parts_.reason) return;
+    const QString reason = localReason_ ? QString::fromStdString(*localReason_) : QString();
+    if (parts_.reason->text() == reason && parts_.reason->isVisibleTo(parts_.body) == localReason_.has_value()) return;
+    parts_.reason->setText(reason);
+    parts_.reason->setVisible(localReason_.has_value());
+    parts_.localNotes->setVisible(!localReason_);
+    adjustSize();
 }
 
 void MagicPopover::probeLocal() {

@@ -51,8 +51,9 @@ struct MagicPopoverOptions {
 // The assistant's panel under the Magic button, 380 wide with 14 of padding: the tab strip (Claude,
 // ChatGPT, Local) and under it the selected tab's content — on an agent tab the first of the Is connected,
 // Get the app, Finish in the Claude app, Connect (with a failure's message) and Open Claude Code once cards
-// that applies, else the agent's request form; on Local the Local form (its prompt box swapped for the
-// reason when the model on this computer can't be asked). The prompt is the session's, shared by all tabs.
+// that applies, else the agent's request form; on Local the Local form, whose prompt box is there also
+// when the model on this computer can't be asked (the rule readers need none): the sentence that says why
+// stands faint under it then, in place of the model's notes. The prompt is the session's, shared by all tabs.
 //
 // Sending: on an agent tab `close`, the untrimmed request recorded (the history trims it), the agent run
 // started with it, then the box emptied; on Local `close`, the request trimmed, the box emptied, recorded
@@ -118,7 +119,8 @@ public:
     QWidget* contentView() const { return parts_.body; }
     QString contentTitle() const;
     QString contentText() const;
-    // The header's title of a form ("What should change?"), the failure text under Connect, the reason.
+    // The header's title of a form ("What should change?"), the failure text under Connect, the line under
+    // the Local box that says why the model can't be asked (hidden while it can).
     QLabel* formTitle() const { return parts_.formTitle; }
     QLabel* failureLabel() const { return parts_.failure; }
     QLabel* reasonLabel() const { return parts_.reason; }
@@ -132,11 +134,12 @@ private:
     QWidget* makeLocalForm();
     QWidget* makeAgentForm(Kind kind);
     QWidget* makeCard(Kind kind, Content content);
-    QWidget* makeHeader(bool local, std::optional<Kind> kind);
+    QWidget* makeHeader();
     PromptBox* makeBox(const QString& placeholder, std::function<void()> submit);
     void watchUsable();
     void showChoice();
     void probeLocal();
+    void showLocalReason();
 
     EditorModel& model_;
     MagicAgent& ai_;
@@ -163,6 +166,7 @@ private:
         QLabel* formTitle = nullptr;
         QLabel* failure = nullptr;
         QLabel* reason = nullptr;
+        QWidget* localNotes = nullptr;
         QString cardTitle;
         QString cardText;
     };
@@ -174,7 +178,7 @@ private:
     std::optional<Key> shownKey_;
     Parts parts_;
     // Contents shown before in this opening, hidden, so that going back to a tab is quick; a content
-    // is taken up again only for the same tab, content, edit wording and model or failure state.
+    // is taken up again only for the same tab, content, edit wording and failure state.
     std::map<Key, Parts> kept_;
     MainTaskScope tasks_;
 };

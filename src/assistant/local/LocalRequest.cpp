@@ -231,6 +231,13 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
     if (!read) {
         ready();
         fadeOutThinking();
+        if (read.error().kind == LocalBrain::unavailableKind) {
+            // No model to ask (none set up, or its server not running): what the rule readers can't
+            // take is answered with the sentence that says why, as the Local tab shows it.
+            note(QString::fromStdString(read.error().message));
+            if (log().given("--magic-local")) log().write("MAGIC LOCAL said: (nothing done) " + read.error().message + "\n");
+            co_return;
+        }
         LumivaneAlert alert;
         alert.messageText = "Local couldn't read that";
         alert.informativeText = read.error().message;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <nlohmann/json.hpp>
 
 #include "assistant/LocalBrain.h"
@@ -250,6 +253,57 @@ TEST(LocalRequestTest, AModelFailureShowsTheAlertAndChangesNothing) {
     EXPECT_FALSE(f.state.status());
     EXPECT_EQ(f.editor.project(), f.s.project);
     EXPECT_FALSE(f.note());
+}
+
+TEST(LocalRequestTest, WithoutAModelTheReadersStillEditAndTheRestIsAnsweredWithWhy) {
+    // A reader's request needs no model: the title lands.
+    {
+        Talking f;
+        f.editor.setProject(f.s.project);
+        f.send("add a title \"Hello\"");
+        const Project& now = f.editor.project();
+        EXPECT_TRUE(now.clips.find([](const Clip& c) { return c.kind == ClipKind::text && c.text.string == "Hello"; }))
+            << "the title is on the timeline";
+        ASSERT_TRUE(f.note());
+        EXPECT_TRUE(f.note()->changed);
+        EXPECT_TRUE(f.session.dialogs->alerts.empty());
+    }
+    // What no reader takes is answered with the sentence that says why the model can't be asked, as a note.
+    StubModel notReady(answer());
+    notReady.answer("/v1/models", {503, R"({"error":"loading"})"});
+    QTcpServer gone;
+    gone.listen(QHostAddress::LocalHost);
+    const QString closed = QString("http://127.0.0.1:%1/v1").arg(gone.serverPort());
+    gone.close();
+    const struct {
+        QString url;
+        std::string_view sentence;
+    } cases[] = {
+        {{}, LocalBrain::offSentence},
+        {"http://192.0.2.1:9/v1", LocalBrain::offSentence},
+        {closed, LocalBrain::unreachableSentence},
+        {notReady.endpoint().address.toString(), LocalBrain::notReadySentence},
+    };
+    for (const auto& c : cases) {
+        Talking f;
+        if (!c.url.isEmpty()) f.session.preferences.set("localModelURL", c.url.toStdString());
+        f.editor.setProject(f.s.project);
+        f.thinking = true;
+        f.send("make it feel warmer");
+        ASSERT_TRUE(f.note()) << c.url.toStdString();
+        EXPECT_EQ(f.note()->text.toStdString(), c.sentence);
+        EXPECT_FALSE(f.note()->changed);
+        EXPECT_FALSE(f.note()->agent);
+        EXPECT_EQ(f.note()->detail, q("On this computer"));
+        EXPECT_TRUE(f.session.dialogs->alerts.empty()) << "no alert: nothing went wrong";
+        EXPECT_EQ(f.linesStarting("MAGIC LOCAL said: "),
+                  std::vector<std::string>{"MAGIC LOCAL said: (nothing done) " + std::string(c.sentence) + "\n"});
+        EXPECT_EQ(f.fades, 1);
+        EXPECT_TRUE(f.magicRuns.empty());
+        EXPECT_EQ(f.editor.project(), f.s.project);
+        EXPECT_FALSE(f.state.busy());
+        EXPECT_FALSE(f.state.status());
+    }
 }
 
 TEST(LocalRequestTest, ARecipeThatChangesSomethingGoesToTheMagicRun) {
