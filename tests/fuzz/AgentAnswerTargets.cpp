@@ -56,6 +56,10 @@ struct Session {
         connectOptions.tools = &tools;
         connectOptions.paths = paths;
         connectOptions.arguments = std::vector<std::string>{"lumivane"};
+        connectOptions.servingPort = [this] {
+            const auto port = server->listeningPort();
+            return AgentServingPort{port.value_or(MCPServer::defaultPort), port.has_value()};
+        };
         connect = std::make_unique<AgentConnect>(std::move(connectOptions));
         MagicAgentOptions options;
         options.preferences = preferences.get();
