@@ -13,6 +13,8 @@
 #include "agents/HTTPRequest.h"
 #include "agents/LaunchText.h"
 #include "agents/MCPAccessKey.h"
+#include "agents/MCPPortFile.h"
+#include "agents/MCPServer.h"
 #include "agents/MCPToolRegistry.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/json/OutsideJson.h"
@@ -111,7 +113,46 @@ bool AgentConnect::codexConnected() const {
     return text && HTTPText::isUTF8(*text) && CodexConfig::isConnected(*text);
 }
 
-bool AgentConnect::claudeCodeConnected() const { return configListsLumivane(readJSON(paths.claudeCodeConfig())); }
+bool AgentConnect::claudeCodeRegistered() const { return configListsLumivane(readJSON(paths.claudeCodeConfig())); }
+
+std::optional<std::string> AgentConnect::claudeCodeRegisteredURL() const {
+    const auto json = parseOutsideJson(readJSON(paths.claudeCodeConfig()));
+    if (!json.is_object()) return std::nullopt;
+    const auto servers = json.find("mcpServers");
+    if (servers == json.end() || !servers->is_object()) return std::nullopt;
+    const auto server = servers->find("lumivane");
+    if (server == servers->end() || !server->is_object()) return std::nullopt;
+    const auto url = server->find("url");
+    if (url == server->end() || !url->is_string()) return std::nullopt;
+    return url->get<std::string>();
+}
+
+bool AgentConnect::claudeCodeConnected() const {
+    const auto registered = claudeCodeRegisteredURL();
+    return registered && *registered == serverURL();
+}
+
+AgentServingPort AgentConnect::servingPort() const {
+    if (options_.servingPort) return options_.servingPort();
+    const auto own = MCPServer::shared().listeningPort();
+    if (const auto entry = MCPPortFile::read(); entry && MCPPortFile::processExists(entry->pid))
+        return {entry->port, entry->pid == ::getpid() && own == entry->port};
+    if (own) return {*own, true};
+    return {MCPServer::defaultPort, false};
+}
+
+std::string AgentConnect::serverURL() const {
+    return "http://127.0.0.1:" + std::to_string(servingPort().port) + "/mcp";
+}
+
+void AgentConnect::followServer() {
+    if (argumentGiven("--selftest") || !servingPort().ours || !claudeCodeRegistered()) return;
+    const std::string url = serverURL();
+    if (claudeCodeRegisteredURL() == url) return;
+    // Once per address: a registration that fails, or that another copy then changes, is not fought over.
+    if (!followedURLs_.insert(url).second) return;
+    connect(AgentApp::claudeCode);
+}
 
 std::optional<fs::path> AgentConnect::claudeCLI() {
     if (!claudeCLICache_) claudeCLICache_ = paths.claudeCLI();
@@ -139,7 +180,9 @@ AgentConnect::State AgentConnect::state(AgentApp app) {
     case AgentApp::chatgpt: {
         if (codexConnected()) return {State::Kind::connected, {}};
         std::error_code error;
-        if (codexAppInstalled() || fs::exists(fs::symlink_status(paths.codexFolder(), error))) return {State::Kind::ready, {}};
+        // The "codex" tool alone is enough: a fresh install has no ".codex" folder until its first run.
+        if (codexAppInstalled() || fs::exists(fs::symlink_status(paths.codexFolder(), error)) || codexCLI())
+            return {State::Kind::ready, {}};
         return {State::Kind::missing, {}};
     }
     case AgentApp::claudeCode:
@@ -213,7 +256,14 @@ Task<void> AgentConnect::connectTask(AgentApp app) {
             done = key.error();
             break;
         }
-        done = co_await runClaudeCode(claudeCodeConnectArguments(*key));
+        // Claude Code refuses to add a server it already has: an earlier registration (at another
+        // address, or with another key) goes first.
+        if (claudeCodeRegistered()) {
+            done = co_await runClaudeCode(claudeCodeDisconnectArguments());
+            if (!self) co_return;
+            if (!done) break;
+        }
+        done = co_await runClaudeCode(claudeCodeConnectArguments(serverURL(), *key));
         if (!self) co_return;
         break;
     }

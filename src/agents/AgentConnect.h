@@ -4,9 +4,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +26,22 @@ namespace lumivane {
 class MCPToolRegistry;
 class Preferences;
 
+// The port outside apps reach the tool server on, and whether this copy of the program is the one
+// that listens there.
+struct AgentServingPort {
+    std::uint16_t port = 47920;
+    bool ours = false;
+};
+
 // How an AgentConnect is made; the defaults are the program's.
 struct AgentConnectOptions {
     Preferences* preferences = nullptr;   // none: Preferences::shared()
     MCPToolRegistry* tools = nullptr;     // none: MCPToolRegistry::shared(); the extension's tool list
     std::optional<AgentPaths> paths;      // none: the current user's
     std::optional<std::vector<std::string>> arguments;  // none: the process's own
+    // None: the port in the Agents folder's port file while the copy it names runs, else this copy's
+    // own server's, else 47920.
+    std::function<AgentServingPort()> servingPort;
     std::chrono::milliseconds watchInterval{1000};
     std::chrono::seconds watchLimit{300};
 };
@@ -48,8 +61,11 @@ struct AgentConnectOptions {
 //   failed     the last connect or disconnect failed; `message` is the sentence to show
 //
 // Codex and the Claude extension run the launcher script, which starts this program's bridge ("--mcp"),
-// and the bridge reads the access key itself; Claude Code posts to the server directly and is registered
-// with "Authorization: Bearer <key>".
+// and the bridge reads the access key and the port itself; Claude Code posts to the server directly and
+// is registered with the address the server listens on and "Authorization: Bearer <key>". Claude Code
+// counts as connected while its registration names that address. When the server comes up on another
+// port than the registration names (47920 was taken, or is free again), the copy that serves outside
+// apps registers Claude Code again with the new address, once per address and process.
 //
 // Every path is formed from `paths` at the moment of use; tests point it at a folder of their own.
 //
@@ -93,7 +109,16 @@ public:
 
     bool claudeDesktopConnected() const;
     bool codexConnected() const;
+    // Claude Code's user configuration lists the server, at the address outside apps reach it on now.
     bool claudeCodeConnected() const;
+    // It lists the server at all, and the address it lists (none when there is no text there).
+    bool claudeCodeRegistered() const;
+    std::optional<std::string> claudeCodeRegisteredURL() const;
+    // "http://127.0.0.1:<port>/mcp" for the port outside apps reach the tool server on.
+    std::string serverURL() const;
+    // The tool server has come up or gone: a Claude Code registration that names another address is
+    // brought up to date by the copy that now serves outside apps (not under the self-test).
+    void followServer();
     // The "claude" tool, looked up once per refresh.
     std::optional<std::filesystem::path> claudeCLI();
     std::optional<std::filesystem::path> codexCLI() const;
@@ -113,8 +138,9 @@ public:
     Result<std::filesystem::path> makeClaudeExtension();
     Result<void> installInClaude();
     Task<Result<void>> runClaudeCode(std::vector<std::string> arguments);
-    // The arguments for the "claude" tool: registering the server (with the access key) and removing it.
-    static std::vector<std::string> claudeCodeConnectArguments(const std::string& key);
+    // The arguments for the "claude" tool: registering the server at an address (with the access key)
+    // and removing it.
+    static std::vector<std::string> claudeCodeConnectArguments(const std::string& url, const std::string& key);
     static std::vector<std::string> claudeCodeDisconnectArguments();
     static std::optional<nlohmann::json> manifestTool(const nlohmann::json& entry);
     static std::string manifestVersion(const std::string& version);
@@ -138,6 +164,7 @@ private:
     Task<void> connectTask(AgentApp app);
     Task<void> disconnectTask(AgentApp app);
     bool argumentGiven(const std::string& argument) const;
+    AgentServingPort servingPort() const;
     bool claudeAppDisconnected() const;
     void setClaudeAppDisconnected(bool value);
 
@@ -148,6 +175,7 @@ private:
     QTimer* watch_ = nullptr;
     std::chrono::steady_clock::time_point watchStart_;
     bool launchersRefreshed_ = false;
+    std::set<std::string> followedURLs_;  // addresses Claude Code was registered again with by followServer
     std::optional<std::optional<std::filesystem::path>> claudeCLICache_;
 };
 

@@ -43,6 +43,13 @@ std::optional<std::string> execProgram(const fs::path& entry) {
     return command->substr(0, command->find(' '));
 }
 
+// The first executable file of that name in the folders, in order.
+std::optional<AgentPaths::Path> firstTool(const std::vector<AgentPaths::Path>& folders, std::string_view name) {
+    for (const auto& folder : folders)
+        if (AgentPaths::isExecutableFile(folder / name)) return folder / name;
+    return std::nullopt;
+}
+
 }  // namespace
 
 AgentPaths AgentPaths::forCurrentUser() {
@@ -50,6 +57,7 @@ AgentPaths AgentPaths::forCurrentUser() {
     const char* home = std::getenv("HOME");
     paths.home = home && *home ? fs::path(home) : fs::path("/");
     paths.agentFolder = MCPAccessKey::agentsFolder();
+    if (const char* path = std::getenv("PATH")) paths.searchPath = path;
     return paths;
 }
 
@@ -58,20 +66,31 @@ bool AgentPaths::isExecutableFile(const Path& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+std::vector<AgentPaths::Path> AgentPaths::searchFolders() const {
+    std::vector<Path> folders;
+    std::string_view rest = searchPath;
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const Path folder(rest.substr(0, colon));
+        // An empty entry means the current folder, like a relative one: never where a tool is taken from.
+        if (folder.is_absolute()) folders.push_back(folder);
+        if (colon == std::string_view::npos) return folders;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 std::optional<AgentPaths::Path> AgentPaths::claudeCLI() const {
-    std::vector<Path> candidates{home / ".local" / "bin" / "claude", home / ".claude" / "local" / "claude"};
-    for (const auto& folder : systemBinFolders) candidates.push_back(folder / "claude");
-    for (const auto& candidate : candidates)
-        if (isExecutableFile(candidate)) return candidate;
-    return std::nullopt;
+    std::vector<Path> folders = searchFolders();
+    folders.insert(folders.end(), {home / ".local" / "bin", home / ".claude" / "local"});
+    folders.insert(folders.end(), systemBinFolders.begin(), systemBinFolders.end());
+    return firstTool(folders, "claude");
 }
 
 std::optional<AgentPaths::Path> AgentPaths::codexCLI() const {
-    std::vector<Path> candidates{home / ".local" / "bin" / "codex"};
-    for (const auto& folder : systemBinFolders) candidates.push_back(folder / "codex");
-    for (const auto& candidate : candidates)
-        if (isExecutableFile(candidate)) return candidate;
-    return std::nullopt;
+    std::vector<Path> folders = searchFolders();
+    folders.push_back(home / ".local" / "bin");
+    folders.insert(folders.end(), systemBinFolders.begin(), systemBinFolders.end());
+    return firstTool(folders, "codex");
 }
 
 std::optional<AgentPaths::Path> AgentPaths::findApp(const std::vector<std::string>& executables,

@@ -17,7 +17,8 @@ namespace lumivane {
 //   Codex                    ~/.codex/config.toml         and its backup "config.toml.before-lumivane"
 //   Claude app               ~/.config/Claude             "Claude Extensions", "claude_desktop_config.json"
 //   Claude Code              ~/.claude.json
-//   command-line tools       ~/.local/bin, ~/.claude/local (claude), then the system folders
+//   command-line tools       the folders of PATH, then ~/.local/bin, ~/.claude/local (claude) and the
+//                            system folders
 //   desktop entries          ~/.local/share/applications, then <system>/share/applications
 //
 // Thread contract: a value; any thread.
@@ -26,6 +27,9 @@ struct AgentPaths {
 
     Path home;
     Path agentFolder;
+    // The search path the command-line tools are looked for on first (an npm prefix, nvm's folder):
+    // the program's own PATH; tests set their own. Empty and relative entries are passed over.
+    std::string searchPath;
     // Fixed install folders of the system, looked at after the user's own; tests empty the list.
     std::vector<Path> systemBinFolders{"/usr/local/bin", "/usr/bin"};
     std::vector<Path> systemApplicationFolders{"/usr/local/share/applications", "/usr/share/applications"};
@@ -47,6 +51,8 @@ struct AgentPaths {
     // The first executable file among the places above for a tool's name; none when there is none.
     std::optional<Path> claudeCLI() const;
     std::optional<Path> codexCLI() const;
+    // The absolute folders of `searchPath`, in order.
+    std::vector<Path> searchFolders() const;
 
     // An installed desktop app: the executable of that name, or the program of the first of the
     // desktop entries that exists; none when neither is there.

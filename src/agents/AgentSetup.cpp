@@ -14,7 +14,6 @@
 #include "agents/CodexConfig.h"
 #include "agents/HTTPRequest.h"
 #include "agents/LaunchText.h"
-#include "agents/MCPServer.h"
 #include "agents/MCPToolRegistry.h"
 #include "platform/files/AtomicFile.h"
 
@@ -202,11 +201,11 @@ Result<void> AgentConnect::installInClaude() {
     return {};
 }
 
-std::vector<std::string> AgentConnect::claudeCodeConnectArguments(const std::string& key) {
+std::vector<std::string> AgentConnect::claudeCodeConnectArguments(const std::string& url, const std::string& key) {
     return {"mcp",      "add",
             "--scope",  "user",
             "--transport", "http",
-            "lumivane", "http://127.0.0.1:" + std::to_string(MCPServer::defaultPort) + "/mcp",
+            "lumivane", url,
             "--header", "Authorization: Bearer " + key};
 }
 

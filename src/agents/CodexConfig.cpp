@@ -182,10 +182,24 @@ std::string tomlString(std::string_view text) {
     return out;
 }
 
+const std::vector<std::string>& passedVariables() {
+    static const std::vector<std::string> names{
+        // the display: X, Wayland, and which of them the session runs
+        "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+        // the session's runtime folder (where the running copy is found) and its bus (the desktop portal)
+        "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+        // where the program keeps its settings and files
+        "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LUMIVANE_HOME"};
+    return names;
+}
+
 std::string section(const std::filesystem::path& launcher) {
+    std::string variables;
+    for (const auto& name : passedVariables()) variables += (variables.empty() ? "" : ", ") + tomlString(name);
     return "[mcp_servers.lumivane]\n"
            "command = \"/bin/sh\"\n"
            "args = [" + tomlString(launcher.string()) + "]\n"
+           "env_vars = [" + variables + "]\n"
            "startup_timeout_sec = 30\n"
            "tool_timeout_sec = 300\n";
 }

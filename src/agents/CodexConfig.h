@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/Result.h"
 
@@ -14,14 +15,23 @@ namespace lumivane {
 // Thread contract: pure functions; any thread.
 namespace CodexConfig {
 
-// The five-line section that runs the launcher through /bin/sh, each line ending with a line feed:
+// The section that runs the launcher through /bin/sh, each line ending with a line feed:
 //
 //   [mcp_servers.lumivane]
 //   command = "/bin/sh"
 //   args = ["<launcher path as a TOML string>"]
+//   env_vars = ["DISPLAY", …]
 //   startup_timeout_sec = 30
 //   tool_timeout_sec = 300
+//
+// Codex starts a server with a few variables of its own environment only (HOME, LANG, PATH, SHELL,
+// TERM); "env_vars" names the others it passes on, those that the bridge and the program it starts
+// need: the display, the session's runtime folder and bus, and the folders the program keeps its
+// files in (so the bridge finds the access key and the port where the program left them).
 std::string section(const std::filesystem::path& launcher);
+
+// The variables "env_vars" names, in order.
+const std::vector<std::string>& passedVariables();
 
 // A TOML basic string: backslashes, double quotes and control characters escaped, between quotes.
 std::string tomlString(std::string_view text);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agents/HTTPRequest.h"
+#include "agents/LaunchText.h"
 #include "agents/MCPAccessKey.h"
 #include "agents/MCPEnvelope.h"
 #include "agents/MCPPortFile.h"
@@ -88,27 +90,134 @@ std::optional<ParsedAnswer> parseAnswer(const std::string& bytes) {
     return answer;
 }
 
-void launchProgram() {
-    char path[] = "/proc/self/exe";
-    char* arguments[] = {path, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The program must not write into the agent app's pipe, nor hold it open.
-    for (const int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGCHLD);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
-    pid_t child = 0;
-    posix_spawn(&child, path, &actions, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+// Why the program can't be started from here, as the sentence the agent passes on.
+std::string cannotStart(const std::string& why, const std::string& advice) {
+    return "Lumivane isn't open, and it couldn't be started from here: " + why + " " + advice;
 }
+
+constexpr const char* kOpenItYourself = "Open Lumivane yourself, then try again.";
+// Set for a program the bridge launches, whose standard error the bridge then reads if it stops.
+constexpr const char* kLaunchVariable = "LUMIVANE_BRIDGE_LAUNCH";
+
+bool variableSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The first line of what a program wrote, trimmed and shortened, when it is readable text.
+std::string firstLine(const std::string& bytes) {
+    for (std::string_view line : LaunchText::split(bytes, '\n')) {
+        const std::string_view text = HTTPText::trim(line);
+        if (text.empty()) continue;
+        return isUTF8(text) ? quotedExcerpt(text) : std::string();
+    }
+    return {};
+}
+
+// Starts this executable in the background, as its own session, and watches it until it serves: its
+// standard error goes to an unnamed file of its own, so that a start that fails can say why.
+class ProgramLauncher {
+public:
+    ~ProgramLauncher() { forget(); }
+
+    std::optional<std::string> launch() {
+        forget();
+        // Without a display the program can't open its window and stops at once; say so before trying.
+        if (!variableSet("DISPLAY") && !variableSet("WAYLAND_DISPLAY") && !variableSet("QT_QPA_PLATFORM"))
+            return cannotStart("there is no display to show it on (DISPLAY and WAYLAND_DISPLAY aren't set for "
+                               "this app).",
+                               "Open Lumivane, or connect the app again in Lumivane > Settings > Magic.");
+        char path[] = "/proc/self/exe";
+        char* arguments[] = {path, nullptr};
+        errors_ = errorFile();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The program must not write into the agent app's pipe, nor hold it open.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (errors_ >= 0)
+            posix_spawn_file_actions_adddup2(&actions, errors_, 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGCHLD);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+        // The program is told that its early errors are watched (launchErrorsSeen() ends that).
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable; ++variable)
+            if (!std::string_view(*variable).starts_with(kLaunchVariable + std::string("="))) environment.push_back(*variable);
+        std::string mark = kLaunchVariable + std::string("=1");
+        environment.push_back(mark.data());
+        environment.push_back(nullptr);
+        pid_t child = 0;
+        const int error = posix_spawn(&child, path, &actions, &attributes, arguments, environment.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            forget();
+            return cannotStart(std::string(std::strerror(error)) + ".", kOpenItYourself);
+        }
+        child_ = child;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> failed() {
+        if (child_ <= 0) return std::nullopt;
+        int status = 0;
+        const pid_t ended = ::waitpid(child_, &status, WNOHANG);
+        if (ended == 0) return std::nullopt;  // still starting
+        child_ = 0;
+        // Gone without a status, or ended well: a copy already running took the launch over.
+        if (ended < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            forget();
+            return std::nullopt;
+        }
+        std::string said;
+        if (errors_ >= 0) {
+            char chunk[4096];
+            const ssize_t n = ::pread(errors_, chunk, sizeof chunk, 0);
+            if (n > 0) said = firstLine(std::string(chunk, static_cast<std::size_t>(n)));
+        }
+        forget();
+        const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                                  : std::string(::strsignal(WTERMSIG(status)));
+        return cannotStart("it stopped at once (" + (said.empty() ? how : said + "; " + how) + ").", kOpenItYourself);
+    }
+
+private:
+    // An unnamed file, readable by this user alone, that goes away with the last process holding it; the
+    // program stops writing into it once it has started (launchErrorsSeen).
+    static int errorFile() {
+        std::error_code error;
+        const std::string folder = std::filesystem::temp_directory_path(error).string();
+        const std::string place = error || folder.empty() ? std::string("/tmp") : folder;
+        int fd = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        std::string name = place + "/lumivane-launch-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+        return fd;
+    }
+
+    // Stops watching: an earlier child that has ended is reaped, one that still runs is left to run.
+    void forget() {
+        if (child_ > 0) {
+            int status = 0;
+            ::waitpid(child_, &status, WNOHANG);
+        }
+        child_ = 0;
+        if (errors_ >= 0) ::close(errors_);
+        errors_ = -1;
+    }
+
+    pid_t child_ = 0;
+    int errors_ = -1;
+};
 
 BridgeAnswer postToServingCopy(const std::string& message, std::optional<std::string>& sessionID,
                                const std::optional<std::string>& caller) {
@@ -127,6 +236,16 @@ void printLine(std::string text) {
 }
 
 }  // namespace
+
+void launchErrorsSeen() {
+    if (!variableSet(kLaunchVariable)) return;
+    ::unsetenv(kLaunchVariable);
+    // What the program writes from now on goes where it went before the bridge watched the start.
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+}
 
 bool loopbackListenerIsOurs(std::uint16_t port, uid_t uid) {
     auto owners = SocketOwners::listenerOwners(SocketOwners::read("/proc/net/tcp"), port);
@@ -189,7 +308,12 @@ BridgeAnswer bridgePost(const std::string& message, std::uint16_t port, std::opt
 MCPBridge::MCPBridge(std::optional<std::string> caller, const MCPToolRegistry& tools, Seams seams)
     : caller_(std::move(caller)), tools_(tools), seams_(std::move(seams)) {
     if (!seams_.post) seams_.post = postToServingCopy;
-    if (!seams_.launch) seams_.launch = launchProgram;
+    if (!seams_.launch) {
+        auto launcher = std::make_shared<ProgramLauncher>();
+        seams_.launch = [launcher] { return launcher->launch(); };
+        if (!seams_.launchFailed) seams_.launchFailed = [launcher] { return launcher->failed(); };
+    }
+    if (!seams_.launchFailed) seams_.launchFailed = [] { return std::optional<std::string>(); };
     if (!seams_.sleep) seams_.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
 }
 
@@ -269,7 +393,8 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
     // A tool call: the program must answer it, so start it if need be.
     bool launched = launched_;
     std::optional<BridgeAnswer> answer;
-    for (int attempt = 1; attempt <= seams_.attempts; ++attempt) {
+    std::optional<std::string> notStarted;
+    for (int attempt = 1; attempt <= seams_.attempts && !notStarted; ++attempt) {
         bool failed = false;
         if (pendingInitialize_) {
             const BridgeAnswer initialized = seams_.post(*pendingInitialize_, sessionID_, caller_);
@@ -285,10 +410,13 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
                 break;
             }
         }
-        if (!launched) {
-            seams_.launch();
-            launched = true;
+        // A program that can't start, or stops before it serves, is not waited for.
+        notStarted = launched ? seams_.launchFailed() : seams_.launch();
+        if (notStarted) {
+            launched = false;  // the next call tries again
+            break;
         }
+        launched = true;
         seams_.sleep(seams_.pause);
     }
     if (answer) {
@@ -300,7 +428,9 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
             return out;
         }
     }
-    if (hasID) out.push_back(MCPEnvelope::text(MCPEnvelope::error(id, MCPEnvelope::notAnswering, kNotAnswering)));
+    if (hasID)
+        out.push_back(MCPEnvelope::text(
+            MCPEnvelope::error(id, MCPEnvelope::notAnswering, notStarted ? *notStarted : std::string(kNotAnswering))));
     launched_ = launched;
     return out;
 }
@@ -336,8 +466,9 @@ std::optional<int> runStdioBridgeIfAsked(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Standard input is read through std::cin alone: let it keep a buffer of its own.
     std::ios::sync_with_stdio(false);
-    // A launched program is not waited for: its exit status is left to the system.
-    ::signal(SIGCHLD, SIG_IGN);
+    // A launched program is watched until it serves (its exit status tells a failed start); then left
+    // to run on its own.
+    ::signal(SIGCHLD, SIG_DFL);
     ::signal(SIGPIPE, SIG_IGN);
     MCPBridge bridge(MCPBridge::callerName(arguments), MCPToolRegistry::shared());
     std::string line;

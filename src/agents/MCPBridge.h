@@ -37,8 +37,13 @@ struct MCPBridgeSeams {
     std::function<BridgeAnswer(const std::string& message, std::optional<std::string>& sessionID,
                                const std::optional<std::string>& caller)>
         post;
-    // Starts the program in the background; by default this executable, detached.
-    std::function<void()> launch;
+    // Starts the program in the background: none when it is on its way, else the sentence that says why
+    // it can't be. By default this executable, detached, unless there is no display to show it on.
+    std::function<std::optional<std::string>()> launch;
+    // After a launch, between tries: the sentence that says why the program stopped without serving,
+    // once it has; none while it runs, and when it ended well (a copy that was already running took
+    // over). By default from its exit status and the first line it wrote to standard error.
+    std::function<std::optional<std::string>()> launchFailed;
     std::function<void(std::chrono::milliseconds)> sleep;
     int attempts = 80;
     std::chrono::milliseconds pause{250};
@@ -49,6 +54,8 @@ struct MCPBridgeSeams {
 // program's tool server and its answer printed on one line. While the program is down, "initialize",
 // "tools/list" and the other plain methods are answered here, notifications are dropped, and the first
 // tool call launches the program in the background and waits for it (80 tries, a quarter second apart).
+// A program that can't be started (no display, no executable) or that stops before it serves ends the
+// wait at once: the call is answered with a sentence that says why, and the next call tries again.
 //
 // The address is the one the serving copy left in "Agents/mcp-port" (47920 without one); the key is read
 // from "Agents/mcp-token" and sent only to a listener of this user. When the server no longer knows the
@@ -97,6 +104,10 @@ private:
 // end without a line feed. May block.
 enum class BridgeRead { line, tooLong, end };
 BridgeRead readBridgeLine(std::istream& in, std::string& line, std::size_t longest);
+
+// In a program the bridge launched: its start has got past opening the display, so its standard error
+// no longer goes to the bridge. Does nothing in a program started otherwise.
+void launchErrorsSeen();
 
 // Runs the "--mcp" mode when the arguments ask for it and returns its exit status (0 once standard
 // input ends); nothing otherwise. Called first thing in main(), before any application object exists.

@@ -78,6 +78,11 @@ void plugInAgentSession(AppHooks& hooks) {
             QObject::connect(&session, signal, context, changed);
     };
     hooks.refreshConnections = [] { AgentConnect::shared().refresh(); };
+    // When the tool server comes up on another port than Claude Code was registered with, the
+    // registration follows it; queued, so that the port file the server writes after the signal is read.
+    QObject::connect(
+        &MCPServer::shared(), &MCPServer::runningChanged, &AgentConnect::shared(),
+        [] { AgentConnect::shared().followServer(); }, Qt::QueuedConnection);
     // The popover's Local tab: the on-device request runs through the same show seam.
     MagicPopover::localRequestHook() = [](const QString& request, EditorModel& editor) {
         startLocalRequest(request, editor);

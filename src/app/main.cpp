@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     if (selfCheck.mode) selfCheckEnvironment.emplace();
 
     QApplication application(argc, argv);
+    // The window system is reached: a start the bridge launched has not failed there.
+    lumivane::launchErrorsSeen();
     // Qt has set the process's locale from the environment; numbers written as text (labels, files,
     // replies) keep the full stop as their decimal mark.
     std::setlocale(LC_NUMERIC, "C");

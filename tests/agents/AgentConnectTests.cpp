@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "ServerTestSupport.h"
 #include "agents/AgentConnect.h"
 #include "agents/CodexConfig.h"
 #include "agents/MCPPortFile.h"
+#include "agents/MCPServer.h"
+#include "platform/files/AppPaths.h"
 
 namespace lumivane {
 namespace {
@@ -22,6 +26,8 @@ struct Home {
     TempFolder folder;
     Preferences preferences{folder / "preferences.json"};
     MCPToolRegistry tools;
+    // Where outside apps reach the tool server, as the connections see it.
+    AgentServingPort serving{MCPServer::defaultPort, false};
     std::unique_ptr<AgentConnect> connect;
 
     Home() {
@@ -36,6 +42,7 @@ struct Home {
         options.tools = &tools;
         options.paths = paths;
         options.arguments = std::vector<std::string>{"lumivane"};
+        options.servingPort = [this] { return serving; };
         connect = std::make_unique<AgentConnect>(options);
         connect->executable = "/opt/lumivane/bin/lumivane";
     }
@@ -179,6 +186,8 @@ TEST(AgentConnect, TheLauncherEscapesItsPathAndRunsTheBridge) {
                                                                "[ -x \"$app\" ] || app=/usr/bin/lumivane\nexec \"$app\" --mcp\n"));
     EXPECT_EQ(CodexConfig::section("/a \"b\"\\c/lumivane-mcp"),
               "[mcp_servers.lumivane]\ncommand = \"/bin/sh\"\nargs = [\"/a \\\"b\\\"\\\\c/lumivane-mcp\"]\n"
+              "env_vars = [\"DISPLAY\", \"WAYLAND_DISPLAY\", \"XAUTHORITY\", \"XDG_SESSION_TYPE\", \"XDG_CURRENT_DESKTOP\", "
+              "\"XDG_RUNTIME_DIR\", \"DBUS_SESSION_BUS_ADDRESS\", \"XDG_CONFIG_HOME\", \"XDG_DATA_HOME\", \"LUMIVANE_HOME\"]\n"
               "startup_timeout_sec = 30\ntool_timeout_sec = 300\n");
 
     // The launcher starts the real program in bridge mode, which answers initialize by itself here.
@@ -205,6 +214,77 @@ TEST(AgentConnect, TheLauncherEscapesItsPathAndRunsTheBridge) {
     EXPECT_EQ(answer["result"]["serverInfo"]["name"], "lumivane");
     std::error_code ignored;
     fs::remove(MCPPortFile::file(), ignored);
+}
+
+// The names of a section's "env_vars" list, as Codex reads them.
+std::vector<std::string> passedNames(const std::string& config) {
+    std::vector<std::string> names;
+    std::istringstream lines(config);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("env_vars = [")) continue;
+        for (std::size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open)) {
+            const std::size_t close = line.find('"', open + 1);
+            names.push_back(line.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+    }
+    return names;
+}
+
+// Codex starts the launcher with HOME, LANG, PATH, SHELL and TERM, and the variables its section names.
+// The desktop this stands for keeps the program's files elsewhere than in the home folder (LUMIVANE_HOME,
+// or XDG_DATA_HOME): the section passes that on, so the bridge finds the port and the key where the
+// program left them and reaches the running program.
+TEST(AgentConnect, UnderCodexsEnvironmentTheSectionLetsTheBridgeFindTheProgram) {
+    ServerFixture f;
+    f.tools.add({{"name", "where"}}, [](MCPToolCall) -> Task<MCPToolOutcome> {
+        co_return MCPContent{MCPToolRegistry::text("in the running program")};
+    });
+    const fs::path ownData = AppPaths::applicationSupportFolder();
+    const fs::path otherData = f.folder / "xdg-data";
+    for (const bool byLumivaneHome : {true, false}) {
+        SCOPED_TRACE(byLumivaneHome ? "LUMIVANE_HOME" : "XDG_DATA_HOME");
+        Home h;
+        h.connect->executable = LUMIVANE_EXECUTABLE;
+        ASSERT_TRUE(h.connect->connectCodex());
+        const std::vector<std::string> passed = passedNames(contentsOf(h.paths().codexConfig()));
+
+        // The session's variables, as the desktop set them.
+        const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment desktop;
+        if (byLumivaneHome) {
+            desktop.insert("LUMIVANE_HOME", mine.value("LUMIVANE_HOME"));
+            ASSERT_TRUE(MCPPortFile::write({f.port(), ::getpid()}));
+        } else {
+            const fs::path agents = otherData / "Lumivane" / "Agents";
+            fs::create_directories(agents);
+            fs::permissions(agents, fs::perms::owner_all);
+            putFile(agents / "mcp-port", std::to_string(f.port()) + " " + std::to_string(::getpid()) + "\n");
+            putFile(agents / "mcp-token", contentsOf(ownData / "Agents" / "mcp-token"));
+            desktop.insert("XDG_DATA_HOME", QString::fromStdString(otherData.string()));
+        }
+        QProcessEnvironment codex;
+        codex.insert("HOME", QString::fromStdString(h.paths().home.string()));
+        for (const char* name : {"LANG", "PATH", "SHELL", "TERM"})
+            if (mine.contains(name)) codex.insert(name, mine.value(name));
+        for (const auto& name : passed)
+            if (desktop.contains(QString::fromStdString(name)))
+                codex.insert(QString::fromStdString(name), desktop.value(QString::fromStdString(name)));
+
+        QProcess shell;
+        shell.setProcessEnvironment(codex);
+        shell.start("/bin/sh", {QString::fromStdString(h.paths().launcher().string())});
+        ASSERT_TRUE(shell.waitForStarted());
+        shell.write(QByteArray::fromStdString(rpc(1, "initialize") + "\n" + toolCall(2, "where") + "\n"));
+        shell.closeWriteChannel();
+        spinUntil([&] { return shell.state() == QProcess::NotRunning; }, 300000, 5);
+        const QList<QByteArray> lines = shell.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        const auto answer = nlohmann::json::parse(lines[1].toStdString(), nullptr, false);
+        EXPECT_EQ(answer["result"]["content"][0]["text"], "in the running program") << lines[1].toStdString();
+        std::error_code ignored;
+        fs::remove(MCPPortFile::file(), ignored);
+    }
 }
 
 TEST(AgentConnect, TheClaudeExtensionBundleHoldsItsManifestAndLauncher) {
@@ -251,24 +331,70 @@ TEST(AgentConnect, ManifestVersionsAndTools) {
     EXPECT_EQ((*AgentConnect::manifestTool({{"name", "a"}, {"description", "No stop"}}))["description"], "No stop.");
 }
 
-TEST(AgentConnect, ClaudeCodeIsRegisteredWithTheKeyAndItsFirstErrorLineIsShown) {
+// A stand-in for Claude Code's "claude mcp add" and "claude mcp remove" in user scope, which keeps its
+// registration in ~/.claude.json as the real tool does and refuses, as it does, to add a server twice.
+// Every call's arguments go on one line of "calls", separated by "|".
+void installClaudeCode(Home& h) {
+    const std::string config = (h.paths().home / ".claude.json").string();
+    h.executable(h.paths().home / ".local" / "bin" / "claude",
+                 "printf '%s|' \"$@\" >> '" + (h.folder / "calls").string() + "'\necho >> '" + (h.folder / "calls").string() +
+                     "'\n"
+                     "config='" + config + "'\n"
+                     "case \"$2\" in\n"
+                     "add)\n"
+                     "  if grep -q lumivane \"$config\" 2>/dev/null; then echo 'MCP server lumivane already exists in user config' >&2; exit 1; fi\n"
+                     "  printf '{\"mcpServers\":{\"lumivane\":{\"type\":\"http\",\"url\":\"%s\",\"headers\":{\"Authorization\":\"%s\"}}}}' "
+                     "\"$8\" \"${10#Authorization: }\" > \"$config\"\n"
+                     "  echo \"Added HTTP MCP server lumivane with URL: $8 to user config\";;\n"
+                     "remove)\n"
+                     "  if ! grep -q lumivane \"$config\" 2>/dev/null; then echo 'No user-scoped MCP server found with name: lumivane' >&2; exit 1; fi\n"
+                     "  printf '{\"mcpServers\":{}}' > \"$config\"\n"
+                     "  echo 'Removed MCP server \"lumivane\" from user config';;\n"
+                     "esac\n");
+}
+
+std::vector<std::string> claudeCalls(const Home& h) {
+    std::vector<std::string> calls;
+    std::istringstream lines(contentsOf(h.folder / "calls"));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    return calls;
+}
+
+std::string addCall(std::uint16_t port) {
+    return "mcp|add|--scope|user|--transport|http|lumivane|http://127.0.0.1:" + std::to_string(port) +
+           "/mcp|--header|Authorization: Bearer " + MCPAccessKey::read().value_or("?") + "|";
+}
+
+const std::string kRemoveCall = "mcp|remove|--scope|user|lumivane|";
+
+void waitWhileWorking(Home& h) {
+    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
+}
+
+// Claude Code is registered at the address the server really listens on: 47920 was taken, so it listens
+// on another port; a registration at 47920 would not reach it.
+TEST(AgentConnect, ClaudeCodeIsRegisteredAtTheServersPortWithTheKeyAndItsFirstErrorLineIsShown) {
     Home h;
-    const fs::path received = h.folder / "arguments";
+    h.serving = {51234, true};
     const fs::path claude = h.paths().home / ".local" / "bin" / "claude";
     EXPECT_EQ(h.kind(AgentApp::claudeCode), Kind::missing);
-    h.executable(claude, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + received.string() +
-                             "'\nprintf '{\"mcpServers\":{\"lumivane\":{}}}' > '" + (h.paths().home / ".claude.json").string() + "'\n");
+    installClaudeCode(h);
     h.connect->refresh();
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::ready);
 
     h.connect->connect(AgentApp::claudeCode);
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::working);
     h.connect->connect(AgentApp::claudeCode);  // refused while working
-    ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
+    waitWhileWorking(h);
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::connected);
-    const std::string expected = "mcp\nadd\n--scope\nuser\n--transport\nhttp\nlumivane\nhttp://127.0.0.1:47920/mcp\n"
-                                 "--header\nAuthorization: Bearer " + MCPAccessKey::read().value_or("?") + "\n";
-    EXPECT_EQ(contentsOf(received), expected);
+    EXPECT_EQ(claudeCalls(h), std::vector<std::string>{addCall(51234)});
+    EXPECT_EQ(h.connect->claudeCodeRegisteredURL(), "http://127.0.0.1:51234/mcp");
+
+    // Connecting again takes the earlier registration out first: Claude Code refuses to add it twice.
+    h.connect->connect(AgentApp::claudeCode);
+    waitWhileWorking(h);
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::connected);
+    EXPECT_EQ(claudeCalls(h), (std::vector<std::string>{addCall(51234), kRemoveCall, addCall(51234)}));
 
     h.executable(claude, "echo\necho 'Error: no such server'\necho 'second line'\nexit 1\n");
     h.connect->disconnect(AgentApp::claudeCode);
@@ -288,6 +414,88 @@ TEST(AgentConnect, ClaudeCodeIsRegisteredWithTheKeyAndItsFirstErrorLineIsShown) 
     ASSERT_TRUE(spinUntil([&] { return h.connect->states().at(AgentApp::claudeCode).kind != Kind::working; }, 60000));
     EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode),
               AgentConnect::State::failed("Claude Code couldn't make the change."));
+}
+
+// npm installs its tools wherever its prefix is (nvm's folder, ~/.npm-global, /opt/…): they are found on
+// PATH first, ahead of the usual places, and a "codex" found there makes ChatGPT installed before Codex
+// has made its ".codex" folder.
+TEST(AgentConnect, TheToolsAreLookedForOnThePathFirst) {
+    Home h;
+    const fs::path npm = h.folder / "nvm" / "versions" / "node" / "v22.1.0" / "bin";
+    const fs::path local = h.paths().home / ".local" / "bin";
+    EXPECT_EQ(h.kind(AgentApp::chatgpt), Kind::missing);
+    EXPECT_EQ(h.kind(AgentApp::claudeCode), Kind::missing);
+
+    h.executable(npm / "codex", "exit 0\n");
+    h.executable(npm / "claude", "exit 0\n");
+    h.connect->paths.searchPath = "/nowhere/bin:" + npm.string();
+    h.connect->refresh();  // the "claude" tool is looked up again on a refresh
+    EXPECT_EQ(h.connect->codexCLI(), npm / "codex");
+    EXPECT_EQ(h.connect->claudeCLI(), npm / "claude");
+    EXPECT_EQ(h.kind(AgentApp::chatgpt), Kind::ready) << "no .codex folder yet";
+    EXPECT_FALSE(fs::exists(h.paths().codexFolder()));
+    EXPECT_EQ(h.kind(AgentApp::claudeCode), Kind::ready);
+
+    h.executable(local / "codex", "exit 0\n");
+    h.executable(local / "claude", "exit 0\n");
+    h.connect->refresh();
+    EXPECT_EQ(h.connect->codexCLI(), npm / "codex") << "PATH comes before ~/.local/bin";
+    EXPECT_EQ(h.connect->claudeCLI(), npm / "claude");
+
+    // Empty and relative entries name the current folder: a tool is never taken from there.
+    h.connect->paths.searchPath = ":.:bin:" + npm.string() + ":";
+    EXPECT_EQ(h.connect->paths.searchFolders(), std::vector<fs::path>{npm});
+    h.connect->paths.searchPath.clear();
+    h.connect->refresh();
+    EXPECT_EQ(h.connect->codexCLI(), local / "codex");
+    EXPECT_EQ(h.connect->claudeCLI(), local / "claude");
+}
+
+// Connected means that the registration reaches the server: it names the address the server listens
+// on now. When a later start lands on another port, the copy that serves outside apps registers Claude
+// Code again, once for that address; a copy that only runs its own Magic leaves it alone.
+TEST(AgentConnect, ClaudeCodesRegistrationFollowsTheServersPort) {
+    Home h;
+    installClaudeCode(h);
+    putFile(h.paths().claudeCodeConfig(),
+            R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp","headers":{}}}})");
+    h.connect->refresh();
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::connected);
+
+    // Another copy serves outside apps, on another port: not connected, and not this copy's to change.
+    h.serving = {51234, false};
+    EXPECT_EQ(h.kind(AgentApp::claudeCode), Kind::ready);
+    h.connect->followServer();
+    EXPECT_NE(h.connect->states().at(AgentApp::claudeCode).kind, Kind::working);
+    EXPECT_TRUE(claudeCalls(h).empty());
+
+    // This copy serves there: the registration is made again at its address.
+    h.serving = {51234, true};
+    h.connect->followServer();
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::working);
+    waitWhileWorking(h);
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode).kind, Kind::connected);
+    EXPECT_EQ(h.connect->claudeCodeRegisteredURL(), "http://127.0.0.1:51234/mcp");
+    EXPECT_EQ(claudeCalls(h), (std::vector<std::string>{kRemoveCall, addCall(51234)}));
+    h.connect->followServer();
+    EXPECT_EQ(claudeCalls(h).size(), 2u) << "already there";
+
+    // Back on 47920 the next time; a registration that then fails is not tried again for that address.
+    h.serving = {47920, true};
+    h.executable(h.paths().home / ".local" / "bin" / "claude", "echo 'Error: config is locked'\nexit 1\n");
+    h.connect->followServer();
+    waitWhileWorking(h);
+    EXPECT_EQ(h.connect->states().at(AgentApp::claudeCode), AgentConnect::State::failed("Error: config is locked"));
+    installClaudeCode(h);
+    h.connect->followServer();
+    EXPECT_NE(h.connect->states().at(AgentApp::claudeCode).kind, Kind::working);
+    EXPECT_EQ(claudeCalls(h).size(), 2u);
+
+    // Without a registration there is nothing to follow.
+    fs::remove(h.paths().claudeCodeConfig());
+    h.serving = {51000, true};
+    h.connect->followServer();
+    EXPECT_EQ(claudeCalls(h).size(), 2u);
 }
 
 TEST(AgentConnect, DetectionOfTheClaudeAppAndClaudeCode) {

@@ -29,6 +29,9 @@ struct Script {
     std::vector<std::string> posted;
     std::vector<std::optional<std::string>> sessions;
     int launches = 0;
+    int sleeps = 0;
+    std::optional<std::string> cannotLaunch;            // what each launch says
+    std::deque<std::optional<std::string>> failures;    // what each look at the launched program says
 
     MCPBridge::Seams seams() {
         MCPBridge::Seams s;
@@ -41,8 +44,17 @@ struct Script {
             if (a.status == 200 && message.find("initialize") != std::string::npos) session = "S-" + std::to_string(posted.size());
             return a;
         };
-        s.launch = [this] { ++launches; };
-        s.sleep = [](std::chrono::milliseconds) {};
+        s.launch = [this] {
+            ++launches;
+            return cannotLaunch;
+        };
+        s.launchFailed = [this] {
+            if (failures.empty()) return std::optional<std::string>();
+            auto failure = failures.front();
+            failures.pop_front();
+            return failure;
+        };
+        s.sleep = [this](std::chrono::milliseconds) { ++sleeps; };
         s.attempts = 5;
         return s;
     }
@@ -105,6 +117,45 @@ TEST(MCPBridge, AToolCallLaunchesTheProgramOnceReplaysInitializeAndGivesUpWithAS
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(out[0])["error"]["code"], -32700);
     EXPECT_EQ(script.posted.size(), posts);
+}
+
+// A program that can't be started, or that stops before it serves (no display to open its window on,
+// say), is not waited for: the call gets the reason at once, and the next call tries again.
+TEST(MCPBridge, AProgramThatCannotStartOrStopsAtOnceIsNotWaitedFor) {
+    MCPToolRegistry tools;
+    Script script;
+    MCPBridge::Seams seams = script.seams();
+    seams.attempts = 80;
+    MCPBridge bridge("codex", tools, seams);
+    auto errorOf = [](const std::vector<std::string>& out) {
+        EXPECT_EQ(out.size(), 1u);
+        return out.empty() ? nlohmann::json() : nlohmann::json::parse(out[0])["error"];
+    };
+
+    script.cannotLaunch = "Lumivane isn't open, and it couldn't be started from here: no display.";
+    auto error = errorOf(bridge.handleLine(toolCall(4, "get_project")));
+    EXPECT_EQ(error["code"], -32000);
+    EXPECT_EQ(error["message"], *script.cannotLaunch);
+    EXPECT_EQ(script.posted.size(), 1u) << "one try, then the launch said why";
+    EXPECT_EQ(script.sleeps, 0);
+    EXPECT_FALSE(bridge.launched());
+
+    // The launch goes ahead, and the program stops on its third look.
+    script.cannotLaunch.reset();
+    script.failures = {std::nullopt, std::nullopt, "it stopped at once (could not connect to display; Aborted)."};
+    script.posted.clear();
+    error = errorOf(bridge.handleLine(toolCall(5, "get_project")));
+    EXPECT_EQ(error["message"], "it stopped at once (could not connect to display; Aborted).");
+    EXPECT_EQ(script.launches, 2) << "tried again";
+    EXPECT_EQ(script.posted.size(), 4u) << "a try before the launch, and one before each look";
+    EXPECT_EQ(script.sleeps, 3);
+    EXPECT_FALSE(bridge.launched());
+
+    // A program that ends well (a running copy took the launch over) is waited for as usual.
+    script.failures.clear();
+    script.answers = {BridgeAnswer{}, BridgeAnswer{}, ok(R"({"id":6,"result":{}})")};
+    EXPECT_EQ(bridge.handleLine(toolCall(6, "get_project")), std::vector<std::string>{R"({"id":6,"result":{}})"});
+    EXPECT_EQ(script.launches, 3);
 }
 
 TEST(MCPBridge, AForgottenSessionIsStartedAgainOnceAndErrorAnswersKeepTheMessagesId) {
@@ -219,9 +270,21 @@ TEST(MCPBridge, TheKeyAndThePortFileAreReadableByTheirOwnerAlone) {
     std::filesystem::remove(MCPPortFile::file(), ignored);
 }
 
+// Points the port file at a port that nobody listens on: the program is down.
+bool portFileNamesNobody() {
+    std::uint16_t free = 0;
+    {
+        ServerFixture probe;
+        free = probe.port();
+    }
+    return MCPPortFile::write({free, ::getpid()}).ok();
+}
+
 // Runs the program in bridge mode with the lines on its standard input while the main loop serves.
-std::vector<std::string> runBridge(const std::vector<std::string>& input) {
+std::vector<std::string> runBridge(const std::vector<std::string>& input,
+                                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(LUMIVANE_EXECUTABLE, {"--mcp", "--from", "codex"});
     if (!process.waitForStarted(300000)) return {"did not start"};
     for (const auto& line : input) process.write(QByteArray::fromStdString(line + "\n"));
@@ -236,12 +299,7 @@ std::vector<std::string> runBridge(const std::vector<std::string>& input) {
 
 TEST(MCPBridge, TheProgramAnswersAloneWhileNoCopyServesAndRelaysToTheCopyInThePortFile) {
     // A port that nobody listens on stands for the program being down.
-    std::uint16_t free = 0;
-    {
-        ServerFixture probe;
-        free = probe.port();
-    }
-    ASSERT_TRUE(MCPPortFile::write({free, ::getpid()}));
+    ASSERT_TRUE(portFileNamesNobody());
     const auto alone = runBridge({kInitialize, kInitialized, kList, kUnknown});
     ASSERT_EQ(alone.size(), 3u) << (alone.empty() ? "" : alone.back());
     EXPECT_EQ(nlohmann::json::parse(alone[2])["error"]["message"], "Method not found: x");
@@ -263,16 +321,50 @@ TEST(MCPBridge, TheProgramAnswersAloneWhileNoCopyServesAndRelaysToTheCopyInThePo
 }
 
 TEST(MCPBridge, TheProgramAnswersHostileLinesWithParseErrorsAndEndsWithStandardInput) {
-    std::uint16_t free = 0;
-    {
-        ServerFixture probe;
-        free = probe.port();
-    }
-    ASSERT_TRUE(MCPPortFile::write({free, ::getpid()}));
+    ASSERT_TRUE(portFileNamesNobody());
     const auto lines = runBridge({deepLine(100000), std::string(10 * 1024 * 1024, '{'), "garbage", "[]", kList});
     ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines.back());
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(nlohmann::json::parse(lines[i], nullptr, false), kParseError) << i;
     EXPECT_EQ(nlohmann::json::parse(lines[4])["id"], 2) << "the bridge still answers after them";
+    std::error_code ignored;
+    std::filesystem::remove(MCPPortFile::file(), ignored);
+}
+
+// The environment an agent app starts the bridge with: Codex passes on only a few variables of its
+// own (and those its section names).
+QProcessEnvironment reducedEnvironment() {
+    const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment reduced;
+    for (const char* name : {"HOME", "LANG", "PATH", "SHELL", "TERM", "LUMIVANE_HOME"})
+        if (mine.contains(name)) reduced.insert(name, mine.value(name));
+    return reduced;
+}
+
+// The bridge started the real program for a tool call, and the program could not open its window:
+// the call is answered as soon as that is known, with the reason, not after the whole wait.
+TEST(MCPBridge, TheProgramSaysAtOnceWhyItCouldNotBeStarted) {
+    ASSERT_TRUE(portFileNamesNobody());
+    auto messageOf = [](const std::vector<std::string>& lines) {
+        EXPECT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.back());
+        return lines.empty() ? std::string() : nlohmann::json::parse(lines[0])["error"]["message"].get<std::string>();
+    };
+
+    // No display at all: the program is not even tried.
+    EXPECT_EQ(messageOf(runBridge({toolCall(4, "get_project")}, reducedEnvironment())),
+              "Lumivane isn't open, and it couldn't be started from here: there is no display to show it on (DISPLAY "
+              "and WAYLAND_DISPLAY aren't set for this app). Open Lumivane, or connect the app again in Lumivane > "
+              "Settings > Magic.");
+
+    // A display that isn't there: the program starts, stops at once, and says why.
+    int number = 4242;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    QProcessEnvironment unreachable = reducedEnvironment();
+    unreachable.insert("DISPLAY", QString(":%1").arg(number));
+    const std::string message = messageOf(runBridge({toolCall(5, "get_project")}, unreachable));
+    EXPECT_TRUE(message.starts_with("Lumivane isn't open, and it couldn't be started from here: it stopped at once ("))
+        << message;
+    EXPECT_NE(message.find("display"), std::string::npos) << "the program's own first words: " << message;
+    EXPECT_TRUE(message.ends_with("). Open Lumivane yourself, then try again.")) << message;
     std::error_code ignored;
     std::filesystem::remove(MCPPortFile::file(), ignored);
 }

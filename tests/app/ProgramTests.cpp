@@ -127,16 +127,19 @@ TEST_F(ProgramTest, SigtermDuringAnAgentRunLeavesNoChildBehind) {
         const char* waitFor;  // the stand-in's file that says it is waiting
     };
     const Case cases[] = {
-        {"run", R"({"status": "{\"loggedIn\": true}", "hang": true, "ignoreTerm": true})", "fake-hanging"},
+        {"run", R"({"status": "Logged in using ChatGPT", "hang": true, "ignoreTerm": true})", "fake-hanging"},
         {"status", R"({"statusHang": true})", "fake-calls.jsonl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path home = sandbox / c.name;
         fs::create_directories(home / ".local/bin");
-        fs::copy_file(LUMIVANE_FAKE_AGENT, home / ".local/bin/claude");
-        fs::permissions(home / ".local/bin/claude", fs::perms::owner_all);
-        std::ofstream(home / ".claude.json") << R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})";
+        // Codex, whose connection does not depend on the port the program gets (another copy on this
+        // machine may hold 47920).
+        fs::copy_file(LUMIVANE_FAKE_AGENT, home / ".local/bin/codex");
+        fs::permissions(home / ".local/bin/codex", fs::perms::owner_all);
+        fs::create_directories(home / ".codex");
+        std::ofstream(home / ".codex/config.toml") << "[mcp_servers.lumivane]\ncommand = \"lumivane-mcp\"\n";
         std::ofstream(home / "fake-agent.json") << c.config;
 
         const fs::path document = home / "Run.lumi";
@@ -145,7 +148,9 @@ TEST_F(ProgramTest, SigtermDuringAnAgentRunLeavesNoChildBehind) {
         QProcess program;
         QProcessEnvironment environment;
         environment.insert("HOME", QString::fromStdString(home.string()));
-        start(program, {"--open", QString::fromStdString(document.string()), "--magic-ai", "claude", "Put the beach first"},
+        // Tools are looked for on PATH first: the stand-in, never one installed on this machine.
+        environment.insert("PATH", QString::fromStdString((home / ".local/bin").string()) + ":/usr/bin:/bin");
+        start(program, {"--open", QString::fromStdString(document.string()), "--magic-ai", "chatgpt", "Put the beach first"},
               environment);
         std::optional<int> pid;
         ASSERT_TRUE(testsupport::spinUntil(

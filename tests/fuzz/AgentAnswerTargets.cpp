@@ -56,6 +56,10 @@ struct Session {
         connectOptions.tools = &tools;
         connectOptions.paths = paths;
         connectOptions.arguments = std::vector<std::string>{"lumivane"};
+        connectOptions.servingPort = [this] {
+            const auto port = server->listeningPort();
+            return AgentServingPort{port.value_or(MCPServer::defaultPort), port.has_value()};
+        };
         connect = std::make_unique<AgentConnect>(std::move(connectOptions));
         MagicAgentOptions options;
         options.preferences = preferences.get();
@@ -139,9 +143,13 @@ void signInStatus(std::string_view bytes) {
     const QString output = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (MagicAgent::claudeSignedIn(output))
         require(output.contains(QStringLiteral("loggedIn")), "sign-in status", "signed in only with \"loggedIn\"");
-    if (MagicAgent::codexSignedIn(output))
-        require(!output.contains(QStringLiteral("not logged in"), Qt::CaseInsensitive), "sign-in status",
-                "never signed in when it says it is not");
+    for (const std::optional<int> exitCode : {std::optional<int>(), std::optional<int>(0), std::optional<int>(1)})
+        if (MagicAgent::codexSignedIn(output, exitCode)) {
+            require(!output.contains(QStringLiteral("not logged in"), Qt::CaseInsensitive), "sign-in status",
+                    "never signed in when it says it is not");
+            require(exitCode == 0 || output.contains(QStringLiteral("logged in"), Qt::CaseInsensitive), "sign-in status",
+                    "without a clean exit, signed in only when it says so");
+        }
 }
 
 // The local model's answer, read into its seven settings.

@@ -43,7 +43,10 @@ void bridgeLines(std::string_view bytes) {
         if (!session) session = "fuzz-session";
         return answer;
     };
-    seams.launch = [&] { ++launches; };
+    seams.launch = [&] {
+        ++launches;
+        return std::optional<std::string>();
+    };
     seams.sleep = [](std::chrono::milliseconds) {};
     seams.attempts = 3;
     static const MCPToolRegistry tools;

@@ -205,16 +205,26 @@ public:
     void resetStream();
 
     // --- Sign-in -----------------------------------------------------------------------------------
-    // Whether the tool's status command says it is signed in.
+    // What one command of the gate said, and its exit code: none when it couldn't start, was ended by a
+    // signal, or was ended by the gate (a status check that said too much or took too long).
+    struct ToolAnswer {
+        QString output;
+        std::optional<int> exitCode;
+    };
+    // Whether the tool's status command says it is signed in. Claude Code answers with JSON
+    // ({"loggedIn": true}). Codex says so in words: signed in when it says "logged in" and not "not
+    // logged in" (any letter case), or when it exits 0 without saying "not logged in" (an API key or a
+    // token is only checked when a request is sent: "API key configured - …").
     static bool claudeSignedIn(const QString& output);
-    static bool codexSignedIn(const QString& output);
+    static bool codexSignedIn(const QString& output, std::optional<int> exitCode);
     MainTask<bool> ensureSignedIn(Kind kind, QString tool);
     MainTask<bool> isSignedIn(Kind kind, QString tool);
     // Runs the tool once (output and errors merged, the program's own input and folder) and answers what
-    // it wrote (its first `toolOutputLimit` bytes), decoded leniently; the error's description when it
-    // can't start. A `statusCheck` is ended when it says more than that or outlives `statusTimeLimit`;
-    // other commands (the sign-in, which waits for the browser) run until they end or Magic is stopped.
-    MainTask<QString> runTool(QString tool, QStringList arguments, bool statusCheck = false);
+    // it wrote (its first `toolOutputLimit` bytes), decoded leniently, the error's description when it
+    // can't start, and how it ended. A `statusCheck` is ended when it says more than that or outlives
+    // `statusTimeLimit`; other commands (the sign-in, which waits for the browser) run until they end or
+    // Magic is stopped.
+    MainTask<ToolAnswer> runTool(QString tool, QStringList arguments, bool statusCheck = false);
 
     // The child that runs now (the agent's tool or a command of the gate); for tests.
     QProcess* process() const { return process_.data(); }

@@ -43,14 +43,15 @@ bool MagicAgent::claudeSignedIn(const QString& output) {
     return loggedIn != json.end() && loggedIn->is_boolean() && loggedIn->get<bool>();
 }
 
-bool MagicAgent::codexSignedIn(const QString& output) {
+bool MagicAgent::codexSignedIn(const QString& output, std::optional<int> exitCode) {
     const QString lower = QLocale().toLower(output);
-    return lower.contains(QStringLiteral("logged in")) && !lower.contains(QStringLiteral("not logged in"));
+    if (lower.contains(QStringLiteral("not logged in"))) return false;
+    return lower.contains(QStringLiteral("logged in")) || exitCode == 0;
 }
 
 MainTask<bool> MagicAgent::isSignedIn(Kind kind, QString tool) {
-    const QString output = co_await runTool(tool, statusArguments(kind), true);
-    co_return kind == Kind::claude ? claudeSignedIn(output) : codexSignedIn(output);
+    const ToolAnswer answer = co_await runTool(tool, statusArguments(kind), true);
+    co_return kind == Kind::claude ? claudeSignedIn(answer.output) : codexSignedIn(answer.output, answer.exitCode);
 }
 
 MainTask<bool> MagicAgent::ensureSignedIn(Kind kind, QString tool) {
@@ -69,7 +70,7 @@ MainTask<bool> MagicAgent::ensureSignedIn(Kind kind, QString tool) {
     if (editor->dialogs().runModal(ask) != LumivaneAlert::firstButtonReturn) co_return false;
 
     setStatus(QStringLiteral("Signing in to ") + name);
-    const QString output = co_await runTool(tool, signInArguments(kind));
+    const QString output = (co_await runTool(tool, signInArguments(kind))).output;
     if (stopped_) co_return false;
     if (co_await isSignedIn(kind, tool)) co_return true;
     if (stopped_) co_return false;
@@ -78,7 +79,7 @@ MainTask<bool> MagicAgent::ensureSignedIn(Kind kind, QString tool) {
     co_return false;
 }
 
-MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments, bool statusCheck) {
+MainTask<MagicAgent::ToolAnswer> MagicAgent::runTool(QString tool, QStringList arguments, bool statusCheck) {
     auto* child = new QProcess(this);
     child->setProgram(tool);
     child->setArguments(arguments);
@@ -93,6 +94,7 @@ MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments, bool 
     struct Output {
         QByteArray kept;
         bool ending = false;
+        std::optional<int> exitCode;
     };
     auto output = std::make_shared<Output>();
     auto end = [this, child = QPointer<QProcess>(child), output] {
@@ -106,10 +108,12 @@ MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments, bool 
         output->kept.append(chunk.first(std::min(room, chunk.size())));
         if (chunk.size() > room && statusCheck) end();
     };
-    auto begin = [this, child, take, end, statusCheck](std::function<void(bool)> done) {
+    auto begin = [this, child, take, end, statusCheck, output](std::function<void(bool)> done) {
         QObject::connect(child, &QProcess::readyRead, child, take);
-        QObject::connect(child, &QProcess::finished, child, [take, done] {
+        QObject::connect(child, &QProcess::finished, child, [take, done, output](int code, QProcess::ExitStatus how) {
             take();
+            // A check the gate ended has not answered, however it then exited.
+            if (how == QProcess::NormalExit && !output->ending) output->exitCode = code;
             done(true);
         });
         QObject::connect(child, &QProcess::errorOccurred, child, [done](QProcess::ProcessError error) {
@@ -126,9 +130,9 @@ MainTask<QString> MagicAgent::runTool(QString tool, QStringList arguments, bool 
 
     if (process_ == child) process_ = nullptr;
     // Lenient: a cut inside a character still reads, with U+FFFD in its place.
-    const QString said = ran ? QString::fromUtf8(output->kept) : child->errorString();
+    ToolAnswer answer{ran ? QString::fromUtf8(output->kept) : child->errorString(), ran ? output->exitCode : std::nullopt};
     child->deleteLater();
-    co_return said;
+    co_return answer;
 }
 
 }  // namespace lumivane

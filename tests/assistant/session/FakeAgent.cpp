@@ -3,6 +3,7 @@
 //
 //   status            what the status command ("claude auth status --json", "codex login status") prints
 //   statusAfterLogin  what it prints once the sign-in command has run ("$HOME/fake-signed-in" exists)
+//   statusExit        the status command's exit code (0 unless told)
 //   login             what the sign-in command prints (it then makes "$HOME/fake-signed-in")
 //   vanish            the status command removes the tool itself afterwards (a run then can't start it)
 //   tool, arguments   a run posts this one tool call to the address on its command line
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
         const bool signedIn = fs::exists(home / "fake-signed-in");
         writeAll(1, setting(signedIn ? "statusAfterLogin" : "status", "").get<std::string>());
         if (setting("vanish", false).get<bool>()) fs::remove(fs::path(argv[0]));
-        return 0;
+        return setting("statusExit", 0).get<int>();
     }
     if (signInCommand) {
         keep();

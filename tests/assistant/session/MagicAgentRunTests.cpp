@@ -304,14 +304,17 @@ TEST(MagicAgentRunTest, SignInGate) {
          {"Sign in to Claude / Magic uses Claude through Claude Code on this computer, with your Claude plan. It needs "
           "signing in once, in your browser."},
          false},
-        {"not logged in; a silent sign-in", Kind::chatgpt, {{"status", "Not logged in"}, {"statusAfterLogin", "Not logged in"}},
-         1000,
+        {"not logged in; a silent sign-in", Kind::chatgpt,
+         {{"status", "Not logged in\n"}, {"statusAfterLogin", "Not logged in\n"}, {"statusExit", 1}}, 1000,
          {"Sign in to ChatGPT / Magic uses ChatGPT through Codex, which comes with the ChatGPT app, with your ChatGPT plan. "
           "It needs signing in once, in your browser.",
           "ChatGPT isn't signed in / Signing in didn't finish."},
          false},
         {"a long sign-in output", Kind::claude, {{"status", "{}"}, {"login", longOutput}}, 1000,
          {"", "Claude isn't signed in / " + longOutput.substr(0, 600)}, false},
+        {"Codex with an API key runs without asking", Kind::chatgpt,
+         {{"status", "API key configured - sk-proj-***E1234\nAuthentication is checked when you send a request.\n"}},
+         1001, {}, true},
         {"signed in after signing in", Kind::claude,
          {{"status", R"({"loggedIn": false})"}, {"statusAfterLogin", kSignedIn.dump()}, {"login", "Opening the browser"}},
          1000, {""}, true},
@@ -328,7 +331,9 @@ TEST(MagicAgentRunTest, SignInGate) {
             if (!c.alerts[i].empty()) {
                 EXPECT_EQ(f.alertText(i), c.alerts[i]) << c.name;
             }
-        EXPECT_EQ(f.dialogs->alerts[0].buttons.size(), 2u) << c.name << ": Sign In and Cancel";
+        if (!c.alerts.empty()) {
+            EXPECT_EQ(f.dialogs->alerts[0].buttons.size(), 2u) << c.name << ": Sign In and Cancel";
+        }
         EXPECT_EQ(f.runs().size(), c.ran ? 1u : 0u) << c.name;
         EXPECT_EQ(f.session->note().has_value(), c.ran) << c.name << ": a refused gate leaves no note";
         EXPECT_FALSE(f.session->draft()) << c.name;

@@ -69,7 +69,7 @@ TEST(MagicAgentStateTest, UsableConnectedAndInstalled) {
     };
     for (const Case& c : cases) {
         SessionFixture f;
-        if (c.claudeCodeRegistered) f.write(".claude.json", R"({"mcpServers":{"lumivane":{}}})");
+        if (c.claudeCodeRegistered) f.write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");
         if (c.codexRegistered) f.write(".codex/config.toml", "[mcp_servers.lumivane]\ncommand = \"x\"\n");
         if (c.claudeTool || c.codexTool) f.installFakeTools();
         if (!c.claudeTool) std::filesystem::remove(f.home / ".local/bin/claude");
@@ -167,9 +167,39 @@ TEST(MagicAgentStateTest, SignedInOutputs) {
     EXPECT_TRUE(MagicAgent::claudeSignedIn(R"({"loggedIn": true, "authMethod": "claude.ai"})"));
     for (const char* output : {R"({"loggedIn": "true"})", R"({"loggedIn": false})", "[true]", "loggedIn", ""})
         EXPECT_FALSE(MagicAgent::claudeSignedIn(output)) << output;
-    EXPECT_TRUE(MagicAgent::codexSignedIn("Logged in using ChatGPT\n"));
-    for (const char* output : {"Not logged in\n", "NOT LOGGED IN", "error: no such file", ""})
-        EXPECT_FALSE(MagicAgent::codexSignedIn(output)) << output;
+}
+
+// "codex login status" as the real tool answers it (its words, merged with the warnings it may print
+// first, and its exit code), and the ways a check can fail to answer (none: it couldn't start, or was
+// ended).
+TEST(MagicAgentStateTest, CodexLoginStatusWordings) {
+    const char* warning =
+        "WARNING: proceeding, even though we could not create PATH aliases: Cannot create Codex helper binaries.\n";
+    struct Case {
+        const char* what;
+        std::string output;
+        std::optional<int> exitCode;
+        bool signedIn;
+    };
+    const Case cases[] = {
+        {"ChatGPT login", "Logged in using ChatGPT\n", 0, true},
+        {"API key", "API key configured - sk-proj-***E1234\nAuthentication is checked when you send a request.\n", 0,
+         true},
+        {"API key after a warning", warning + std::string("API key configured - sk-***abcd\n"), 0, true},
+        {"access token", "Logged in using access token\n", 0, true},
+        {"personal access token", "Logged in using personal access token\n", 0, true},
+        {"says logged in, exit unknown", "Logged in using ChatGPT\n", std::nullopt, true},
+        {"not logged in", "Not logged in\n", 1, false},
+        {"not logged in after a warning", warning + std::string("Not logged in\n"), 1, false},
+        {"not logged in, any case, exit 0", "NOT LOGGED IN", 0, false},
+        {"an error checking", "Error checking login status: permission denied\n", 1, false},
+        {"API key wording, but exit 1", "API key configured - sk-***abcd\n", 1, false},
+        {"API key wording, ended by the gate", "API key configured - sk-***abcd\n", std::nullopt, false},
+        {"couldn't start", "execve: No such file or directory", std::nullopt, false},
+        {"silent, exit 2", "", 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MagicAgent::codexSignedIn(QString::fromStdString(c.output), c.exitCode), c.signedIn) << c.what;
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ struct SessionFixture {
         connectOptions.tools = &tools;
         connectOptions.paths = paths;
         connectOptions.arguments = std::vector<std::string>{"lumivane", "--selftest"};
+        // Outside apps reach the session's own server.
+        connectOptions.servingPort = [this] {
+            const auto port = server->listeningPort();
+            return AgentServingPort{port.value_or(MCPServer::defaultPort), port.has_value()};
+        };
         connect = std::make_unique<AgentConnect>(std::move(connectOptions));
 
         EditorSetup setup;

@@ -41,6 +41,10 @@ struct SettingsParts {
         connectOptions.preferences = &preferences;
         connectOptions.paths = paths;
         connectOptions.arguments = std::vector<std::string>{"lumivane"};
+        connectOptions.servingPort = [this] {
+            const auto port = server->listeningPort();
+            return AgentServingPort{port.value_or(MCPServer::defaultPort), port.has_value()};
+        };
         connect = std::make_unique<AgentConnect>(connectOptions);
         connect->executable = "/opt/lumivane/bin/lumivane";
         Updates::Options updateOptions;
