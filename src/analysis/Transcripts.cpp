@@ -354,7 +354,10 @@ Result<Transcript> Transcripts::transcribe(const std::string& path, SpeechRecogn
             return buffer.error();
         }
         if (!*buffer) break;
+        // Only the reads are watched: the recogniser may take its time over what was read (ending a long
+        // utterance does the most, and more on a busy machine), and that is no stalled read.
         guard->touch();
+        guard->rest();
         const av::AudioBuffer& read = **buffer;
         samples.resize(static_cast<std::size_t>(read.frames));
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = clipped(read.samples[i * static_cast<std::size_t>(read.channels)]);
@@ -362,6 +365,7 @@ Result<Transcript> Transcripts::transcribe(const std::string& path, SpeechRecogn
             guard->stop();
             return taken.error();
         }
+        guard->touch();
         fed += read.frames;
         if (options.progress && sound->range.duration > 0)
             options.progress(std::min(1.0, static_cast<double>(fed) / rate / sound->range.duration));

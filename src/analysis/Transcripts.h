@@ -138,7 +138,8 @@ public:
     std::size_t waiterCount(const std::string& path) const;
 
     // Transcribes the first sound track of the file: its sound is read at the recogniser's rate in mono,
-    // clipped to 16 bits and fed as it is read, under a stall guard of StallGuard::readTimeout seconds.
+    // clipped to 16 bits and fed as it is read, under a stall guard of StallGuard::readTimeout seconds for
+    // each read (the recogniser's time over what was read is not counted).
     // A file without sound gives no words and language "". Fails when the file or its sound can't be read,
     // the recogniser fails, the read stalls (a stall is a failure, never a partial transcript) or the run is
     // stopped. Blocks; any thread.

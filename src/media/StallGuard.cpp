@@ -119,6 +119,12 @@ void StallGuard::touch() {
     const double time = now();
     std::lock_guard<std::mutex> hold(lock_);
     last_ = time;
+    resting_ = false;
+}
+
+void StallGuard::rest() {
+    std::lock_guard<std::mutex> hold(lock_);
+    resting_ = true;
 }
 
 void StallGuard::stop() {
@@ -136,7 +142,7 @@ void StallGuard::check() {
     std::optional<std::uint64_t> timer;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        if (!watching_ || !(time - last_ > timeout_)) return;
+        if (!watching_ || resting_ || !(time - last_ > timeout_)) return;
         // Detected once: whoever gets here first cancels, and the guard stops watching.
         stalled_ = true;
         watching_ = false;

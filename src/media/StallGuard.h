@@ -57,8 +57,11 @@ public:
     StallGuard(const StallGuard&) = delete;
     StallGuard& operator=(const StallGuard&) = delete;
 
-    // Progress: the last-progress time becomes now.
+    // Progress: the last-progress time becomes now, and the guard watches again after rest().
     void touch();
+    // The loop is busy with what it read, not reading: no stall is seen until the next touch(), however
+    // long that work takes.
+    void rest();
     // Ends the watching; calling it again does nothing.
     void stop();
     // One firing of the timer: when more than the time limit has passed since the last progress (equal is
@@ -80,6 +83,7 @@ private:
     mutable std::mutex lock_;
     double last_ = 0;                      // when progress was last reported
     bool watching_ = true;
+    bool resting_ = false;                 // between rest() and the next touch()
     bool stalled_ = false;
     std::optional<std::uint64_t> timer_;  // the watchdog's entry while a timer runs
 };

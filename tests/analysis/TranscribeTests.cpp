@@ -101,6 +101,28 @@ TEST(Transcribe, SpokenPhrasesComeBackAsTimedWordsAndAreServedFromTheCacheAfterw
     EXPECT_EQ(counting->begun(), 0);
 }
 
+// A read-book clip of pocketsphinx-testdata: a real voice, with the words the package says it says ("a more
+// a amiable" is how it was read). A search narrower than the engine's own hears "…woman in my head that
+// made…" here. Both ways in: the recording as it is, and its sound as AAC in an MP4.
+TEST(Transcribe, ARealVoiceReadingFromABookComesBackWordForWord) {
+    const std::filesystem::path clip =
+        "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
+    if (std::error_code error; !std::filesystem::exists(clip, error))
+        GTEST_SKIP() << clip << " is missing: pocketsphinx-testdata (tools/debian-packages.txt) isn't installed";
+    TempFolder folder;
+    const auto movie = makeMediaFile(folder, "reading.mp4",
+                                     joined(Arguments{"-i", clip.string()}, aacOptions(2), Arguments{"-ar", "48000"}));
+    ASSERT_FALSE(movie.empty());
+    for (const std::filesystem::path& file : {clip, movie}) {
+        SCOPED_TRACE(file.string());
+        PocketSphinxRecognizer recognizer;  // a decoder of its own, as for the first file the program hears
+        const auto transcript = Transcripts::transcribe(file.string(), recognizer);
+        ASSERT_TRUE(transcript) << transcript.error().message;
+        const std::string heard = Transcript::text(transcript->words);
+        EXPECT_NE(heard.find("woman he might have been made still more respectable"), std::string::npos) << heard;
+    }
+}
+
 TEST(Transcribe, SilenceHasNoWordsAndAPictureWithoutSoundNoLanguage) {
     TempFolder folder;
     PocketSphinxRecognizer recognizer;

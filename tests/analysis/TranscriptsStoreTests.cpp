@@ -28,6 +28,14 @@ protected:
         std::function<void()> work;
     };
 
+    // A read's watchdog on the test's clock, looking every 10 ms.
+    static StallGuard::Options watchedOften(StallGuard::Clock clock) {
+        StallGuard::Options guard;
+        guard.interval = 0.01;
+        guard.clock = std::move(clock);
+        return guard;
+    }
+
     std::unique_ptr<Transcripts> makeStore(StallGuard::Options guard = {}) {
         Transcripts::Setup setup;
         setup.recognizer = recognizer;
@@ -398,38 +406,36 @@ TEST_F(TranscriptStoreTest, BadCacheFilesAndSoundlessOrUnreadableMedia) {
 
 TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRetries) {
     const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
-    // While `stalling`, every look at the guard's clock is 100 s after the one before. The first sound
-    // waits until the watchdog has looked (from its own thread), so the stall is seen while reading.
+    // While `stalling`, the first sound arrives 100 s after the read began: the guard starts at 0 s on the
+    // reading thread, and when that thread notes the sound it waits until the watchdog (from its own thread)
+    // has looked at the clock at 100 s, so the stall is seen while reading.
     struct Probe {
         std::atomic<bool> stalling{true};
         std::atomic<bool> watched{false};
-        std::atomic<int> ticks{0};
         std::mutex lock;
         std::thread::id reader;
     };
     auto probe = std::make_shared<Probe>();
-    StallGuard::Options guard;
-    guard.interval = 0.01;
-    guard.clock = [probe] {
+    auto store = makeStore(watchedOften([probe] {
         if (!probe->stalling) return 0.0;
+        bool first = false, reading = false;
         {
             std::lock_guard held(probe->lock);
-            if (probe->reader != std::thread::id() && probe->reader != std::this_thread::get_id()) probe->watched = true;
+            first = probe->reader == std::thread::id();
+            if (first) probe->reader = std::this_thread::get_id();
+            reading = probe->reader == std::this_thread::get_id();
         }
-        return 100.0 * probe->ticks++;
-    };
-    recognizer->script->onFeed = [probe] {
-        if (!probe->stalling) return;
-        {
-            std::lock_guard held(probe->lock);
-            probe->reader = std::this_thread::get_id();
+        if (first) return 0.0;
+        if (!reading) {
+            probe->watched = true;
+            return 100.0;
         }
         for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
         // The watchdog cancels right after its look; this leaves it ample time even on a loaded machine, so
         // the read ends long before the sound.
         std::this_thread::sleep_for(400ms);
-    };
-    auto store = makeStore(guard);
+        return 100.0;
+    }));
     store->enqueue(a, false);
     ASSERT_TRUE(reaches(*store, a, State::failed));
     EXPECT_TRUE(probe->watched);
@@ -440,6 +446,44 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
     store->enqueue(a, false);
     ASSERT_TRUE(reaches(*store, a, State::ready));
     EXPECT_EQ(recognizer->begun(), 2);
+}
+
+TEST_F(TranscriptStoreTest, TheRecognisersOwnTimeOverWhatWasReadIsNoStall) {
+    const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
+    // The recogniser takes 100 s over the first sound (the guard's clock moves on while it works) and goes on
+    // only once the watchdog has looked at the clock since; the reads themselves take no time.
+    struct Probe {
+        std::atomic<double> now{0};
+        std::atomic<bool> working{false};
+        std::atomic<bool> watched{false};
+        std::atomic<bool> done{false};
+        std::mutex lock;
+        std::thread::id recognising;
+    };
+    auto probe = std::make_shared<Probe>();
+    auto store = makeStore(watchedOften([probe] {
+        if (probe->working) {
+            std::lock_guard held(probe->lock);
+            if (probe->recognising != std::this_thread::get_id()) probe->watched = true;
+        }
+        return probe->now.load();
+    }));
+    recognizer->script->onFeed = [probe] {
+        if (probe->done.exchange(true)) return;
+        {
+            std::lock_guard held(probe->lock);
+            probe->recognising = std::this_thread::get_id();
+        }
+        probe->now = 100;
+        probe->working = true;
+        for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
+        probe->working = false;
+    };
+    store->enqueue(a, false);
+    ASSERT_TRUE(reaches(*store, a, State::ready));
+    EXPECT_TRUE(probe->watched);
+    ASSERT_TRUE(store->transcript(a));
+    EXPECT_EQ(Transcript::text(store->transcript(a)->words), "hello there");
 }
 
 TEST_F(TranscriptStoreTest, StoppingEndsTheRunWithoutKeepingItAndStartsNoOther) {

@@ -85,6 +85,27 @@ TEST(StallGuard, DetectsAStallOnceAndStopsForGood) {
     EXPECT_EQ(finished.run(100, {}), -1);
 }
 
+TEST(StallGuard, WorkBetweenReadsIsNoStallAndTheNextReadIsTimedFromItsStart) {
+    ManualGuard manual;
+    manual.clock = 3;
+    manual.guard->touch();
+    manual.guard->rest();  // a minute's work on the buffer just read
+    for (int second = 4; second <= 63; ++second) {
+        manual.clock = second;
+        manual.guard->check();
+    }
+    EXPECT_EQ(*manual.reader->cancels, 0);
+    EXPECT_TRUE(manual.guard->watching());
+
+    manual.guard->touch();  // the next read starts at 63 s
+    manual.clock = 78;
+    manual.guard->check();
+    EXPECT_EQ(*manual.reader->cancels, 0);
+    manual.clock = 79;
+    manual.guard->check();
+    EXPECT_EQ(*manual.reader->cancels, 1);
+}
+
 TEST(StallGuard, AReaderAlreadyGoneIsNotCalled) {
     ManualGuard manual;
     auto cancels = manual.reader->cancels;

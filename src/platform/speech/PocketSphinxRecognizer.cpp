@@ -21,11 +21,6 @@ using Decoder = std::unique_ptr<ps_decoder_t, DecoderFree>;
 // Samples handed to the decoder at a time: a tenth of a second, so that a pause is noticed promptly.
 constexpr std::size_t chunkSamples = 1600;
 
-// Limits of the decoder's search: at most this many active HMMs and distinct words per frame. On clearly
-// spoken test speech they change no word and halve the time of the decoder's defaults.
-constexpr const char* maxActiveModels = "3000";
-constexpr const char* maxWordsPerFrame = "10";
-
 bool present(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -190,9 +185,11 @@ Result<std::unique_ptr<SpeechRecognition>> PocketSphinxRecognizer::begin() {
         const std::string lm = (folder_ / "en-us.lm.bin").string();
         const std::string dict = (folder_ / "cmudict-en-us.dict").string();
         const std::string rate = std::to_string(sampleRate());
+        // The search is as wide as the engine's own defaults. Captions are read, so words come before speed:
+        // tighter limits on active models and word exits per frame halve the time on clear synthetic speech,
+        // but cost words on real voices (bench/analysis/TranscriptBench.cpp measures both).
         cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                                       dict.c_str(), "-samprate", rate.c_str(), "-maxhmmpf", maxActiveModels,
-                                       "-maxwpf", maxWordsPerFrame, nullptr);
+                                       dict.c_str(), "-samprate", rate.c_str(), nullptr);
         if (!config) return makeError(ErrorKind::failed, unavailable);
         decoder.reset(ps_init(config));
         cmd_ln_free_r(config);  // the decoder keeps its own reference

@@ -13,7 +13,7 @@ namespace lumivane {
 // dictionary "cmudict-en-us.dict". Nothing is ever downloaded: without those files the recogniser is not
 // available and begin() fails.
 //
-// Sound is decoded as it is fed. An utterance ends where the decoder's voice-activity detection hears
+// Sound is decoded as it is fed, searching as widely as the engine's defaults. An utterance ends where the decoder's voice-activity detection hears
 // silence, or after longestUtterance seconds of unbroken sound, so the decoder's search stays small however
 // long the file. Word times come from the decoder's segments (100 frames a second), which count from the
 // start of the recognition; fillers ("<s>", "</s>", "<sil>", bracketed noises) are dropped, and
