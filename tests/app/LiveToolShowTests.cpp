@@ -459,5 +459,69 @@ TEST_F(TwoWriters, AnEditOfAClipTheOtherAgentDeletedIsRefused) {
     }
 }
 
+// One agent moves a clip from 40 s to 50 s and the other undoes while the move plays, at a different
+// moment of its show in every round, from its very start (the cursor still on its way, nothing changed
+// yet) to its end. The undo takes back the move, which lands first; the redo brings it back; the mover
+// is told where its move put the clip.
+TEST_F(TwoWriters, AnUndoWhileTheOtherAgentsMovePlaysTakesBackThatMove) {
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Uuid id = startRound(40, 4);
+        auto move = send("Claude", "move_clip", {{"clip_id", id.string()}, {"start", 50}});
+        ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
+        MagicShow* show = MagicShow::current();
+        // Half the rounds fall before the move begins (its cursor still on its way), half after.
+        const double begins = show->showSlots.front().start, half = rounds / 2;
+        const double t = round < half ? begins * round / half : begins + (show->showEnd - begins) * (round - half) / half;
+        show->skip += t - show->showTime();
+        show->step();
+        if (round < half) {
+            ASSERT_EQ(clipNamed(id)->start, 40) << "nothing has changed yet";
+        }
+        ASSERT_FALSE(show->done());
+        auto undo = send("Codex", "history", {{"action", "undo"}});
+        ASSERT_TRUE(spinUntil([&] { return answered(undo); }));
+        serve({&move});
+
+        const nlohmann::json undone = result(undo), moved = result(move);
+        ASSERT_FALSE(undone["isError"].get<bool>()) << undone.dump();
+        EXPECT_EQ(textOf(undone), "Done. 1 clips on the timeline.");
+        ASSERT_FALSE(moved["isError"].get<bool>()) << moved.dump();
+        EXPECT_EQ(clipsOf(moved)[0]["start"].get<double>(), 50);
+        ASSERT_TRUE(clipNamed(id));
+        EXPECT_EQ(clipNamed(id)->start, 40) << "the move is taken back";
+        EXPECT_EQ(markers(), 1u) << "and only the move";
+
+        auto redo = send("Codex", "history", {{"action", "redo"}});
+        serve({&redo});
+        const nlohmann::json redone = result(redo);
+        ASSERT_FALSE(redone["isError"].get<bool>()) << redone.dump();
+        EXPECT_EQ(textOf(redone), "Done. 1 clips on the timeline.");
+        EXPECT_EQ(clipNamed(id)->start, 50);
+        EXPECT_EQ(markers(), 1u);
+    }
+}
+
+// The other agent's move changes nothing (the clip is already there) and nothing else is in the
+// history: an undo while it plays lands it, finds nothing to take back and says so.
+TEST_F(TwoWriters, AnUndoWhileAMoveThatChangesNothingPlaysSaysNothingWasUndone) {
+    Project project = base;
+    project.clips.edit(0).start = 40;
+    editor->load(project, std::nullopt, false);
+    const Uuid id = project.clips[0].id;
+    auto move = send("Claude", "move_clip", {{"clip_id", id.string()}, {"start", 40}});
+    ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
+    auto undo = send("Codex", "history", {{"action", "undo"}});
+    ASSERT_TRUE(spinUntil([&] { return answered(undo); }));
+    serve({&move});
+    const nlohmann::json undone = result(undo);
+    EXPECT_TRUE(undone["isError"].get<bool>()) << undone.dump();
+    EXPECT_EQ(textOf(undone), "Nothing to undo.");
+    EXPECT_FALSE(result(move)["isError"].get<bool>());
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
+}
+
 }  // namespace
 }  // namespace lumivane::testsupport
