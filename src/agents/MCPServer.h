@@ -78,10 +78,14 @@ public:
 
     static constexpr std::uint16_t defaultPort = 47920;
 
-    // Applies the edits of a changing tool to the live editor once the stage is free; the agent show
-    // puts its own here.
-    using Performer = std::function<Task<Result<void>>(std::vector<MagicEdit> edits, EditorModel* model,
-                                                        std::optional<Client> client)>;
+    // Applies the edits of a changing tool to the live editor once the stage is free, and gives the
+    // project as they left it (taken the moment they landed, before anything else can change it); the
+    // agent show puts its own here.
+    using Performer = std::function<Task<Result<Project>>(std::vector<MagicEdit> edits, EditorModel* model,
+                                                           std::optional<Client> client)>;
+    // Works out the edits of one call from the working project as it stands when the edit runs; a
+    // refusal ends the call with nothing applied.
+    using Planner = std::function<Result<std::vector<MagicEdit>>()>;
 
     using Options = MCPServerOptions;
 
@@ -131,13 +135,20 @@ public:
     Task<MCPToolOutcome> call(std::string name, nlohmann::json arguments, EditorModel* model,
                               std::optional<Client> client, std::shared_ptr<MCPDraft> draft);
 
-    // The shared step of the changing tools: on a draft, records the edits; on the live editor, waits
-    // while another Magic edit runs (the assistant is busy, or the performer's stage is taken), looking
-    // every `busyStep`, then applies them as one undo step through the performer (or at once without
-    // one). After `busyLimit` of waiting it fails with "Lumivane is busy with another edit; try again in
-    // a moment." and applies nothing: an agent whose call timed out may retry without doubling its edit.
-    Task<Result<void>> perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
-                               std::shared_ptr<MCPDraft> draft);
+    // The shared step of the changing tools. On a draft, plans and records the edits at once. On the
+    // live editor, waits while another Magic edit runs (the assistant is busy, or the performer's stage
+    // is taken), looking every `busyStep`; once the stage is free it plans, from the project as it is
+    // then, and hands the edits to the performer (or applies them at once without one) as one undo
+    // step, with nothing in between that could let another edit in. So every target a call names (a
+    // clip, a time, a track) is read when its edit runs, never from a project another edit has since
+    // changed. After `busyLimit` of waiting it fails with "Lumivane is busy with another edit; try again
+    // in a moment." and applies nothing: an agent whose call timed out may retry without doubling its
+    // edit. Gives the project as the edits left it.
+    Task<Result<Project>> perform(Planner plan, EditorModel* model, std::optional<Client> client,
+                                  std::shared_ptr<MCPDraft> draft);
+    // The same for edits already worked out.
+    Task<Result<Project>> perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
+                                  std::shared_ptr<MCPDraft> draft);
     void setPerformer(Performer performer, std::function<bool()> stageTaken = {});
 
     MCPToolRegistry& tools() { return *tools_; }

@@ -169,13 +169,14 @@ Task<MCPToolOutcome> MCPServer::call(std::string name, nlohmann::json arguments,
     co_return co_await tool->handler(std::move(toolCall));
 }
 
-Task<Result<void>> MCPServer::perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
-                                      std::shared_ptr<MCPDraft> draft) {
+Task<Result<Project>> MCPServer::perform(Planner plan, EditorModel* model, std::optional<Client> client,
+                                         std::shared_ptr<MCPDraft> draft) {
     if (draft) {
-        draft->record(edits);
-        co_return Result<void>();
+        Result<std::vector<MagicEdit>> edits = plan();
+        if (!edits) co_return edits.error();
+        draft->record(*edits);
+        co_return draft->project();
     }
-    if (model && !edits.empty()) MCPToolFrame::revealEdits(edits, *model);
     QPointer<EditorModel> editor(model);
     MagicState* state = magicState_;
     std::function<bool()> stageTaken = stageTaken_;
@@ -183,9 +184,19 @@ Task<Result<void>> MCPServer::perform(std::vector<MagicEdit> edits, EditorModel*
                                             options_.busyStep, options_.busyLimit, options_.later);
     if (!free) co_return makeError(ErrorKind::failed, kBusy);
     if (!editor) co_return makeError(ErrorKind::failed, kNotReady);
-    if (performer_) co_return co_await performer_(std::move(edits), editor.data(), std::move(client));
-    editor->commitMagicEdits(edits);
-    co_return Result<void>();
+    // From the free stage to the performer taking it nothing waits, so no other edit comes in between.
+    Result<std::vector<MagicEdit>> edits = plan();
+    if (!edits) co_return edits.error();
+    if (!edits->empty()) MCPToolFrame::revealEdits(*edits, *editor);
+    if (performer_) co_return co_await performer_(std::move(*edits), editor.data(), std::move(client));
+    editor->commitMagicEdits(*edits);
+    co_return editor->project();
+}
+
+Task<Result<Project>> MCPServer::perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
+                                         std::shared_ptr<MCPDraft> draft) {
+    Planner plan = [edits = std::move(edits)]() -> Result<std::vector<MagicEdit>> { return edits; };
+    co_return co_await perform(std::move(plan), model, std::move(client), std::move(draft));
 }
 
 void MCPServer::setPerformer(Performer performer, std::function<bool()> stageTaken) {

@@ -17,23 +17,27 @@ namespace lumivane {
 
 namespace {
 
-Task<Result<void>> perform(std::vector<MagicEdit> edits, QPointer<EditorModel> model, std::optional<MCPClient> client,
-                           HostClock clock) {
+Task<Result<Project>> perform(std::vector<MagicEdit> edits, QPointer<EditorModel> model, std::optional<MCPClient> client,
+                              HostClock clock) {
     if (!model) co_return makeError(ErrorKind::failed, "Lumivane isn't ready yet.");
     const QString name = client && !client->name.empty() ? QString::fromStdString(client->name) : QStringLiteral("Agent");
     MagicShow::Performer performer{name, agentColor(name.toStdString()), AgentPresence::shared().unpark(name), nullptr};
-    // The show says it ended through `done`; a show that goes without it did not land.
-    const bool landed = co_await awaitCompletion<bool>([&](std::function<void(bool)> resume) {
-        auto once = std::make_shared<std::function<void(bool)>>(std::move(resume));
-        const auto answer = [once](bool ended) {
-            if (auto then = std::exchange(*once, nullptr)) then(ended);
+    // The show says it ended through `done`, when its edit has just landed: the project is taken then,
+    // before the next edit or an undo can change it. A show that goes without it did not land.
+    using Landed = std::optional<Project>;
+    const Landed landed = co_await awaitCompletion<Landed>([&](std::function<void(Landed)> resume) {
+        auto once = std::make_shared<std::function<void(Landed)>>(std::move(resume));
+        const auto answer = [once](Landed project) {
+            if (auto then = std::exchange(*once, nullptr)) then(std::move(project));
         };
-        performer.done = [answer](std::optional<QPointF>) { answer(true); };
+        performer.done = [answer, model](std::optional<QPointF>) {
+            answer(model ? Landed(model->project()) : std::nullopt);
+        };
         if (MagicShow* show = MagicShow::playForAgent(*model, edits, std::move(performer), std::move(clock)))
-            QObject::connect(show, &QObject::destroyed, [answer] { answer(false); });
+            QObject::connect(show, &QObject::destroyed, [answer] { answer(std::nullopt); });
     });
     if (!landed) co_return makeError(ErrorKind::failed, "Lumivane isn't ready yet.");
-    co_return Result<void>();
+    co_return *landed;
 }
 
 }  // namespace

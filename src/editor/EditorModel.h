@@ -338,8 +338,10 @@ public:
     void commit(const Change& change);
     // Folds the change into the most recent undo step (a commit when there is none).
     void commitIntoLastStep(const Change& change);
-    void undo();
-    void redo();
+    // Each ends a pending live edit first (what plays into it lands), then takes back (restores) one
+    // step; false when there was none to take back (restore).
+    bool undo();
+    bool redo();
     // True with an undo entry, or while a gesture is pending.
     bool canUndo() const;
     bool canRedo() const;
@@ -371,6 +373,11 @@ public:
     // live snapshot unless a live edit is already pending; the last-edit time is stamped and a rebuild
     // scheduled. Nothing when the project equals the current one.
     void setLiveProject(Project project, bool autoEnd);
+    // A live edit is pending from here on, even before anything has changed: the current project becomes
+    // the live snapshot unless one is pending. Work that plays into the live project over time (an agent
+    // show, whose first frames may change nothing) opens it at its start, so that whatever changes the
+    // project meanwhile ends it through endLiveEdit and is not played over by the work's next step.
+    void openLiveEdit();
     // The gesture becomes one undo step (none when it came back to where it started). Whatever plays into
     // the live project (an assistant show) lands first, told by liveEditWillEnd: every commit, undo, redo
     // and change of document ends a pending live edit through here.

@@ -50,20 +50,22 @@ void EditorModel::commitIntoLastStep(const Change& change) {
     projectDidChange();
 }
 
-void EditorModel::undo() {
+bool EditorModel::undo() {
     endLiveEdit();
     auto restored = history_.undo(project_, {droppedFromDisk, importingFolders});
-    if (!restored) return;
+    if (!restored) return false;
     setProject(std::move(*restored));
     projectDidChange();
+    return true;
 }
 
-void EditorModel::redo() {
+bool EditorModel::redo() {
     endLiveEdit();
     auto next = history_.redo(project_, {droppedFromDisk, importingFolders});
-    if (!next) return;
+    if (!next) return false;
     setProject(std::move(*next));
     projectDidChange();
+    return true;
 }
 
 bool EditorModel::canUndo() const { return history_.canUndo() || liveSnapshot_.has_value(); }
@@ -106,6 +108,10 @@ void EditorModel::setLiveProject(Project project, bool autoEnd) {
     scheduleRebuild();
     liveTimer_->stop();
     if (autoEnd) liveTimer_->start(setup_.liveEditEndDelay);
+}
+
+void EditorModel::openLiveEdit() {
+    if (!liveSnapshot_) liveSnapshot_ = project_;
 }
 
 void EditorModel::endLiveEdit() {

@@ -351,27 +351,29 @@ TEST(MCPProtocol, PerformRecordsOnADraftAndWaitsForABusyEditorLive) {
     auto widen = [] { return std::vector<MagicEdit>{MagicEdit::change("wider", [](Project& p) { p.width += 2; })}; };
 
     auto draft = MCPDraft::open(before, f.editor.get());
-    std::optional<Result<void>> drafted;
-    f.server->perform(widen(), f.editor.get(), std::nullopt, draft).then([&](Result<void> r) { drafted = r; });
+    std::optional<Result<Project>> drafted;
+    f.server->perform(widen(), f.editor.get(), std::nullopt, draft).then([&](Result<Project> r) { drafted.emplace(std::move(r)); });
     ASSERT_TRUE(drafted && drafted->ok());
     EXPECT_EQ(draft->project().width, before.width + 2);
+    EXPECT_EQ(drafted->value(), draft->project());
     EXPECT_EQ(f.editor->project(), before) << "a draft never touches the live project";
     draft->close();
 
     f.magic.setBusy(true);
-    std::optional<Result<void>> refused;
-    f.server->perform(widen(), f.editor.get(), std::nullopt, nullptr).then([&](Result<void> r) { refused = r; });
+    std::optional<Result<Project>> refused;
+    f.server->perform(widen(), f.editor.get(), std::nullopt, nullptr).then([&](Result<Project> r) { refused.emplace(std::move(r)); });
     ASSERT_TRUE(spinUntil([&] { return refused.has_value(); }, 60000));
     ASSERT_FALSE(refused->ok());
     EXPECT_EQ(refused->error().message, "Lumivane is busy with another edit; try again in a moment.");
     EXPECT_EQ(f.editor->project(), before);
 
-    std::optional<Result<void>> applied;
-    f.server->perform(widen(), f.editor.get(), std::nullopt, nullptr).then([&](Result<void> r) { applied = r; });
+    std::optional<Result<Project>> applied;
+    f.server->perform(widen(), f.editor.get(), std::nullopt, nullptr).then([&](Result<Project> r) { applied.emplace(std::move(r)); });
     QTimer::singleShot(50, [&] { f.magic.setBusy(false); });
     ASSERT_TRUE(spinUntil([&] { return applied.has_value(); }, 60000));
-    EXPECT_TRUE(applied->ok());
+    ASSERT_TRUE(applied->ok());
     EXPECT_EQ(f.editor->project().width, before.width + 2);
+    EXPECT_EQ(applied->value(), f.editor->project()) << "the project as the edit left it";
     f.editor->undo();
     EXPECT_EQ(f.editor->project(), before) << "one undo step";
 }

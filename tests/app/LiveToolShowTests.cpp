@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <future>
+#include <map>
 
 #include "agents/MCPServer.h"
+#include "agents/ServerTestSupport.h"
 #include "agents/tools/MCPTools.h"
 #include "app/LiveShowPerformer.h"
 #include "app/LumivaneApp.h"
@@ -19,6 +23,7 @@
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
+#include "model/ProjectQueries.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
 #include "support/EventLoop.h"
@@ -281,6 +286,241 @@ TEST_F(LiveCalls, AClickOnTheMagicButtonOpensThePopoverOnceTheShowHasGone) {
     click();
     EXPECT_EQ(popoverOpenings, 3);
     ASSERT_TRUE(spinUntil([&] { return cut.has_value(); }));
+}
+
+// --- Two writers at once ---------------------------------------------------------------------------
+
+// Two agents, Claude and Codex, each with a session of its own on the fixture's server, reaching it over
+// HTTP as two outside apps would: every call is sent from a thread of its own, so the two calls of a round
+// are on their way at the same moment. The shows still run on the hand-moved clock, so a round holds the
+// first show until the other call has come in and waits for the stage.
+struct TwoWriters : LiveCalls {
+    std::uint16_t port = 0;
+    std::map<std::string, std::string> sessions;  // agent name -> session id
+    int rpcID = 1000;
+    Project base;  // the fixture's project
+
+    void SetUp() override {
+        LiveCalls::SetUp();
+        if (HasFatalFailure()) return;
+        base = editor->project();
+        server->startListener(0);
+        port = server->listeningPort().value_or(0);
+        ASSERT_NE(port, 0);
+        for (const auto& [app, agent] : {std::pair{"claude-code", "Claude"}, std::pair{"codex", "Codex"}}) {
+            const RawAnswer hello = sendAndRead(port, post(port, rpc(rpcID++, "initialize", {{"clientInfo", {{"name", app}}}}), {bearer()}));
+            ASSERT_EQ(hello.status, 200);
+            sessions[agent] = hello.header("mcp-session-id");
+            ASSERT_EQ(server->clients().at(sessions[agent]).name, agent);
+        }
+    }
+
+    // One tool call of the agent, on its way from a thread of its own.
+    std::future<RawAnswer> send(const std::string& agent, const std::string& tool, const nlohmann::json& arguments) {
+        const std::string request =
+            post(port, toolCall(rpcID++, tool, arguments), {bearer(), "Mcp-Session-Id: " + sessions.at(agent)});
+        return std::async(std::launch::async, [port = port, request] { return rawRequest(port, request); });
+    }
+    static bool answered(std::future<RawAnswer>& call) {
+        return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    // Until one call plays its show and the other waits for the stage; gives the agent whose show plays.
+    std::string bothIn() {
+        EXPECT_TRUE(spinUntil([&] { return MagicShow::current() && later.size() == 1; }));
+        MagicShow* show = MagicShow::current();
+        return show && show->performer() ? show->performer()->name.toStdString() : std::string();
+    }
+    // Serves until every call has its answer: a show that plays runs to its end, a call that waits for the
+    // stage looks again.
+    void serve(std::initializer_list<std::future<RawAnswer>*> calls) {
+        const auto all = [&] { return std::all_of(calls.begin(), calls.end(), [](auto* c) { return answered(*c); }); };
+        EXPECT_TRUE(spinUntil([&] {
+            if (MagicShow* show = MagicShow::current(); show && !show->done()) {
+                finishShow();
+            } else if (!later.empty()) {
+                auto look = std::move(later.front());
+                later.pop_front();
+                look();
+            }
+            return all();
+        }));
+    }
+    // A round's project: the fixture's, its clip moved to `start` with `length`, and one step in the
+    // history (a marker) that an undo could take back.
+    Uuid startRound(double start, double length) {
+        Project project = base;
+        Clip& clip = project.clips.edit(0);
+        clip.start = start;
+        clip.duration = length;
+        editor->load(project, std::nullopt, false);
+        editor->addMarker();
+        return clip.id;
+    }
+    static nlohmann::json result(std::future<RawAnswer>& call) { return call.get().json()["result"]; }
+    static std::string textOf(const nlohmann::json& result) { return result["content"][0]["text"].get<std::string>(); }
+    static nlohmann::json clipsOf(const nlohmann::json& result) { return nlohmann::json::parse(textOf(result)); }
+    const Clip* clipNamed(const Uuid& id) const { return lumivane::clip(editor->project(), id); }
+    std::size_t markers() const { return editor->project().markers ? editor->project().markers->size() : 0; }
+};
+
+// Both agents move the same clip from 40 s at once, one to 50 s and the other to 60 s. The clip ends where
+// the later move put it, and each agent is told where its own move put it.
+TEST_F(TwoWriters, TwoMovesOfOneClipEachLandWhereTheyWereAskedAndTellTheTruth) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Uuid id = startRound(40, 4);
+        const std::map<std::string, double> target = round % 2 ? std::map<std::string, double>{{"Claude", 60}, {"Codex", 50}}
+                                                               : std::map<std::string, double>{{"Claude", 50}, {"Codex", 60}};
+        auto claude = send("Claude", "move_clip", {{"clip_id", id.string()}, {"start", target.at("Claude")}});
+        auto codex = send("Codex", "move_clip", {{"clip_id", id.string()}, {"start", target.at("Codex")}});
+        const std::string first = bothIn();
+        ASSERT_TRUE(target.count(first));
+        serve({&claude, &codex});
+        const std::string second = first == "Claude" ? "Codex" : "Claude";
+        std::map<std::string, nlohmann::json> told{{"Claude", result(claude)}, {"Codex", result(codex)}};
+        for (const auto& [agent, answer] : told) {
+            ASSERT_FALSE(answer["isError"].get<bool>()) << answer.dump();
+            const nlohmann::json clips = clipsOf(answer);
+            ASSERT_EQ(clips.size(), 1u) << answer.dump();
+            EXPECT_EQ(clips[0]["start"].get<double>(), target.at(agent)) << agent << " is told where its move put the clip";
+        }
+        ASSERT_TRUE(clipNamed(id));
+        EXPECT_EQ(clipNamed(id)->start, target.at(second)) << "the later move wins, by its own distance";
+        EXPECT_EQ(editor->history().undoStack().size(), 3u) << "the marker and one step per move";
+    }
+}
+
+// Both agents split the same clip (100 s to 110 s) at once, one at 103 s and the other at 106 s. The cut
+// that comes second is read against the clip as the first left it: after 106 the clip still spans 103 and
+// both cuts stay; after 103 it no longer reaches 106 and that agent is told so. No answer claims a cut
+// that is not on the timeline.
+TEST_F(TwoWriters, TwoSplitsOfOneClipBothStayOrTheSecondIsToldTheClipNoLongerSpansIt) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Uuid id = startRound(100, 10);
+        const std::map<std::string, double> cut{{"Claude", 103}, {"Codex", 106}};
+        auto claude = send("Claude", "split_clip", {{"clip_id", id.string()}, {"at", 103}});
+        auto codex = send("Codex", "split_clip", {{"clip_id", id.string()}, {"at", 106}});
+        const std::string first = bothIn();
+        ASSERT_TRUE(cut.count(first));
+        serve({&claude, &codex});
+        std::map<std::string, nlohmann::json> told{{"Claude", result(claude)}, {"Codex", result(codex)}};
+
+        // The pieces on the timeline, and the cuts between them.
+        std::vector<double> edges;
+        for (const Clip& c : editor->project().clips) edges.insert(edges.end(), {c.start, c.end()});
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        if (first == "Codex") {
+            EXPECT_EQ(edges, (std::vector<double>{100, 103, 106, 110})) << "both cuts stay";
+        } else {
+            EXPECT_EQ(edges, (std::vector<double>{100, 103, 110}));
+            ASSERT_TRUE(told["Codex"]["isError"].get<bool>()) << told["Codex"].dump();
+            EXPECT_EQ(textOf(told["Codex"]), "106s isn't inside the clip (100\u2013103).");
+        }
+        for (const auto& [agent, answer] : told) {
+            if (answer["isError"].get<bool>()) continue;
+            const nlohmann::json pieces = clipsOf(answer);
+            ASSERT_EQ(pieces["left"].size(), 1u) << answer.dump();
+            ASSERT_EQ(pieces["right"].size(), 1u) << agent << " is told of the piece its cut made: " << answer.dump();
+            EXPECT_EQ(pieces["left"][0]["end"].get<double>(), cut.at(agent));
+            EXPECT_EQ(pieces["right"][0]["start"].get<double>(), cut.at(agent));
+            EXPECT_TRUE(lumivane::clip(editor->project(), *Uuid::parse(pieces["right"][0]["id"].get<std::string>())));
+        }
+    }
+}
+
+// One agent deletes a clip while the other changes its sound. A change that comes after the delete is
+// refused with the clip's sentence and changes nothing; one that comes before lands and is then deleted.
+TEST_F(TwoWriters, AnEditOfAClipTheOtherAgentDeletedIsRefused) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Uuid id = startRound(40, 4);
+        const std::size_t steps = editor->history().undoStack().size();
+        auto claude = send("Claude", "delete_clips", {{"clip_ids", nlohmann::json::array({id.string()})}});
+        auto codex = send("Codex", "set_audio", {{"clip_id", id.string()}, {"gain_db", -6}});
+        const std::string first = bothIn();
+        serve({&claude, &codex});
+        const nlohmann::json deleted = result(claude), changed = result(codex);
+        ASSERT_FALSE(deleted["isError"].get<bool>()) << deleted.dump();
+        EXPECT_EQ(textOf(deleted), "Deleted 1 clip.");
+        EXPECT_FALSE(clipNamed(id));
+        if (first == "Claude") {
+            ASSERT_TRUE(changed["isError"].get<bool>()) << changed.dump();
+            EXPECT_EQ(textOf(changed), "No clip with id " + id.string() + ". get_project has them.");
+            EXPECT_EQ(editor->history().undoStack().size(), steps + 1) << "the refusal made no step";
+        } else {
+            ASSERT_FALSE(changed["isError"].get<bool>()) << changed.dump();
+            const nlohmann::json clips = clipsOf(changed);
+            ASSERT_EQ(clips.size(), 1u);
+            EXPECT_EQ(clips[0]["gain_db"].get<double>(), -6);
+            EXPECT_EQ(editor->history().undoStack().size(), steps + 2);
+        }
+    }
+}
+
+// One agent moves a clip from 40 s to 50 s and the other undoes while the move plays, at a different
+// moment of its show in every round, from its very start (the cursor still on its way, nothing changed
+// yet) to its end. The undo takes back the move, which lands first; the redo brings it back; the mover
+// is told where its move put the clip.
+TEST_F(TwoWriters, AnUndoWhileTheOtherAgentsMovePlaysTakesBackThatMove) {
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Uuid id = startRound(40, 4);
+        auto move = send("Claude", "move_clip", {{"clip_id", id.string()}, {"start", 50}});
+        ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
+        MagicShow* show = MagicShow::current();
+        // Half the rounds fall before the move begins (its cursor still on its way), half after.
+        const double begins = show->showSlots.front().start, half = rounds / 2;
+        const double t = round < half ? begins * round / half : begins + (show->showEnd - begins) * (round - half) / half;
+        show->skip += t - show->showTime();
+        show->step();
+        if (round < half) {
+            ASSERT_EQ(clipNamed(id)->start, 40) << "nothing has changed yet";
+        }
+        ASSERT_FALSE(show->done());
+        auto undo = send("Codex", "history", {{"action", "undo"}});
+        ASSERT_TRUE(spinUntil([&] { return answered(undo); }));
+        serve({&move});
+
+        const nlohmann::json undone = result(undo), moved = result(move);
+        ASSERT_FALSE(undone["isError"].get<bool>()) << undone.dump();
+        EXPECT_EQ(textOf(undone), "Done. 1 clips on the timeline.");
+        ASSERT_FALSE(moved["isError"].get<bool>()) << moved.dump();
+        EXPECT_EQ(clipsOf(moved)[0]["start"].get<double>(), 50);
+        ASSERT_TRUE(clipNamed(id));
+        EXPECT_EQ(clipNamed(id)->start, 40) << "the move is taken back";
+        EXPECT_EQ(markers(), 1u) << "and only the move";
+
+        auto redo = send("Codex", "history", {{"action", "redo"}});
+        serve({&redo});
+        const nlohmann::json redone = result(redo);
+        ASSERT_FALSE(redone["isError"].get<bool>()) << redone.dump();
+        EXPECT_EQ(textOf(redone), "Done. 1 clips on the timeline.");
+        EXPECT_EQ(clipNamed(id)->start, 50);
+        EXPECT_EQ(markers(), 1u);
+    }
+}
+
+// The other agent's move changes nothing (the clip is already there) and nothing else is in the
+// history: an undo while it plays lands it, finds nothing to take back and says so.
+TEST_F(TwoWriters, AnUndoWhileAMoveThatChangesNothingPlaysSaysNothingWasUndone) {
+    Project project = base;
+    project.clips.edit(0).start = 40;
+    editor->load(project, std::nullopt, false);
+    const Uuid id = project.clips[0].id;
+    auto move = send("Claude", "move_clip", {{"clip_id", id.string()}, {"start", 40}});
+    ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
+    auto undo = send("Codex", "history", {{"action", "undo"}});
+    ASSERT_TRUE(spinUntil([&] { return answered(undo); }));
+    serve({&move});
+    const nlohmann::json undone = result(undo);
+    EXPECT_TRUE(undone["isError"].get<bool>()) << undone.dump();
+    EXPECT_EQ(textOf(undone), "Nothing to undo.");
+    EXPECT_FALSE(result(move)["isError"].get<bool>());
+    EXPECT_EQ(editor->project(), project);
+    EXPECT_FALSE(editor->canUndo());
 }
 
 }  // namespace

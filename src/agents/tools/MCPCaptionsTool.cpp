@@ -131,21 +131,16 @@ Task<MCPToolOutcome> MCPCaptionsTool::setCaptions(MCPToolContext context, const 
     Result<Request> prepared = Frame::attempt([&] { return prepare(context, store); });
     if (!prepared) co_return prepared.error();
     const Request request = std::move(prepared.value());
-    // The working project as the call started: the preview and the corrections are read from it.
-    const Project start = context.project;
     QPointer<EditorModel> model(context.call.model);
 
-    std::vector<MagicEdit> edits;
-    if (request.remove) {
-        edits.push_back(removal(request, start));
-    } else {
+    if (!request.remove) {
+        // The transcripts of the clips asked for, one wait per sound file: clips cut from one file share it.
         QPointer<Transcripts> alive(&store);
         const double limit = seams->transcriptWait;
-        // One wait per sound file: clips cut from one file share its transcript.
         std::set<std::string> waited;
-        for (const auto& clip : start.clips) {
+        for (const auto& clip : context.project.clips) {
             if (!request.targets.contains(clip.id) || !clip.assetID || !model) continue;
-            const MediaAsset* media = asset(start, clip.assetID);
+            const MediaAsset* media = asset(context.project, clip.assetID);
             if (!media) continue;
             const auto sound = model->media().audioURL(media->id);
             if (!sound || !waited.insert(*sound).second) continue;
@@ -156,34 +151,46 @@ Task<MCPToolOutcome> MCPCaptionsTool::setCaptions(MCPToolContext context, const 
             co_await awaitCompletion<Heard>(wait);
         }
         if (!model) co_return makeError(ErrorKind::failed, std::string("The editor closed."));
-
-        Project preview = start;
-        addCaptions(preview, request.targets);
-        const auto blocks = captionBlocks(preview, model->media());
-        Result<std::vector<Correction>> fixes = Frame::attempt([&] { return corrections(context.arguments(), blocks); });
-        if (!fixes) co_return fixes.error();
-        const nlohmann::json& args = context.arguments();
-        const auto size = Frame::numberArgument("size", args);
-        const auto position = Frame::numberArgument("position", args);
-        const auto highlight = Frame::boolArgument(args, "highlight");
-        const auto hidden = Frame::boolArgument(args, "hidden");
-        const UuidSet targets = request.targets;
-        std::vector<Correction> corrected = std::move(fixes.value());
-        edits.push_back(MagicEdit::change(shownOn(targets, start), "Captions", [=](Project& p) {
-            addCaptions(p, targets);
-            if (!p.captions) return;
-            if (size) p.captions->style.size = std::clamp(*size, 28.0, 140.0);
-            if (position) p.captions->style.y = std::clamp(*position, 0.1, 0.95);
-            if (highlight) p.captions->style.highlight = *highlight;
-            if (hidden) p.captions->hidden = *hidden;
-            for (const auto& c : corrected) editCaption(p, c.block, c.text);
-        }));
     }
-    Task<Result<void>> performing = context.call.server->perform(std::move(edits), context.call.model, context.call.client, context.call.draft);
-    const Result<void> done = co_await performing;
+
+    // The targets, the preview and the corrections are read again when the edit runs, from the project
+    // as it is then: the clips may have changed while the call waited.
+    MCPServer::Planner plan = [&]() -> Result<std::vector<MagicEdit>> {
+        context.reread();
+        return Frame::attempt([&] {
+            const Request now = prepare(context, store);
+            const Project& start = context.project;
+            std::vector<MagicEdit> edits;
+            if (now.remove) {
+                edits.push_back(removal(now, start));
+                return edits;
+            }
+            Project preview = start;
+            addCaptions(preview, now.targets);
+            std::vector<Correction> corrected = corrections(context.arguments(), captionBlocks(preview, model->media()));
+            const nlohmann::json& args = context.arguments();
+            const auto size = Frame::numberArgument("size", args);
+            const auto position = Frame::numberArgument("position", args);
+            const auto highlight = Frame::boolArgument(args, "highlight");
+            const auto hidden = Frame::boolArgument(args, "hidden");
+            const UuidSet targets = now.targets;
+            edits.push_back(MagicEdit::change(shownOn(targets, start), "Captions", [=](Project& p) {
+                addCaptions(p, targets);
+                if (!p.captions) return;
+                if (size) p.captions->style.size = std::clamp(*size, 28.0, 140.0);
+                if (position) p.captions->style.y = std::clamp(*position, 0.1, 0.95);
+                if (highlight) p.captions->style.highlight = *highlight;
+                if (hidden) p.captions->hidden = *hidden;
+                for (const auto& c : corrected) editCaption(p, c.block, c.text);
+            }));
+            return edits;
+        });
+    };
+    Task<Result<Project>> performing = context.call.server->perform(std::move(plan), context.call.model, context.call.client, context.call.draft);
+    const Result<Project> done = co_await performing;
     if (!done) co_return done.error();
     if (!model) co_return makeError(ErrorKind::failed, std::string("The editor closed."));
-    const Project& after = context.current();
+    const Project& after = *done;
     const nlohmann::json answer = {{"captions", captionsJSON(after, captionBlocks(after, model->media()))}};
     co_return Frame::jsonContent(answer);
 }

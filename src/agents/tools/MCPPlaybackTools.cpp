@@ -50,9 +50,11 @@ MCPContent MCPPlaybackTools::history(MCPToolContext& context) {
         if (undo ? !draft->canUndo() : !draft->canRedo()) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
         undo ? draft->undo() : draft->redo();
     } else {
+        // The answer follows what the history did, not what it looked like beforehand: an edit still
+        // playing in lands first and is then the step taken back, and one that lands as no change leaves
+        // nothing to take back.
         EditorModel& model = context.model();
-        if (undo ? !model.canUndo() : !model.canRedo()) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
-        undo ? model.undo() : model.redo();
+        if (!(undo ? model.undo() : model.redo())) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
     }
     return Frame::textContent("Done. " + std::to_string(context.current().clips.size()) + " clips on the timeline.");
 }

@@ -19,18 +19,24 @@ namespace lumivane {
 
 namespace {
 
+// The handler's checks and plan run when the edit does: at once on a draft, once the stage is free on
+// the live editor, against the project as it is then.
 Task<MCPToolOutcome> runPlan(MCPToolFrame::EditHandler handler, MCPToolCall call) {
     MCPToolContext context = MCPToolContext::make(std::move(call));
-    Result<MCPToolPlan> planned = MCPToolFrame::attempt([&] { return handler(context); });
-    if (!planned) co_return planned.error();
-    MCPToolPlan plan = std::move(planned.value());
-    if (!plan.edits.empty()) {
-        Task<Result<void>> performing = context.call.server->perform(std::move(plan.edits), context.call.model,
-                                                                     context.call.client, context.call.draft);
-        const Result<void> done = co_await performing;
-        if (!done) co_return done.error();
-    }
-    co_return MCPToolFrame::attempt([&] { return plan.answer(context); });
+    std::function<MCPContent(const MCPToolContext&)> answer;
+    MCPServer::Planner plan = [&]() -> Result<std::vector<MagicEdit>> {
+        context.reread();
+        Result<MCPToolPlan> planned = MCPToolFrame::attempt([&] { return handler(context); });
+        if (!planned) return planned.error();
+        answer = std::move(planned->answer);
+        return std::move(planned->edits);
+    };
+    Task<Result<Project>> performing =
+        context.call.server->perform(std::move(plan), context.call.model, context.call.client, context.call.draft);
+    Result<Project> landed = co_await performing;
+    if (!landed) co_return landed.error();
+    context.landed = std::move(landed.value());
+    co_return MCPToolFrame::attempt([&] { return answer(context); });
 }
 
 Task<MCPToolOutcome> runDirect(MCPToolFrame::DirectHandler handler, MCPToolCall call) {
@@ -73,13 +79,20 @@ MCPToolContext MCPToolContext::make(MCPToolCall call) {
     MCPToolContext context;
     if (!call.arguments.is_object()) call.arguments = nlohmann::json::object();
     context.clientName = call.client ? call.client->name : "Agent";
-    context.project = call.draft ? call.draft->project() : call.model->project();
-    context.playhead = call.draft ? call.draft->playhead : call.model->playhead;
     context.call = std::move(call);
+    context.reread();
     return context;
 }
 
-const Project& MCPToolContext::current() const { return call.draft ? call.draft->project() : call.model->project(); }
+void MCPToolContext::reread() {
+    project = call.draft ? call.draft->project() : call.model->project();
+    playhead = call.draft ? call.draft->playhead : call.model->playhead;
+}
+
+const Project& MCPToolContext::current() const {
+    if (landed) return *landed;
+    return call.draft ? call.draft->project() : call.model->project();
+}
 
 // --- Running ----------------------------------------------------------------------------------------
 

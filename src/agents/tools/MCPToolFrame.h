@@ -34,19 +34,23 @@ struct MCPToolError : std::exception {
 
 [[noreturn]] inline void refuse(std::string message) { throw MCPToolError(std::move(message)); }
 
-// Everything one tool works with: the call, and what the frame read when the call started.
+// Everything one tool works with: the call, and what the frame read of the editor or the draft. A
+// changing tool reads them again when its edit runs (see MCPServer::perform).
 struct MCPToolContext {
     MCPToolCall call;
-    Project project;         // the working project: the draft's, else the editor's, as the call started
+    Project project;         // the working project: the draft's, else the editor's
     double playhead = 0;     // the draft's playhead, else the editor's
     std::string clientName;  // the client's display name, "Agent" without a client
+    std::optional<Project> landed;  // the project as the call's edit left it, once it has been performed
 
     static MCPToolContext make(MCPToolCall call);
+    // Takes the working project and the playhead again, as they are now.
+    void reread();
 
     const nlohmann::json& arguments() const { return call.arguments; }
     EditorModel& model() const { return *call.model; }
     bool onDraft() const { return call.draft != nullptr; }
-    // The working project as it is now (after an edit has been performed).
+    // The project after the call's edit: as the edit left it, else the working project as it is now.
     const Project& current() const;
 };
 

@@ -88,6 +88,10 @@ void MagicShow::start() {
     // What reached the library since the plan was made (an import, a request) plays along.
     model_.carryLibrary(plan_.base);
     model_.setLiveProject(plan_.base, false);
+    // The show's edit is pending from its first frame, also while its cursors are still on their way and
+    // nothing has changed yet: an undo, a tool call or a command meanwhile lands the show first (see the
+    // connections below) instead of being played over by the next frame.
+    model_.openLiveEdit();
     if (performer_) {
         spawn = performer_->start ? *performer_->start : spawnPoint();
     } else {

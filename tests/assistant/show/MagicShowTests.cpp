@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -517,23 +518,55 @@ TEST_F(ShowFixture, MagicUndoPrintsTheBuiltAndTheRestoredCounts) {
     EXPECT_EQ(editor->project(), project);
 }
 
-TEST_F(ShowFixture, AnEditFromOutsideLandsTheShowFirstAndBothStay) {
+// A menu command, a tool call or an undo while a show plays: the show lands first, as its own step,
+// and what came from outside applies to the finished edit. So too at the show's very start, while its
+// cursors are still on their way and the project has not changed yet: nothing of it is lost to the
+// show's next frame, and an undo takes back the show (redo brings it back).
+TEST_F(ShowFixture, AnEditOrAnUndoFromOutsideLandsTheShowFirstAndBothStay) {
     open();
-    const MagicPlan plan = gainPlan();
-    MagicShow* show = startShow(plan);
-    stepAt(*show, show->workEnd / 2);
-    editor->addMarker();  // a menu command or a tool call mid-show
-    EXPECT_TRUE(show->done());
-    EXPECT_FALSE(MagicShow::current());
-    ASSERT_TRUE(editor->project().markers);
-    EXPECT_EQ(editor->project().markers->size(), 1u);
-    for (const Clip& clip : editor->project().clips) EXPECT_DOUBLE_EQ(clip.gainDB, -4);
-    // Two steps: the show's edit, then the marker.
-    editor->undo();
-    EXPECT_FALSE(editor->project().markers && !editor->project().markers->empty());
-    for (const Clip& clip : editor->project().clips) EXPECT_DOUBLE_EQ(clip.gainDB, -4);
-    editor->undo();
-    EXPECT_EQ(editor->project(), project);
+    const auto markers = [&] { return editor->project().markers ? editor->project().markers->size() : 0u; };
+    const auto gainsAre = [&](double db) {
+        return std::all_of(editor->project().clips.begin(), editor->project().clips.end(),
+                           [db](const Clip& clip) { return clip.gainDB == db; });
+    };
+    for (const bool undo : {false, true}) {
+        for (const double share : {0.0, 0.5}) {
+            SCOPED_TRACE(std::string(undo ? "undo" : "marker") + " at " + std::to_string(share) + " of the work");
+            editor->load(project, std::nullopt, false);
+            editor->seek(0);
+            editor->addMarker();  // a step of its own before the show
+            const Project marked = editor->project();
+            MagicPlan plan = gainPlan();
+            plan.base = marked;
+            MagicShow* show = startShow(plan);
+            stepAt(*show, show->workEnd * share);
+            if (share == 0) {
+                ASSERT_EQ(editor->project(), marked) << "the cursors are still on their way";
+            }
+            if (undo) {
+                EXPECT_TRUE(editor->undo());
+                EXPECT_TRUE(show->done());
+                EXPECT_FALSE(MagicShow::current());
+                EXPECT_EQ(editor->project(), marked) << "the undo took back the show";
+                EXPECT_TRUE(editor->redo());
+                EXPECT_TRUE(gainsAre(-4));
+                EXPECT_EQ(markers(), 1u);
+                continue;
+            }
+            editor->seek(1);
+            editor->addMarker();  // a menu command or a tool call mid-show
+            EXPECT_TRUE(show->done());
+            EXPECT_FALSE(MagicShow::current());
+            EXPECT_EQ(markers(), 2u);
+            EXPECT_TRUE(gainsAre(-4));
+            // Two steps: the show's edit, then the marker.
+            editor->undo();
+            EXPECT_EQ(markers(), 1u);
+            EXPECT_TRUE(gainsAre(-4));
+            editor->undo();
+            EXPECT_EQ(editor->project(), marked);
+        }
+    }
 }
 
 TEST_F(ShowFixture, MediaThatArriveDuringAShowStayWhetherItEndsOrIsStopped) {
