@@ -821,6 +821,11 @@ private:
     MainTask<ImportedFiles> importFiles(std::vector<std::string> files, bool reveal);
     // Ends once no path of the list is in pendingImports.
     MainTask<void> importsSettled(std::vector<std::string> paths);
+    // The opening's check of files that changed while the project was closed: an asset whose recorded
+    // fields differ from what its file measured when it was opened now (measured), whose file is no longer
+    // the one its bookmark recorded, or whose file changed since the store opened it earlier in this run is
+    // reloaded from disk, all of them together.
+    MainTask<void> reloadChangedWhileClosed(std::map<Uuid, MediaAsset> measured);
     // The files of the project's assets whose stamps changed, read on a worker.
     MainTask<std::map<Uuid, FileStamp>> changedFilesOnDisk();
     MainTask<void> locateAndRelink(Uuid asset, Path url, std::string oldName, bool again);

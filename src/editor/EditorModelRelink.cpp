@@ -6,6 +6,7 @@
 // steps still name the old files. Relinking a folder keeps the history.
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
+#include "editor/MissingMedia.h"
 #include "editor/ProjectPaths.h"
 #include "media/MediaStore.h"
 #include "model/RippleTrim.h"
@@ -65,7 +66,7 @@ void EditorModel::commitFitToMedia(const Uuid& asset) {
 std::vector<MediaAsset> EditorModel::missingAssets() const {
     std::vector<MediaAsset> missing;
     for (const MediaAsset& asset : project_.assets)
-        if (!existsOnDisk(asset.playablePath.value_or(asset.path))) missing.push_back(asset);
+        if (isMissingOnDisk(asset)) missing.push_back(asset);
     return missing;
 }
 

@@ -3,7 +3,9 @@
 //
 // A changed file is reloaded only once its stamp held still over a pause, so a file still being copied
 // in is not read half-written. The stamps are read on a worker: the check costs the main thread nothing
-// that grows with the library.
+// that grows with the library. A file changed while the project was closed has no stamp to differ from:
+// the opening holds what the project recorded of it against what it measures now, and reloads it the
+// same way.
 #include <QGuiApplication>
 
 #include "editor/EditorModel.h"
@@ -11,6 +13,7 @@
 #include "editor/ProjectPaths.h"
 #include "media/MediaStore.h"
 #include "model/RippleTrim.h"
+#include "platform/files/FileBookmark.h"
 
 namespace lumivane {
 
@@ -22,20 +25,63 @@ constexpr int settlePasses = 60;
 }  // namespace
 
 MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert, std::set<std::string> received) {
-    auto open = [this, assets = project.assets.values()](std::function<void(std::map<Uuid, std::string>)> done) {
+    auto open = [this, assets = project.assets.values()](std::function<void(MediaStore::OpenedAssets)> done) {
         media_->openAssets(assets, std::move(done));
     };
-    const std::map<Uuid, std::string> reconverted = co_await whenCalled<std::map<Uuid, std::string>>(open);
+    const MediaStore::OpenedAssets opened = co_await whenCalled<MediaStore::OpenedAssets>(open);
     // Converted copies made again on the way are the assets' playable files now (no undo step).
+    const std::map<Uuid, std::string>& reconverted = opened.reconverted;
     Project updated = project_;
     updated.assets.editWhere([&](const MediaAsset& a) { return reconverted.count(a.id) != 0; },
                              [&](MediaAsset& a) { a.playablePath = reconverted.at(a.id); });
     if (!(updated == project_)) setProject(std::move(updated));
     emit projectChanged();
     scheduleRebuild();
+    co_await reloadChangedWhileClosed(opened.measured);
     co_await syncMediaFolders();
     if (!hasArgument("--selftest")) clearIncomingStaging(received);
     if (showAlert && !missingAssets().empty()) showMissingMediaAlert();
+}
+
+MainTask<void> EditorModel::reloadChangedWhileClosed(std::map<Uuid, MediaAsset> measured) {
+    // What the project recorded of each file against what the file measures now,
+    UuidSet changed;
+    for (const MediaAsset& asset : project_.assets)
+        if (const auto now = measured.find(asset.id); now != measured.end() && !measuresAlike(asset, now->second))
+            changed.insert(asset.id);
+    // files still open from an earlier showing of these assets against the stamps taken then,
+    const std::map<Uuid, FileStamp> restamped = co_await changedFilesOnDisk();
+    for (const auto& entry : restamped) changed.insert(entry.first);
+    // and each file against the one its bookmark recorded: another file in its place (one written
+    // beside it and renamed over it, say) measures alike only by chance.
+    struct Recorded {
+        Uuid id;
+        std::string path;
+        Bytes bookmark;
+    };
+    std::vector<Recorded> recorded;
+    for (const MediaAsset& asset : project_.assets)
+        if (asset.bookmark) recorded.push_back({asset.id, asset.path, *asset.bookmark});
+    auto identify = [recorded = std::move(recorded)] {
+        UuidSet others;
+        for (const Recorded& file : recorded)
+            if (const auto mark = FileBookmark::read(file.bookmark); mark && !mark->isAt(file.path) && FileBookmark::of(file.path))
+                others.insert(file.id);
+        return others;
+    };
+    const UuidSet replaced = co_await onWorker(identify);
+    changed.insert(replaced.begin(), replaced.end());
+    if (changed.empty()) co_return;
+
+    // Read again as the disk check reads a changed file: new fields, and clips past a shorter file's end
+    // shortened in one undo step.
+    co_await reloadFromDisk(changed);
+    // A file that took another's place and reads is the one the asset's bookmark follows from now on.
+    Project updated = project_;
+    updated.assets.editWhere(
+        [&](const MediaAsset& a) { return replaced.count(a.id) != 0 && !media_->isOffline(a); },
+        [&](MediaAsset& a) { a.bookmark = makeBookmark(a.path); });
+    if (!(updated == project_)) setProject(std::move(updated));
 }
 
 void EditorModel::followApplicationState() {

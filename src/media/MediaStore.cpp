@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <variant>
 
@@ -24,6 +25,16 @@ namespace {
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// The asset with the fields that opening its file measured.
+MediaAsset measured(MediaAsset asset, const OpenedMedia& opened) {
+    asset.duration = opened.probe.duration;
+    asset.width = opened.probe.width;
+    asset.height = opened.probe.height;
+    asset.fps = opened.probe.fps;
+    asset.hasAudio = opened.runtime->audioTrack.has_value();
+    return asset;
 }
 
 // The file name without its last extension ("Clip.Final.MOV" -> "Clip.Final").
@@ -206,11 +217,7 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
             asset.playablePath = playable;
             asset.name = name;
             asset.kind = kind;
-            asset.duration = opened->probe.duration;
-            asset.width = opened->probe.width;
-            asset.height = opened->probe.height;
-            asset.fps = opened->probe.fps;
-            asset.hasAudio = opened->runtime->audioTrack.has_value();
+            asset = measured(std::move(asset), *opened);
             self->attachRuntime(opened->runtime, asset);
             done(asset);
         });
@@ -256,15 +263,19 @@ void MediaStore::finishOpening(const Uuid& id) {
     if (opening.erase(id) != 0) scheduleVisualUpdate();
 }
 
-void MediaStore::openAssets(std::vector<MediaAsset> assets, std::function<void(std::map<Uuid, std::string>)> done) {
+bool measuresAlike(const MediaAsset& a, const MediaAsset& b) {
+    return std::abs(a.duration - b.duration) <= 1e-6 && a.width == b.width && a.height == b.height &&
+           std::abs(a.fps - b.fps) <= 1e-6 && a.hasAudio == b.hasAudio;
+}
+
+void MediaStore::openAssets(std::vector<MediaAsset> assets, std::function<void(OpenedAssets)> done) {
     markOpening(assets);
-    openNext(std::make_shared<std::vector<MediaAsset>>(std::move(assets)), 0,
-             std::make_shared<std::map<Uuid, std::string>>(), std::move(done));
+    openNext(std::make_shared<std::vector<MediaAsset>>(std::move(assets)), 0, std::make_shared<OpenedAssets>(),
+             std::move(done));
 }
 
 void MediaStore::openNext(std::shared_ptr<std::vector<MediaAsset>> assets, std::size_t index,
-                          std::shared_ptr<std::map<Uuid, std::string>> result,
-                          std::function<void(std::map<Uuid, std::string>)> done) {
+                          std::shared_ptr<OpenedAssets> result, std::function<void(OpenedAssets)> done) {
     for (; index < assets->size(); ++index) {
         const MediaAsset& asset = (*assets)[index];
         if (runtimes.count(asset.id)) continue;
@@ -284,7 +295,7 @@ void MediaStore::openNext(std::shared_ptr<std::vector<MediaAsset>> assets, std::
 
 // One asset of a loaded project: its converted copy when there is one (converting again when the
 // copy is gone or its sound no longer decodes), else its own file.
-void MediaStore::openAndAttach(const MediaAsset& original, std::shared_ptr<std::map<Uuid, std::string>> result,
+void MediaStore::openAndAttach(const MediaAsset& original, std::shared_ptr<OpenedAssets> result,
                                std::function<void()> next) {
     QPointer<MediaStore> self(this);
     ConversionOptions conversionOptions = conversion;
@@ -305,7 +316,8 @@ void MediaStore::openAndAttach(const MediaAsset& original, std::shared_ptr<std::
         std::optional<OpenedMedia> opened;
         if (fileExists(url)) opened = openMedia(url);
         runOnMain([=] {
-            if (reconverted) (*result)[asset.id] = *reconverted;
+            if (reconverted) result->reconverted[asset.id] = *reconverted;
+            if (opened) result->measured[asset.id] = measured(asset, *opened);
             if (!self) {
                 next();
                 return;

@@ -48,6 +48,10 @@ private:
     std::vector<std::function<void()>> waiting_;
 };
 
+// Whether two records of a file measure it alike: its length, picture size, frame rate and sound
+// (lengths and rates within a microsecond's worth, what a round trip through text may change).
+bool measuresAlike(const MediaAsset& a, const MediaAsset& b);
+
 // Everything opened or made from the media files of the open project: opened files, stills,
 // posters, thumbnails, scrub and viewer frames, waveforms, filmstrips, scrub proxies, stamps and the
 // reversed-sound jobs. Main thread only; work for it runs on background queues and its results come
@@ -134,9 +138,16 @@ public:
     // done gets none when the file can't be imported; the store is then unchanged.
     void importFile(const std::string& path, std::optional<MediaAsset> replacing,
                     std::function<void(std::optional<MediaAsset>)> done);
-    // Opens the assets of a project just loaded, one after another; done gets the new converted
-    // copy of each asset that had to be converted again.
-    void openAssets(std::vector<MediaAsset> assets, std::function<void(std::map<Uuid, std::string>)> done);
+    // What opening a loaded project's assets found.
+    struct OpenedAssets {
+        // The new converted copy of each asset that had to be converted again.
+        std::map<Uuid, std::string> reconverted;
+        // Each audio or video asset opened here, with the fields measured from its file as it is now
+        // (duration, size, rate, sound), to be held against what the project recorded.
+        std::map<Uuid, MediaAsset> measured;
+    };
+    // Opens the assets of a project just loaded, one after another.
+    void openAssets(std::vector<MediaAsset> assets, std::function<void(OpenedAssets)> done);
     // Reload from Disk: forgets what was made from the asset's files and imports it again in place. When
     // the file no longer reads, the asset's runtime goes (it shows as missing) and the file's current
     // stamp is kept, so changedFiles reports it again only after a further change.
@@ -235,10 +246,8 @@ private:
                        std::shared_ptr<const Waveform> waveform);
     void loadStill(const std::string& path, const Uuid& id);
     void openNext(std::shared_ptr<std::vector<MediaAsset>> assets, std::size_t index,
-                  std::shared_ptr<std::map<Uuid, std::string>> result,
-                  std::function<void(std::map<Uuid, std::string>)> done);
-    void openAndAttach(const MediaAsset& asset, std::shared_ptr<std::map<Uuid, std::string>> result,
-                       std::function<void()> next);
+                  std::shared_ptr<OpenedAssets> result, std::function<void(OpenedAssets)> done);
+    void openAndAttach(const MediaAsset& asset, std::shared_ptr<OpenedAssets> result, std::function<void()> next);
 
     // Asks grabbers for the posters first in line while fewer than postersAtOnce are being made.
     void askNextPosters();

@@ -352,6 +352,46 @@ TEST_F(ExportSheetTest, RefusalsAndWaysOut) {
     EXPECT_FALSE(empty->isVisible());
 }
 
+// Mended: an export over media whose file is gone passed for a complete one. The sheet names the files
+// and where the export is black or silent, for the range exported, and still exports.
+TEST_F(ExportSheetTest, MediaWhoseFileIsGoneIsNamedWithWhereTheExportIsBlack) {
+    Project project = solidOf(8);
+    MediaAsset gone;
+    gone.id = Uuid::random();
+    gone.path = (out / "gone.mp4").string();
+    gone.name = "gone";
+    gone.duration = 8;
+    project.assets.push_back(gone);
+    Clip clip = clipOn(project.videoTracks[0].id, ClipKind::video, 2, 3, gone.id);
+    project.clips.push_back(clip);
+    clip.id = Uuid::random();
+    clip.start = 6;
+    clip.duration = 1.5;
+    project.clips.push_back(clip);
+    project.inPoint = 4;
+    project.outPoint = 8;
+    open(project);
+    auto s = sheet();
+    const auto said = [&] { return s->missingMedia().value_or(QStringLiteral("(nothing)")).toStdString(); };
+    EXPECT_EQ(said(), "gone.mp4 is missing, so the export is black or silent at 0\u20131 and 2\u20133.5 s.")
+        << "the range starts at 4 s";
+    choose(s->menu("Range"), "Whole timeline");
+    EXPECT_EQ(said(), "gone.mp4 is missing, so the export is black or silent at 2\u20135 and 6\u20137.5 s.");
+    useTheme(AppTheme::dark);
+    EXPECT_FALSE(saveScreen(*s, "export-sheet-missing-media-dark").empty());
+
+    dialogs->folderAnswer = out.path();
+    s->chooseFolder();
+    EXPECT_TRUE(s->exportButton().isEnabled());
+    s->startExport();
+    EXPECT_EQ(editor->exports().items().size(), 1u) << "the export is made all the same";
+
+    // Found again, nothing is said.
+    std::ofstream(out / "gone.mp4") << "here";
+    editor->setShowExport(true);
+    EXPECT_FALSE(sheet()->missingMedia());
+}
+
 TEST(PreviewPlayerRules, RenderSizeIsAtMost960AndEven) {
     const std::pair<std::pair<int, int>, std::pair<double, double>> cases[] = {
         {{1920, 1080}, {960, 540}}, {{1080, 1920}, {540, 960}}, {{4000, 3000}, {960, 720}},

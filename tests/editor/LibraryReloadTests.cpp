@@ -4,6 +4,7 @@
 
 #include "editor/LibraryTestSupport.h"
 #include "playback/PlaybackEngine.h"
+#include "platform/files/FileBookmark.h"
 #include "platform/files/ProjectFile.h"
 
 namespace lumivane::testsupport {
@@ -64,6 +65,82 @@ TEST_F(LibraryReloadTest, AFileThatNoLongerReadsShowsAsMissingAndIsNotTriedAgain
     activate(*editor);
     EXPECT_FALSE(editor->media().isMissing(asset));
     EXPECT_NEAR(assetNamed(*editor, "take")->duration, 1, 0.1);
+}
+
+// Mended: a file changed while the project was closed went unnoticed (its clip ran on past the file's
+// end into black), as only a stamp taken at opening could differ. The opening holds what the project
+// recorded of each file against the file as it is, and reloads what changed as the disk check does.
+TEST_F(LibraryReloadTest, AFileChangedWhileTheProjectWasClosedIsReloadedWhenItOpens) {
+    enum class Change { none, overwrittenShorter, renamedOverAlike };
+    struct Case {
+        const char* name;
+        Change change;
+        bool sameEditor;  // opened again by the editor that saved it, its store still holding the files
+    };
+    const Case cases[] = {
+        {"untouched", Change::none, false},
+        {"overwritten in place by a shorter file", Change::overwrittenShorter, false},
+        {"overwritten in place, opened again in the same run", Change::overwrittenShorter, true},
+        {"another file alike renamed over it", Change::renamedOverAlike, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = home / c.name;
+        auto saver = makeLibraryEditor();
+        const std::vector<MediaAsset> assets =
+            import(*saver, {place("two.mp4", folder / "a.mp4"), place("two.mp4", folder / "c.mp4")}, false);
+        ASSERT_EQ(assets.size(), 2u);
+        const MediaAsset& a = assets[0];
+        const MediaAsset& c3 = assets[1];
+        saver->commit([&](Project& p) {
+            p.clips.push_back(clipOn(p.videoTracks[0].id, 0, 2, a.id));
+            p.clips.push_back(clipOn(p.videoTracks[0].id, 2, 2, c3.id));
+        });
+        const fs::path file = folder / "Project.lumi";
+        ASSERT_TRUE(writeProjectFile(file, saver->project(), SavedDocument::Style::document));
+        const MediaAsset savedC = *assetNamed(*saver, "c");
+        saver->setIsDirty(false);
+
+        const fs::path target = folder / "c.mp4";
+        if (c.change == Change::overwrittenShorter) {
+            fs::copy_file(fixture("one.mp4"), target, fs::copy_options::overwrite_existing);
+        } else if (c.change == Change::renamedOverAlike) {
+            place("two.mp4", folder / "c-new.mp4");
+            fs::rename(folder / "c-new.mp4", target);
+        }
+        if (!c.sameEditor) saver.reset();
+        std::unique_ptr<EditorModel> fresh = c.sameEditor ? nullptr : makeLibraryEditor();
+        EditorModel& editor = c.sameEditor ? *saver : *fresh;
+        editor.open(file);
+        ASSERT_TRUE(runUntil([&] { return editor.tasks().running() == 0 && editor.fileURL() == file; }, 60000));
+
+        const MediaAsset* c4 = assetNamed(editor, "c");
+        ASSERT_TRUE(c4);
+        EXPECT_TRUE(dialogs->alerts.empty());
+        if (c.change == Change::overwrittenShorter) {
+            EXPECT_NEAR(c4->duration, 1, 0.1);
+            EXPECT_NEAR(clipLength(editor, c3.id), c4->duration, 0.01) << "the clip ends where the file ends now";
+            EXPECT_EQ(clipLength(editor, a.id), 2);
+            EXPECT_EQ(editor.history().undoStack().size(), 1u) << "the fit is one undo step";
+            EXPECT_TRUE(editor.isDirty());
+            editor.undo();
+            EXPECT_EQ(clipLength(editor, c3.id), 2);
+            continue;
+        }
+        EXPECT_EQ(c4->duration, c3.duration);
+        EXPECT_EQ(editor.history().undoStack().size(), 0u);
+        EXPECT_FALSE(editor.isDirty());
+        if (c.change == Change::renamedOverAlike) {
+            // The bookmark follows the file that stands there now, not the one that was renamed over.
+            ASSERT_TRUE(c4->bookmark);
+            const auto mark = FileBookmark::read(*c4->bookmark);
+            ASSERT_TRUE(mark);
+            EXPECT_TRUE(mark->isAt(target.string()));
+            EXPECT_NE(c4->bookmark, savedC.bookmark);
+        } else {
+            EXPECT_EQ(c4->bookmark, savedC.bookmark);
+        }
+    }
 }
 
 TEST_F(LibraryReloadTest, OneDiskCheckAtATimeAndFolderReloadsReachSubFolders) {

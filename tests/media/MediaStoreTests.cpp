@@ -241,11 +241,20 @@ TEST_F(MediaStoreTest, OpensALoadedProjectsAssetsFromTheirCopiesOrConvertsAgain)
     missing.kind = MediaKind::video;
 
     std::vector<MediaAsset> assets{recopied, copyOnly, missing};
-    auto result = await<std::map<Uuid, std::string>>([&](auto done) { store.openAssets(assets, done); });
-    ASSERT_TRUE(result);
-    ASSERT_EQ(result->size(), 1u);
-    EXPECT_EQ(result->at(recopied.id),
+    auto opened = await<MediaStore::OpenedAssets>([&](auto done) { store.openAssets(assets, done); });
+    ASSERT_TRUE(opened);
+    const auto& result = opened->reconverted;
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result.at(recopied.id),
               (AppPaths::applicationSupportSubfolder("Converted") / (cacheFileName(file("old.avi")) + ".mov")).string());
+    // What each opened file measures, to be held against what the project recorded (0 s here).
+    ASSERT_EQ(opened->measured.size(), 2u);
+    for (const MediaAsset* asset : {&recopied, &copyOnly}) {
+        const MediaAsset& now = opened->measured.at(asset->id);
+        EXPECT_GT(now.duration, 0);
+        EXPECT_GT(now.width, 0);
+        EXPECT_FALSE(measuresAlike(now, *asset));
+    }
     EXPECT_TRUE(store.runtimes.count(recopied.id));
     ASSERT_TRUE(store.runtimes.count(copyOnly.id));
     EXPECT_EQ(store.runtimes[copyOnly.id]->path(), file("clip.mp4"));

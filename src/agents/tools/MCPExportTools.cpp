@@ -10,6 +10,7 @@
 #include "agents/MCPToolPieces.h"
 #include "agents/tools/MCPProjectTools.h"
 #include "editor/EditorModel.h"
+#include "editor/MissingMedia.h"
 #include "export/ExportQueue.h"
 #include "export/ExportSettings.h"
 
@@ -38,6 +39,21 @@ struct Request {
     fs::path file;
     nlohmann::json answer;
 };
+
+// An export over media whose files are gone is made all the same, black or silent where those clips lie;
+// the answer says which files and where, so that it never passes for a complete one.
+void sayWhatIsMissing(nlohmann::json& answer, const Project& exported) {
+    const std::vector<MissingMedia> missing = missingMediaIn(exported);
+    if (missing.empty()) return;
+    auto list = nlohmann::json::array();
+    for (const MissingMedia& item : missing) {
+        auto spans = nlohmann::json::array();
+        for (const TimeRange& span : item.spans) spans.push_back({Frame::threeDecimals(span.lower), Frame::threeDecimals(span.upper)});
+        list.push_back({{"asset_id", item.asset.id.string()}, {"name", item.asset.name}, {"path", item.asset.path}, {"spans", spans}});
+    }
+    answer["missing_media"] = std::move(list);
+    answer["note"] = missingMediaSentence(missing);
+}
 
 // Everything "export" checks and decides before it queues anything.
 Request prepare(MCPToolContext& context) {
@@ -89,6 +105,7 @@ Request prepare(MCPToolContext& context) {
         size = std::to_string(static_cast<long long>(width)) + "\u00D7" + std::to_string(static_cast<long long>(height));
     }
     request.answer = {{"file", request.file.string()}, {"size", size}, {"status", "started"}};
+    sayWhatIsMissing(request.answer, settings.exportProject(project));
     return request;
 }
 

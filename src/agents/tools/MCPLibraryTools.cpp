@@ -19,6 +19,7 @@
 #include "analysis/MediaNotes.h"
 #include "editor/EditorModel.h"
 #include "editor/MediaTree.h"
+#include "editor/MissingMedia.h"
 #include "media/MediaStore.h"
 #include "model/Enums.h"
 
@@ -128,6 +129,8 @@ MCPContent MCPLibraryTools::listMedia(MCPToolContext& context) {
         }
         if (const auto place = tree.place().find(asset.id); place != tree.place().end())
             item["folder"] = tree.folderTitle(place->second);
+        // What the window's missing-media alert tells the person, an agent reads here.
+        if (isMissingOnDisk(asset)) item["missing"] = true;
         list.push_back(std::move(item));
     }
     return Frame::jsonContent(list);

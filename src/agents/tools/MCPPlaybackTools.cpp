@@ -7,6 +7,7 @@
 #include "agents/tools/MCPProjectTools.h"
 #include "assistant/MagicState.h"
 #include "editor/EditorModel.h"
+#include "editor/MissingMedia.h"
 #include "model/NumberText.h"
 
 namespace lumivane {
@@ -84,7 +85,8 @@ Task<MCPToolOutcome> MCPPlaybackTools::autoEdit(MCPToolContext context, const MC
         co_await sleepOnMain(seams->runLook);
     } while (magic.busy());
     if (!model) co_return makeError(ErrorKind::failed, "Lumivane isn't ready yet.");
-    co_return Frame::textContent(MCPProjectTools::projectText(model->project(), model->displayName(), model->playhead));
+    co_return Frame::textContent(MCPProjectTools::projectText(model->project(), model->displayName(), model->playhead,
+                                                              missingAssetIDs(model->project())));
 }
 
 }  // namespace lumivane

@@ -8,6 +8,7 @@
 
 #include "agents/MCPToolPieces.h"
 #include "editor/EditorModel.h"
+#include "editor/MissingMedia.h"
 #include "model/GradeRecipe.h"
 #include "model/ProjectQueries.h"
 
@@ -20,7 +21,7 @@ using Frame = MCPToolFrame;
 // What the records of one project look up again and again, found once.
 class RecordIndex {
 public:
-    explicit RecordIndex(const Project& project) : project_(project) {
+    explicit RecordIndex(const Project& project, const UuidSet& missing = {}) : project_(project), missing_(missing) {
         for (std::size_t i = 0; i < project.videoTracks.size(); ++i)
             trackNames_[project.videoTracks[i].id] = "V" + std::to_string(i + 1);
         for (std::size_t i = 0; i < project.audioTracks.size(); ++i)
@@ -51,9 +52,12 @@ public:
         return it->second.first != clip.id ? std::optional<Uuid>(it->second.first) : it->second.second;
     }
     const Project& project() const { return project_; }
+    // Whether the clip's library item is one whose file is gone.
+    bool missing(const Clip& clip) const { return clip.assetID && missing_.count(*clip.assetID); }
 
 private:
     const Project& project_;
+    const UuidSet& missing_;
     std::unordered_map<Uuid, std::string> trackNames_;
     std::unordered_map<Uuid, const MediaAsset*> assets_;
     // link -> its first clip and the first other clip, in project order
@@ -136,6 +140,7 @@ void writeClip(JsonWriter& w, const Clip& c, const RecordIndex& index) {
     w.key("id").value(std::string_view(c.id.string()));
     w.key("kind").value(rawValue(c.kind));
     if (const auto partner = index.partner(c)) w.key("linked_to").value(std::string_view(partner->string()));
+    if (index.missing(c)) w.key("missing").value(true);
     Frame::writeText(w.key("name"), nameOf(c, asset));
     if (c.isReversed()) w.key("reversed").value(true);
     if (timed) Frame::writeThreeDecimals(w.key("source_start"), c.sourceStart);
@@ -245,8 +250,9 @@ std::function<MCPContent(const MCPToolContext&)> MCPProjectTools::clipResultAnsw
     };
 }
 
-std::string MCPProjectTools::projectText(const Project& project, const std::string& documentName, double playhead) {
-    const RecordIndex index(project);
+std::string MCPProjectTools::projectText(const Project& project, const std::string& documentName, double playhead,
+                                         const UuidSet& missing) {
+    const RecordIndex index(project, missing);
     JsonWriter w(true);
     w.reserve(1024 + 512 * project.clips.size());
     w.beginObject();
@@ -333,7 +339,8 @@ nlohmann::json MCPProjectTools::getProject(const Project& project, const std::st
 }
 
 MCPContent MCPProjectTools::getProjectTool(MCPToolContext& context) {
-    return Frame::textContent(projectText(context.project, context.model().displayName(), context.playhead));
+    return Frame::textContent(
+        projectText(context.project, context.model().displayName(), context.playhead, missingAssetIDs(context.project)));
 }
 
 MCPContent MCPProjectTools::listLooks(MCPToolContext&) {

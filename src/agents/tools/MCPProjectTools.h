@@ -10,6 +10,7 @@
 
 #include "agents/tools/MCPToolFrame.h"
 #include "model/Project.h"
+#include "model/ProjectQueries.h"
 
 namespace lumivane {
 
@@ -18,7 +19,8 @@ namespace lumivane {
 //
 //   project JSON  {"name", "sequence", "playhead", "tracks", "clips", "markers", "in_out", "captions"}
 //   clip record   seven keys always ("id", "name", "kind", "track", "start", "end", "duration"), the
-//                 others only when they say something (a speed that is not 1, a grade, a link, …)
+//                 others only when they say something (a speed that is not 1, a grade, a link, media
+//                 whose file is gone, …)
 //   clip result   the records of the given ids in their order, ids of clips that are gone left out
 //
 // Times, lengths and levels are written with three decimals at most; keys come out sorted.
@@ -30,7 +32,9 @@ struct MCPProjectTools {
 
     // The project JSON; tracks top video first, clips by track name (as text), then start. Written as
     // text straight away (a long timeline makes a large answer); getProject reads it back as a value.
-    static std::string projectText(const Project& project, const std::string& documentName, double playhead);
+    // The records of clips whose library item is among missing (its file is gone) say "missing": true.
+    static std::string projectText(const Project& project, const std::string& documentName, double playhead,
+                                   const UuidSet& missing = {});
     static nlohmann::json getProject(const Project& project, const std::string& documentName, double playhead);
     static nlohmann::json clipJSON(const Clip& clip, const Project& project);
     static nlohmann::json clipResult(const std::vector<Uuid>& ids, const Project& project);

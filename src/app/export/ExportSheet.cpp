@@ -24,6 +24,7 @@
 #include "app/export/SheetMenu.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
+#include "editor/MissingMedia.h"
 #include "export/ExportQueue.h"
 #include "model/FrameSettings.h"
 #include "model/ProjectQueries.h"
@@ -371,6 +372,19 @@ ExportSheet::ExportSheet(EditorModel& model, QWidget* parent, std::function<doub
     columnLayout->addWidget(summary_);
     main->addWidget(column, 0, Qt::AlignVCenter);
     outer->addLayout(main);
+    // Media of the export whose files are gone: the export is made all the same, and this says where it
+    // comes out black or silent.
+    missingLabel_ = new QLabel(this);
+    missingLabel_->setObjectName(QStringLiteral("missingMedia"));
+    missingLabel_->setFont(interfaceFont(11.5));
+    missingLabel_->setWordWrap(true);
+    missingLabel_->setFixedWidth(284 + 20 + 1 + 20 + 388);
+    missingLabel_->setContentsMargins(0, 14, 0, 0);
+    QPalette warning = missingLabel_->palette();
+    warning.setColor(QPalette::WindowText, refusalColor);
+    missingLabel_->setPalette(warning);
+    missingLabel_->hide();
+    outer->addWidget(missingLabel_);
     outer->addSpacing(20);
 
     auto* bottom = new QHBoxLayout;
@@ -524,6 +538,11 @@ QStringList ExportSheet::summary() const {
     return texts;
 }
 
+std::optional<QString> ExportSheet::missingMedia() const {
+    if (missingLabel_->isHidden()) return std::nullopt;
+    return missingLabel_->text();
+}
+
 std::optional<QString> ExportSheet::badge() const {
     if (badge_->isHidden()) return std::nullopt;
     return static_cast<Badge*>(badge_)->text();
@@ -588,6 +607,9 @@ void ExportSheet::refresh() {
     static_cast<SummaryLine*>(summary_)->setItems(std::move(items));
 
     exportButton_->setEnabled(duration(project) > 0);
+    const QString missing = QString::fromStdString(missingMediaSentence(missingMediaIn(settings_.exportProject(project))));
+    missingLabel_->setText(missing);
+    missingLabel_->setVisible(!missing.isEmpty());
     failureLabel_->setText(failure_.value_or(QString()));
     failureLabel_->setVisible(failure_.has_value());
     // Rows shown or hidden: the sheet takes its new height now, not at a later turn.

@@ -95,6 +95,9 @@ public:
     // The summary line's texts, in order ("1920 × 1080", "30 fps", "~16 MB").
     QStringList summary() const;
     std::optional<QString> badge() const;
+    // The line naming the export's media whose files are gone and where it is black or silent; none
+    // when nothing is missing.
+    std::optional<QString> missingMedia() const;
 
     void reject() override;
 
@@ -127,6 +130,7 @@ private:
     QWidget* badge_ = nullptr;
     QWidget* summary_ = nullptr;
     QLabel* failureLabel_ = nullptr;
+    QLabel* missingLabel_ = nullptr;
     PillButton* cancelButton_ = nullptr;
     PillButton* exportButton_ = nullptr;
     std::vector<std::pair<QString, QWidget*>> rows_;

@@ -87,5 +87,54 @@ TEST(MCPExportTools, WaitingExportsFinishUnderFreeNames) {
     EXPECT_EQ(jsonOf(f.call("export_status"))["exports"][0]["status"], "done");
 }
 
+// Mended: media whose file is gone reached no agent, and an export over it was reported done. list_media
+// and get_project mark it, and the export, made all the same, says which files are missing and where it
+// is black or silent.
+TEST(MCPExportTools, MediaWhoseFileIsGoneIsMarkedAndNamedByTheExport) {
+    ToolFixture f;
+    MediaFixtures fixtures;
+    Project project = generatedProject(fixtures, f.editor->media());
+    const MediaAsset present = project.assets[0];
+    MediaAsset gone = present;
+    gone.id = Uuid::random();
+    gone.name = "b";
+    gone.path = (f.folder / "b.mp4").string();
+    project.assets.push_back(gone);
+    Clip b = videoClip(project, gone.id, 2, 2, 0);
+    project.clips.push_back(b);
+    const auto out = f.folder / "exports";
+    std::filesystem::create_directories(out);
+    project.exportDir = out.string();
+    f.load(project);
+
+    const auto media = jsonOf(f.call("list_media"));
+    ASSERT_EQ(media.size(), 2u);
+    EXPECT_FALSE(media[0].contains("missing"));
+    EXPECT_EQ(media[1].value("missing", false), true);
+    EXPECT_EQ(media[1]["duration"], 2) << "the other keys stay as they were";
+    const auto clips = jsonOf(f.call("get_project"))["clips"];
+    ASSERT_EQ(clips.size(), 3u);
+    for (const auto& clip : clips)
+        EXPECT_EQ(clip.value("missing", false), clip["asset_id"] == gone.id.string()) << clip.dump();
+
+    const nlohmann::json lost = nlohmann::json::array(
+        {{{"asset_id", gone.id.string()}, {"name", "b"}, {"path", gone.path}, {"spans", {{2, 4}}}}});
+    const auto done = jsonOf(f.call("export", {{"name", "Cut"}, {"wait", true}}));
+    EXPECT_EQ(done["status"], "done") << done.dump();
+    EXPECT_EQ(done["missing_media"], lost);
+    EXPECT_EQ(done["note"], "b.mp4 is missing, so the export is black or silent at 2\u20134 s.");
+    EXPECT_TRUE(std::filesystem::exists(out / "Cut.mp4"));
+
+    // Only what the range exports counts, in the exported file's time.
+    ASSERT_TRUE(f.call("set_in_out", {{"in", 3}, {"out", 4}}).ok());
+    const auto range = jsonOf(f.call("export", {{"range_only", true}}));
+    ASSERT_TRUE(range.contains("missing_media")) << range.dump();
+    EXPECT_EQ(range["missing_media"][0]["spans"], nlohmann::json({{0, 1}})) << range.dump();
+    ASSERT_TRUE(f.call("set_in_out", {{"in", 0}, {"out", 1}}).ok());
+    const auto clear = jsonOf(f.call("export", {{"range_only", true}}));
+    EXPECT_FALSE(clear.contains("missing_media")) << clear.dump();
+    EXPECT_FALSE(clear.contains("note"));
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -41,9 +41,10 @@ TEST(MCPProjectTools, ReadOutOfTracksClipsMarkersAndRanges) {
     EXPECT_EQ(out["clips"][1]["start"].dump(), "1") << "1.0004 is written 1";
     EXPECT_EQ(out["clips"][2]["end"].dump(), "7.5");
     // A plain video clip has none of the keys that would say nothing; a sound clip always has its gain.
+    // (The sketch's files are nowhere on disk, which the records say.)
     EXPECT_EQ(out["clips"][1], nlohmann::json({{"id", early.string()}, {"name", "beach"}, {"kind", "video"}, {"track", "V1"},
                                                {"start", 1}, {"end", 2}, {"duration", 1}, {"source_start", 0},
-                                               {"asset_id", beach.string()}}));
+                                               {"asset_id", beach.string()}, {"missing", true}}));
     EXPECT_EQ(out["clips"][0]["gain_db"], 0);
     EXPECT_EQ(out["markers"][0]["name"], "a");
     EXPECT_EQ(out["markers"][1]["color"], "red");
