@@ -4,7 +4,7 @@
 
 namespace lumivane::MediaAnalysis {
 
-void follow(MediaStore& store) {
+void follow(MediaStore& store, Transcripts& transcripts) {
     QObject::connect(&store, &MediaStore::imageOpened, &store, [](const std::string& url) {
         SceneTagStore::shared().enqueue(url, false, 0);
         AnalysisWarmer::shared().warm(url, MediaKind::image, false);
@@ -13,15 +13,15 @@ void follow(MediaStore& store) {
         SceneTagStore::shared().enqueue(url, true, asset.duration);
         AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, false);
     });
-    QObject::connect(&store, &MediaStore::soundSettled, &store,
-                     [](const std::string& url) { Transcripts::shared().enqueue(url, false); });
+    QObject::connect(&store, &MediaStore::soundSettled, &transcripts,
+                     [&transcripts](const std::string& url) { transcripts.enqueue(url, false); });
     QObject::connect(&store, &MediaStore::longSoundOpened, &store, [](const MediaAsset& asset) {
         AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, true);
     });
-    QObject::connect(&store, &MediaStore::filesForgotten, &store, [](const std::vector<std::string>& urls) {
+    QObject::connect(&store, &MediaStore::filesForgotten, &transcripts, [&transcripts](const std::vector<std::string>& urls) {
         for (const std::string& url : urls) {
             SceneTagStore::shared().forget(url);
-            Transcripts::shared().forget(url);
+            transcripts.forget(url);
             AnalysisWarmer::shared().queued.erase(url);
         }
     });

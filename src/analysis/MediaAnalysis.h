@@ -17,8 +17,8 @@ namespace MediaAnalysis {
 // Starts and forgets the analyses as the store opens, settles and forgets its files: scene tags and
 // the analysis of pictures when opened and of videos once settled, the transcript of sound once
 // settled, the music analysis of long sound alone when opened. Made once for each store whose files
-// are analysed (the editor's, the self-test's). Main thread.
-void follow(MediaStore& store);
+// are analysed (the editor's, the self-test's), with the transcript store its sound goes to. Main thread.
+void follow(MediaStore& store, Transcripts& transcripts = Transcripts::shared());
 
 // The scene tags of the asset's picture file, from the tag store's memory or cache; none when the
 // asset's file is not open or has no tags yet.

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -22,6 +23,18 @@ struct TextState {
     bool editable = false;
 };
 
+// Deletes the selected text of an editable field.
+void deleteSelected(QLineEdit* line) {
+    if (line->hasSelectedText() && !line->isReadOnly()) line->del();
+}
+template <class Editor>
+void deleteSelected(Editor* editor) {
+    QTextCursor cursor = editor->textCursor();
+    if (!cursor.hasSelection() || editor->isReadOnly()) return;
+    cursor.removeSelectedText();
+    editor->setTextCursor(cursor);
+}
+
 template <class Editor>
 bool apply(Editor* editor, EditAction action) {
     if (!editor) return false;
@@ -29,6 +42,7 @@ bool apply(Editor* editor, EditAction action) {
     case EditAction::cut: editor->cut(); break;
     case EditAction::copy: editor->copy(); break;
     case EditAction::paste: editor->paste(); break;
+    case EditAction::delete_: deleteSelected(editor); break;
     case EditAction::selectAll: editor->selectAll(); break;
     }
     return true;
@@ -47,7 +61,8 @@ std::optional<TextState> textState(QWidget* focus) {
 bool canPerformEditAction(EditAction action, QWidget* focus) {
     if (const auto text = textState(focus)) {
         switch (action) {
-        case EditAction::cut: return text->selection && text->editable;
+        case EditAction::cut:
+        case EditAction::delete_: return text->selection && text->editable;
         case EditAction::copy: return text->selection;
         case EditAction::paste: return text->editable;
         case EditAction::selectAll: return true;

@@ -44,14 +44,16 @@ MenuItem withKey(MenuItem item, QKeySequence key) {
 // A menu title shows an ampersand only when it is doubled.
 QString plainTitle(QString title) { return title.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+// An Edit menu command for the focused view; Delete carries no key of its own (the Delete key reaches it
+// through the shortcut dispatcher).
 MenuItem editAction(const MenuContext& context, EditAction action, QString title, QString name,
-                    QKeySequence::StandardKey key) {
+                    std::optional<QKeySequence::StandardKey> key) {
     const auto focus = context.focus;
     QWidget* focused = focus ? focus() : nullptr;
-    return withKey(button(std::move(title), std::move(name),
-                          [focus, action] { performEditAction(action, focus ? focus() : nullptr); },
-                          canPerformEditAction(action, focused)),
-                   QKeySequence(key));
+    MenuItem item = button(std::move(title), std::move(name),
+                           [focus, action] { performEditAction(action, focus ? focus() : nullptr); },
+                           canPerformEditAction(action, focused));
+    return key ? withKey(std::move(item), QKeySequence(*key)) : item;
 }
 
 }  // namespace
@@ -100,6 +102,7 @@ MenuItems editCommands(const MenuContext& context) {
         editAction(context, EditAction::cut, QStringLiteral("Cut"), QStringLiteral("cut"), QKeySequence::Cut),
         editAction(context, EditAction::copy, QStringLiteral("Copy"), QStringLiteral("copy"), QKeySequence::Copy),
         editAction(context, EditAction::paste, QStringLiteral("Paste"), QStringLiteral("paste"), QKeySequence::Paste),
+        editAction(context, EditAction::delete_, QStringLiteral("Delete"), QStringLiteral("deleteFocused"), std::nullopt),
         editAction(context, EditAction::selectAll, QStringLiteral("Select All"), QStringLiteral("selectAll"),
                    QKeySequence::SelectAll),
     };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/FocusedEditing.h"
 #include "editor/DragPayload.h"
 #include "editor/EditorModel.h"
 #include "model/Gaps.h"
@@ -95,7 +96,15 @@ bool ShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     case Route::perform:
-        if (const auto action = actionFor(*key)) performShortcut(*action, model_);
+        if (const auto action = actionFor(*key)) {
+            // Delete in a view that deletes what it shows picked (the timeline) goes to that view, so that
+            // it never deletes what happens to be picked in the library.
+            QWidget* focus = QApplication::focusWidget();
+            if (*action == ShortcutAction::delete_ && canPerformEditAction(EditAction::delete_, focus))
+                performEditAction(EditAction::delete_, focus);
+            else
+                performShortcut(*action, model_);
+        }
         return true;
     case Route::pass: break;
     }

@@ -31,7 +31,9 @@ class ShortcutStore;
 //   4. Escape without modifiers: leaves the full-screen viewer when it is on; otherwise empties the clip,
 //      media, folder and incoming selections and picks the move tool
 //   5. the combination's action (ShortcutStore::action): the eleven playback and tools actions are
-//      carried out whatever their modifiers; the others only without Ctrl, which the menus take
+//      carried out whatever their modifiers; the others only without Ctrl, which the menus take. Delete
+//      goes to the focused view when it deletes its own picks (the timeline canvas: its selected
+//      captions or clips), else to the editor's Delete (incoming files, library picks, the timeline)
 //
 // Qt offers a key to QAction shortcuts (after a ShortcutOverride) before the KeyPress reaches a widget.
 // So for a key the dispatcher takes it accepts the ShortcutOverride (no QAction fires; for a plain menu

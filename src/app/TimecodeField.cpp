@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -71,6 +72,11 @@ QString TimecodeField::displayText() const { return timeInStyle(time_, fps_); }
 QSize TimecodeField::sizeHint() const {
     const QFontMetrics metrics(readoutFont());
     return {metrics.horizontalAdvance(displayText()) + 2 * padding + 2, fieldHeight};
+}
+
+double TimecodeField::baseline() const {
+    const QFontMetricsF metrics(readoutFont());
+    return (height() - metrics.height()) / 2 + metrics.ascent();
 }
 
 void TimecodeField::beginEditing() {
@@ -157,7 +163,7 @@ void TimecodeField::paintEvent(QPaintEvent*) {
     }
     painter.setFont(readoutFont());
     painter.setPen(Palette::textColor());
-    painter.drawText(rect().adjusted(padding, 0, -padding, 0), Qt::AlignVCenter | Qt::AlignLeft, displayText());
+    painter.drawText(QPointF(padding, baseline()), displayText());
 }
 
 }  // namespace lumivane

@@ -38,6 +38,8 @@ public:
     double fps() const { return fps_; }
     // The text shown while not editing.
     QString displayText() const;
+    // The y of the line the digits stand on, in the field: the text's line is centred in the field.
+    double baseline() const;
 
     bool editing() const { return editor_ != nullptr; }
     bool hovering() const;

@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
 
 #include "app/TimecodeField.h"
 #include "app/TransportMath.h"
@@ -31,14 +34,18 @@ constexpr int meterWidth = 4;
 constexpr int meterHeight = 24;
 
 // The round play/pause button: a 46-point disc in the text colour (ink while hovered) inside a ring of
-// the transport colour, scaled up a little while hovered.
+// the transport colour, scaled up a little while hovered. Only the circle is the button: the corners of
+// the square around it take no clicks, show no hover and no tooltip.
 class PlayButton : public ChromeButton {
 public:
+    static constexpr double radius = 28;
+
     PlayButton(std::function<void()> action, QWidget* parent) : ChromeButton(std::move(action), parent) {
         setObjectName(QStringLiteral("playButton"));
         setToolTip(QStringLiteral("Play / Pause (Space)"));
         setFocusPolicy(Qt::NoFocus);
-        setFixedSize(56, 56);
+        setFixedSize(int(2 * radius), int(2 * radius));
+        setMouseTracking(true);
     }
 
     void setPlaying(bool playing) {
@@ -49,6 +56,29 @@ public:
     bool playing() const { return playing_; }
 
 protected:
+    // Whether the pixel at `point` lies on the circle (its middle within the radius).
+    bool onCircle(QPointF point) const {
+        const QPointF offset = point + QPointF(0.5, 0.5) - QRectF(rect()).center();
+        return offset.x() * offset.x() + offset.y() * offset.y() <= radius * radius;
+    }
+    bool hitButton(const QPoint& position) const override { return onCircle(position); }
+    void enterEvent(QEnterEvent* event) override {
+        setHovering(onCircle(event->position().toPoint()));
+        QAbstractButton::enterEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        setHovering(onCircle(event->position().toPoint()));
+        ChromeButton::mouseMoveEvent(event);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && !onCircle(static_cast<QHelpEvent*>(event)->pos())) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        return ChromeButton::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -57,7 +87,7 @@ protected:
         painter.translate(centre);
         painter.scale(1 + grow, 1 + grow);
         painter.translate(-centre);
-        const QRectF outer(centre.x() - 28, centre.y() - 28, 56, 56);
+        const QRectF outer(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::transportColor());
         painter.drawEllipse(outer);
@@ -267,9 +297,13 @@ void TransportBar::layoutControls() {
         const int top = centreY - (time_->height() + durationHeight) / 2;
         place(time_, plan_.timeLeft, top);
         durationRect_ = QRect(plan_.durationLeft, top + time_->height(), parts.duration, durationHeight);
+        durationBaseline_ = durationRect_.top() + durationMetrics.ascent();
     } else {
+        // Beside the time the duration stands on the time's baseline.
         place(time_, plan_.timeLeft, centreY - time_->height() / 2);
-        durationRect_ = QRect(plan_.durationLeft, centreY - durationHeight / 2, parts.duration, durationHeight);
+        durationBaseline_ = time_->y() + time_->baseline();
+        const int top = int(std::lround(durationBaseline_)) - durationMetrics.ascent();
+        durationRect_ = QRect(plan_.durationLeft, top, parts.duration, durationHeight);
     }
     if (!plan_.duration) durationRect_ = QRect();
     int x = plan_.toolsLeft;
@@ -295,7 +329,7 @@ void TransportBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(monospacedFont(11.5));
     painter.setPen(Palette::textFaintColor());
-    painter.drawText(durationRect_, Qt::AlignVCenter | Qt::AlignLeft, durationText());
+    painter.drawText(QPointF(durationRect_.left(), durationBaseline_), durationText());
 }
 
 }  // namespace lumivane

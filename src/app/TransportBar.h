@@ -42,8 +42,10 @@ public:
     QWidget* zoomButton() const { return zoomButton_; }
     QString zoomText() const;
     QString durationText() const;
-    // Where the duration text is drawn; empty while it is left out.
+    // Where the duration text is drawn; empty while it is left out. Beside the time it stands on the
+    // time's baseline (durationBaseline, in the bar); under it, on its own line.
     QRect durationRect() const { return durationRect_; }
+    double durationBaseline() const { return durationBaseline_; }
     const transport::BarPlan& plan() const { return plan_; }
 
     void previousEdit();
@@ -76,6 +78,7 @@ private:
     QWidget* zoomButton_;
     transport::BarPlan plan_;
     QRect durationRect_;
+    double durationBaseline_ = 0;
 };
 
 }  // namespace lumivane

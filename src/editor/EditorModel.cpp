@@ -55,7 +55,8 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
       dialogs_(setup_.dialogs ? setup_.dialogs : std::make_shared<QtEditorDialogs>()),
       arguments_(setup_.arguments ? *setup_.arguments : processArguments()),
       hostClock_(setup_.hostTime),
-      lastEdit_(distantPast) {
+      lastEdit_(distantPast),
+      transcripts_(setup_.transcripts ? setup_.transcripts : &Transcripts::shared()) {
     // "skimming" and "thumbnails" count as on unless they hold false; the others as off unless true.
     skimming_ = preferences_->boolValue(PreferenceKeys::skimming).value_or(true);
     thumbnails_ = preferences_->boolValue(PreferenceKeys::thumbnails).value_or(true);
@@ -70,7 +71,7 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     view_ = std::make_unique<TimelineViewState>();
     clock_ = std::make_unique<Clock>();
     media_ = std::make_unique<MediaStore>();
-    MediaAnalysis::follow(*media_);
+    MediaAnalysis::follow(*media_, *transcripts_);
     // The services share the editor's host clock; without one of the caller's they read the machine's.
     meters_ = std::make_unique<MeterState>(hostClock_);
     engine_ = std::make_unique<PlaybackEngine>(setup_.hostTime, nullptr, setup_.audioDevice);
@@ -87,15 +88,23 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     });
 
     // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
-    captionBlockMaker = [](const Project& project, MediaStore& media) { return lumivane::captionBlocks(project, media); };
+    captionBlockMaker = [store = transcripts_](const Project& project, MediaStore& media) {
+        return captionBlocksUsing(project, [&](const MediaAsset& a) { return MediaAnalysis::transcript(media, a, *store); });
+    };
     engine_->captionBlocks = [this](const Project& project) {
         if (&project == &project_) return captionBlocks();
         return captionBlockMaker ? captionBlockMaker(project, *media_) : std::vector<CaptionBlock>{};
     };
     // A transcript that arrives (or any other change of the transcript states) may change the blocks.
-    connect(&Transcripts::shared(), &Transcripts::statesChanged, this, [this] {
-        ++transcriptVersion;
-        scheduleRebuild();
+    connect(transcripts_, &Transcripts::statesChanged, this, &EditorModel::transcriptsDidChange);
+    // A captioned clip's sound that opens (with its project, or again after a reload) has its transcript
+    // asked for first in line: read back from its cache file at once when there is one, else made next.
+    // Either way its blocks can now be made, and the lane says what it waits for meanwhile.
+    connect(media_.get(), &MediaStore::soundOpened, this, [this](const Uuid& asset, const std::string& url) {
+        const std::vector<Clip> captioned = captionedClips(project_);
+        if (std::none_of(captioned.begin(), captioned.end(), [&](const Clip& c) { return c.assetID == asset; })) return;
+        transcripts_->enqueue(url, true);
+        transcriptsDidChange();
     });
 
     liveTimer_ = new QTimer(this);

@@ -90,6 +90,7 @@ public:
     EditorDialogs& dialogs() { return *dialogs_; }
     ExportQueue& exports() { return *exports_; }
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
+    Transcripts& transcripts() const { return *transcripts_; }
 
     // --- Published state --------------------------------------------------------------------------
     const Project& project() const { return project_; }
@@ -697,7 +698,9 @@ public:
     // clips on locked tracks keep theirs.
     void removeCaptions(std::optional<UuidSet> ids = std::nullopt);
     bool anyTargetCaptioned(const UuidSet& ids) const;
-    // A transcript that the shown captions need is still being made (its state is waiting or working).
+    // A transcript that the shown captions need is still to come: a captioned clip's media is still being
+    // opened (its transcript is looked for once it is), or its transcript is waiting or being made. False
+    // once every captioned clip's transcript is known, failed, or cannot come (missing media, no sound).
     bool captionsTranscribing() const;
     // Typing in a caption block: a live edit (one undo step when the typing ends); blank text is ignored.
     void editCaptionText(const CaptionBlock& block, const std::string& text);
@@ -769,8 +772,13 @@ signals:
     void viewerOnlyChanged();
     void recentProjectsChanged();
     void copiedGradeChanged();
+    // What the captions are made from moved on: a transcript's state changed (one arrived, failed, began),
+    // or a captioned clip's sound opened. The caption blocks and captionsTranscribing may read otherwise.
+    void transcriptsChanged();
 
 private:
+    // After transcriptsChanged's causes: the blocks are made again, the build follows, the views hear of it.
+    void transcriptsDidChange();
     template <class T>
     void publish(T& field, T value, void (EditorModel::*signal)()) {
         field = std::move(value);
@@ -900,6 +908,7 @@ private:
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;  // the window's one export queue
     std::unique_ptr<SourcePreviewState> sourcePreview_;
+    Transcripts* transcripts_;
     bool followingApplicationState_ = false;
 
 

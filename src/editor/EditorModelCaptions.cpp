@@ -74,15 +74,24 @@ bool EditorModel::anyTargetCaptioned(const UuidSet& ids) const {
 }
 
 bool EditorModel::captionsTranscribing() const {
-    const Transcripts& store = Transcripts::shared();
+    const Transcripts& store = *transcripts_;
     for (const Clip& c : captionedClips(project_)) {
         if (!c.assetID) continue;
         const std::optional<std::string> url = media_->audioURL(*c.assetID);
-        if (!url) continue;
+        if (!url) {
+            if (media_->opening.count(*c.assetID)) return true;  // its transcript is looked for once it opens
+            continue;
+        }
         const std::optional<Transcripts::State> state = store.state(*url);
         if (state == Transcripts::State::waiting || state == Transcripts::State::working) return true;
     }
     return false;
+}
+
+void EditorModel::transcriptsDidChange() {
+    ++transcriptVersion;
+    scheduleRebuild();
+    emit transcriptsChanged();
 }
 
 void EditorModel::editCaptionText(const CaptionBlock& block, const std::string& text) {

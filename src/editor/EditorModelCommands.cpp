@@ -385,7 +385,7 @@ int EditorModel::addCaptions(std::optional<UuidSet> ids) {
     if (targets.empty()) return 0;
     for (const Clip& c : project_.clips)
         if (targets.count(c.id) && c.assetID)
-            if (const auto url = media_->audioURL(*c.assetID)) Transcripts::shared().enqueue(*url, true);
+            if (const auto url = media_->audioURL(*c.assetID)) transcripts_->enqueue(*url, true);
     commitAddCaptions(targets);
     return static_cast<int>(targets.size());
 }

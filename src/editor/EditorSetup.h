@@ -17,6 +17,7 @@ class AudioDevice;
 class EditorDialogs;
 class ExportQueue;
 class Preferences;
+class Transcripts;
 struct LaunchHooks;
 
 // What an EditorModel is made with. Every member has a default that the program uses; tests and the
@@ -39,6 +40,9 @@ struct EditorSetup {
     std::shared_ptr<const LaunchHooks> launch;
     // Makes the editor's export queue; none: a queue on the program's own exporter.
     std::function<std::unique_ptr<ExportQueue>()> makeExports;
+    // The transcript store the editor's captions are made from and ask for transcripts in, living
+    // longer than the editor; none: Transcripts::shared().
+    Transcripts* transcripts = nullptr;
 
     std::chrono::milliseconds autosaveInterval{1000};  // the autosave tick
     std::chrono::milliseconds liveEditEndDelay{800};   // a gesture ends this long after its last step

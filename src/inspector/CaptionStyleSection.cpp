@@ -92,6 +92,7 @@ CaptionStyleSection::CaptionStyleSection(EditorModel& model, QWidget* parent) : 
 
     listening_ = new TextLabel(QString::fromUtf8("Listening for what's said in the captioned clips\u2026"),
                                interfaceFont(10.5), [] { return Palette::textFaintColor(); }, this);
+    listening_->setWordWrap(true);
     column->addWidget(listening_);
 }
 

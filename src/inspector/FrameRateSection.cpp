@@ -25,6 +25,7 @@ FrameRateSection::FrameRateSection(EditorModel& model, QWidget* parent) : QWidge
                                       [this, rate] { (void)model_.commitFrameRate(rate); });
     note_ = new TextLabel("Matches the first video you import.", interfaceFont(10),
                           [] { return Palette::textFaintColor(); }, this);
+    note_->setWordWrap(true);
     column->addWidget(menu_);
     column->addWidget(note_);
 }

@@ -54,6 +54,7 @@ InspectorView::InspectorView(EditorModel& model, QWidget* parent) : QWidget(pare
     connect(&model_, &EditorModel::selectionChanged, this, &InspectorView::refresh);
     connect(&model_, &EditorModel::captionSelectionChanged, this, &InspectorView::refresh);
     connect(&model_, &EditorModel::captionsFocusedChanged, this, &InspectorView::refresh);
+    connect(&model_, &EditorModel::transcriptsChanged, this, &InspectorView::refresh);  // "Listening…"
     // An editor that goes first takes the rows with it at once: rows answer the end of a gesture by
     // calling the editor, and hiding them later (as a closing window does) would call a gone editor.
     connect(&model_, &QObject::destroyed, this, [this] {

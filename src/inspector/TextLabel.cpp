@@ -3,10 +3,20 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace lumivane {
+
+namespace {
+
+// Where the text lies when it breaks between words at a width.
+QRectF wrappedBounds(const QFont& font, const QString& text, double width) {
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), Qt::TextWordWrap, text);
+}
+
+}  // namespace
 
 TextLabel::TextLabel(QString text, QFont font, std::function<QColor()> color, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), color_(std::move(color)) {
@@ -37,8 +47,30 @@ void TextLabel::setElideMode(Qt::TextElideMode mode) {
     update();
 }
 
+void TextLabel::setWordWrap(bool wrap) {
+    if (wrap == wrap_) return;
+    wrap_ = wrap;
+    QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
 QString TextLabel::shownText() const {
+    if (wrap_) return text_;
     return QFontMetricsF(font()).elidedText(text_, elide_, width());
+}
+
+int TextLabel::lineCount() const {
+    if (!wrap_) return 1;
+    const double lines = wrappedBounds(font(), text_, width()).height() / QFontMetricsF(font()).lineSpacing();
+    return std::max(1, static_cast<int>(std::lround(lines)));
+}
+
+int TextLabel::heightForWidth(int width) const {
+    if (!wrap_) return sizeHint().height();
+    return std::max(sizeHint().height(), static_cast<int>(std::ceil(wrappedBounds(font(), text_, width).height())));
 }
 
 QSize TextLabel::sizeHint() const {
@@ -51,7 +83,8 @@ QSize TextLabel::minimumSizeHint() const { return {0, sizeHint().height()}; }
 void TextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(color_ ? color_() : palette().color(foregroundRole()));
-    painter.drawText(rect(), static_cast<int>(alignment_), shownText());
+    const int flags = static_cast<int>(alignment_) | (wrap_ ? int(Qt::TextWordWrap) : 0);
+    painter.drawText(rect(), flags, shownText());
 }
 
 }  // namespace lumivane

@@ -50,6 +50,7 @@ TransitionBlock::TransitionBlock(EditorModel& model, Side side, QVBoxLayout& col
 
     noteRow_ = new QWidget(rowParent);
     note_ = new TextLabel(QString(), interfaceFont(10), [] { return Palette::textFaintColor(); }, noteRow_);
+    note_->setWordWrap(true);  // the remedy comes last: the whole note shows, over as many lines as it needs
     auto* indent = new QHBoxLayout(noteRow_);
     indent->setContentsMargins(26, 0, 0, 0);
     indent->setSpacing(0);

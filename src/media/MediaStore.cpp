@@ -235,6 +235,7 @@ void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const Medi
         runtime->generator = grabberFactory(*runtime, 0.25, 320, 120);
         tagURLs[asset.id] = runtime->path();
     }
+    if (runtime->audioTrack) emit soundOpened(asset.id, runtime->path());
     if (!backgroundWork) return;
     if (runtime->videoTrack) {
         requestPoster(asset, runtime, 0);

@@ -228,6 +228,9 @@ signals:
     // Emitted on the main thread at the moment the store starts or drops its own work for the file.
     // A picture file was opened (url: the file read).
     void imageOpened(const std::string& url);
+    // The asset's runtime with sound was installed (opened with its project, imported, reloaded): url is
+    // the file whose sound it plays (audioURL answers it from now on).
+    void soundOpened(const Uuid& asset, const std::string& url);
     // A video's runtime settled, 3 s after it was installed: url is the file it reads.
     void videoSettled(const std::string& url, const MediaAsset& asset);
     // A runtime with sound settled, 3 s after it was installed: url is the file whose sound it plays.

@@ -7,10 +7,13 @@ namespace lumivane {
 
 namespace {
 
-// The length of the valid sequence that begins at p, or 0 when none does.
-std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
+// The length of the valid sequence that begins at p, or 0 when none does; its code point goes to `point`.
+std::size_t sequenceLength(const unsigned char* p, const unsigned char* end, char32_t* point = nullptr) {
     const unsigned lead = *p;
-    if (lead < 0x80) return 1;
+    if (lead < 0x80) {
+        if (point) *point = lead;
+        return 1;
+    }
     int more;
     std::uint32_t cp;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -32,6 +35,7 @@ std::size_t sequenceLength(const unsigned char* p, const unsigned char* end) {
     }
     if (more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
     if (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
+    if (point) *point = cp;
     return static_cast<std::size_t>(more) + 1;
 }
 
@@ -75,6 +79,32 @@ std::string withReplacementCharacters(std::string_view text) {
         p += length;
     }
     return out;
+}
+
+bool isWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trimmedOfWhiteSpace(std::string_view text) {
+    const unsigned char* const begin = bytesOf(text);
+    const unsigned char* const end = begin + text.size();
+    // Walks the characters once: where the first one that is not white space begins, and where the last
+    // one ends. A byte that begins no valid sequence is a character of its own, never white space.
+    const unsigned char* from = nullptr;
+    const unsigned char* to = begin;
+    for (const unsigned char* p = begin; p < end;) {
+        char32_t c = 0;
+        const std::size_t length = sequenceLength(p, end, &c);
+        const std::size_t step = length == 0 ? 1 : length;
+        if (length == 0 || !isWhiteSpace(c)) {
+            if (!from) from = p;
+            to = p + step;
+        }
+        p += step;
+    }
+    if (!from) return text.substr(0, 0);
+    return text.substr(static_cast<std::size_t>(from - begin), static_cast<std::size_t>(to - from));
 }
 
 std::string quotedExcerpt(std::string_view text, std::size_t longest) {

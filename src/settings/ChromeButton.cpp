@@ -20,15 +20,19 @@ QColor ChromeButton::hoverBlend(const QColor& resting, const QColor& hovered) co
     return hover_->blend(resting, hovered);
 }
 
-void ChromeButton::enterEvent(QEnterEvent* event) {
-    hover_->setHovering(true);
+void ChromeButton::setHovering(bool hovering) {
+    if (hovering == hover_->hovering()) return;
+    hover_->setHovering(hovering);
     update();
+}
+
+void ChromeButton::enterEvent(QEnterEvent* event) {
+    setHovering(true);
     QAbstractButton::enterEvent(event);
 }
 
 void ChromeButton::leaveEvent(QEvent* event) {
-    hover_->setHovering(false);
-    update();
+    setHovering(false);
     QAbstractButton::leaveEvent(event);
 }
 

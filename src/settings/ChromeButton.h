@@ -28,6 +28,9 @@ protected:
     QColor hoverBlend(const QColor& resting, const QColor& hovered) const;
     // Whether the button has focus that came from Tab (or a shortcut).
     bool keyboardFocus() const { return keyboardFocus_; }
+    // The pointer came over the button or left it (entering and leaving the widget do this; a button whose
+    // shape is not its whole rectangle follows the pointer itself).
+    void setHovering(bool hovering);
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -441,6 +441,7 @@ bool TimelineCanvas::canPerform(EditAction action) const {
     case EditAction::cut: return canCut();
     case EditAction::copy: return canCopy();
     case EditAction::paste: return canPaste();
+    case EditAction::delete_: return true;
     case EditAction::selectAll: return canSelectAll();
     }
     return false;
@@ -451,6 +452,7 @@ void TimelineCanvas::perform(EditAction action) {
     case EditAction::cut: cut(); break;
     case EditAction::copy: copy(); break;
     case EditAction::paste: paste(); break;
+    case EditAction::delete_: deleteSelection(); break;
     case EditAction::selectAll: selectAll(); break;
     }
 }

@@ -236,6 +236,10 @@ public:
     // The caption blocks the lane shows: the editor's, or during a drag those of the project with the
     // dragged clips in place (made once per change of the drag, not per paint).
     const std::vector<CaptionBlock>& displayedCaptionBlocks();
+    // The line the caption lane shows in place of blocks ("Listening for what's said…" while a captioned
+    // clip's transcript is still to come, else "No speech heard in the captioned clips"); empty while
+    // there are blocks to draw.
+    QString captionLaneNote();
     // The zone the agent show's marks give a clip (left, right, gain, fadeIn, fadeOut, first match).
     std::optional<ClipZone> magicZone(const Clip& clip) const;
     // The source time shown at a view x of a clip whose body is `body`.

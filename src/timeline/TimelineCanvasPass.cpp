@@ -529,11 +529,16 @@ const std::vector<CaptionBlock>& TimelineCanvas::displayedCaptionBlocks() {
     return captionOverrides_->blocks;
 }
 
+QString TimelineCanvas::captionLaneNote() {
+    if (!displayedCaptionBlocks().empty()) return QString();
+    return model_.captionsTranscribing() ? QStringLiteral("Listening for what's said…")
+                                         : QStringLiteral("No speech heard in the captioned clips");
+}
+
 void TimelineCanvas::drawCaptionLane(QPainter& painter, bool hidden, const QRectF& laneRect) {
     const std::vector<CaptionBlock>& blocks = displayedCaptionBlocks();
     if (blocks.empty()) {
-        const QString text = model_.captionsTranscribing() ? QStringLiteral("Listening for what's said…")
-                                                           : QStringLiteral("No speech heard in the captioned clips");
+        const QString text = captionLaneNote();
         const QSizeF size = styles::measure(styles::hint(), text);
         styles::draw(painter, styles::hint(), Palette::hintColor(), text, {12, laneRect.center().y() - size.height() / 2});
         return;

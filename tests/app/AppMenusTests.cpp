@@ -185,7 +185,12 @@ TEST_F(AppMenusTest, ClipboardCommandsGoToTheFocusedViewOrTextField) {
     EXPECT_TRUE(copy->isEnabled());
     EXPECT_FALSE(paste->isEnabled());
     copy->trigger();
-    EXPECT_EQ(target->performed, std::vector<EditAction>{EditAction::copy});
+    QAction* remove = menus->action("deleteFocused");
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(remove->shortcut().isEmpty()) << "the Delete key goes through the shortcut dispatcher";
+    remove->trigger();
+    EXPECT_EQ(target->performed, (std::vector<EditAction>{EditAction::copy, EditAction::delete_}));
 
     auto* field = new QLineEdit("words");
     window->centralWidget()->layout()->addWidget(field);
@@ -197,6 +202,13 @@ TEST_F(AppMenusTest, ClipboardCommandsGoToTheFocusedViewOrTextField) {
     EXPECT_EQ(field->selectedText(), "words");
     menus->refresh(AppMenus::Menu::edit, true);
     EXPECT_TRUE(copy->isEnabled());
+    field->setSelection(1, 2);
+    menus->refresh(AppMenus::Menu::edit, true);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->trigger();
+    EXPECT_EQ(field->text(), "wds") << "Delete takes the selected text out";
+    menus->refresh(AppMenus::Menu::edit, true);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
 }
 
 TEST_F(AppMenusTest, KeysWorkWithTheMenuBarHidden) {

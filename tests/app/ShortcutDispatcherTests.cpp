@@ -5,8 +5,13 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "analysis/CaptionBlocks.h"
+#include "app/ContentView.h"
 #include "app/ShellTestSupport.h"
+#include "assistant/MagicState.h"
 #include "model/ProjectQueries.h"
+#include "timeline/TimelineCanvas.h"
+#include "timeline/TimelineLayout.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -23,6 +28,46 @@ protected:
         return field;
     }
     std::size_t markerCount() const { return editor->project().markers ? editor->project().markers->size() : 0; }
+
+    // The main window with its real panes (library, viewer, inspector, timeline), its menus and the
+    // dispatcher, the timeline canvas laid out.
+    void makeEditorWindow(Project project) {
+        editor = makeEditor();
+        editor->load(std::move(project), std::nullopt, false);
+        window = std::make_unique<MainWindow>(*prefs);
+        content = new ContentView(*editor, *prefs, magic, ContentView::Hooks{}, {"lumivane"});
+        window->installContent(content, content->timeline());
+        menus = std::make_unique<AppMenus>(*window->menuBar(), *window, *editor, *keys, AppMenus::Shell{});
+        ShortcutDispatcher::Hooks hooks{[] { return TimelineCanvas::shared(); }, [] { return false; }};
+        dispatcher = std::make_unique<ShortcutDispatcher>(*editor, *keys, hooks);
+        dispatcher->install();
+        window->resize(1480, 940);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        canvas = TimelineCanvas::shared();
+        ASSERT_TRUE(canvas);
+        ASSERT_TRUE(runUntil([&] { return canvas->layout.row(editor->project().videoTracks[0].id).has_value(); }));
+    }
+    // Clicks the canvas at a time on a track's row (or, without a track, in the caption lane).
+    void clickTimeline(double time, std::optional<Uuid> track) {
+        const TimelineCoordinates c = canvas->coordinates();
+        double y = 0;
+        if (track) {
+            const auto row = canvas->layout.row(*track);
+            ASSERT_TRUE(row);
+            y = c.viewY(row->y + row->height / 2);
+        } else {
+            ASSERT_TRUE(canvas->layout.captionY);
+            y = c.viewY(*canvas->layout.captionY + TimelineLayout::captionLaneDrawn / 2);
+        }
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPointF(canvas->xForTime(time), y).toPoint());
+        ASSERT_EQ(QApplication::focusWidget(), canvas);
+    }
+
+    MagicState magic;
+    ContentView* content = nullptr;
+    TimelineCanvas* canvas = nullptr;
 };
 
 TEST_F(ShortcutDispatcherTest, SpacePlaysAndPausesButTypesIntoATextField) {
@@ -142,6 +187,93 @@ TEST_F(ShortcutDispatcherTest, NothingActsUnderAModalDialogWhileRecordingOrDurin
 
     type(Qt::Key_M);
     EXPECT_EQ(markerCount(), 1u);
+}
+
+// Delete pressed in the timeline deletes the timeline's selection, without closing the gap, even while a
+// library item is picked too (Reveal in Media picks the clip's file and leaves the clip selected); the
+// library item stays and nobody is asked. The Clip menu's Delete still deletes the library's picks first.
+TEST_F(ShortcutDispatcherTest, DeleteInTheTimelineDeletesTheTimelinesSelectionNotTheLibrarysPicks) {
+    Project project;
+    const MediaAsset film = assetAt("/media/film.mov");
+    project.assets.push_back(film);
+    const Uuid v1 = project.videoTracks[0].id;
+    const Clip first = clipOn(v1, 0, 2, film.id);
+    const Clip second = clipOn(v1, 2, 2, film.id);
+    project.clips.push_back(first);
+    project.clips.push_back(second);
+    makeEditorWindow(project);
+
+    clickTimeline(1, v1);
+    ASSERT_EQ(editor->selection(), UuidSet{first.id});
+    editor->revealInMedia();
+    ASSERT_EQ(editor->mediaSelection(), UuidSet{film.id});
+    ASSERT_EQ(editor->selection(), UuidSet{first.id});
+    ASSERT_EQ(QApplication::focusWidget(), canvas);
+
+    type(Qt::Key_Delete);
+    EXPECT_FALSE(clip(editor->project(), first.id)) << "the selected clip goes";
+    ASSERT_TRUE(clip(editor->project(), second.id));
+    EXPECT_DOUBLE_EQ(clip(editor->project(), second.id)->start, 2) << "without ripple";
+    EXPECT_TRUE(asset(editor->project(), film.id)) << "the library item stays";
+    EXPECT_EQ(editor->mediaSelection(), UuidSet{film.id});
+    EXPECT_TRUE(dialogs->alerts.empty());
+    EXPECT_EQ(editor->history().undoStack().size(), 1u);
+
+    // The Clip menu's Delete: the library's picks first (after asking; the script cancels).
+    clickTimeline(3, v1);
+    editor->revealInMedia();
+    ASSERT_EQ(QApplication::focusWidget(), canvas);
+    QAction* clipDelete = menus->action(QStringLiteral("delete"));
+    ASSERT_TRUE(clipDelete);
+    clipDelete->trigger();
+    EXPECT_EQ(dialogs->alerts.size(), 1u) << "deleting library media is asked about";
+    EXPECT_TRUE(clip(editor->project(), second.id));
+    EXPECT_TRUE(asset(editor->project(), film.id));
+
+    // The Edit menu's Delete goes where the focus is: the timeline here.
+    QAction* editDelete = menus->action(QStringLiteral("deleteFocused"));
+    ASSERT_TRUE(editDelete);
+    menus->refresh(AppMenus::Menu::edit);
+    EXPECT_TRUE(editDelete->isEnabled());
+    editDelete->trigger();
+    EXPECT_FALSE(clip(editor->project(), second.id));
+    EXPECT_TRUE(asset(editor->project(), film.id));
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+}
+
+// The same with caption blocks picked in the lane: their words go, the clips and the library item stay.
+TEST_F(ShortcutDispatcherTest, DeleteInTheTimelineDeletesThePickedCaptionsNotTheLibrarysPicks) {
+    Project project;
+    MediaAsset voice = assetAt("/media/voice.wav");
+    voice.kind = MediaKind::audio;
+    voice.hasAudio = true;
+    project.assets.push_back(voice);
+    Clip said = clipOn(project.audioTracks[0].id, ClipKind::audio, 0, 4, voice.id);
+    said.captioned = true;
+    project.clips.push_back(said);
+    project.captions = CaptionTrack{};
+    makeEditorWindow(project);
+    editor->captionBlockMaker = [](const Project& p, MediaStore&) {
+        std::vector<CaptionBlock> blocks;
+        for (const Clip& c : captionedClips(p))
+            blocks.push_back({c.id, *c.assetID, c.start + 1, c.start + 2, {{1, 2, "hello", 1, {1}}}});
+        return blocks;
+    };
+    editor->captionCache.reset();
+    canvas->setNeedsDisplay();
+    ASSERT_TRUE(runUntil([&] { return canvas->layout.captionY.has_value(); }));
+
+    clickTimeline(1.5, std::nullopt);
+    ASSERT_EQ(editor->captionSelection().size(), 1u);
+    editor->setMediaSelection({voice.id});
+    ASSERT_EQ(QApplication::focusWidget(), canvas);
+
+    type(Qt::Key_Delete);
+    ASSERT_TRUE(editor->project().captionFixes) << "the picked block's words are left out";
+    EXPECT_EQ((*editor->project().captionFixes)->count(voice.id), 1u);
+    EXPECT_TRUE(clip(editor->project(), said.id));
+    EXPECT_TRUE(asset(editor->project(), voice.id)) << "the library item stays";
+    EXPECT_TRUE(dialogs->alerts.empty());
 }
 
 TEST_F(ShortcutDispatcherTest, EditsJumpBetweenEditPointsPassingOnesUnderHalfAFrame) {

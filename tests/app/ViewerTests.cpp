@@ -23,6 +23,8 @@
 #include "editor/SourcePreviewState.h"
 #include "media/MediaStore.h"
 #include "playback/PlaybackEngine.h"
+#include "settings/ChromeButton.h"
+#include "settings/Fonts.h"
 #include "settings/IconButton.h"
 #include "support/MediaFixtures.h"
 #include "support/SteppedAnimations.h"
@@ -257,6 +259,80 @@ TEST_F(ViewerTest, TheTransportStepsBetweenEditsAndNamesItsZoomAndFullScreenStat
     EXPECT_EQ(editor->loop(), !loop);
     EXPECT_EQ(prefs->boolValue("loopPlayback"), !loop);
     EXPECT_EQ(bar.loopButton()->active(), !loop);
+}
+
+// Only the play button's circle is the button: a click in a corner of the square around it does
+// nothing and shows no hover; a click inside the circle, near its edge too, plays and pauses.
+TEST_F(ViewerTest, ThePlayButtonIsItsCircle) {
+    makeView();
+    QWidget& play = *view->transport()->playButton();
+    ASSERT_EQ(play.size(), QSize(56, 56));
+    const auto hovering = [&] { return static_cast<ChromeButton&>(play).hovering(); };
+    struct Point {
+        const char* where;
+        QPoint at;
+        bool inside;
+    };
+    // The circle has a radius of 28 about (28, 28): the middle of pixel (7, 7) lies 29.0 from it, of (8, 8) 27.6.
+    const Point points[] = {
+        {"top left corner", {1, 1}, false},   {"top right corner", {54, 1}, false},
+        {"bottom left corner", {1, 54}, false}, {"bottom right corner", {54, 54}, false},
+        {"just outside the edge", {7, 7}, false}, {"just inside the edge", {8, 8}, true},
+        {"middle", {28, 28}, true},             {"top of the circle", {28, 1}, true},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.where);
+        const bool before = editor->isPlaying();
+        QTest::mouseMove(&play, p.at);
+        QApplication::processEvents();
+        EXPECT_EQ(hovering(), p.inside);
+        QTest::mouseClick(&play, Qt::LeftButton, Qt::NoModifier, p.at);
+        EXPECT_EQ(editor->isPlaying(), p.inside ? !before : before);
+    }
+    editor->pause();
+}
+
+// The duration beside the time stands on the time's baseline: the digits of both end on the same row.
+TEST_F(ViewerTest, TheTimeAndTheDurationShareABaseline) {
+    makeView(testsupport::projectWithClip(8), {1000, 640});
+    TransportBar& bar = *view->transport();
+    ASSERT_FALSE(bar.plan().durationUnderTime);
+    ASSERT_FALSE(bar.durationRect().isEmpty());
+    TimecodeField& field = *bar.timeField();
+    EXPECT_DOUBLE_EQ(bar.durationBaseline(), field.y() + field.baseline());
+
+    // The bar as its viewer draws it, on the viewer's own background.
+    const QImage picture = view->grab(QRect(bar.mapTo(view.get(), QPoint()), bar.size()))
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+    const QRgb ground = picture.pixel(2, 2);
+    // The lowest row of a region in which some pixel is at least half as far from the background as the
+    // most inked pixel of the region: the bottom of the digits.
+    const auto lowestInkedRow = [&](const QRect& region) {
+        const auto ink = [&](int x, int y) {
+            const QRgb c = picture.pixel(x, y);
+            return std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground)) +
+                   std::abs(qBlue(c) - qBlue(ground));
+        };
+        int most = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x) most = std::max(most, ink(x, y));
+        for (int y = region.bottom(); y >= region.top(); --y)
+            for (int x = region.left(); x <= region.right(); ++x)
+                if (most > 0 && ink(x, y) * 2 >= most) return y;
+        return -1;
+    };
+    // The digits of the time, and of the duration after its "/ " (a slash may reach below the line).
+    const QRect time = field.geometry().adjusted(-TimecodeField::leadingPadding, 0, 0, 0);
+    const int slash = QFontMetrics(monospacedFont(11.5)).horizontalAdvance(QStringLiteral("/ "));
+    const QRect duration = bar.durationRect().adjusted(slash, -4, 0, 4);
+    const int timeBottom = lowestInkedRow(time);
+    const int durationBottom = lowestInkedRow(duration);
+    ASSERT_GT(timeBottom, 0);
+    ASSERT_GT(durationBottom, 0);
+    EXPECT_LE(std::abs(timeBottom - durationBottom), 1) << "time digits end at " << timeBottom << ", duration's at "
+                                                          << durationBottom;
+    testsupport::saveScreenInPlace(bar, "transport-bar-baseline", 2);
 }
 
 // The transport bar at the viewer widths the window allows (from the narrowest, the smallest window with

@@ -3,6 +3,7 @@
 #include "editor/CommandCases.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
+#include "media/MediaStore.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -300,12 +301,16 @@ TEST_F(CaptionLaneTest, BlocksAreCachedUntilTheirClipsFixesOrTranscriptsChange) 
     EXPECT_EQ(*maker.calls, 4);  // no caption track: nothing is made
 }
 
-TEST_F(CaptionLaneTest, NothingIsTranscribingWhileTheMediaIsNotOpen) {
+// While the captioned clips' media is still opening their transcripts are still to come; media that
+// cannot be opened gives none, so once its opening is over nothing is awaited.
+TEST_F(CaptionLaneTest, TranscriptsAreAwaitedWhileTheMediaOpensButNotFromMissingMedia) {
     CaptionedProject c;
     auto editor = makeEditor();
     editor->load(c.project, std::nullopt, false);
     EXPECT_TRUE(editor->anyTargetCaptioned({c.picture}));
     EXPECT_FALSE(editor->anyTargetCaptioned({Uuid::random()}));
+    EXPECT_TRUE(editor->captionsTranscribing());
+    ASSERT_TRUE(runUntil([&] { return editor->media().opening.empty(); }));
     EXPECT_FALSE(editor->captionsTranscribing());
 }
 

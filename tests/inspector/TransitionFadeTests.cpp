@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include "inspector/CurveMenu.h"
 #include "inspector/FadeSection.h"
+#include "inspector/LabelledRow.h"
 #include "inspector/MenuField.h"
 #include "inspector/TextLabel.h"
 #include "inspector/TransitionBlock.h"
@@ -201,6 +204,64 @@ TEST_F(TransitionsAndFades, NoteTellsWhenTheMediaCannotGiveTheLength) {
             EXPECT_EQ(note->text(), c.note);
         }
     }
+}
+
+// The notes are whole, however narrow the column: the remedy at their end is never cut off. The panel is
+// as a 1366 × 768 screen gives it (320 points wide, short enough to scroll, so its scroll bar takes room).
+TEST_F(TransitionsAndFades, NotesWrapWholeInANarrowColumn) {
+    Project p;
+    // Each clip plays its file to the end; only the middle one has media before its start, 0.23 s.
+    const Uuid shortAsset = addAsset(p, "Short", 4);
+    const Uuid middleAsset = addAsset(p, "Middle", 4.23);
+    addClip(p, videoTrack(p), ClipKind::video, 0, 4, shortAsset);
+    Clip& middle = addClip(p, videoTrack(p), ClipKind::video, 4, 4, middleAsset);
+    middle.sourceStart = 0.23;
+    middle.transitionIn = Transition{TransitionKind::dissolve, 2};
+    const Uuid selected = middle.id;
+    Clip& last = addClip(p, videoTrack(p), ClipKind::video, 8, 4, shortAsset);
+    last.transitionIn = Transition{TransitionKind::dissolve, 2};
+    use(p, {selected});
+    prefs->set("inspector.collapsed.Grade", false);  // enough below to make the panel scroll
+    InspectorView& v = showView();
+    v.resize(320, 340);
+    testsupport::settle();
+    auto* rows = content<TransitionsSection>("Transitions");
+    ASSERT_TRUE(rows);
+
+    const struct {
+        const char* block;
+        TransitionBlock* shown;
+        QString note;
+    } notes[] = {
+        {"In", rows->inBlock(), "Shortened to 0.23s: no more media beyond the cut."},
+        {"Out", rows->outBlock(), "Needs media beyond the cut to blend; try Dip to Black."},
+    };
+    int mostLines = 0;
+    for (const auto& n : notes) {
+        SCOPED_TRACE(n.block);
+        TextLabel* note = n.shown->note();
+        ASSERT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(), n.note.toStdString());
+        EXPECT_EQ(note->shownText().toStdString(), n.note.toStdString()) << "drawn whole, not shortened";
+        // Every line of it lies inside the label, and the label inside the section's column.
+        const QRectF needed = QFontMetricsF(note->font()).boundingRect(QRectF(note->rect()), Qt::TextWordWrap, n.note);
+        EXPECT_LE(needed.height(), note->height());
+        EXPECT_LE(needed.width(), note->width());
+        const QRect inColumn(note->mapTo(rows, QPoint()), note->size());
+        EXPECT_TRUE(rows->rect().contains(inColumn));
+        mostLines = std::max(mostLines, note->lineCount());
+    }
+    EXPECT_GE(mostLines, 2) << "the column is narrow enough that a note takes two lines";
+    // The In block's note and the Out block's header below it do not overlap.
+    const QRect inNote(rows->inBlock()->note()->mapTo(rows, QPoint()), rows->inBlock()->note()->size());
+    const QRect outHeader = rows->outBlock()->header()->geometry();
+    EXPECT_LE(inNote.bottom(), outHeader.top());
+    auto* scroll = v.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the panel scrolls, as on a small screen";
+    scroll->ensureWidgetVisible(rows, 0, 0);
+    testsupport::settle();
+    EXPECT_FALSE(testsupport::saveScreen(v, "inspector-transition-notes-narrow").empty());
 }
 
 TEST_F(TransitionsAndFades, FadeLengthsAreWholeFramesWithinEachClip) {

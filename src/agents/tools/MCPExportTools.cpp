@@ -13,6 +13,7 @@
 #include "editor/MissingMedia.h"
 #include "export/ExportQueue.h"
 #include "export/ExportSettings.h"
+#include "model/Utf8.h"
 
 namespace lumivane {
 
@@ -121,9 +122,7 @@ fs::path MCPExportTools::exportFolder(const Project& project, EditorModel& model
 }
 
 std::string MCPExportTools::cleanedName(const std::string& name, const std::string& displayName) {
-    std::string out = name;
-    const auto first = out.find_first_not_of(" \t\r\n\v\f");
-    out = first == std::string::npos ? std::string() : out.substr(first, out.find_last_not_of(" \t\r\n\v\f") - first + 1);
+    std::string out(trimmedOfWhiteSpace(name));
     for (char& c : out)
         if (c == '/' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '-';
     out.erase(0, out.find_first_not_of('.') == std::string::npos ? out.size() : out.find_first_not_of('.'));

@@ -26,8 +26,8 @@ struct MCPExportTools {
     static MCPContent exportStatus(MCPToolContext& context);
 
     static std::filesystem::path exportFolder(const Project& project, EditorModel& model);
-    // The base name cleaned: trimmed, "/" ":" and control characters made "-", leading dots dropped;
-    // the display name when nothing is left.
+    // The base name cleaned: trimmed of white space and line breaks (Unicode's too), "/" ":" and control
+    // characters made "-", leading dots dropped; the display name when nothing is left.
     static std::string cleanedName(const std::string& name, const std::string& displayName);
     // The first of "<base>.<ext>", "<base> 2.<ext>", … in the folder that no file and no queued export has.
     static std::filesystem::path freeFile(const std::filesystem::path& folder, const std::string& base,

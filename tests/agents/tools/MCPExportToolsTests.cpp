@@ -11,18 +11,24 @@ namespace {
 
 using namespace testsupport;
 
-TEST(MCPExportTools, RefusalsNamesAndSizes) {
-    ToolFixture f;
-    EXPECT_EQ(jsonOf(f.call("export_status")),
-              nlohmann::json({{"exports", nlohmann::json::array()}, {"note", "Nothing exporting, and nothing finished recently."}}));
-    EXPECT_EQ(refusalOf(f.call("export")), "The timeline is empty.");
-
+// Puts a tenth of a second of solid colour on the fixture's timeline, exported into the folder returned.
+std::filesystem::path loadOneSolid(ToolFixture& f) {
     Sketch s(30);
     s.add(ClipKind::solid, s.v(1), 0, 0.1);
     const auto out = f.folder / "out";
     std::filesystem::create_directories(out);
     s.project.exportDir = out.string();
     f.load(s.project);
+    return out;
+}
+
+TEST(MCPExportTools, RefusalsNamesAndSizes) {
+    ToolFixture f;
+    EXPECT_EQ(jsonOf(f.call("export_status")),
+              nlohmann::json({{"exports", nlohmann::json::array()}, {"note", "Nothing exporting, and nothing finished recently."}}));
+    EXPECT_EQ(refusalOf(f.call("export")), "The timeline is empty.");
+
+    const auto out = loadOneSolid(f);
     const struct {
         nlohmann::json arguments;
         std::string refusal;
@@ -64,6 +70,35 @@ TEST(MCPExportTools, NamesAreCleaned) {
         {".hidden", "hidden"}, {"tab\there\x01", "tab-here-"}, {"Caf\u00E9 \u2014 cut", "Caf\u00E9 \u2014 cut"},
     };
     for (const auto& n : names) EXPECT_EQ(MCPExportTools::cleanedName(n.given, "Untitled"), n.file) << n.given;
+}
+
+// Every kind of white space and line break around the name goes, not only ASCII's; inside it stays, and
+// characters that only look empty (zero-width ones) are kept.
+TEST(MCPExportTools, NamesAreTrimmedOfUnicodeWhiteSpaceAndLineBreaks) {
+    ToolFixture f;
+    const auto out = loadOneSolid(f);
+    const struct {
+        const char* what;
+        std::string given;
+        std::string file;
+    } names[] = {
+        {"tabs and newlines", "\t\r\nTabbed\n\t", "Tabbed"},
+        {"no-break spaces", "\u00A0No break\u00A0\u00A0", "No break"},
+        {"line and paragraph separators", "\u2028Lines\u2029", "Lines"},
+        {"ideographic and narrow spaces", "\u3000\u202FWide\u205F\u3000", "Wide"},
+        {"next line and ogham space", "\u0085\u1680Old\u0085", "Old"},
+        {"en to hair spaces", "\u2000\u2005\u200ASpaced\u2009", "Spaced"},
+        {"kept inside", "Two\u00A0words\u2028here", "Two\u00A0words\u2028here"},
+        {"zero-width characters are no white space", "\uFEFFMarked\u200B", "\uFEFFMarked\u200B"},
+        {"nothing but white space", "\u00A0\u2028\u3000\u2029\t", "Untitled"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        EXPECT_EQ(MCPExportTools::cleanedName(n.given, "Untitled"), n.file);
+        EXPECT_EQ(jsonOf(f.call("export", {{"name", n.given}}))["file"], (out / (n.file + ".mp4")).string());
+    }
+    // A byte that begins no character (a name from somewhere other than JSON) is kept, not taken for a space.
+    EXPECT_EQ(MCPExportTools::cleanedName("\xA0" "Stray\u00A0", "Untitled"), "\xA0" "Stray");
 }
 
 TEST(MCPExportTools, WaitingExportsFinishUnderFreeNames) {
