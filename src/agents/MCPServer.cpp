@@ -73,14 +73,14 @@ void MCPServer::applyEnabled() {
     preferences_->set(kAgentsEnabled, enabled_);
     if (gate_) gate_->setEnabled(enabled_);
     if (enabled_)
-        startListener(defaultPort);
+        start();
     else
         stop();
 }
 
 void MCPServer::attach(EditorModel& model) {
     model_ = &model;
-    if (enabled_) startListener(defaultPort);
+    if (enabled_) start();
 }
 
 MCPServer::Clock::time_point MCPServer::now() const { return options_.now ? options_.now() : Clock::now(); }
@@ -106,7 +106,7 @@ void MCPServer::startListener(std::uint16_t port) {
             return;
         }
         setRunning(false);
-        setProblem("Couldn't listen on port " + std::to_string(defaultPort) + ": " + started.message);
+        setProblem("Couldn't listen on port " + std::to_string(options_.port) + ": " + started.message);
         return;
     }
     gate_ = std::move(gate);

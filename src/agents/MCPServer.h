@@ -44,6 +44,8 @@ struct MCPServerOptions {
     // Runs the work on the main thread after the delay; none: a main-thread timer. Tests step time by hand.
     std::function<void(std::chrono::milliseconds, std::function<void()>)> later;
     bool writesPortFile = true;
+    // The port asked for first when the server starts; another free one when it is taken.
+    std::uint16_t port = 47920;
 };
 
 // The one tool server of the program: outside agents call the editor's tools through it over the Model
@@ -108,7 +110,8 @@ public:
     std::optional<std::uint16_t> listeningPort() const { return listeningPort_; }
     // Port 0 means any free port. Nothing when a listener exists.
     void startListener(std::uint16_t port);
-    void start() { startListener(defaultPort); }
+    void start() { startListener(options_.port); }
+    std::uint16_t preferredPort() const { return options_.port; }
     void stop();
     void applyEnabled();
 

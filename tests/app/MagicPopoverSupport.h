@@ -94,7 +94,7 @@ struct PopoverFixture : SessionFixture {
     // Claude Code with its tool, registered.
     void claudeCodeConnected() const {
         program("claude");
-        write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");
+        registerClaudeCode();
     }
     void codexConnected(bool tool = true) const {
         if (tool) program("codex");

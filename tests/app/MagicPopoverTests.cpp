@@ -219,7 +219,7 @@ TEST(MagicPopoverTest, ANewlyReadyAgentShowsIsConnectedOnlyToThePopoverThatConne
 
 TEST(MagicPopoverTest, ConnectedWithoutTheToolAsksToOpenClaudeCodeOrInstallCodex) {
     PopoverFixture f(videoProject());
-    f.write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");
+    f.registerClaudeCode();
     f.codexConnected(false);
     f.program("codex-desktop");
     MagicPopover& popover = f.open();
@@ -258,7 +258,7 @@ TEST(MagicPopoverTest, EveryTabAndCardIsDrawn) {
         turn();
         shoot(*f.popover, "magic-popover-finish-in-claude" + suffix);
         f.connect->stopWaiting();
-        f.write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");
+        f.registerClaudeCode();
         std::filesystem::remove(f.home / ".local/bin/claude");
         f.refresh();
         shoot(*f.popover, "magic-popover-open-claude-code" + suffix);

@@ -63,7 +63,7 @@ MainTask<void> MagicAgent::run(Kind kind, QString tool, QPointer<EditorModel> ed
     auto ended = [this] { return stopped_ || !running_; };
 
     if (!server_->running()) {
-        server_->startListener(MCPServer::defaultPort);
+        server_->start();
         startedServer_ = true;
     }
     for (int check = 0; check < kPortChecks && !server_->listeningPort(); ++check) {

@@ -28,13 +28,13 @@ using Kind = MagicAgentKind;
 
 const json kSignedIn = R"({"loggedIn": true})"_json;
 
-// Holds 47920 while it lives (when nobody else does), so that the server falls back to another port.
+// Holds the port while it lives (when nobody else does), so that the server falls back to another one.
 struct HeldPort {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    HeldPort() {
+    explicit HeldPort(std::uint16_t port) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(MCPServer::defaultPort);
+        address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const int on = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -78,8 +78,8 @@ std::string claudeResult(const std::string& text, bool error = false) {
 }
 
 TEST(MagicAgentRunTest, ClaudeEditLandsAsOneUndoStepWithItsNote) {
-    HeldPort held;
     RunFixture f;
+    HeldPort held(f.port);
     const std::string words = "Put the beach shot first.";
     const std::string toolUse =
         R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__lumivane__add_clip"}]}})" "\n";
@@ -95,7 +95,7 @@ TEST(MagicAgentRunTest, ClaudeEditLandsAsOneUndoStepWithItsNote) {
     ASSERT_EQ(runs.size(), 1u);
     const json& call = runs[0];
     const std::uint16_t port = f.server->listeningPort().value_or(0);
-    EXPECT_NE(port, MCPServer::defaultPort) << "the address carries the port the server really has";
+    EXPECT_NE(port, f.port) << "the address carries the port the server really has";
     const std::string argv7 = call["argv"][6];
     const std::smatch match = [&] {
         std::smatch m;

@@ -69,7 +69,7 @@ TEST(MagicAgentStateTest, UsableConnectedAndInstalled) {
     };
     for (const Case& c : cases) {
         SessionFixture f;
-        if (c.claudeCodeRegistered) f.write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");
+        if (c.claudeCodeRegistered) f.registerClaudeCode();
         if (c.codexRegistered) f.write(".codex/config.toml", "[mcp_servers.lumivane]\ncommand = \"x\"\n");
         if (c.claudeTool || c.codexTool) f.installFakeTools();
         if (!c.claudeTool) std::filesystem::remove(f.home / ".local/bin/claude");

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +46,21 @@ struct RecordingDialogs : EditorDialogs {
     void activateApplication() override {}
 };
 
+// A port nobody listens on just now, so that a fixture's server does not meet other tests at 47920.
+inline std::uint16_t unusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
 // A session of its own: preferences, a tool server (not started), agent-app set-up and an editor in a
 // scratch folder, with a home of its own ("home") where the tests put the agents' tools and
 // registrations. The session's log lines are kept in `log`.
@@ -56,6 +75,8 @@ struct SessionFixture {
     std::unique_ptr<MCPServer> server;
     std::unique_ptr<AgentConnect> connect;
     std::vector<std::string> log;
+    // The port the session's server asks for first (in the program: 47920).
+    std::uint16_t port = unusedPort();
     std::vector<std::function<void()>> kills;  // armed kills, fired by the test
     std::vector<std::function<void()>> limits;  // armed time limits of status checks, fired by the test
     std::unique_ptr<MagicAgent> session;
@@ -70,6 +91,7 @@ struct SessionFixture {
         serverOptions.tools = &tools;
         serverOptions.arguments = std::vector<std::string>{"lumivane"};
         serverOptions.writesPortFile = false;
+        serverOptions.port = port;
         server = std::make_unique<MCPServer>(std::move(serverOptions));
 
         AgentPaths paths;
@@ -85,7 +107,7 @@ struct SessionFixture {
         // Outside apps reach the session's own server.
         connectOptions.servingPort = [this] {
             const auto port = server->listeningPort();
-            return AgentServingPort{port.value_or(MCPServer::defaultPort), port.has_value()};
+            return AgentServingPort{port.value_or(server->preferredPort()), port.has_value()};
         };
         connect = std::make_unique<AgentConnect>(std::move(connectOptions));
 
@@ -134,8 +156,12 @@ struct SessionFixture {
 #endif
     // Claude Code and Codex registered with the tool server.
     void registerAgents() const {
-        write(".claude.json", R"({"mcpServers":{"lumivane":{"type":"http","url":"http://127.0.0.1:47920/mcp"}}})");
+        registerClaudeCode();
         write(".codex/config.toml", "[mcp_servers.lumivane]\ncommand = \"lumivane-mcp\"\n");
+    }
+    // Claude Code registered with the server at the port it asks for.
+    void registerClaudeCode() const {
+        write(".claude.json", nlohmann::json{{"mcpServers", {{"lumivane", {{"type", "http"}, {"url", "http://127.0.0.1:" + std::to_string(port) + "/mcp"}}}}}}.dump());
     }
     void configure(const nlohmann::json& config) const { write("fake-agent.json", config.dump()); }
     // What the stand-in tool recorded, one object per call.
