@@ -232,11 +232,19 @@ std::size_t wordErrors(const std::vector<std::string>& said, const std::vector<s
 enum class Container { wav, mp4 };
 
 // Word error rate (words heard wrong over words said, after lower-casing and leaving out punctuation)
-// of whole transcriptions through the editor's own path: the file read, resampled and recognised. A
-// decoder carries what it has learnt of the voice and the room from one file to the next, so the figures
-// come two ways: each recording on a recogniser of its own (`first`, as the first file the program hears
-// after it starts; the same whatever the order) and all of them on one recogniser in order (`in_a_row`, as
-// the store's later files). The clock runs over the transcriptions alone; models load before it starts.
+// of whole transcriptions through the editor's own path: the file read, resampled and recognised. The
+// figures come two ways: each recording on a recogniser of its own (`first`, as the first file the program
+// hears after it starts) and all of them on one recogniser in order (`in_a_row`, as the store's later
+// files, whose decoder is used again). A recording is heard from its own sound alone, so the two give the
+// same words; where they differ, what the decoder heard before leaks into what it hears next. The clock runs
+// over the transcriptions alone; models load before it starts.
+//
+// For scale, on the twenty real recordings (184 words): the engine's own pocketsphinx_continuous, with the
+// same model and its defaults, one run per recording on 16 kHz WAV (the prompts resampled by ffmpeg), gets
+// 65 % of the words wrong (63 % on the sound taken back out of the MP4). The editor got 67 % first and 42 %
+// (WAV) or 46 % (MP4) in a row while its decoder started from the model's own voice level and carried it
+// over from file to file; starting each recording from the level measured in its own first seconds, it
+// gets 35 % both ways. Synthetic speech is about 20 % to 25 % either way.
 enum class Decoders { first, inARow };
 
 void BM_WordErrors(benchmark::State& state, const std::vector<Recording>& (*voices)(), Container container,

@@ -123,6 +123,37 @@ TEST(Transcribe, ARealVoiceReadingFromABookComesBackWordForWord) {
     }
 }
 
+// Spoken card names of pocketsphinx-testdata, a second or three each, heard on a decoder that has just
+// heard a read-book clip and on one that has heard nothing yet: the words and their times are the same, and
+// right. A decoder that carried its voice level over from file to file heard "i've been up close" for "ten of
+// clubs" as the first file and got it right only after others.
+TEST(Transcribe, AShortRecordingIsHeardFromItsOwnSoundWhateverCameBefore) {
+    const std::filesystem::path data = "/usr/share/pocketsphinx/test/data";
+    const std::filesystem::path book = data / "librivox" / "sense_and_sensibility_01_austen_64kb-0870.wav";
+    if (std::error_code error; !std::filesystem::exists(book, error))
+        GTEST_SKIP() << book << " is missing: pocketsphinx-testdata (tools/debian-packages.txt) isn't installed";
+    struct Card {
+        const char* file;
+        const char* said;
+    };
+    for (const Card& card : {Card{"001.wav", "ten of clubs"},
+                             Card{"005.wav", "eight of spades four of clubs seven of hearts"}}) {
+        SCOPED_TRACE(card.file);
+        const std::string path = (data / "cards" / card.file).string();
+        PocketSphinxRecognizer recognizer;
+        const auto first = Transcripts::transcribe(path, recognizer);
+        ASSERT_TRUE(first) << first.error().message;
+        EXPECT_EQ(Transcript::text(first->words), card.said);
+
+        const auto between = Transcripts::transcribe(book.string(), recognizer);
+        ASSERT_TRUE(between) << between.error().message;
+        const auto after = Transcripts::transcribe(path, recognizer);
+        ASSERT_TRUE(after) << after.error().message;
+        EXPECT_TRUE(after->words == first->words)  // the times too
+            << "first: " << Transcript::text(first->words) << "\nafter the book: " << Transcript::text(after->words);
+    }
+}
+
 TEST(Transcribe, SilenceHasNoWordsAndAPictureWithoutSoundNoLanguage) {
     TempFolder folder;
     PocketSphinxRecognizer recognizer;

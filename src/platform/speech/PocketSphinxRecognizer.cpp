@@ -1,12 +1,16 @@
 #include "platform/speech/PocketSphinxRecognizer.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace lumivane {
@@ -17,6 +21,20 @@ struct DecoderFree {
     void operator()(ps_decoder_t* decoder) const { ps_free(decoder); }
 };
 using Decoder = std::unique_ptr<ps_decoder_t, DecoderFree>;
+
+struct FrontEndFree {
+    void operator()(fe_t* frontEnd) const { fe_free(frontEnd); }
+};
+using FrontEnd = std::unique_ptr<fe_t, FrontEndFree>;
+
+// A decoder with what each recognition on it needs besides.
+struct Engine {
+    Decoder decoder;
+    // A front end made like the decoder's own, which measures the sound before the decoder hears it.
+    FrontEnd measure;
+    // The model's start value for the cepstral mean, for sound in which the front end hears nothing.
+    std::vector<mfcc_t> modelMean;
+};
 
 // Samples handed to the decoder at a time: a tenth of a second, so that a pause is noticed promptly.
 constexpr std::size_t chunkSamples = 1600;
@@ -53,11 +71,11 @@ std::string withoutPronunciationMark(std::string word) {
 // Decoders not in use, kept for the next recognition.
 struct PocketSphinxRecognizer::Pool {
     std::mutex lock;
-    std::vector<Decoder> idle;
+    std::vector<Engine> idle;
 
-    void giveBack(Decoder decoder) {
+    void giveBack(Engine engine) {
         std::lock_guard guard(lock);
-        if (idle.empty()) idle.push_back(std::move(decoder));  // one is enough: recognitions run one at a time
+        if (idle.empty()) idle.push_back(std::move(engine));  // one is enough: recognitions run one at a time
     }
 };
 
@@ -65,50 +83,46 @@ namespace {
 
 class SphinxRecognition : public SpeechRecognition {
 public:
-    SphinxRecognition(Decoder decoder, std::weak_ptr<PocketSphinxRecognizer::Pool> pool, int sampleRate)
-        : decoder_(std::move(decoder)), pool_(std::move(pool)), sampleRate_(sampleRate) {
-        cmd_ln_t* config = ps_get_config(decoder_.get());
+    SphinxRecognition(Engine engine, std::weak_ptr<PocketSphinxRecognizer::Pool> pool, int sampleRate)
+        : engine_(std::move(engine)), pool_(std::move(pool)), sampleRate_(sampleRate) {
+        cmd_ln_t* config = ps_get_config(engine_.decoder.get());
         framesPerSecond_ = std::max(1, static_cast<int>(cmd_ln_int32_r(config, "-frate")));
+        const std::size_t values = engine_.modelMean.size();  // per frame, as many as the front end gives
+        sums_.assign(values, 0);
+        measured_.assign(measureBlock * values, 0);
+        for (std::size_t i = 0; i < measureBlock; ++i) rows_[i] = measured_.data() + i * values;
     }
 
     ~SphinxRecognition() override {
-        if (!decoder_) return;
-        if (open_) ps_end_utt(decoder_.get());
+        if (!engine_.decoder) return;
+        if (open_) ps_end_utt(engine_.decoder.get());
         if (!broken_)
-            if (auto pool = pool_.lock()) pool->giveBack(std::move(decoder_));
+            if (auto pool = pool_.lock()) pool->giveBack(std::move(engine_));
     }
 
     Result<void> start() {
-        if (ps_start_stream(decoder_.get()) < 0 || ps_start_utt(decoder_.get()) < 0) return fail();
+        fe_start_stream(engine_.measure.get());
+        if (fe_start_utt(engine_.measure.get()) < 0) return fail();
+        if (ps_start_stream(engine_.decoder.get()) < 0 || ps_start_utt(engine_.decoder.get()) < 0) return fail();
         open_ = true;
         return {};
     }
 
     Result<void> feed(std::span<const std::int16_t> samples) override {
         if (!open_) return makeError(ErrorKind::failed, "The speech recognition has ended.");
-        while (!samples.empty()) {
-            const std::size_t n = std::min(samples.size(), chunkSamples);
-            if (ps_process_raw(decoder_.get(), samples.data(), n, FALSE, FALSE) < 0) return fail();
-            samples = samples.subspan(n);
-
-            const bool speech = ps_get_in_speech(decoder_.get()) != 0;
-            if (speech && !inSpeech_) {
-                inSpeech_ = true;
-                utteranceSamples_ = 0;
-            }
-            if (inSpeech_) utteranceSamples_ += static_cast<std::int64_t>(n);
-            const bool tooLong = utteranceSamples_ >= static_cast<std::int64_t>(longest() * sampleRate_);
-            if (inSpeech_ && (!speech || tooLong)) {
-                if (auto ended = endUtterance(); !ended) return ended;
-                if (ps_start_utt(decoder_.get()) < 0) return fail();
-                open_ = true;
-            }
-        }
-        return {};
+        if (!measuring_) return decode(samples);
+        held_.insert(held_.end(), samples.begin(), samples.end());
+        const auto holdable = static_cast<std::size_t>(longestHold * sampleRate_);
+        const std::size_t unmeasured = holdable - std::min(holdable, measuredSamples_);
+        if (auto measured = measure(samples.first(std::min(samples.size(), unmeasured))); !measured) return measured;
+        if (frames_ < primingFrames && held_.size() < holdable) return {};
+        return startHearing();
     }
 
     Result<std::vector<RecognizedWord>> finish() override {
         if (!open_) return makeError(ErrorKind::failed, "The speech recognition has ended.");
+        if (measuring_)
+            if (auto heard = startHearing(); !heard) return heard.error();
         if (auto ended = endUtterance(); !ended) return ended.error();
         std::stable_sort(words_.begin(), words_.end(),
                          [](const RecognizedWord& a, const RecognizedWord& b) { return a.start < b.start; });
@@ -117,6 +131,13 @@ public:
 
 private:
     static double longest() { return PocketSphinxRecognizer::longestUtterance; }
+    // Frames of the measuring front end's output taken at a time.
+    static constexpr std::size_t measureBlock = 64;
+    // The decoder hears nothing until the measuring front end has given this many frames (ten seconds of
+    // what the decoder will hear; its voice-activity detection leaves out long silences) ...
+    static constexpr std::int64_t primingFrames = 1000;
+    // ... or this many seconds of sound are held back, or the sound ends.
+    static constexpr double longestHold = 60;
 
     Error failure() const { return makeError(ErrorKind::failed, "The speech recogniser stopped with an error."); }
     Error fail() {
@@ -125,14 +146,75 @@ private:
         return failure();
     }
 
+    // Adds up the cepstra that the measuring front end makes of the sound, up to primingFrames of them, so
+    // that the measure doesn't depend on how the sound was cut into calls.
+    Result<void> measure(std::span<const std::int16_t> samples) {
+        measuredSamples_ += samples.size();
+        const std::int16_t* next = samples.data();
+        std::size_t left = samples.size();
+        while (left > 0 && frames_ < primingFrames) {
+            const std::size_t before = left;
+            auto frames = static_cast<std::int32_t>(std::min<std::int64_t>(measureBlock, primingFrames - frames_));
+            if (fe_process_frames(engine_.measure.get(), &next, &left, rows_, &frames, nullptr) < 0) return fail();
+            for (std::int32_t f = 0; f < frames; ++f)
+                for (std::size_t c = 0; c < sums_.size(); ++c) sums_[c] += rows_[f][c];
+            frames_ += frames;
+            if (frames == 0 && left == before) break;
+        }
+        return {};
+    }
+
+    // Sets the decoder's cepstral mean (the level of voice and room it subtracts from every frame) to the mean
+    // of the frames measured, then decodes the sound held back. Left as it was, the mean would start where the
+    // decoder's last recognition left it, or at the model's own value on a new decoder, and move only after
+    // some seconds: a short recording was heard much worse as the first after launch than after others, and
+    // its words depended on what those others were.
+    Result<void> startHearing() {
+        measuring_ = false;
+        std::int32_t last = 0;
+        if (fe_end_utt(engine_.measure.get(), rows_[0], &last) < 0) return fail();
+        std::vector<mfcc_t> mean = engine_.modelMean;
+        if (frames_ > 0)
+            for (std::size_t c = 0; c < mean.size(); ++c)
+                mean[c] = static_cast<mfcc_t>(sums_[c] / static_cast<double>(frames_));
+        cmn_live_set(ps_get_feat(engine_.decoder.get())->cmn_struct, mean.data());
+        const std::vector<std::int16_t> held = std::exchange(held_, {});
+        return decode(held);
+    }
+
+    // Hands the sound to the decoder, ending an utterance where it hears a pause or where it grows too long.
+    Result<void> decode(std::span<const std::int16_t> samples) {
+        ps_decoder_t* decoder = engine_.decoder.get();
+        while (!samples.empty()) {
+            const std::size_t n = std::min(samples.size(), chunkSamples);
+            if (ps_process_raw(decoder, samples.data(), n, FALSE, FALSE) < 0) return fail();
+            samples = samples.subspan(n);
+
+            const bool speech = ps_get_in_speech(decoder) != 0;
+            if (speech && !inSpeech_) {
+                inSpeech_ = true;
+                utteranceSamples_ = 0;
+            }
+            if (inSpeech_) utteranceSamples_ += static_cast<std::int64_t>(n);
+            const bool tooLong = utteranceSamples_ >= static_cast<std::int64_t>(longest() * sampleRate_);
+            if (inSpeech_ && (!speech || tooLong)) {
+                if (auto ended = endUtterance(); !ended) return ended;
+                if (ps_start_utt(decoder) < 0) return fail();
+                open_ = true;
+            }
+        }
+        return {};
+    }
+
     // Ends the utterance and keeps its words.
     Result<void> endUtterance() {
         open_ = false;
         inSpeech_ = false;
         utteranceSamples_ = 0;
-        if (ps_end_utt(decoder_.get()) < 0) return fail();
+        ps_decoder_t* decoder = engine_.decoder.get();
+        if (ps_end_utt(decoder) < 0) return fail();
         const double frame = 1.0 / framesPerSecond_;
-        for (ps_seg_t* segment = ps_seg_iter(decoder_.get()); segment; segment = ps_seg_next(segment)) {
+        for (ps_seg_t* segment = ps_seg_iter(decoder); segment; segment = ps_seg_next(segment)) {
             const char* text = ps_seg_word(segment);
             if (!text || isFiller(text)) continue;
             int first = 0, last = 0;
@@ -142,7 +224,7 @@ private:
         return {};
     }
 
-    Decoder decoder_;
+    Engine engine_;
     std::weak_ptr<PocketSphinxRecognizer::Pool> pool_;
     int sampleRate_;
     int framesPerSecond_ = 100;
@@ -151,6 +233,15 @@ private:
     bool inSpeech_ = false;  // the current utterance has heard speech
     std::int64_t utteranceSamples_ = 0;
     std::vector<RecognizedWord> words_;
+
+    // Measuring the start of the sound before the decoder hears it.
+    bool measuring_ = true;
+    std::vector<std::int16_t> held_;  // the sound not yet decoded
+    std::vector<double> sums_;        // per value, over the frames measured
+    std::int64_t frames_ = 0;         // frames measured
+    std::size_t measuredSamples_ = 0;  // samples given to the measuring front end
+    std::vector<mfcc_t> measured_;    // room for a block of frames
+    mfcc_t* rows_[measureBlock] = {};
 };
 
 }  // namespace
@@ -171,15 +262,15 @@ Result<std::unique_ptr<SpeechRecognition>> PocketSphinxRecognizer::begin() {
     const std::string unavailable = "Couldn't load the speech model in “" + folder_.string() + "”.";
     if (!available()) return makeError(ErrorKind::notFound, unavailable);
 
-    Decoder decoder;
+    Engine engine;
     {
         std::lock_guard guard(pool_->lock);
         if (!pool_->idle.empty()) {
-            decoder = std::move(pool_->idle.back());
+            engine = std::move(pool_->idle.back());
             pool_->idle.pop_back();
         }
     }
-    if (!decoder) {
+    if (!engine.decoder) {
         silenceDecoderLog();
         const std::string hmm = (folder_ / "en-us").string();
         const std::string lm = (folder_ / "en-us.lm.bin").string();
@@ -191,11 +282,19 @@ Result<std::unique_ptr<SpeechRecognition>> PocketSphinxRecognizer::begin() {
         cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
                                        dict.c_str(), "-samprate", rate.c_str(), nullptr);
         if (!config) return makeError(ErrorKind::failed, unavailable);
-        decoder.reset(ps_init(config));
+        engine.decoder.reset(ps_init(config));
         cmd_ln_free_r(config);  // the decoder keeps its own reference
-        if (!decoder) return makeError(ErrorKind::failed, unavailable);
+        if (!engine.decoder) return makeError(ErrorKind::failed, unavailable);
+        // The decoder's settings, the model's among them, make the measuring front end; it takes a reference.
+        engine.measure.reset(fe_init_auto_r(cmd_ln_retain(ps_get_config(engine.decoder.get()))));
+        if (!engine.measure) return makeError(ErrorKind::failed, unavailable);
+        cmn_t* normalisation = ps_get_feat(engine.decoder.get())->cmn_struct;
+        if (!normalisation || normalisation->veclen != fe_get_output_size(engine.measure.get()))
+            return makeError(ErrorKind::failed, unavailable);
+        engine.modelMean.resize(static_cast<std::size_t>(normalisation->veclen));
+        cmn_live_get(normalisation, engine.modelMean.data());
     }
-    auto recognition = std::make_unique<SphinxRecognition>(std::move(decoder), pool_, sampleRate());
+    auto recognition = std::make_unique<SphinxRecognition>(std::move(engine), pool_, sampleRate());
     if (auto started = recognition->start(); !started) return started.error();
     return std::unique_ptr<SpeechRecognition>(std::move(recognition));
 }

@@ -13,11 +13,15 @@ namespace lumivane {
 // dictionary "cmudict-en-us.dict". Nothing is ever downloaded: without those files the recogniser is not
 // available and begin() fails.
 //
-// Sound is decoded as it is fed, searching as widely as the engine's defaults. An utterance ends where the decoder's voice-activity detection hears
-// silence, or after longestUtterance seconds of unbroken sound, so the decoder's search stays small however
-// long the file. Word times come from the decoder's segments (100 frames a second), which count from the
-// start of the recognition; fillers ("<s>", "</s>", "<sil>", bracketed noises) are dropped, and
-// pronunciation marks such as "(2)" are cut off. The decoder's own log is switched off.
+// Each recognition hears its sound afresh, whatever the decoder heard before: the first seconds are held back
+// and measured (up to ten seconds of what the decoder will hear, or a minute of sound), and the decoder's
+// cepstral mean, the voice and room level it subtracts, starts at their mean before it hears them; from then
+// on it follows the sound as usual. The rest is decoded as it is fed, searching as widely as the engine's
+// defaults. An utterance ends where the decoder's voice-activity detection hears silence, or after
+// longestUtterance seconds of unbroken sound, so the decoder's search stays small however long the file.
+// Word times come from the decoder's segments (100 frames a second), which count from the start of the
+// recognition; fillers ("<s>", "</s>", "<sil>", bracketed noises) are dropped, and pronunciation marks such
+// as "(2)" are cut off. The decoder's own log is switched off.
 //
 // Loading the model takes most of a second, so a finished recognition hands its decoder back for the next
 // one. Threads: see SpeechRecognizer.

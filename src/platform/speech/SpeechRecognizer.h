@@ -27,13 +27,15 @@ public:
     virtual ~SpeechRecognition() = default;
 
     // Mono 16-bit samples at the recogniser's rate, continuing where the last call ended. May block
-    // while the recogniser catches up (it works as it is fed, so memory stays flat).
+    // while the recogniser catches up (it works as it is fed, so memory stays flat; it may hold back the
+    // first minute at most).
     virtual Result<void> feed(std::span<const std::int16_t> samples) = 0;
     // Ends the sound and gives every word heard, in order of start.
     virtual Result<std::vector<RecognizedWord>> finish() = 0;
 };
 
-// The on-device speech-to-text engine behind transcripts. The program uses PocketSphinx with its packaged
+// The on-device speech-to-text engine behind transcripts. What a recognition hears depends on its own sound
+// only, never on recognitions before it. The program uses PocketSphinx with its packaged
 // US English model (PocketSphinxRecognizer); tests hand in recognisers of their own. A better engine later
 // replaces the implementation, not its users.
 //
