@@ -224,6 +224,9 @@ void LumivaneApp::finishLaunching() {
     QTimer::singleShot(updatesDelayMilliseconds, this, [this] {
         if (!anyDashArgument(arguments_) && hooks_.startUpdates) hooks_.startUpdates();
     });
+    // What exports of a killed run left where untitled projects export to (a scripted run leaves the
+    // person's folders alone).
+    if (!anyDashArgument(arguments_)) editor_->removeExportLeftovers(true);
 }
 
 void LumivaneApp::listenForDocuments() {

@@ -305,6 +305,7 @@ void EditorModel::load(Project project, std::optional<Path> fileURL, bool report
     setViewport(std::nullopt, 0.0);
     fitRowsToView();
     scheduleRebuild();
+    removeExportLeftovers(false);
     // Files received from here on are not the concern of the clearing at the end of the opening.
     tasks_.start(openProjectMedia(project_, reportMissing, hasArgument("--selftest") ? std::set<std::string>{} : receivedFiles()));
 }

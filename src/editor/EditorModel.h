@@ -494,6 +494,11 @@ public:
     void clearRecovery();
     void noteRecent(const Path& url);
     void restoreLastSession();
+    // Removes the partial files that killed exports left where this project's exports go: its export
+    // folder and the document's folder, and with `defaultFolders` also where an untitled project's
+    // exports go (the Desktop, the Videos folder, else the home folder). Loading a project does the
+    // first; the application's start the second.
+    void removeExportLeftovers(bool defaultFolders);
     // Moves media received from other applications into a "From Photos" folder beside the document.
     void adoptReceivedMedia(const Path& folder);
 
