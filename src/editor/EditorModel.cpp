@@ -15,6 +15,8 @@
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
+#include "model/TitleText.h"
+#include "platform/log/LogLine.h"
 #include "platform/audio/HostClock.h"
 #include "platform/prefs/Preferences.h"
 #include "playback/AudioScrubber.h"
@@ -162,7 +164,12 @@ double EditorModel::hostTime() const { return hostClock_.now(); }
 
 // --- Published state -----------------------------------------------------------------------------
 
+void EditorModel::keepTitlesWithinLimit(Project& project) {
+    for (const CutTitle& cut : cutLongTitles(project)) logLine(cutTitleMessage(cut));
+}
+
 void EditorModel::setProject(Project project) {
+    keepTitlesWithinLimit(project);
     project_ = std::move(project);
     lastEdit_ = now();
     emit projectChanged();

@@ -777,6 +777,9 @@ private:
     void setPreference(bool& field, bool value, const char* key, void (EditorModel::*signal)());
     void selectionDidSet(const UuidSet& old);
     std::optional<Project> normalisedChange(const Change& change) const;
+    // Cuts titles longer than a title keeps (longestTitleText), and says so on standard error: every
+    // project the editor takes passes here, so that no view, tool or frame works on more.
+    static void keepTitlesWithinLimit(Project& project);
     bool hasArgument(const char* argument) const;
     Date now() const;
 
