@@ -13,6 +13,7 @@
 #include "platform/color/GradeCubeCache.h"
 #include "platform/color/KernelChoice.h"
 #include "render/BuiltTimeline.h"
+#include "render/TextRenderer.h"
 #include "render/TimelineCompositor.h"
 #include "support/AddVideo.h"
 #include "support/BenchMedia.h"
@@ -175,6 +176,47 @@ void BM_BuildThousandTitles(benchmark::State& state) {
     state.counters["picture_mb"] = static_cast<double>(pictureBytes) / (1 << 20);
 }
 BENCHMARK(BM_BuildThousandTitles)->Unit(benchmark::kMillisecond);
+
+// A 1920 × 1080 frame over a title of a great many characters, drawn afresh each time (the title moves
+// a little, so the title cache never holds it): one word of that many letters or words of a sentence,
+// at a size (the smallest a person sets, a middling one, the default). A title keeps at most 65,536
+// characters, so a longer text costs what that many do. Target: at most 150 ms of processor time a
+// frame for any of them.
+void BM_FrameAtALongTitle(benchmark::State& state) {
+    const auto characters = static_cast<std::size_t>(state.range(0));
+    const bool oneWord = state.range(1) != 0;
+    TextStyle style;
+    style.size = static_cast<double>(state.range(2));
+    const std::string words = "the quick brown fox jumps over the lazy dog ";
+    style.string.reserve(characters);
+    while (style.string.size() < characters)
+        style.string += oneWord ? std::string(1, 'x') : words.substr(0, characters - style.string.size());
+    const auto font = TextRenderer::titleFont(style, 1080);
+    if (!font) {
+        state.SkipWithError("no font");
+        return;
+    }
+    const double cpuStart = processSeconds();
+    int round = 0;
+    for (auto _ : state) {
+        style.x = 0.5 + 1e-6 * ++round;
+        const TimelineInstruction in({av::MediaTime{0, 60000}, av::MediaTime::fromSeconds(10)},
+                                     {layerOn(RenderLayer::Title{style, 1920, 1080, *font})}, {}, {}, false, 1920, 1080, 0, 0);
+        benchmark::DoNotOptimize(TimelineCompositor::renderFrame(in, 5.0, 1920, 1080));
+    }
+    state.counters["cpuMsPerFrame"] =
+        (processSeconds() - cpuStart) * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_FrameAtALongTitle)
+    ->ArgNames({"characters", "oneWord", "size"})
+    ->Args({102400, 1, 110})
+    ->Args({102400, 0, 110})
+    ->Args({10485760, 1, 110})
+    ->Args({65536, 1, 12})
+    ->Args({65536, 1, 40})
+    ->Args({65536, 0, 12})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace lumivane

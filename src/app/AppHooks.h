@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "app/MagicButton.h"
 #include "app/PaneFactory.h"
@@ -61,6 +63,9 @@ struct AppHooks {
     // Ends the program's event loops with a status; empty: QCoreApplication::exit. A termination signal
     // ends the program through it once the changes are saved or kept in the recovery file.
     std::function<void(int status)> exit;
+    // How long the rest of the end may take once the event loop has ended after a termination signal
+    // (see QuitDeadline). Empty: QuitDeadline::defaultGrace.
+    std::optional<std::chrono::milliseconds> signalEndGrace;
 
     // The launch routine's seams (anchors, the curve menu, the checks other parts provide).
     LaunchHooks launch;

@@ -23,6 +23,7 @@
 #include "app/FirstLaunchFill.h"
 #include "app/MainWindow.h"
 #include "app/ShortcutDispatcher.h"
+#include "app/QuitDeadline.h"
 #include "app/TerminationSignals.h"
 #include "editor/EditorModel.h"
 #include "editor/LumivaneAlert.h"
@@ -134,6 +135,7 @@ LumivaneApp::LumivaneApp(const std::function<bool()>& startSelfCheck, AppHooks h
     termination_ = new TerminationSignals(
         [this](int) {
             delegate_->terminateBySignal();
+            endedBySignal_ = true;
             if (hooks_.exit) hooks_.exit(0);
             else QCoreApplication::exit(0);
         },
@@ -211,7 +213,10 @@ int LumivaneApp::run() {
         window_->show();
         QTimer::singleShot(0, this, &LumivaneApp::finishLaunching);
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The work is saved and the children are ended: a worker caught in long work can't hold up the rest.
+    if (endedBySignal_) QuitDeadline::arm(status, hooks_.signalEndGrace.value_or(QuitDeadline::defaultGrace));
+    return status;
 }
 
 void LumivaneApp::finishLaunching() {
@@ -224,6 +229,9 @@ void LumivaneApp::finishLaunching() {
     QTimer::singleShot(updatesDelayMilliseconds, this, [this] {
         if (!anyDashArgument(arguments_) && hooks_.startUpdates) hooks_.startUpdates();
     });
+    // What exports of a killed run left where untitled projects export to (a scripted run leaves the
+    // person's folders alone).
+    if (!anyDashArgument(arguments_)) editor_->removeExportLeftovers(true);
 }
 
 void LumivaneApp::listenForDocuments() {

@@ -45,7 +45,8 @@ class TerminationSignals;
 //
 // Quitting: closing the main window or File ▸ Quit asks the editor's close check (which autosaves, or
 // asks about unsaved changes with autosave off; Cancel keeps the program running); on the way out the
-// editor autosaves and the window's frame is kept. SIGTERM and SIGINT autosave and quit without asking.
+// editor autosaves and the window's frame is kept. SIGTERM and SIGINT autosave and quit without asking;
+// once the event loop has ended after one, the rest of the end is bounded (QuitDeadline).
 // A desktop logout asks like a quit when it lets the program ask, and otherwise autosaves.
 class LumivaneApp : public QObject {
     Q_OBJECT
@@ -88,6 +89,7 @@ private:
     AppHooks hooks_;
     QStringList arguments_;
     bool selfCheckRunning_ = false;
+    bool endedBySignal_ = false;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<EditorModel> editor_;
     std::unique_ptr<MainWindow> window_;

@@ -15,6 +15,8 @@
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
+#include "model/TitleText.h"
+#include "platform/log/LogLine.h"
 #include "platform/audio/HostClock.h"
 #include "platform/prefs/Preferences.h"
 #include "playback/AudioScrubber.h"
@@ -171,7 +173,12 @@ double EditorModel::hostTime() const { return hostClock_.now(); }
 
 // --- Published state -----------------------------------------------------------------------------
 
+void EditorModel::keepTitlesWithinLimit(Project& project) {
+    for (const CutTitle& cut : cutLongTitles(project)) logLine(cutTitleMessage(cut));
+}
+
 void EditorModel::setProject(Project project) {
+    keepTitlesWithinLimit(project);
     project_ = std::move(project);
     lastEdit_ = now();
     emit projectChanged();
@@ -314,6 +321,7 @@ void EditorModel::load(Project project, std::optional<Path> fileURL, bool report
     setViewport(std::nullopt, 0.0);
     fitRowsToView();
     scheduleRebuild();
+    removeExportLeftovers(false);
     // Files received from here on are not the concern of the clearing at the end of the opening.
     tasks_.start(openProjectMedia(project_, reportMissing, hasArgument("--selftest") ? std::set<std::string>{} : receivedFiles()));
 }

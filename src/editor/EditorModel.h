@@ -502,6 +502,11 @@ public:
     void clearRecovery();
     void noteRecent(const Path& url);
     void restoreLastSession();
+    // Removes the partial files that killed exports left where this project's exports go: its export
+    // folder and the document's folder, and with `defaultFolders` also where an untitled project's
+    // exports go (the Desktop, the Videos folder, else the home folder). Loading a project does the
+    // first; the application's start the second.
+    void removeExportLeftovers(bool defaultFolders);
     // Moves media received from other applications into a "From Photos" folder beside the document.
     void adoptReceivedMedia(const Path& folder);
 
@@ -787,6 +792,9 @@ private:
     void setPreference(bool& field, bool value, const char* key, void (EditorModel::*signal)());
     void selectionDidSet(const UuidSet& old);
     std::optional<Project> normalisedChange(const Change& change) const;
+    // Cuts titles longer than a title keeps (longestTitleText), and says so on standard error: every
+    // project the editor takes passes here, so that no view, tool or frame works on more.
+    static void keepTitlesWithinLimit(Project& project);
     bool hasArgument(const char* argument) const;
     Date now() const;
 

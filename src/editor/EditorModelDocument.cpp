@@ -4,6 +4,9 @@
 // One recovery file serves the program. "lastSession" says what to bring back at launch ("untitled" or
 // a document's path) and "recoveryFor" names the document whose unsaved changes the file holds (absent
 // for an untitled document).
+#include <QDir>
+#include <QStandardPaths>
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -13,6 +16,7 @@
 #include "editor/EditorModel.h"
 #include "editor/PreferenceKeys.h"
 #include "editor/ProjectPaths.h"
+#include "export/ExportJob.h"
 #include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileMoves.h"
@@ -101,6 +105,25 @@ bool EditorModel::askToSave() {
 }
 
 // --- New and Open ------------------------------------------------------------------------------------
+
+void EditorModel::removeExportLeftovers(bool defaultFolders) {
+    std::vector<Path> folders;
+    if (project_.exportDir && !project_.exportDir->empty()) folders.emplace_back(*project_.exportDir);
+    if (fileURL_) folders.push_back(fileURL_->parent_path());
+    if (defaultFolders) {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        if (!desktop.isEmpty()) folders.emplace_back(desktop.toStdString());
+        folders.emplace_back((!videos.isEmpty() && QDir(videos).exists() ? videos : QDir::homePath()).toStdString());
+    }
+    std::vector<Path> swept;
+    for (const Path& folder : folders) {
+        const Path normal = folder.lexically_normal();
+        if (std::find(swept.begin(), swept.end(), normal) != swept.end()) continue;
+        swept.push_back(normal);
+        ExportJob::removeLeftovers(normal);
+    }
+}
 
 void EditorModel::newDocument() {
     if (!canClose(false)) return;

@@ -16,6 +16,7 @@ std::optional<Project> EditorModel::normalisedChange(const Change& change) const
     Project working = project_;
     change(working);
     normalize(working);
+    keepTitlesWithinLimit(working);
 #ifndef NDEBUG
     // Every number reaching the project is checked and limited first; one that is not finite would
     // make the project impossible to save.

@@ -1,8 +1,10 @@
 #include "export/ExportJob.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/LeftoverFiles.h"
 #include "playback/CompositionAudioReader.h"
 
 namespace lumivane {
@@ -51,6 +54,9 @@ DispatchQueue& convertQueue() {
     return *queue;
 }
 
+// What the partial file's name ends with.
+constexpr const char* partialSuffix = ".lumivane-part";
+
 Error cancelledExport() { return makeError(ErrorKind::cancelled, "The export was cancelled."); }
 
 // The pictures asked for ahead, by frame number: composed and converted for the encoder on the frame
@@ -65,6 +71,8 @@ struct FrameSlots {
 
 struct ExportJob::State {
     std::filesystem::path partial;
+    // Held from before the partial file is opened until it is renamed into place or removed.
+    WorkingFileLock partialLock;
     // Shared with the conversions still running on the frame source's queue after a cancel.
     std::shared_ptr<av::MediaWriter> writer;
     std::unique_ptr<av::CompositionFrameSource> frames;  // null without pictures
@@ -103,7 +111,25 @@ struct ExportJob::State {
 };
 
 std::filesystem::path ExportJob::partialPath(const std::filesystem::path& url) {
-    return url.parent_path() / ("." + url.filename().string() + ".lumivane-part");
+    return url.parent_path() / ("." + url.filename().string() + partialSuffix);
+}
+
+bool ExportJob::isPartialName(std::string_view fileName) {
+    const std::string_view suffix = partialSuffix;
+    if (fileName.size() <= suffix.size() + 1 || fileName.front() != '.' || !fileName.ends_with(suffix)) return false;
+    const std::string_view target = fileName.substr(1, fileName.size() - 1 - suffix.size());
+    return target != "." && target != "..";
+}
+
+std::vector<std::filesystem::path> ExportJob::removeLeftovers(const std::filesystem::path& folder) {
+    // A partial file is locked before it has its name: one unlocked is a leftover however new.
+    std::vector<std::filesystem::path> removed =
+        removeLeftoverFiles(folder, &ExportJob::isPartialName, std::chrono::seconds(0));
+    std::string lines;
+    for (const std::filesystem::path& file : removed)
+        lines += "Removed \u201C" + file.string() + "\u201D, left by an export that never finished.\n";
+    if (!lines.empty()) std::fputs(lines.c_str(), stderr);
+    return removed;
 }
 
 
@@ -118,11 +144,21 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
     State& state = *job->state_;
     state.partial = partialPath(url);
 
+    removeLeftovers(url.parent_path());
+    auto lock = WorkingFileLock::take(state.partial);
+    if (!lock)  // named as the writer names the file it can't write: by the target's name
+        return makeError(lock.error().kind,
+                         "Couldn't write \u201C" + url.filename().string() + "\u201D: " + failureReason(lock.error()) + ".");
+    state.partialLock = std::move(lock.value());
     const bool wav = settings.format == ExportSettings::Format::wav;
     auto opened = av::MediaWriter::open(state.partial, wav ? av::MediaWriter::Container::wav
                                                            : av::MediaWriter::Container::mp4,
                                         url.filename().string());
-    if (!opened) return opened.error();
+    if (!opened) {
+        std::error_code ignored;
+        std::filesystem::remove(state.partial, ignored);
+        return opened.error();
+    }
     state.writer = std::move(opened.value());
     // From here on a failure removes the partial file again.
     auto failed = [&state](std::string message) -> Error {
@@ -239,6 +275,7 @@ void ExportJob::run(Progress progress, Completion completion) {
             std::error_code ignored;
             std::filesystem::remove(s.partial, ignored);
         }
+        s.partialLock.release();
         s.running.reset();
         runOnMain([self, outcome] {
             State& main = *self->state_;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "export/ExportSettings.h"
 #include "model/Result.h"
@@ -26,6 +28,8 @@ namespace lumivane {
 // scan takes for media) and renamed over the target only once it is complete, so a failed or
 // cancelled export leaves whatever file was at the target as it was and no partial file behind. With
 // the settings' replacesFile off, a file already at the target is never replaced: the export fails.
+// While it is written the partial file carries its job's lock (WorkingFileLock); one that a killed
+// process left behind is removed the next time an export is made into that folder (removeLeftovers).
 //
 // Made and started on the main thread; used once. The job keeps itself alive until its completion has
 // been delivered, so the caller may drop it at any time.
@@ -61,6 +65,12 @@ public:
 
     // The hidden file the job writes before it is renamed over `url`.
     static std::filesystem::path partialPath(const std::filesystem::path& url);
+    // Whether a file name is that of a partial file (".<name>.lumivane-part" with a name at all).
+    static bool isPartialName(std::string_view fileName);
+    // Removes the partial files that exports of killed processes left in `folder` (not below it): files
+    // of this user with a partial file's name that no export holds. Each one removed is named in a line
+    // on standard error. Returns them. Any thread.
+    static std::vector<std::filesystem::path> removeLeftovers(const std::filesystem::path& folder);
 
     struct State;
 

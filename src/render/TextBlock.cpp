@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -18,31 +20,100 @@ constexpr int largestSide = 16383;
 
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 
+// The formats of text[start, end), counted from `start`.
+QList<QTextLayout::FormatRange> formatsWithin(const QList<QTextLayout::FormatRange>& formats, int start, int end) {
+    QList<QTextLayout::FormatRange> within;
+    for (const QTextLayout::FormatRange& range : formats) {
+        const int from = std::max(range.start, start), to = std::min(range.start + range.length, end);
+        if (from < to) within.push_back({from - start, to - from, range.format});
+    }
+    return within;
+}
+
 }  // namespace
 
 TextBlock::TextBlock(const QString& text, const QFont& font, const QList<QTextLayout::FormatRange>& formats,
                      double wrapWidth)
-    : device_(makeBitmap(1, 1)), layout_(std::make_unique<QTextLayout>(text, font, &device_)), wrapWidth_(wrapWidth) {
+    : device_(makeBitmap(1, 1)), font_(font), wrapWidth_(wrapWidth) {
+    // Words are what lies between the places where a line may break (their spaces after them).
+    int laidOut = 0;  // the text before this is laid out
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    int wordStart = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1 && height_ <= largestSide; at = breaks.toNextBoundary()) {
+        int wordEnd = int(at);
+        while (wordEnd > wordStart && text[wordEnd - 1].isSpace()) --wordEnd;
+        if (wordEnd - wordStart > longWord && wordStart >= laidOut) {
+            // Wider than a line: it begins a line of its own and is broken anywhere; its last piece goes
+            // on with the words after it. The words before it see it, so that their last line ends as
+            // it would before it.
+            QTextLayout probe(text.mid(wordStart, wordEnd - wordStart), font, &device_);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAnywhere);
+            probe.setTextOption(option);
+            probe.beginLayout();
+            int lines = 0;
+            for (; lines < 2; ++lines) {
+                QTextLine line = probe.createLine();
+                if (!line.isValid()) break;
+                line.setLeadingIncluded(true);
+                line.setLineWidth(wrapWidth_);
+            }
+            probe.endLayout();
+            if (lines == 2) {
+                direction_ = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+                if (laidOut < wordStart) layOut(text, laidOut, wordEnd, formats, false, wordStart);
+                laidOut = layOut(text, wordStart, wordEnd, formats, true, std::numeric_limits<int>::max());
+            }
+        }
+        wordStart = int(at);
+    }
+    if (height_ <= largestSide) layOut(text, laidOut, int(text.size()), formats, false, std::numeric_limits<int>::max());
+}
+
+int TextBlock::layOut(const QString& text, int start, int end, const QList<QTextLayout::FormatRange>& formats,
+                      bool anywhere, int stopAt) {
+    Piece piece;
+    piece.start = start;
+    piece.layout = std::make_unique<QTextLayout>(text.mid(start, end - start), font_, &device_);
     QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout_->setTextOption(option);
-    layout_->setFormats(formats);
-    layout_->beginLayout();
-    double y = 0;
-    for (;;) {
-        QTextLine line = layout_->createLine();
-        if (!line.isValid()) break;
+    option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (direction_) option.setTextDirection(*direction_);
+    piece.layout->setTextOption(option);
+    piece.layout->setFormats(formatsWithin(formats, start, end));
+    piece.layout->beginLayout();
+    double y = height_;
+    // (A line made but not laid out here is laid out whole by endLayout(); it is not kept. The lines
+    // stop before one is made past the largest side, which would lay out all the rest.)
+    while (y <= largestSide) {
+        QTextLine line = piece.layout->createLine();
+        if (!line.isValid() || start + line.textStart() >= stopAt) break;
         line.setLeadingIncluded(true);
         line.setLineWidth(wrapWidth_);
         line.setPosition(QPointF(0, y));
+        piece.lines.push_back(line);
         y += line.height();
-        width_ = std::max(width_, line.naturalTextWidth());
     }
-    layout_->endLayout();
+    piece.layout->endLayout();
+    int next = end;
+    if (anywhere && !piece.lines.empty() && y <= largestSide) {
+        next = start + piece.lines.back().textStart();
+        y -= piece.lines.back().height();
+        piece.lines.pop_back();
+    }
+    for (const QTextLine& line : piece.lines) width_ = std::max(width_, line.naturalTextWidth());
     height_ = y;
+    pieces_.push_back(std::move(piece));
+    return next;
 }
 
 TextBlock::~TextBlock() = default;
+
+std::vector<std::pair<int, int>> TextBlock::lineRanges() const {
+    std::vector<std::pair<int, int>> ranges;
+    for (const Piece& piece : pieces_)
+        for (const QTextLine& line : piece.lines) ranges.emplace_back(piece.start + line.textStart(), line.textLength());
+    return ranges;
+}
 
 QPointF TextBlock::layoutOrigin(QPointF origin, double boxWidth) const {
     // The lines were centred on the wrap width; move that centre onto the box's.
@@ -50,19 +121,23 @@ QPointF TextBlock::layoutOrigin(QPointF origin, double boxWidth) const {
 }
 
 void TextBlock::draw(QPainter& painter, QPointF origin, double boxWidth) const {
-    layout_->draw(&painter, layoutOrigin(origin, boxWidth));
+    const QPointF at = layoutOrigin(origin, boxWidth);
+    for (const Piece& piece : pieces_)
+        for (const QTextLine& line : piece.lines) line.draw(&painter, at);
 }
 
 void TextBlock::strokeOutline(QPainter& painter, QPointF origin, double boxWidth, const QPen& pen) const {
     const QPointF at = layoutOrigin(origin, boxWidth);
     QPainterPath outline;
-    for (const QGlyphRun& run : layout_->glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            outline.addPath(font.pathForGlyph(glyphs[i]).translated(at + positions[i]));
-    }
+    for (const Piece& piece : pieces_)
+        for (const QTextLine& line : piece.lines)
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                    outline.addPath(font.pathForGlyph(glyphs[i]).translated(at + positions[i]));
+            }
     painter.strokePath(outline, pen);
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -23,6 +25,12 @@ namespace lumivane {
 // word only when the word alone is wider than the wrap width); each line is as tall as the font's
 // line height including its leading.
 //
+// The cost grows with the text, not faster: a word longer than `longWord` characters that is wider
+// than a line (which the platform's layout would measure again to its end for every line it fills)
+// is broken on its own, and the text around it laid out apart, with the lines coming out as one
+// layout of the whole text gives them. Laying out stops once the lines are taller than any bitmap
+// may be (such a block is refused by render()).
+//
 // Threads: any thread, one block per thread. Fonts themselves are looked up on the main thread
 // first (see CaptionRenderer::prepareFont); laying out and drawing with them is then safe anywhere.
 class TextBlock {
@@ -35,9 +43,15 @@ public:
     TextBlock(const TextBlock&) = delete;
     TextBlock& operator=(const TextBlock&) = delete;
 
-    // The measured size: the widest line, and the lines' heights added up.
+    // A word of more characters than this is laid out on its own when it is wider than a line.
+    static constexpr int longWord = 256;
+
+    // The measured size: the widest line, and the lines' heights added up (past the largest bitmap
+    // side once the lines go beyond it, which stops the layout).
     double width() const { return width_; }
     double height() const { return height_; }
+    // The lines laid out, top to bottom: where each starts in the text and how many characters it holds.
+    std::vector<std::pair<int, int>> lineRanges() const;
 
     // Fills the text in a box `boxWidth` wide whose top-left corner is `origin`, each line centred.
     void draw(QPainter& painter, QPointF origin, double boxWidth) const;
@@ -61,10 +75,24 @@ public:
     static QString withLineSeparators(const QString& text);
 
 private:
+    // A layout of the text from `start` on, and its lines that are drawn.
+    struct Piece {
+        std::unique_ptr<QTextLayout> layout;
+        int start = 0;
+        std::vector<QTextLine> lines;
+    };
+    // Lays out text[start, end) and keeps its lines from the top while they begin before `stopAt` (an
+    // index into the text) and the block is not yet taller than a bitmap may be. Breaking anywhere,
+    // the last line is laid out but not kept: its start is the answer (else `end`).
+    int layOut(const QString& text, int start, int end, const QList<QTextLayout::FormatRange>& formats,
+               bool anywhere, int stopAt);
     QPointF layoutOrigin(QPointF origin, double boxWidth) const;
 
     QImage device_;  // the 72-dpi device the layout measures against
-    std::unique_ptr<QTextLayout> layout_;
+    QFont font_;
+    std::vector<Piece> pieces_;
+    // Set once the text is laid out in pieces: the whole text's direction, which each piece keeps.
+    std::optional<Qt::LayoutDirection> direction_;
     double wrapWidth_ = 0;
     double width_ = 0;
     double height_ = 0;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "model/Hashing.h"
+#include "model/TitleText.h"
 #include "render/ImageCache.h"
 #include "render/TextBlock.h"
 
@@ -124,7 +125,9 @@ std::optional<PlacedImage> render(const TextStyle& style, double canvasWidth, do
     if (!image) {
         const double size = fontSize(style, canvasHeight);
         if (!(size > 0) || !(canvasWidth > 0)) return std::nullopt;
-        const QString text = TextBlock::withLineSeparators(QString::fromStdString(style.string));
+        // No more than a title keeps, whatever the style was given.
+        const std::string_view kept = keptTitleText(style.string);
+        const QString text = TextBlock::withLineSeparators(QString::fromUtf8(kept.data(), qsizetype(kept.size())));
         QTextCharFormat format;
         format.setForeground(TextBlock::color(style.color));
         const TextBlock block(text, titleFont, {QTextLayout::FormatRange{0, int(text.size()), format}},

@@ -9,6 +9,12 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include "app/AboutPanel.h"
@@ -18,6 +24,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "editor/EditorModel.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/FullDisk.h"
 #include "platform/TempFolder.h"
 #include "platform/files/ProjectFile.h"
@@ -116,12 +123,18 @@ TEST(LumivaneApp, SettingsOpensCentredOnTheMainWindowEachTimeItOpens) {
     EXPECT_EQ(settings->pos(), expected(*settings));
 }
 
-TEST(LumivaneApp, SigtermWithASaveThatFailsKeepsTheChangesAndEndsWithoutAsking) {
-    testsupport::TempFolder folder;
+// A document "Film.lumi" of an empty project at 30 frames a second in the folder.
+std::filesystem::path filmAt30(const testsupport::TempFolder& folder) {
     const std::filesystem::path document = folder / "Film.lumi";
     Project project;
     project.fps = 30;
-    ASSERT_TRUE(writeProjectFile(document, project, SavedDocument::Style::document).ok());
+    EXPECT_TRUE(writeProjectFile(document, project, SavedDocument::Style::document).ok());
+    return document;
+}
+
+TEST(LumivaneApp, SigtermWithASaveThatFailsKeepsTheChangesAndEndsWithoutAsking) {
+    testsupport::TempFolder folder;
+    const std::filesystem::path document = filmAt30(folder);
     std::error_code ignored;
     std::filesystem::remove(EditorModel::recoveryURL(), ignored);
 
@@ -160,6 +173,52 @@ TEST(LumivaneApp, SigtermWithASaveThatFailsKeepsTheChangesAndEndsWithoutAsking) 
     EXPECT_EQ(recovered.value().fps, 25);
     EXPECT_EQ(readProjectFile(document).value().fps, 30);
     std::filesystem::remove(EditorModel::recoveryURL(), ignored);
+}
+
+// SIGTERM while a worker is caught in long work that no stop reaches (a picture being drawn, say): the
+// change is saved first, and the end of the program doesn't wait for the worker. Tried in a child process,
+// which the program's end leaves; the worker there is let go only by a guard against hanging, after
+// which a program that waited for it ends with status 9.
+TEST(LumivaneApp, SigtermSavesAndEndsWhileAWorkerIsCaughtInLongWork) {
+    // The child runs this test from its start: it takes the document the parent made.
+    const char* const handedKey = "LUMIVANE_TEST_SIGTERM_DOCUMENT";
+    const char* handed = std::getenv(handedKey);
+    testsupport::TempFolder folder;
+    const std::filesystem::path document = handed ? std::filesystem::path(handed) : filmAt30(folder);
+    ::setenv(handedKey, document.c_str(), 1);
+
+    const auto endWithAWorkerCaught = [&document] {
+        struct Latch {
+            std::mutex lock;
+            std::condition_variable opened;
+            bool open = false;
+        };
+        auto latch = std::make_shared<Latch>();
+        auto busy = DispatchQueue::serial("lumivane.caught");
+        busy->async([latch] {
+            std::unique_lock hold(latch->lock);
+            latch->opened.wait_for(hold, std::chrono::seconds(60), [&] { return latch->open; });
+        });
+        {
+            AppHooks hooks;
+            hooks.startUpdates = [] {};
+            hooks.signalEndGrace = std::chrono::milliseconds(0);
+            LumivaneApp app({}, hooks, {"lumivane"});
+            app.editor()->open(document);
+            app.editor()->commit([](Project& p) { p.fps = 25; });
+            QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            if (app.run() != 0) std::_Exit(8);
+        }
+        busy.reset();  // waits for its worker, as the services' queues do for theirs
+        DispatchQueue::finishAll();
+        std::_Exit(9);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(endWithAWorkerCaught(), ::testing::ExitedWithCode(0), "");
+    ::unsetenv(handedKey);
+    const auto saved = readProjectFile(document);
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    EXPECT_EQ(saved.value().fps, 25);
 }
 
 TEST(LumivaneApp, SettingsThatCantBeSavedAreToldOnceInTheProgramAlert) {

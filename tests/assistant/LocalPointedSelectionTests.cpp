@@ -128,7 +128,8 @@ TEST(LocalPointedSelectionTest, ReadsASpeedFromItsDirectionOrAsksForOne) {
     for (const auto& c : cases) {
         const auto outcome = pointed(e.s.project, c.request, {}, c.pointers);
         EXPECT_EQ(said(outcome), c.reply) << c.request;
-        const Clip* b = clip(result(e.s.project, outcome), e.b);
+        const Project after = result(e.s.project, outcome);
+        const Clip* b = clip(after, e.b);
         if (b) {
             EXPECT_DOUBLE_EQ(b->speed, c.speedOfB) << c.request;
         }

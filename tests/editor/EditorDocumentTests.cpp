@@ -227,6 +227,31 @@ TEST_F(EditorDocumentTest, ChangesKeptInTheRecoveryFileComeBackWhenTheDocumentIs
     EXPECT_FALSE(fs::exists(recoveryFile()));
 }
 
+// What an export of a killed run left in the folders this project exports to (its export folder, the
+// document's own) goes when the project is opened; files that only look alike stay.
+TEST_F(EditorDocumentTest, OpeningADocumentRemovesWhatKilledExportsLeftWhereItExports) {
+    const fs::path document = home / "Docs" / "Doc.lumi", films = home / "Films";
+    fs::create_directories(document.parent_path());
+    fs::create_directories(films);
+    Project project = projectWithClip();
+    project.exportDir = films.string();
+    ASSERT_TRUE(writeProjectFile(document, project, SavedDocument::Style::document).ok());
+    const std::vector<fs::path> leftovers{films / ".Doc.mp4.lumivane-part", document.parent_path() / ".Doc.wav.lumivane-part"};
+    const std::vector<fs::path> kept{films / "Doc.mp4.lumivane-part", films / ".Doc.mp4.lumivane-part.keep",
+                                     home / ".Doc.mp4.lumivane-part"};
+    for (const auto& files : {leftovers, kept})
+        for (const fs::path& file : files) {
+            putFile(file, "half a film");
+            fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+        }
+
+    auto editor = makeEditor();
+    editor->open(document);
+    ASSERT_EQ(editor->fileURL(), document);
+    for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 TEST_F(EditorDocumentTest, ARecoveryOlderThanTheDocumentOrOfAnotherDocumentIsLeftAlone) {
     const fs::path document = home / "Doc.lumi", other = home / "Other.lumi";
     ASSERT_TRUE(writeProjectFile(document, projectWithClip(), SavedDocument::Style::document).ok());

@@ -4,6 +4,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 #include "model/SavedDocument.h"
+#include "model/TitleText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,38 @@ TEST_F(EditorHistoryTest, ACommitNormalisesPublishesAndMarksDirty) {
     EXPECT_EQ(editor->history().undoStack()[0], before);
     editor->undo();
     EXPECT_EQ(editor->project(), before);
+}
+
+// However a title's text comes (a document, a commit, a live edit), the editor keeps no more of it than
+// a title keeps, and says so on standard error; a cut text given again changes nothing.
+TEST_F(EditorHistoryTest, TitlesLongerThanATitleKeepsAreCutWhereverTheyComeFrom) {
+    const std::string kept(longestTitleText, 'w'), longer = kept + std::string(34464, 'x');
+    const auto titleOf = [](const EditorModel& editor) { return editor.project().clips[0].text.string; };
+    const auto clipID = [](const EditorModel& editor) { return editor.project().clips[0].id.string(); };
+    auto editor = makeEditor();
+    Project loaded = projectWithClip();
+    loaded.clips.edit(0).kind = ClipKind::text;
+    loaded.clips.edit(0).text.string = longer;
+
+    ::testing::internal::CaptureStderr();
+    editor->load(loaded, std::nullopt, false);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(titleOf(*editor), kept);
+    EXPECT_EQ(said, "The title of clip " + clipID(*editor) +
+                        " had 100000 characters; it keeps its first 65536, more than any frame shows.\n");
+
+    editor->commit([](Project& p) { p.clips.edit(0).text.string = "Short"; });
+    ::testing::internal::CaptureStderr();
+    editor->commit([&](Project& p) { p.clips.edit(0).text.string = longer; });
+    EXPECT_EQ(titleOf(*editor), kept);
+    const std::size_t steps = editor->history().undoStack().size();
+    editor->commit([&](Project& p) { p.clips.edit(0).text.string = longer; });
+    EXPECT_EQ(editor->history().undoStack().size(), steps) << "the same cut text is no change";
+    editor->liveEdit(false, [&](Project& p) { p.clips.edit(0).text.string = longer + "y"; });
+    EXPECT_EQ(titleOf(*editor), kept);
+    said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(" had 100000 characters"), std::string::npos) << said;
+    EXPECT_NE(said.find(" had 100001 characters"), std::string::npos) << said;
 }
 
 TEST_F(EditorHistoryTest, TheUndoStackKeepsTheLatest200Steps) {

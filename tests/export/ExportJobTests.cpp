@@ -13,6 +13,7 @@
 #include "platform/av/ReverseFrames.h"
 #include "media/MediaTestSupport.h"
 #include "platform/TempFolder.h"
+#include "platform/files/LeftoverFiles.h"
 #include "render/TimelineTestSupport.h"
 #include "support/MediaFixtures.h"
 
@@ -174,6 +175,58 @@ TEST_F(ExportJobTest, CancelLeavesTheEarlierTargetUntouched) {
         EXPECT_EQ(contentsOf(target), "the earlier export");
         EXPECT_FALSE(std::filesystem::exists(ExportJob::partialPath(target)));
     }
+}
+
+// A process killed while it exported leaves its partial file behind. The next export into that folder
+// removes such files, however new, and only those: not one another export holds now (its own
+// included), not a file of a person's that merely looks alike, not one in a folder below.
+TEST_F(ExportJobTest, TheNextExportRemovesWhatKilledExportsLeftInItsFolderAndNothingElse) {
+    makeProject(1);
+    namespace fs = std::filesystem;
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto plant = [&](const fs::path& file, bool old = true) {
+        fs::create_directories(file.parent_path());
+        putFile(file, "part of a film");
+        if (old) fs::last_write_time(file, hourAgo);
+    };
+    const fs::path killed = out.path() / ".killed.mp4.lumivane-part";
+    const fs::path killedWave = out.path() / ".tone.wav.lumivane-part";
+    plant(killed);
+    plant(killedWave, false);  // a moment ago
+    const std::vector<fs::path> kept{
+        out.path() / "killed.mp4.lumivane-part",       // not hidden
+        out.path() / ".killed.mp4.lumivane-part.txt",  // another ending
+        out.path() / ".killed.mp4.lumivane-partial",
+        out.path() / ".lumivane-part",                 // no name before it
+        out.path() / "...lumivane-part",
+        out.path() / "below" / ".deep.mp4.lumivane-part",
+    };
+    for (const fs::path& file : kept) plant(file);
+    const fs::path busy = out.path() / ".busy.mp4.lumivane-part";
+    plant(busy);
+    auto held = WorkingFileLock::take(busy);
+    ASSERT_TRUE(held);
+    fs::last_write_time(busy, hourAgo);
+
+    const fs::path target = out.path() / "next.mp4";
+    auto job = made(ExportSettings{}, target);
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(killedWave));
+    for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(busy));
+
+    // The job's own partial file, however old it looks, is left alone while the job lives.
+    ASSERT_TRUE(fs::exists(ExportJob::partialPath(target)));
+    fs::last_write_time(ExportJob::partialPath(target), hourAgo);
+    EXPECT_TRUE(ExportJob::removeLeftovers(out.path()).empty());
+    ASSERT_TRUE(finished(job));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(ExportJob::partialPath(target)));
+
+    // Once its holder lets go, an old partial file is a leftover too.
+    held->release();
+    EXPECT_EQ(ExportJob::removeLeftovers(out.path()), std::vector<fs::path>{busy});
 }
 
 // Pictures of the largest sizes are encoded in two passes (the encoder then keeps no quarter-size copies

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/TitleText.h"
 #include "render/TextRenderer.h"
 #include "render/support/CacheFill.h"
 #include "render/support/InkBounds.h"
@@ -147,6 +148,17 @@ TEST(TitleRender, NothingForEmptyTextOrAnOversizedBox) {
     EXPECT_FALSE(TextRenderer::render(titled("Huge", 20000), 1920, 1080));
     EXPECT_FALSE(TextRenderer::render(titled("Flat"), 1920, 0));
     EXPECT_EQ(TextRenderer::cachedCount(), before);  // failures are not cached
+}
+
+// A text longer than a title keeps is drawn as what it keeps, however it came (the editor cuts the
+// titles it takes; a style made elsewhere is cut here). Small letters, so that both fit a picture.
+TEST(TitleRender, ATextLongerThanATitleKeepsIsDrawnAsWhatItKeeps) {
+    const std::string kept(longestTitleText, 'x');
+    const auto shorter = TextRenderer::render(titled(kept, 2), 1920, 1080);
+    const auto longer = TextRenderer::render(titled(kept + std::string(40000, 'y'), 2), 1920, 1080);
+    ASSERT_TRUE(shorter && longer);
+    EXPECT_EQ(longer->image.size(), shorter->image.size());
+    EXPECT_TRUE(longer->image == shorter->image);
 }
 
 TEST(TitleCache, SameStyleAndIntegerSizeComesFromTheCacheAndTheCapHolds) {

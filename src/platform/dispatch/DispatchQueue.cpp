@@ -189,6 +189,38 @@ void queueTurn(const std::shared_ptr<DispatchQueue::State>& state) {
     state->target->async([state] { runTurn(state); });
 }
 
+// Ends the idle workers of every queue that has nothing left to do, and waits for them: a thread that drew
+// text keeps font caches of its own, which it frees as it ends only while the application's statics are
+// there (ended later, by a queue kept in a static, it would leave them behind). From here on the queue
+// starts a worker for work that still comes, which ends once that is done.
+void endIdleWorkers(const std::vector<std::shared_ptr<DispatchQueue::State>>& queues) {
+    const auto self = std::this_thread::get_id();
+    for (const auto& queue : queues) {
+        if (queue->target) continue;
+        std::vector<std::thread> leaving;
+        {
+            std::lock_guard lock(queue->mutex);
+            if (queue->running > 0 || !queue->work.empty()) continue;  // left to the queue's own end
+            queue->stopping = true;
+            for (auto it = queue->workers.begin(); it != queue->workers.end();) {
+                if (it->get_id() == self) {
+                    ++it;
+                    continue;
+                }
+                leaving.push_back(std::move(*it));
+                it = queue->workers.erase(it);
+            }
+        }
+        queue->wake.notify_all();
+        std::vector<std::thread::id> ids;
+        for (const std::thread& worker : leaving) ids.push_back(worker.get_id());
+        joinFinished(leaving);
+        // Each noted itself as finished on its way out.
+        std::lock_guard lock(queue->mutex);
+        std::erase_if(queue->finished, [&](std::thread::id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<DispatchQueue> DispatchQueue::serial(std::string label) {
@@ -330,8 +362,10 @@ bool DispatchQueue::finishAll(std::chrono::milliseconds limit) {
             std::fprintf(stderr, "Work still running at the end: %s\n", busy.c_str());
             return false;
         }
-        if (allIdle)
+        if (allIdle) {
+            endIdleWorkers(queues);
             return true;
+        }
     }
 }
 

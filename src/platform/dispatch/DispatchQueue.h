@@ -32,7 +32,8 @@ namespace lumivane {
 //
 // At the end of the process, work must not outlive what it uses (the application object, Qt's image
 // readers and writers): finishAll() marks the process as closing, which long work polls through
-// closing() to stop early, and waits until every queue has run what it was given. The program calls it
+// closing() to stop early, waits until every queue has run what it was given, and then ends the idle
+// workers (work that still comes is run on a worker that ends when it is done). The program calls it
 // after its windows and editor are gone and before the application object goes; the application
 // object's destruction calls it too, for any other way out.
 class DispatchQueue {

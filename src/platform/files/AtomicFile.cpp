@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/LeftoverFiles.h"
 #include "platform/files/RegularFile.h"
 
 namespace lumivane {
@@ -30,10 +31,6 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Leaves room in a 255-byte file name for the dot and the ".XXXXXX" suffix.
 constexpr std::size_t kMaxTempStem = 200;
-
-// An unlocked temporary file untouched for this long was left by a write that never finished. The wait
-// only covers the moment between a writer making its file and locking it.
-constexpr auto kStaleAfter = std::chrono::minutes(1);
 
 std::mutex& faultMutex() {
     static std::mutex mutex;
@@ -62,7 +59,7 @@ mode_t currentUmask() {
 
 // Whether `entry` is a temporary file name of ours for a target whose name starts with `stem`: the
 // dot, the stem, a dot and the six letters or digits that mkostemp chose.
-bool isTemporaryName(const std::string& entry, const std::string& stem) {
+bool isTemporaryName(std::string_view entry, const std::string& stem) {
     const std::string prefix = "." + stem + ".";
     if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
     for (std::size_t i = prefix.size(); i < entry.size(); ++i)
@@ -70,31 +67,11 @@ bool isTemporaryName(const std::string& entry, const std::string& stem) {
     return true;
 }
 
-// Whether the file at `path` was left by a dead writer: a regular file of this user that nobody holds
-// locked and that has not been touched for kStaleAfter. It is removed while locked by us, so that a
-// writer can't take it up in between.
-void removeIfStale(const fs::path& path, std::chrono::system_clock::time_point now) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat opened {}, named {};
-    const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-                      ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-                      named.st_dev == opened.st_dev;
-    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        const auto modified = std::chrono::system_clock::from_time_t(opened.st_mtim.tv_sec);
-        if (now - modified > kStaleAfter) ::unlink(path.c_str());
-    }
-    ::close(fd);
-}
-
-// Removes what killed writes to this target left behind (see the header).
+// Removes what killed writes to this target left behind (see the header). A writer makes its file before
+// it locks it: one untouched for a minute is no longer between the two.
 void removeStaleTemporaries(const fs::path& folder, const std::string& stem) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return;
-    const auto now = std::chrono::system_clock::now();
-    for (const fs::directory_entry& entry : it)
-        if (isTemporaryName(entry.path().filename().string(), stem)) removeIfStale(entry.path(), now);
+    removeLeftoverFiles(
+        folder, [&stem](std::string_view name) { return isTemporaryName(name, stem); }, std::chrono::minutes(1));
 }
 
 std::string quoted(const fs::path& path) { return "\u201C" + path.string() + "\u201D"; }

@@ -260,5 +260,29 @@ TEST(DispatchQueue, DroppingTheLastOwnerFromItsOwnWorkDoesNotHang) {
     EXPECT_EQ(done.wait_for(60s), std::future_status::ready);
 }
 
+// At the end of the process the idle workers end with finishAll(), not whenever the queue itself goes
+// (a queue kept in a static goes after the application's statics, and a worker that drew text would then
+// leave its font caches behind); work that still comes runs all the same. Tried in a child process,
+// since finishAll() is for the whole process.
+TEST(DispatchQueue, FinishAllEndsTheIdleWorkersAndLaterWorkStillRuns) {
+    const auto finishing = [] {
+        // Workers that would otherwise wait an hour for more work.
+        auto serial = DispatchQueue::concurrent("lumivane.test", 1, std::chrono::hours(1));
+        auto concurrent = DispatchQueue::concurrent("lumivane.test", 3, std::chrono::hours(1));
+        for (int i = 0; i < 6; ++i) concurrent->async([] { std::this_thread::sleep_for(1ms); });
+        serial->sync([] {});
+        concurrent->sync([] {});
+        if (serial->threadCount() != 1 || concurrent->threadCount() == 0) std::_Exit(2);
+        if (!DispatchQueue::finishAll()) std::_Exit(3);
+        if (serial->threadCount() != 0 || concurrent->threadCount() != 0) std::_Exit(4);
+        std::atomic<int> ran{0};
+        serial->sync([&] { ++ran; });
+        concurrent->sync([&] { ++ran; });
+        std::_Exit(ran.load() == 2 ? 0 : 5);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(finishing(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace lumivane

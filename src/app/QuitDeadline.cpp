@@ -1,0 +1,30 @@
+#include "app/QuitDeadline.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace lumivane {
+
+namespace {
+
+std::atomic<bool> deadlineArmed{false};
+
+}  // namespace
+
+void QuitDeadline::arm(int status, std::chrono::milliseconds grace) {
+    if (deadlineArmed.exchange(true)) return;
+    std::thread([status, grace] {
+        std::this_thread::sleep_for(grace);
+        // Standard error is unbuffered; what else the process holds (threads, locks) is not waited for.
+        static const char line[] = "Lumivane: background work did not stop; ending without it.\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+        std::_Exit(status);
+    }).detach();
+}
+
+bool QuitDeadline::armed() { return deadlineArmed.load(); }
+
+}  // namespace lumivane

@@ -1,0 +1,117 @@
+#include "platform/files/LeftoverFiles.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "model/Uuid.h"
+
+namespace lumivane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Error writeError(const fs::path& path, const std::string& reason) {
+    return makeError(ErrorKind::io, "Couldn't write \u201C" + path.string() + "\u201D: " + reason + ".");
+}
+
+// Removes the file at `path` when a dead writer left it (see the header); true when it did. It is removed
+// while locked by us, so that a writer can't take it up in between.
+bool removeIfStale(const fs::path& path, std::chrono::system_clock::time_point now,
+                   std::chrono::seconds untouchedFor) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {}, named {};
+    const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                      ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+                      named.st_dev == opened.st_dev;
+    bool removed = false;
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const auto modified = std::chrono::system_clock::from_time_t(opened.st_mtim.tv_sec);
+        if (now - modified >= untouchedFor) removed = ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// Opens the file at `path`, made when it isn't there, and locks it unless another writer holds it.
+Result<int> openAndLock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return writeError(path, std::system_category().message(errno));
+    // A file system that keeps no locks can't tell live writers from dead ones; its files are then never
+    // taken for leftovers either (see removeIfStale).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return writeError(path, "another writer is writing it");
+    }
+    return fd;
+}
+
+}  // namespace
+
+Result<WorkingFileLock> WorkingFileLock::take(const fs::path& path) {
+    // Made and locked under a name of its own first, then given the working name (never over a file that
+    // has it): a file by that name is always either held by a live writer or left by a dead one.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fs::path fresh = path;
+        fresh += "." + Uuid::random().string().substr(0, 8);
+        const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return writeError(path, std::system_category().message(errno));
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+        if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+            return WorkingFileLock(fd);
+        const int err = errno;
+        ::unlink(fresh.c_str());
+        ::close(fd);
+        // A file has the name already (a dead writer's or a live one's), or the file system can't rename
+        // without replacing: the file by that name is taken as it is.
+        if (err != EEXIST && err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+            return writeError(path, std::system_category().message(err));
+        break;
+    }
+    auto opened = openAndLock(path);
+    if (!opened) return opened.error();
+    return WorkingFileLock(opened.value());
+}
+
+WorkingFileLock::~WorkingFileLock() { release(); }
+
+WorkingFileLock::WorkingFileLock(WorkingFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+WorkingFileLock& WorkingFileLock::operator=(WorkingFileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void WorkingFileLock::release() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+std::vector<fs::path> removeLeftoverFiles(const fs::path& folder,
+                                          const std::function<bool(std::string_view name)>& isWorkingName,
+                                          std::chrono::seconds untouchedFor) {
+    std::vector<fs::path> removed;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec) return removed;
+    const auto now = std::chrono::system_clock::now();
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (isWorkingName(it->path().filename().string()) && removeIfStale(it->path(), now, untouchedFor))
+            removed.push_back(it->path());
+    return removed;
+}
+
+}  // namespace lumivane
