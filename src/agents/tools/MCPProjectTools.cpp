@@ -21,7 +21,8 @@ using Frame = MCPToolFrame;
 // What the records of one project look up again and again, found once.
 class RecordIndex {
 public:
-    explicit RecordIndex(const Project& project, const UuidSet& missing = {}) : project_(project), missing_(missing) {
+    // `missing`, when given, names the library items whose files are gone; it must outlive the index.
+    explicit RecordIndex(const Project& project, const UuidSet* missing = nullptr) : project_(project), missing_(missing) {
         for (std::size_t i = 0; i < project.videoTracks.size(); ++i)
             trackNames_[project.videoTracks[i].id] = "V" + std::to_string(i + 1);
         for (std::size_t i = 0; i < project.audioTracks.size(); ++i)
@@ -53,11 +54,11 @@ public:
     }
     const Project& project() const { return project_; }
     // Whether the clip's library item is one whose file is gone.
-    bool missing(const Clip& clip) const { return clip.assetID && missing_.count(*clip.assetID); }
+    bool missing(const Clip& clip) const { return missing_ && clip.assetID && missing_->count(*clip.assetID); }
 
 private:
     const Project& project_;
-    const UuidSet& missing_;
+    const UuidSet* missing_;
     std::unordered_map<Uuid, std::string> trackNames_;
     std::unordered_map<Uuid, const MediaAsset*> assets_;
     // link -> its first clip and the first other clip, in project order
@@ -252,7 +253,7 @@ std::function<MCPContent(const MCPToolContext&)> MCPProjectTools::clipResultAnsw
 
 std::string MCPProjectTools::projectText(const Project& project, const std::string& documentName, double playhead,
                                          const UuidSet& missing) {
-    const RecordIndex index(project, missing);
+    const RecordIndex index(project, &missing);
     JsonWriter w(true);
     w.reserve(1024 + 512 * project.clips.size());
     w.beginObject();
