@@ -285,8 +285,9 @@ Result<std::unique_ptr<SpeechRecognition>> PocketSphinxRecognizer::begin() {
         engine.decoder.reset(ps_init(config));
         cmd_ln_free_r(config);  // the decoder keeps its own reference
         if (!engine.decoder) return makeError(ErrorKind::failed, unavailable);
-        // The decoder's settings, the model's among them, make the measuring front end; it takes a reference.
-        engine.measure.reset(fe_init_auto_r(cmd_ln_retain(ps_get_config(engine.decoder.get()))));
+        // The decoder's settings, the model's among them, make the measuring front end, which takes a reference
+        // of its own to them (whatever the header says of ownership, this build retains what it is given).
+        engine.measure.reset(fe_init_auto_r(ps_get_config(engine.decoder.get())));
         if (!engine.measure) return makeError(ErrorKind::failed, unavailable);
         cmn_t* normalisation = ps_get_feat(engine.decoder.get())->cmn_struct;
         if (!normalisation || normalisation->veclen != fe_get_output_size(engine.measure.get()))
