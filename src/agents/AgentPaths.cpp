@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agents/LaunchText.h"
 #include "agents/MCPAccessKey.h"
 
 namespace lumivane {
@@ -68,15 +69,12 @@ bool AgentPaths::isExecutableFile(const Path& path) {
 
 std::vector<AgentPaths::Path> AgentPaths::searchFolders() const {
     std::vector<Path> folders;
-    std::string_view rest = searchPath;
-    while (true) {
-        const std::size_t colon = rest.find(':');
-        const Path folder(rest.substr(0, colon));
+    for (const std::string_view entry : LaunchText::split(searchPath, ':')) {
+        const Path folder(entry);
         // An empty entry means the current folder, like a relative one: never where a tool is taken from.
         if (folder.is_absolute()) folders.push_back(folder);
-        if (colon == std::string_view::npos) return folders;
-        rest.remove_prefix(colon + 1);
     }
+    return folders;
 }
 
 std::optional<AgentPaths::Path> AgentPaths::claudeCLI() const {

@@ -73,13 +73,14 @@ struct PopoverFixture : SessionFixture {
     }
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> steps;
 
-    // Makes (or makes again: a new opening) the popover, shown.
-    MagicPopover& open() {
+    // Makes (or makes again: a new opening) the popover, shown; with the fixture's options unless given.
+    MagicPopover& open() { return open(options()); }
+    MagicPopover& open(MagicPopover::Options given) {
         popover.reset();
         popover = std::make_unique<MagicPopover>(*editor, *session, *connect, *server, [this] {
             ++closes;
             session->setAsking(false);
-        }, options());
+        }, std::move(given));
         session->setAsking(true);
         popover->show();
         QCoreApplication::processEvents();

@@ -420,18 +420,8 @@ TEST(MagicPopoverTest, WithoutAModelTheLocalBoxStillEdits) {
     MagicPopover::Options options = f.options();
     options.localOffNow = {};  // the program's own answers, from the editor's settings: none set up
     options.localProbe = {};
-    const auto open = [&]() -> MagicPopover& {
-        f.popover = std::make_unique<MagicPopover>(*f.editor, *f.session, *f.connect, *f.server, [&f] {
-            ++f.closes;
-            f.session->setAsking(false);
-        }, options);
-        f.session->setAsking(true);
-        f.popover->show();
-        turn();
-        return *f.popover;
-    };
 
-    MagicPopover& popover = open();
+    MagicPopover& popover = f.open(options);
     ASSERT_NE(popover.promptBox(), nullptr);
     ASSERT_NE(popover.reasonLabel(), nullptr);
     ASSERT_TRUE(popover.reasonLabel()->isVisibleTo(&popover));
@@ -449,7 +439,7 @@ TEST(MagicPopoverTest, WithoutAModelTheLocalBoxStillEdits) {
 
     f.session->setNote(std::nullopt);
     const Project before = f.editor->project();
-    MagicPopover& again = open();
+    MagicPopover& again = f.open(options);
     QTest::keyClicks(again.promptBox()->field(), QStringLiteral("make it feel warmer"));
     QTest::keyClick(again.promptBox()->field(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return requests.running() == 0 && f.session->note().has_value(); }));

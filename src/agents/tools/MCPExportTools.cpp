@@ -100,13 +100,14 @@ Request prepare(MCPToolContext& context) {
     request.file = MCPExportTools::freeFile(folder, base, std::string(settings.fileExtension()), model);
     if (request.file.parent_path() != folder) refuse("That name can't be used for a file.");
 
+    const Project exported = settings.exportProject(project);
     std::string size = "audio";
     if (settings.format == ExportSettings::Format::mp4) {
-        const auto [width, height] = settings.outputSize(settings.exportProject(project));
+        const auto [width, height] = settings.outputSize(exported);
         size = std::to_string(static_cast<long long>(width)) + "\u00D7" + std::to_string(static_cast<long long>(height));
     }
     request.answer = {{"file", request.file.string()}, {"size", size}, {"status", "started"}};
-    sayWhatIsMissing(request.answer, settings.exportProject(project));
+    sayWhatIsMissing(request.answer, exported);
     return request;
 }
 
