@@ -111,10 +111,11 @@ public:
     Result<void> feed(std::span<const std::int16_t> samples) override {
         if (!open_) return makeError(ErrorKind::failed, "The speech recognition has ended.");
         if (!measuring_) return decode(samples);
-        held_.insert(held_.end(), samples.begin(), samples.end());
+        // All the sound held so far has been measured; of this sound, what still fits in the hold is.
         const auto holdable = static_cast<std::size_t>(longestHold * sampleRate_);
-        const std::size_t unmeasured = holdable - std::min(holdable, measuredSamples_);
-        if (auto measured = measure(samples.first(std::min(samples.size(), unmeasured))); !measured) return measured;
+        const std::size_t room = holdable - std::min(holdable, held_.size());
+        if (auto measured = measure(samples.first(std::min(samples.size(), room))); !measured) return measured;
+        held_.insert(held_.end(), samples.begin(), samples.end());
         if (frames_ < primingFrames && held_.size() < holdable) return {};
         return startHearing();
     }
@@ -149,7 +150,6 @@ private:
     // Adds up the cepstra that the measuring front end makes of the sound, up to primingFrames of them, so
     // that the measure doesn't depend on how the sound was cut into calls.
     Result<void> measure(std::span<const std::int16_t> samples) {
-        measuredSamples_ += samples.size();
         const std::int16_t* next = samples.data();
         std::size_t left = samples.size();
         while (left > 0 && frames_ < primingFrames) {
@@ -239,7 +239,6 @@ private:
     std::vector<std::int16_t> held_;  // the sound not yet decoded
     std::vector<double> sums_;        // per value, over the frames measured
     std::int64_t frames_ = 0;         // frames measured
-    std::size_t measuredSamples_ = 0;  // samples given to the measuring front end
     std::vector<mfcc_t> measured_;    // room for a block of frames
     mfcc_t* rows_[measureBlock] = {};
 };
