@@ -408,14 +408,26 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
     const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
     // While `stalling`, the first sound arrives 100 s after the read began: the guard starts at 0 s on the
     // reading thread, and when that thread notes the sound it waits until the watchdog (from its own thread)
-    // has looked at the clock at 100 s, so the stall is seen while reading.
+    // has looked at the clock at 100 s and is done with that look, so the stall is seen while reading.
+    // The one watchdog thread checks its guards one after another: a look at a second guard's clock that
+    // begins after the stalled read's look comes once that check (and the cancel it makes) has ended.
     struct Probe {
         std::atomic<bool> stalling{true};
         std::atomic<bool> watched{false};
+        std::atomic<int> beats{0};
+        std::atomic<int> beatsWhenWatched{0};
         std::mutex lock;
         std::thread::id reader;
     };
     auto probe = std::make_shared<Probe>();
+    struct Unread {
+        void cancel() {}
+    };
+    const auto unread = std::make_shared<Unread>();
+    const auto metronome = StallGuard::watch(unread, StallGuard::readTimeout, watchedOften([probe] {
+        ++probe->beats;
+        return 0.0;
+    }));
     auto store = makeStore(watchedOften([probe] {
         if (!probe->stalling) return 0.0;
         bool first = false, reading = false;
@@ -427,13 +439,13 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
         }
         if (first) return 0.0;
         if (!reading) {
+            probe->beatsWhenWatched = probe->beats.load();
             probe->watched = true;
             return 100.0;
         }
         for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
-        // The watchdog cancels right after its look; this leaves it ample time even on a loaded machine, so
-        // the read ends long before the sound.
-        std::this_thread::sleep_for(400ms);
+        for (int i = 0; i < 60000 && probe->beats <= probe->beatsWhenWatched; ++i)  // a guard only
+            std::this_thread::sleep_for(5ms);
         return 100.0;
     }));
     store->enqueue(a, false);
@@ -446,6 +458,7 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
     store->enqueue(a, false);
     ASSERT_TRUE(reaches(*store, a, State::ready));
     EXPECT_EQ(recognizer->begun(), 2);
+    metronome->stop();
 }
 
 TEST_F(TranscriptStoreTest, TheRecognisersOwnTimeOverWhatWasReadIsNoStall) {
