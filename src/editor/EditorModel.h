@@ -90,7 +90,6 @@ public:
     EditorDialogs& dialogs() { return *dialogs_; }
     ExportQueue& exports() { return *exports_; }
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
-    Transcripts& transcripts() const { return *transcripts_; }
 
     // --- Published state --------------------------------------------------------------------------
     const Project& project() const { return project_; }
