@@ -25,6 +25,4 @@ void QuitDeadline::arm(int status, std::chrono::milliseconds grace) {
     }).detach();
 }
 
-bool QuitDeadline::armed() { return deadlineArmed.load(); }
-
 }  // namespace lumivane

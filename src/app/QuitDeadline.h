@@ -17,7 +17,6 @@ public:
     static constexpr std::chrono::milliseconds defaultGrace{3000};
 
     static void arm(int status, std::chrono::milliseconds grace = defaultGrace);
-    static bool armed();
 };
 
 }  // namespace lumivane

@@ -90,7 +90,6 @@ public:
     EditorDialogs& dialogs() { return *dialogs_; }
     ExportQueue& exports() { return *exports_; }
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
-    Transcripts& transcripts() const { return *transcripts_; }
 
     // --- Published state --------------------------------------------------------------------------
     const Project& project() const { return project_; }
@@ -505,7 +504,8 @@ public:
     // Removes the partial files that killed exports left where this project's exports go: its export
     // folder and the document's folder, and with `defaultFolders` also where an untitled project's
     // exports go (the Desktop, the Videos folder, else the home folder). Loading a project does the
-    // first; the application's start the second.
+    // first; the application's start the second. The folders are read on a worker (a task of tasks()):
+    // they are a person's own and may hold a great many files.
     void removeExportLeftovers(bool defaultFolders);
     // Moves media received from other applications into a "From Photos" folder beside the document.
     void adoptReceivedMedia(const Path& folder);
@@ -842,6 +842,8 @@ private:
     // the one its bookmark recorded, or whose file changed since the store opened it earlier in this run is
     // reloaded from disk, all of them together.
     MainTask<void> reloadChangedWhileClosed(std::map<Uuid, MediaAsset> measured);
+    // removeExportLeftovers's work, on a worker.
+    MainTask<void> removeExportLeftoversIn(std::vector<Path> folders);
     // The files of the project's assets whose stamps changed, read on a worker.
     MainTask<std::map<Uuid, FileStamp>> changedFilesOnDisk();
     MainTask<void> locateAndRelink(Uuid asset, Path url, std::string oldName, bool again);

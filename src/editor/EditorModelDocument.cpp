@@ -121,8 +121,17 @@ void EditorModel::removeExportLeftovers(bool defaultFolders) {
         const Path normal = folder.lexically_normal();
         if (std::find(swept.begin(), swept.end(), normal) != swept.end()) continue;
         swept.push_back(normal);
-        ExportJob::removeLeftovers(normal);
     }
+    tasks_.start(removeExportLeftoversIn(std::move(swept)));
+}
+
+MainTask<void> EditorModel::removeExportLeftoversIn(std::vector<Path> folders) {
+    auto sweep = [folders = std::move(folders)] {
+        std::size_t removed = 0;
+        for (const Path& folder : folders) removed += ExportJob::removeLeftovers(folder).size();
+        return removed;
+    };
+    co_await onWorker(sweep);
 }
 
 void EditorModel::newDocument() {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "platform/dispatch/MainThread.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/LeftoverFiles.h"
+#include "platform/log/LogLine.h"
 #include "playback/CompositionAudioReader.h"
 
 namespace lumivane {
@@ -125,10 +125,8 @@ std::vector<std::filesystem::path> ExportJob::removeLeftovers(const std::filesys
     // A partial file is locked before it has its name: one unlocked is a leftover however new.
     std::vector<std::filesystem::path> removed =
         removeLeftoverFiles(folder, &ExportJob::isPartialName, std::chrono::seconds(0));
-    std::string lines;
     for (const std::filesystem::path& file : removed)
-        lines += "Removed \u201C" + file.string() + "\u201D, left by an export that never finished.\n";
-    if (!lines.empty()) std::fputs(lines.c_str(), stderr);
+        logLine("Removed \u201C" + file.string() + "\u201D, left by an export that never finished.");
     return removed;
 }
 

@@ -14,7 +14,8 @@ namespace lumivane::TextRenderer {
 
 // A title clip's text drawn and placed on a canvas of the given size (its centre at the style's
 // x and y), or none when there is nothing to draw (empty text, a box wider or taller than 16383
-// pixels). Of a text longer than a title keeps (longestTitleText) only what it keeps is drawn. Looks the style's font up, so main thread only; see the overload for other threads.
+// pixels). Of a text longer than a title keeps (longestTitleText) only what it keeps is drawn.
+// Looks the style's font up, so main thread only; see the overload for other threads.
 std::optional<PlacedImage> render(const TextStyle& style, double canvasWidth, double canvasHeight);
 // The same with the font already looked up by titleFont.
 // Drawn pictures are cached per style and integer canvas size under one lock; before a store the

@@ -248,6 +248,8 @@ TEST_F(EditorDocumentTest, OpeningADocumentRemovesWhatKilledExportsLeftWhereItEx
     auto editor = makeEditor();
     editor->open(document);
     ASSERT_EQ(editor->fileURL(), document);
+    // The folders are read on a worker, in one of the opening's tasks.
+    ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }));
     for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 }
