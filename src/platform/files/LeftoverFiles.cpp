@@ -25,17 +25,18 @@ Error writeError(const fs::path& path, const std::string& reason) {
 }
 
 // Removes the file at `path` when a dead writer left it (see the header); true when it did. It is removed
-// while locked by us, so that a writer can't take it up in between.
+// while locked by us, so that a writer can't take it up in between; and only once the lock is ours is the
+// name held against the file opened: another sweeper may have removed that file meanwhile and a writer
+// given its name to a new one, which is then not the file locked.
 bool removeIfStale(const fs::path& path, std::chrono::system_clock::time_point now,
                    std::chrono::seconds untouchedFor) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat opened {}, named {};
-    const bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-                      ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-                      named.st_dev == opened.st_dev;
     bool removed = false;
-    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev) {
         const auto modified = std::chrono::system_clock::from_time_t(opened.st_mtim.tv_sec);
         if (now - modified >= untouchedFor) removed = ::unlink(path.c_str()) == 0;
     }
