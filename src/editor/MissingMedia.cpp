@@ -10,19 +10,12 @@ namespace lumivane {
 
 namespace {
 
-// Seconds with three decimals at most and no trailing zeros ("6", "13.5").
-std::string secondsText(double seconds) {
-    std::string text = fixedText(seconds, 3);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
+// The spans in seconds, three decimals at most and no trailing zeros ("6–14 s", "2–5 and 6–7.5 s").
 std::string spansText(const std::vector<TimeRange>& spans) {
     std::string text;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (i) text += i + 1 == spans.size() ? " and " : ", ";
-        text += secondsText(spans[i].lower) + "\u2013" + secondsText(spans[i].upper);
+        text += trimmedFixedText(spans[i].lower, 3) + "\u2013" + trimmedFixedText(spans[i].upper, 3);
     }
     return text + " s";
 }

@@ -22,6 +22,15 @@ std::string fixedText(double value, int decimals) {
     return written(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places));
 }
 
+std::string trimmedFixedText(double value, int decimals) {
+    std::string text = fixedText(value, decimals);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
+
 std::string shortestText(double value) {
     char text[64];
     return written(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6));

@@ -36,6 +36,9 @@ TEST(NumberText, NumbersKeepTheFullStopUnderAGermanLocale) {
                           Case{shortestText(29.97), "29.97"}, Case{shortestText(25), "25"},
                           Case{shortestText(0.5), "0.5"}, Case{shortestText(1e6), "1e+06"},
                           Case{shortestText(123456789), "1.23457e+08"},
+                          Case{trimmedFixedText(6, 3), "6"}, Case{trimmedFixedText(13.5, 3), "13.5"},
+                          Case{trimmedFixedText(0.1234, 3), "0.123"}, Case{trimmedFixedText(-0.0001, 3), "0"},
+                          Case{trimmedFixedText(1500, 0), "1500"}, Case{trimmedFixedText(nan, 3), "nan"},
                           // The texts people see.
                           Case{fpsLabel(29.97002997), "29.97 fps"}, Case{fpsLabel(25), "25 fps"},
                           Case{formatShortDuration(2.5), "2.5s"}, Case{formatGain(-3.5), "\u22123.5 dB"}})

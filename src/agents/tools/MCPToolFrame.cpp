@@ -11,6 +11,7 @@
 #include "agents/MCPDraft.h"
 #include "agents/MCPServer.h"
 #include "editor/EditorModel.h"
+#include "model/NumberText.h"
 #include "model/ProjectQueries.h"
 #include "model/TimeGrid.h"
 #include "model/Utf8.h"
@@ -345,16 +346,6 @@ void MCPToolFrame::writeText(JsonWriter& out, std::string_view text) {
         out.value(std::string_view(withReplacementCharacters(text)));
 }
 
-std::string MCPToolFrame::numberText(double value) {
-    char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    std::string out(text, written.ptr);
-    if (out.find('.') != std::string::npos) {
-        out.erase(out.find_last_not_of('0') + 1);
-        if (out.back() == '.') out.pop_back();
-    }
-    if (out == "-0") out = "0";
-    return out;
-}
+std::string MCPToolFrame::numberText(double value) { return trimmedFixedText(value, 3); }
 
 }  // namespace lumivane
