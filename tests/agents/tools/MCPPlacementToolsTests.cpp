@@ -73,7 +73,7 @@ TEST(MCPPlacementTools, AddClipLengthsAndSourceStarts) {
         });
 }
 
-// Mended: the Part would put the sound on A1 even when it is locked.
+// Mended: an added clip's sound went onto A1 even when A1 was locked.
 TEST(MCPPlacementTools, SoundNeverLandsOnALockedA1) {
     ToolFixture f;
     Sketch s(30);
