@@ -30,6 +30,13 @@ constexpr const char* kNotUTF8 =
     "Codex's config.toml isn't plain text Lumivane can read, so it was left alone; fix or remove that file, then "
     "try again.";
 
+// The refusal of a launcher path Codex's config.toml can't hold; the path's stray bytes are shown as U+FFFD.
+std::string folderNotUTF8(const fs::path& folder) {
+    return "The name of the folder “" + QString::fromUtf8(folder.string()).toStdString() +
+           "” isn't UTF-8 text, which Codex's config.toml can't hold, so that file was left as it was; keep "
+           "Lumivane's files in a folder whose name is, then try again.";
+}
+
 Error systemError(const std::error_code& error, const fs::path& path) {
     return makeError(ErrorKind::io, "Couldn't set up " + path.string() + ": " + error.message() + ".");
 }
@@ -76,6 +83,9 @@ Result<fs::path> AgentConnect::writeLauncher(const fs::path& folder, const std::
 }
 
 Result<void> AgentConnect::connectCodex() {
+    // TOML strings are UTF-8: a launcher path that isn't would leave a file Codex can no longer read.
+    if (!HTTPText::isUTF8(paths.launcher().string()))
+        return makeError(ErrorKind::badInput, folderNotUTF8(paths.launcher().parent_path()));
     std::error_code error;
     fs::create_directories(paths.codexFolder(), error);
     if (error) return systemError(error, paths.codexFolder());

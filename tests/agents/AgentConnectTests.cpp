@@ -139,6 +139,32 @@ TEST(AgentConnect, ACodexConfigThatIsNotUTF8IsLeftByteForByte) {
     EXPECT_EQ(h.connect->states().at(AgentApp::chatgpt).kind, Kind::failed);
 }
 
+TEST(AgentConnect, ALauncherPathThatIsNotUTF8IsRefusedAndCodexsConfigIsLeftAsItWas) {
+    // The program's files under a folder whose name holds a byte that isn't UTF-8 (as LUMIVANE_HOME gives it).
+    for (const bool existing : {true, false}) {
+        Home h;
+        h.connect->paths.agentFolder = h.folder / "data\xff" / "Lumivane" / "Agents";
+        const std::string bytes = "model = \"o3\"\n\n[mcp_servers.other]\ncommand = \"other-server\"\n";
+        if (existing) {
+            fs::create_directories(h.paths().codexFolder());
+            putFile(h.paths().codexConfig(), bytes);
+        }
+        h.connect->connect(AgentApp::chatgpt);
+        const AgentConnect::State state = h.connect->states().at(AgentApp::chatgpt);
+        ASSERT_EQ(state.kind, Kind::failed);
+        EXPECT_EQ(state.message, "The name of the folder \u201C" + (h.folder / "data\uFFFD/Lumivane/Agents").string() +
+                                     "\u201D isn't UTF-8 text, which Codex's config.toml can't hold, so that file was "
+                                     "left as it was; keep Lumivane's files in a folder whose name is, then try again.");
+        if (existing)
+            EXPECT_EQ(contentsOf(h.paths().codexConfig()), bytes);
+        else
+            EXPECT_FALSE(fs::exists(h.paths().codexConfig()));
+        EXPECT_FALSE(fs::exists(h.paths().codexBackup()));
+        EXPECT_FALSE(fs::exists(h.paths().launcher()));
+        EXPECT_FALSE(h.connect->codexConnected());
+    }
+}
+
 TEST(AgentConnect, SectionRemovalKnowsEveryFormAndRefusesWhatItCannotCut) {
     struct Case {
         const char* what;
