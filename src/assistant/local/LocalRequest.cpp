@@ -228,27 +228,29 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
     const Result<LocalRecipe> read =
         co_await LocalBrain::read(text, in.library, in.mentionedMedia, hasPictures(editor->project()), *editor);
     if (stopped(editor, in.generation)) co_return;
-    if (!read) {
+    if (!read && read.error().kind != LocalBrain::unavailableKind) {
         ready();
         fadeOutThinking();
-        if (read.error().kind == LocalBrain::unavailableKind) {
-            // No model to ask (none set up, or its server not running): what the rule readers can't
-            // take is answered with the sentence that says why, as the Local tab shows it.
-            note(QString::fromStdString(read.error().message));
-            if (log().given("--magic-local")) log().write("MAGIC LOCAL said: (nothing done) " + read.error().message + "\n");
-            co_return;
-        }
         LumivaneAlert alert;
         alert.messageText = "Local couldn't read that";
         alert.informativeText = read.error().message;
         editor->dialogs().runModal(alert);
         co_return;
     }
-    const LocalRecipe recipe = completeLocalRecipe(*read, text, *editor, log());
+    // With no model to ask (none set up, or its server not running) the request's own words are the
+    // whole reading: what they aim at the selection, a range or the playhead is still planned.
+    const LocalRecipe recipe = completeLocalRecipe(read ? *read : LocalRecipe::unchanged(), text, *editor, log());
     ready();
     if (std::optional<Outcome> pointed = LocalPointed::run(in.prompt, recipe, in.pointers, editor->project())) {
         logOutcome("MAGIC LOCAL pointed: ", *pointed);
         co_await present(std::move(*pointed), editor, in.generation, true);
+        co_return;
+    }
+    if (!read) {
+        // The rest is answered with the sentence that says why, as the Local tab shows it.
+        fadeOutThinking();
+        note(QString::fromStdString(read.error().message));
+        if (log().given("--magic-local")) log().write("MAGIC LOCAL said: (nothing done) " + read.error().message + "\n");
         co_return;
     }
     if (!recipe.asksNothing() || localwords::asksToImprove(text)) {

@@ -66,8 +66,9 @@ struct LocalRunSetup {
 // (pauses in speech, zoom, several parts together, captions, adding clips, a title, a speed ramp), the
 // first that claims the request plans it; otherwise the language model reads it into a recipe, which is
 // completed from the request's words and then aimed at what the request points to, handed to the Magic
-// run, or refused with a note saying what Local can do. With no model to ask, such a request's note is
-// the sentence that says why; a model that fails to answer gets the alert "Local couldn't read that".
+// run, or refused with a note saying what Local can do. With no model to ask, the recipe is completed
+// from the request's words alone and aimed all the same; what that doesn't take gets a note with the
+// sentence that says why. A model that fails to answer gets the alert "Local couldn't read that".
 //
 // A result is played as the show, committed as one undo step when no show can play, or shown as the
 // session's note; its seconds and "On this computer" are the note's detail. Stopping Magic raises the

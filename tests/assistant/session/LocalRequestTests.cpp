@@ -306,6 +306,98 @@ TEST(LocalRequestTest, WithoutAModelTheReadersStillEditAndTheRestIsAnsweredWithW
     }
 }
 
+// The clips as the person sees them on the timeline: kind, place, speed and media name, in that order.
+using LaidOut = std::vector<std::tuple<ClipKind, double, double, double, std::string>>;
+LaidOut laidOut(const Project& project) {
+    LaidOut clips;
+    for (const Clip& c : project.clips) {
+        const MediaAsset* media = asset(project, c.assetID);
+        clips.emplace_back(c.kind, c.start, c.duration, c.speed, media ? media->name : std::string());
+    }
+    std::sort(clips.begin(), clips.end());
+    return clips;
+}
+
+TEST(LocalRequestTest, WithoutAModelWhatIsAimedAtTheSelectionOrTheRangeIsDoneAsWithOne) {
+    struct Case {
+        const char* request;
+        bool selectTalk;                       // Talk's picture selected
+        std::optional<std::pair<double, double>> range;  // the in/out range
+        const char* said;
+        std::function<bool(const Talking&, const Project&)> done;  // none: the project stays as it was
+    };
+    const auto clipOf = [](const Project& p, const Uuid& media, ClipKind kind) {
+        return p.clips.find([&](const Clip& c) { return c.assetID == media && c.kind == kind; });
+    };
+    const std::vector<Case> cases{
+        {"speed up the selection", true, std::nullopt, "Set the 1 selected clip to 300% speed.",
+         [&](const Talking& f, const Project& p) {
+             const Clip* picture = clipOf(p, f.talk, ClipKind::video);
+             const Clip* sound = clipOf(p, f.talk, ClipKind::audio);
+             const Clip* other = clipOf(p, f.other, ClipKind::video);
+             return picture && sound && other && picture->speed == 3 && sound->speed == 3 && other->speed == 1;
+         }},
+        {"take out the selected clip", true, std::nullopt, "Took out the 1 selected clip and closed the gap.",
+         [&](const Talking& f, const Project& p) {
+             const Clip* other = clipOf(p, f.other, ClipKind::video);
+             return !clipOf(p, f.talk, ClipKind::video) && !clipOf(p, f.talk, ClipKind::audio) && other &&
+                    other->start == 0;
+         }},
+        {"keep just the range", false, std::pair(1.0, 3.0), "Kept just 1.0s to 3.0s and took out the rest.",
+         [&](const Talking& f, const Project& p) {
+             const Clip* picture = clipOf(p, f.talk, ClipKind::video);
+             return picture && std::abs(duration(p) - 2) < 1e-9 && !clipOf(p, f.other, ClipKind::video);
+         }},
+        // A clip selected, but the request aims at nothing: why Local can't read it.
+        {"make it feel warmer", true, std::nullopt, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        LaidOut withModel;
+        std::string saidWithModel;
+        for (const bool model : {true, false}) {
+            Talking f;
+            f.s.linked(f.other, 4, 4);
+            if (c.range) {
+                f.s.project.inPoint = c.range->first;
+                f.s.project.outPoint = c.range->second;
+            }
+            StubModel stub(answer());
+            if (model) f.useStub(stub);
+            f.editor.setProject(f.s.project);
+            if (c.selectTalk) f.editor.setSelection({f.talkPicture});
+            f.thinking = true;
+            f.send(c.request);
+            const std::string what = std::string(c.request) + (model ? " (with a model)" : " (without one)");
+            ASSERT_TRUE(f.note()) << what;
+            EXPECT_TRUE(f.session.dialogs->alerts.empty()) << what;
+            EXPECT_FALSE(f.state.busy()) << what;
+            EXPECT_FALSE(f.state.status()) << what;
+            if (!c.done) {
+                if (!model) {
+                    EXPECT_EQ(f.note()->text.toStdString(), LocalBrain::offSentence) << what;
+                    EXPECT_EQ(f.linesStarting("MAGIC LOCAL said: "),
+                              std::vector<std::string>{"MAGIC LOCAL said: (nothing done) " +
+                                                       std::string(LocalBrain::offSentence) + "\n"});
+                }
+                EXPECT_FALSE(f.note()->changed) << what;
+                EXPECT_EQ(f.editor.project(), f.s.project) << what;
+                continue;
+            }
+            EXPECT_EQ(f.note()->text.toStdString(), c.said) << what;
+            EXPECT_TRUE(f.note()->changed) << what;
+            EXPECT_TRUE(c.done(f, f.editor.project())) << what;
+            EXPECT_EQ(f.linesStarting("MAGIC LOCAL pointed: ").size(), 1u) << what;
+            if (model) {
+                withModel = laidOut(f.editor.project());
+                saidWithModel = f.note()->text.toStdString();
+            } else {
+                EXPECT_EQ(laidOut(f.editor.project()), withModel) << what;
+                EXPECT_EQ(f.note()->text.toStdString(), saidWithModel) << what;
+            }
+        }
+    }
+}
+
 TEST(LocalRequestTest, ARecipeThatChangesSomethingGoesToTheMagicRun) {
     Talking f;
     StubModel stub(answer({{"pace", "fast"}}));
