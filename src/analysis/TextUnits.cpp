@@ -72,6 +72,34 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+std::size_t characterBoundaryAtOrBefore(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    if (at == 0 || at == text.size()) return at;
+    // Below U+0300 (where the combining marks begin) a code point joins its neighbour only in "\r\n".
+    std::size_t before = at - 1;
+    while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xc0) == 0x80) --before;
+    std::size_t next = at;
+    const char32_t last = nextCodePoint(text, before);
+    const char32_t first = nextCodePoint(text, next);
+    if (last < 0x300 && first < 0x300 && !(last == U'\r' && first == U'\n')) return at;
+
+    // Everything before (pairs of flags are counted from the start of their run) and the next code point.
+    QString string;
+    qsizetype cut = 0;
+    for (std::size_t i = 0; i < next;) {
+        if (i <= at) cut = string.size();
+        const char32_t c = nextCodePoint(text, i);
+        string.append(QChar::fromUcs4(c));
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+    finder.setPosition(cut);
+    const qsizetype boundary = finder.isAtBoundary() ? cut : std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+    // The boundary's UTF-16 position back to its byte offset.
+    std::size_t bytes = 0;
+    for (qsizetype units = 0; units < boundary;) units += QChar::requiresSurrogates(nextCodePoint(text, bytes)) ? 2 : 1;
+    return bytes;
+}
+
 std::vector<std::string> splitAtWhitespace(std::string_view text) {
     std::vector<std::string> runs;
     std::size_t runStart = 0;

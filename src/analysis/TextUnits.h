@@ -14,6 +14,11 @@ namespace lumivane {
 // The characters a person sees: one per extended grapheme cluster ("e" + U+0301 is one, "\r\n" is one).
 std::size_t characterCount(std::string_view text);
 
+// Where the text may be cut without splitting a character: the largest offset at or before byte `at`
+// (the first byte of a code point, or the end) at which a character ends; 0 when the first character
+// reaches past `at`. What lies before `at` and its one next code point are looked at, nothing further.
+std::size_t characterBoundaryAtOrBefore(std::string_view text, std::size_t at);
+
 // The runs of text between whitespace characters (every Unicode whitespace character, line breaks
 // included), in order, empty runs dropped: "  a  b " gives "a" and "b".
 std::vector<std::string> splitAtWhitespace(std::string_view text);

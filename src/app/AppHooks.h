@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 #include "app/MagicButton.h"
 #include "app/PaneFactory.h"
@@ -63,9 +62,10 @@ struct AppHooks {
     // Ends the program's event loops with a status; empty: QCoreApplication::exit. A termination signal
     // ends the program through it once the changes are saved or kept in the recovery file.
     std::function<void(int status)> exit;
-    // How long the rest of the end may take once the event loop has ended after a termination signal
-    // (see QuitDeadline). Empty: QuitDeadline::defaultGrace.
-    std::optional<std::chrono::milliseconds> signalEndGrace;
+    // Once the event loop has ended after a termination signal, the rest of the end may take
+    // QuitDeadline::defaultGrace: this waits it out on the deadline's thread, and the process ends with
+    // QuitDeadline::abandonedStatus when it returns (see QuitDeadline). Empty: the thread sleeps for it.
+    std::function<void(std::chrono::milliseconds grace)> signalEndWait;
 
     // The launch routine's seams (anchors, the curve menu, the checks other parts provide).
     LaunchHooks launch;

@@ -14,14 +14,15 @@ std::atomic<bool> deadlineArmed{false};
 
 }  // namespace
 
-void QuitDeadline::arm(int status, std::chrono::milliseconds grace) {
+void QuitDeadline::arm(std::chrono::milliseconds grace, Wait wait) {
     if (deadlineArmed.exchange(true)) return;
-    std::thread([status, grace] {
-        std::this_thread::sleep_for(grace);
+    std::thread([grace, wait = std::move(wait)] {
+        if (wait) wait(grace);
+        else std::this_thread::sleep_for(grace);
         // Standard error is unbuffered; what else the process holds (threads, locks) is not waited for.
         static const char line[] = "Lumivane: background work did not stop; ending without it.\n";
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
-        std::_Exit(status);
+        std::_Exit(abandonedStatus);
     }).detach();
 }
 

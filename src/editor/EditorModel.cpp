@@ -15,13 +15,13 @@
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
-#include "model/TitleText.h"
 #include "platform/audio/HostClock.h"
 #include "platform/log/LogLine.h"
 #include "platform/prefs/Preferences.h"
 #include "playback/AudioScrubber.h"
 #include "playback/MeterState.h"
 #include "playback/PlaybackEngine.h"
+#include "render/TitleText.h"
 
 namespace lumivane {
 

@@ -7,9 +7,9 @@
 #include <QStringList>
 
 #include "model/Hashing.h"
-#include "model/TitleText.h"
 #include "render/ImageCache.h"
 #include "render/TextBlock.h"
+#include "render/TitleText.h"
 
 namespace lumivane::TextRenderer {
 

@@ -21,6 +21,39 @@ TEST(TextUnits, CharactersAreWhatAPersonSees) {
     for (const auto& [text, count] : cases) EXPECT_EQ(characterCount(text), count) << text;
 }
 
+TEST(TextUnits, TextIsCutWhereACharacterEnds) {
+    const std::string flags = "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA";  // France, Germany
+    const std::string joined = "\U0001F469\u200D\U0001F4BB";                // one emoji of three code points
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::size_t boundary;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 1, 1},
+        {"abc", 3, 3},
+        {"abc", 9, 3},
+        {"cafe\u0301!", 4, 3},     // before the accent: the "e" goes too
+        {"cafe\u0301!", 6, 6},     // after it
+        {"\u00e9\u00e9", 2, 2},     // precomposed
+        {"a\r\nb", 2, 1},
+        {flags, 4, 0},
+        {flags, 8, 8},
+        {flags, 12, 8},
+        {"x" + flags, 5, 1},
+        {"x" + flags, 9, 9},
+        {joined, 4, 0},
+        {joined, 7, 0},
+        {joined + "e", 11, 11},
+        {"\xC3" "e\u0301", 2, 1},  // a byte that is no character of valid UTF-8 stands alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " at " << c.at);
+        EXPECT_EQ(characterBoundaryAtOrBefore(c.text, c.at), c.boundary);
+    }
+}
+
 TEST(TextUnits, WhitespaceOfEveryKindSplitsButOnlySpacesAndTabsAreBlank) {
     EXPECT_EQ(splitAtWhitespace("  a  b "), (Words{"a", "b"}));
     EXPECT_EQ(splitAtWhitespace("New\nYork\tCity\u2003now\u3000then\u00a0end"),

@@ -36,6 +36,32 @@ protected:
         return guard;
     }
 
+    // The one watchdog thread checks its guards one after another: a look at a second guard's clock that
+    // begins after a look at a read's clock comes once that read's check (and any cancel it makes) has
+    // ended. The second guard here watches nothing and counts the watchdog's looks at its clock.
+    class WatchdogBeats {
+    public:
+        WatchdogBeats() : guard_(StallGuard::watch(unread_, StallGuard::readTimeout, watchedOften([beats = beats_] {
+                              ++*beats;
+                              return 0.0;
+                          }))) {}
+        ~WatchdogBeats() { guard_->stop(); }
+
+        int count() const { return *beats_; }
+        // Until the watchdog has looked again after the look that saw `beat`.
+        void waitPast(int beat) const {
+            for (int i = 0; i < 60000 && *beats_ <= beat; ++i) std::this_thread::sleep_for(5ms);  // a guard only
+        }
+
+    private:
+        struct Unread {
+            void cancel() {}
+        };
+        std::shared_ptr<std::atomic<int>> beats_ = std::make_shared<std::atomic<int>>(0);
+        std::shared_ptr<Unread> unread_ = std::make_shared<Unread>();
+        std::shared_ptr<StallGuard> guard_;
+    };
+
     std::unique_ptr<Transcripts> makeStore(StallGuard::Options guard = {}) {
         Transcripts::Setup setup;
         setup.recognizer = recognizer;
@@ -408,27 +434,18 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
     const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
     // While `stalling`, the first sound arrives 100 s after the read began: the guard starts at 0 s on the
     // reading thread, and when that thread notes the sound it waits until the watchdog (from its own thread)
-    // has looked at the clock at 100 s and is done with that look, so the stall is seen while reading.
-    // The one watchdog thread checks its guards one after another: a look at a second guard's clock that
-    // begins after the stalled read's look comes once that check (and the cancel it makes) has ended.
+    // has looked at the clock at 100 s and is done with that look (WatchdogBeats), so the stall is seen
+    // while reading.
     struct Probe {
         std::atomic<bool> stalling{true};
         std::atomic<bool> watched{false};
-        std::atomic<int> beats{0};
         std::atomic<int> beatsWhenWatched{0};
         std::mutex lock;
         std::thread::id reader;
     };
     auto probe = std::make_shared<Probe>();
-    struct Unread {
-        void cancel() {}
-    };
-    const auto unread = std::make_shared<Unread>();
-    const auto metronome = StallGuard::watch(unread, StallGuard::readTimeout, watchedOften([probe] {
-        ++probe->beats;
-        return 0.0;
-    }));
-    auto store = makeStore(watchedOften([probe] {
+    const auto beats = std::make_shared<WatchdogBeats>();
+    auto store = makeStore(watchedOften([probe, beats] {
         if (!probe->stalling) return 0.0;
         bool first = false, reading = false;
         {
@@ -439,13 +456,12 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
         }
         if (first) return 0.0;
         if (!reading) {
-            probe->beatsWhenWatched = probe->beats.load();
+            probe->beatsWhenWatched = beats->count();
             probe->watched = true;
             return 100.0;
         }
         for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
-        for (int i = 0; i < 60000 && probe->beats <= probe->beatsWhenWatched; ++i)  // a guard only
-            std::this_thread::sleep_for(5ms);
+        beats->waitPast(probe->beatsWhenWatched);
         return 100.0;
     }));
     store->enqueue(a, false);
@@ -458,30 +474,35 @@ TEST_F(TranscriptStoreTest, AStalledReadFailsAndCachesNothingAndTheNextRequestRe
     store->enqueue(a, false);
     ASSERT_TRUE(reaches(*store, a, State::ready));
     EXPECT_EQ(recognizer->begun(), 2);
-    metronome->stop();
 }
 
 TEST_F(TranscriptStoreTest, TheRecognisersOwnTimeOverWhatWasReadIsNoStall) {
     const auto a = fixtures->get("long.wav", joined(sineInput(16000, 4), Arguments{"-c:a", "pcm_s16le"})).string();
     // The recogniser takes 100 s over the first sound (the guard's clock moves on while it works) and goes on
-    // only once the watchdog has looked at the clock since; the reads themselves take no time.
+    // only once the watchdog has looked at the clock since and is done with that look (WatchdogBeats), so
+    // the read that follows can't come first; the reads themselves take no time.
     struct Probe {
         std::atomic<double> now{0};
         std::atomic<bool> working{false};
         std::atomic<bool> watched{false};
+        std::atomic<int> beatsWhenWatched{0};
         std::atomic<bool> done{false};
         std::mutex lock;
         std::thread::id recognising;
     };
     auto probe = std::make_shared<Probe>();
-    auto store = makeStore(watchedOften([probe] {
+    const auto beats = std::make_shared<WatchdogBeats>();
+    auto store = makeStore(watchedOften([probe, beats] {
         if (probe->working) {
             std::lock_guard held(probe->lock);
-            if (probe->recognising != std::this_thread::get_id()) probe->watched = true;
+            if (probe->recognising != std::this_thread::get_id() && !probe->watched) {
+                probe->beatsWhenWatched = beats->count();
+                probe->watched = true;
+            }
         }
         return probe->now.load();
     }));
-    recognizer->script->onFeed = [probe] {
+    recognizer->script->onFeed = [probe, beats] {
         if (probe->done.exchange(true)) return;
         {
             std::lock_guard held(probe->lock);
@@ -490,10 +511,14 @@ TEST_F(TranscriptStoreTest, TheRecognisersOwnTimeOverWhatWasReadIsNoStall) {
         probe->now = 100;
         probe->working = true;
         for (int i = 0; i < 60000 && !probe->watched; ++i) std::this_thread::sleep_for(5ms);  // a guard only
+        beats->waitPast(probe->beatsWhenWatched);
         probe->working = false;
     };
     store->enqueue(a, false);
-    ASSERT_TRUE(reaches(*store, a, State::ready));
+    ASSERT_TRUE(spinUntil(
+        [&] { return store->working() != a && (store->state(a) == State::ready || store->state(a) == State::failed); },
+        60000));
+    EXPECT_EQ(store->state(a), State::ready) << "the recogniser's time was taken for a stalled read";
     EXPECT_TRUE(probe->watched);
     ASSERT_TRUE(store->transcript(a));
     EXPECT_EQ(Transcript::text(store->transcript(a)->words), "hello there");

@@ -8,12 +8,14 @@
 #include <QTimer>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -176,9 +178,11 @@ TEST(LumivaneApp, SigtermWithASaveThatFailsKeepsTheChangesAndEndsWithoutAsking) 
 }
 
 // SIGTERM while a worker is caught in long work that no stop reaches (a picture being drawn, say): the
-// change is saved first, and the end of the program doesn't wait for the worker. Tried in a child process,
-// which the program's end leaves; the worker there is let go only by a guard against hanging, after
-// which a program that waited for it ends with status 9.
+// change is saved first, and the end of the program doesn't wait for the worker: the deadline ends it,
+// saying so, with a status that is no success. Tried in a child process, which the program's end leaves;
+// the worker there is let go only by a guard against hanging, after which a program that waited for it
+// ends with status 9. The deadline's wait is the test's own: it tells how long it was asked to wait and
+// returns at once.
 TEST(LumivaneApp, SigtermSavesAndEndsWhileAWorkerIsCaughtInLongWork) {
     // The child runs this test from its start: it takes the document the parent made.
     const char* const handedKey = "LUMIVANE_TEST_SIGTERM_DOCUMENT";
@@ -202,7 +206,10 @@ TEST(LumivaneApp, SigtermSavesAndEndsWhileAWorkerIsCaughtInLongWork) {
         {
             AppHooks hooks;
             hooks.startUpdates = [] {};
-            hooks.signalEndGrace = std::chrono::milliseconds(0);
+            hooks.signalEndWait = [](std::chrono::milliseconds grace) {
+                const std::string line = "The deadline waits " + std::to_string(grace.count()) + " ms.\n";
+                [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+            };
             LumivaneApp app({}, hooks, {"lumivane"});
             app.editor()->open(document);
             app.editor()->commit([](Project& p) { p.fps = 25; });
@@ -214,7 +221,8 @@ TEST(LumivaneApp, SigtermSavesAndEndsWhileAWorkerIsCaughtInLongWork) {
         std::_Exit(9);
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(endWithAWorkerCaught(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(endWithAWorkerCaught(), ::testing::ExitedWithCode(1),
+                "The deadline waits 3000 ms\\.\nLumivane: background work did not stop; ending without it\\.");
     ::unsetenv(handedKey);
     const auto saved = readProjectFile(document);
     ASSERT_TRUE(saved.ok()) << saved.error().message;

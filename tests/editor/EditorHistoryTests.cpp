@@ -4,7 +4,7 @@
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 #include "model/SavedDocument.h"
-#include "model/TitleText.h"
+#include "render/TitleText.h"
 
 #include <nlohmann/json.hpp>
 

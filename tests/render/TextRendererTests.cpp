@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/TitleText.h"
 #include "render/TextRenderer.h"
+#include "render/TitleText.h"
 #include "render/support/CacheFill.h"
 #include "render/support/InkBounds.h"
 #include "render/support/TitleStyle.h"

@@ -1,4 +1,6 @@
-#include "model/TitleText.h"
+#include "render/TitleText.h"
+
+#include "analysis/TextUnits.h"
 
 namespace lumivane {
 
@@ -14,7 +16,10 @@ std::string_view keptTitleText(std::string_view text) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (continues(text[i])) continue;
-        if (characters == longestTitleText) return text.substr(0, i);
+        if (characters == longestTitleText) {
+            const std::size_t whole = characterBoundaryAtOrBefore(text, i);
+            return text.substr(0, whole > 0 ? whole : i);
+        }
         ++characters;
     }
     return text;

@@ -13,13 +13,15 @@ namespace lumivane {
 // How much text a title keeps. A title's text may be anything a person types or pastes, but what a
 // frame can show is far less: at the smallest size the inspector and the tools set (12), a 16:9 frame
 // holds some 77 lines of at most about 600 narrow characters, and a title whose lines reach past
-// 16383 pixels is not drawn at all. Laying out and comparing text costs time with every character, so
-// a title keeps its first `longestTitleText` characters (Unicode code points) and no more.
+// 16383 pixels is not drawn at all. Laying out and comparing text costs time with every code point, so
+// a title keeps no more than its first `longestTitleText` characters (Unicode code points), cut where a
+// character a person sees ends.
 // Pure functions: any thread.
 inline constexpr std::size_t longestTitleText = 65536;
 
-// The first longestTitleText characters of UTF-8 text (all of it when it has no more); a character
-// is never split.
+// The first longestTitleText code points of UTF-8 text (all of it when it has no more), less those of a
+// character (a letter with its marks, a flag, a family emoji) that the bound would split: the character
+// goes whole. Only a single character longer than the bound is cut inside, at the bound.
 std::string_view keptTitleText(std::string_view text);
 // The number of characters (code points) of UTF-8 text, counted by their first bytes.
 std::size_t codePointCount(std::string_view text);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ProjectSamples.h"
-#include "model/TitleText.h"
+#include "model/ProjectSamples.h"
+#include "render/TitleText.h"
 
 namespace lumivane {
 namespace {
@@ -19,7 +19,7 @@ std::string times(std::size_t count, const std::string& character) {
     return out;
 }
 
-TEST(TitleText, KeepsItsFirstCharactersAndNeverSplitsOne) {
+TEST(TitleText, KeepsItsFirstCodePointsAndNeverSplitsACharacter) {
     const std::size_t n = longestTitleText;
     struct Case {
         const char* name;
@@ -34,12 +34,20 @@ TEST(TitleText, KeepsItsFirstCharactersAndNeverSplitsOne) {
         {"four bytes a character", times(n + 1, "\xF0\x9F\x8E\xAC"), 4 * n},
         {"fewer characters than bytes allowed", times(n / 2, "\xC3\xA9"), n},
         {"lines", times(n + 5, "\n"), n},
+        // A character of several code points that the bound would split goes whole.
+        {"a letter and its mark across the bound", times(n - 1, "x") + "e\u0301y", n - 1},
+        {"a letter and its mark up to the bound", times(n - 2, "x") + "e\u0301y", n + 1},
+        {"a flag across the bound", times(n - 1, "x") + "\U0001F1EB\U0001F1F7", n - 1},
+        {"flags paired from the start of their run", times(n - 2, "x") + times(2, "\U0001F1EB\U0001F1F7"), n + 6},
+        {"a line break of two code points", times(n - 1, "x") + "\r\n", n - 1},
+        {"an emoji joined of three", times(n - 2, "x") + "\U0001F469\u200D\U0001F4BB", n - 2},
+        {"one character longer than the bound", "e" + times(n + 5, "\u0301"), 1 + 2 * (n - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string_view kept = keptTitleText(c.text);
         EXPECT_EQ(kept.size(), c.keptBytes);
-        EXPECT_EQ(kept, std::string_view(c.text).substr(0, c.keptBytes));
+        EXPECT_TRUE(kept == std::string_view(c.text).substr(0, c.keptBytes));  // not printed: too long to read
         EXPECT_LE(codePointCount(kept), n);
     }
 }
