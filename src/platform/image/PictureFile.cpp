@@ -70,8 +70,12 @@ public:
         return {heif_image_handle_get_width(handle_.get()), heif_image_handle_get_height(handle_.get())};
     }
 
-    // The picture upright (libheif applies the stored transformations as it decodes); null when it won't decode.
+    // The picture upright (libheif applies the stored transformations as it decodes); null when it won't
+    // decode, or would take more memory than Qt's readers may take for a picture.
     QImage decode() const {
+        const QSize size = this->size();
+        const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+        if (size.isEmpty() || (limit > 0 && qint64(size.width()) * size.height() * 4 > limit)) return {};
         const bool alpha = heif_image_handle_has_alpha_channel(handle_.get()) != 0;
         HeifOwned<heif_decoding_options> options(heif_decoding_options_alloc());
         heif_image* decoded = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <fstream>
@@ -118,6 +119,27 @@ TEST_F(PictureFileTest, WhatHoldsNoPictureGivesNone) {
     for (const char* name : {"pipe.heic", "folder.heif", "missing.heic"}) {
         EXPECT_FALSE(pictureFileSize(folder / name)) << name;
         EXPECT_FALSE(readPictureFile(folder / name)) << name;
+    }
+}
+
+// A photo that would take more memory than a picture may is not decoded, whichever reader it needs.
+TEST_F(PictureFileTest, PhotosPastTheMemoryLimitAreNotDecoded) {
+    TempFolder folder;
+    QImage large(1024, 512, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(writeHeic(folder / "large.heic", large));
+    ASSERT_TRUE(large.save(QString::fromStdString((folder / "large.png").string())));
+    EXPECT_EQ(readPictureFile(folder / "large.heic")->size(), QSize(1024, 512));
+    // A limit of one megabyte, where the photos need two; the limit is the process's, so it is put back.
+    struct Limit {
+        int kept = QImageReader::allocationLimit();
+        Limit() { QImageReader::setAllocationLimit(1); }
+        ~Limit() { QImageReader::setAllocationLimit(kept); }
+    } small;
+    for (const char* name : {"large.heic", "large.png"}) {
+        const Result<QImage> image = readPictureFile(folder / name);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->isNull()) << name;
     }
 }
 
