@@ -45,7 +45,7 @@ const heif_reader deviceReader = {
     },
 };
 
-// The primary picture of a HEIF file (HEIC, HEIF, AVIF), as libheif opens it.
+// The primary picture of a HEIF file (HEIC, HEIF), as libheif opens it.
 class HeifPicture {
 public:
     // Nothing when the device doesn't hold a HEIF file that libheif can open.
