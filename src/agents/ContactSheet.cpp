@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -13,6 +12,7 @@
 
 #include "agents/MCPToolPieces.h"
 #include "analysis/FrameSampling.h"
+#include "platform/image/PictureFile.h"
 
 namespace lumivane {
 
@@ -88,14 +88,9 @@ QImage ContactSheet::draw(const std::vector<Frame>& frames) {
 }
 
 std::optional<QImage> ContactSheet::photo(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    if (std::max(image.width(), image.height()) > photoLimit)
-        image = image.scaled(photoLimit, photoLimit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (image.isNull()) return std::nullopt;
-    return image;
+    const Result<QImage> image = readPictureFile(path, photoLimit);
+    if (!image || image->isNull()) return std::nullopt;
+    return *image;
 }
 
 QByteArray ContactSheet::jpeg(const QImage& image) {

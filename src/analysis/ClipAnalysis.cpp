@@ -1,7 +1,5 @@
 #include "analysis/ClipAnalysis.h"
 
-#include <QImageReader>
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +8,7 @@
 #include "analysis/AnalysisCache.h"
 #include "analysis/FrameSampling.h"
 #include "platform/av/CreationDate.h"
+#include "platform/image/PictureFile.h"
 #include "platform/json/OutsideJson.h"
 #include "platform/vision/FaceDetector.h"
 
@@ -117,15 +116,9 @@ std::vector<double> ClipAnalysis::sampleTimes(double duration) {
 }
 
 std::optional<ClipAnalysis> ClipAnalysis::analyzeStill(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > largestFrame || size.height() > largestFrame))
-        reader.setScaledSize(size.scaled(largestFrame, largestFrame, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    if (image.width() > largestFrame || image.height() > largestFrame)
-        image = image.scaled(largestFrame, largestFrame, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const Result<QImage> read = readPictureFile(path, largestFrame);
+    if (!read || read->isNull()) return std::nullopt;
+    const QImage& image = *read;
     std::vector<std::uint8_t> previous;
     auto sample = measureFrame(image, 0, previous);
     if (!sample) return std::nullopt;

@@ -3,7 +3,6 @@
 // the model it calls; none touches the store.
 
 #include <QBuffer>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "analysis/FrameSampling.h"
 #include "analysis/SceneTagStore.h"
 #include "model/NumberText.h"
+#include "platform/image/PictureFile.h"
 
 namespace lumivane {
 
@@ -45,13 +45,8 @@ av::FrameGrabberSettings labellingFrames() {
 
 // The first picture of the file, upright, at most `side` pixels on its longer side.
 QImage thumbnail(const std::string& path, int side) {
-    QImageReader reader(QString::fromStdString(path));
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return image;
-    if (image.width() > side || image.height() > side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    const Result<QImage> image = readPictureFile(path, side);
+    return image ? *image : QImage();
 }
 
 bool isTrimmed(unsigned char c) { return std::isspace(c) || std::ispunct(c); }

@@ -1,7 +1,5 @@
 #include "media/MediaStore.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <QTimer>
 
@@ -13,7 +11,7 @@
 #include "platform/av/ReverseAudio.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainThread.h"
-#include "platform/files/RegularFile.h"
+#include "platform/image/PictureFile.h"
 #include "platform/log/LogLine.h"
 
 namespace lumivane {
@@ -61,22 +59,6 @@ bool isImageFile(const std::string& path) {
 
 // The stills of image assets are decoded no larger than this on their longer side.
 constexpr int stillMaximumPixels = 3840;
-
-// Hands `use` a reader of the image file, opened only once it is known to be a regular file (a pipe
-// named like a picture would otherwise block the reading thread for good). The format is taken from the
-// file's extension first, then from its content. The refusal when the file can't be opened.
-std::optional<MediaRefusal> readImage(const std::string& path, const std::function<void(QImageReader&)>& use) {
-    auto file = RegularFile::open(path);
-    if (!file) return MediaRefusal::ofFileError(file.error());
-    QFile device;
-    if (!device.open(file->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return MediaRefusal{MediaRefusal::Reason::unreadable, device.errorString().toStdString()};
-    std::string format = fs::path(path).extension().string();
-    if (!format.empty()) format.erase(0, 1);  // the dot
-    QImageReader reader(&device, QByteArray::fromStdString(format).toLower());
-    use(reader);
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -145,13 +127,11 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
 
     if (isImageFile(path)) {
         workQueue().async([=] {
-            QSize size;
-            std::optional<MediaRefusal> refusal = readImage(path, [&](QImageReader& reader) {
-                size = reader.canRead() ? reader.size() : QSize();
-                // EXIF orientations 5 to 8 turn the picture by a quarter.
-                if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-            });
-            if (!refusal && (size.width() < 1 || size.height() < 1))
+            const Result<QSize> read = pictureFileSize(path);
+            const QSize size = read ? *read : QSize();
+            std::optional<MediaRefusal> refusal;
+            if (!read) refusal = MediaRefusal::ofFileError(read.error());
+            else if (size.width() < 1 || size.height() < 1)
                 refusal = MediaRefusal{MediaRefusal::Reason::notMedia, "No picture could be read from it."};
             runOnMain([=] {
                 if (refusal) logLine(refusal->logLine(path));
@@ -362,15 +342,8 @@ void MediaStore::openImage(const MediaAsset& asset) {
 void MediaStore::loadStill(const std::string& path, const Uuid& id) {
     QPointer<MediaStore> self(this);
     workQueue().async([=] {
-        QImage image;
-        (void)readImage(path, [&](QImageReader& reader) {
-            reader.setAutoTransform(true);
-            QSize size = reader.size();
-            int longer = std::max(size.width(), size.height());
-            if (longer > stillMaximumPixels)
-                reader.setScaledSize(size.scaled(stillMaximumPixels, stillMaximumPixels, Qt::KeepAspectRatio));
-            image = reader.read();
-        });
+        const Result<QImage> read = readPictureFile(path, stillMaximumPixels);
+        const QImage image = read ? *read : QImage();
         runOnMain([=] {
             if (!self) return;
             if (image.isNull()) {

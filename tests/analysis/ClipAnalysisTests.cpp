@@ -10,6 +10,7 @@
 #include "analysis/DrawnPictures.h"
 #include "platform/files/AtomicFile.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureFixtures.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -116,6 +117,16 @@ TEST_F(ClipAnalysisTest, SamplingTimes) {
     EXPECT_EQ(short_->samples[0].time, 0.125);
     const auto flash = fixtures->get("flash.mp4", joined(videoInput("testsrc2", 32, 18, 30, 0.1), h264Options(10)));
     EXPECT_FALSE(ClipAnalysis::analyzeVideo(flash.string()));
+}
+
+// A phone's HEIC photo is measured like any other still: the face in it is found.
+TEST_F(ClipAnalysisTest, AHeicPhotoIsMeasuredWithItsFaces) {
+    const auto path = fixtures->folder().path() / "face.heic";
+    ASSERT_TRUE(writeHeic(path, drawnFace()));
+    const auto still = ClipAnalysis::analyzeStill(path.string());
+    ASSERT_TRUE(still);
+    ASSERT_EQ(still->samples.size(), 1u);
+    EXPECT_EQ(still->samples[0].faces, 1);
 }
 
 TEST_F(ClipAnalysisTest, StillsCreationDatesAndTheCache) {

@@ -31,11 +31,13 @@ TEST(MediaFileTypes, ExtensionsThatCountAsMedia) {
         {"song.mp3", true},  {"voice.wav", true},      {"photo.jpg", true},   {"shot.PNG", true},
         {"notes.txt", false}, {"doc.pdf", false},      {"noextension", false}, {"trailing.", false},
         {"archive.zip", false}, {"/x/y.z/clip", false}, {"/x/y.z/clip.m4v", true},
+        {"phone.heic", true}, {"PHONE.HEIC", true}, {"still.heif", true}, {"web.webp", true},
+        {"scan.tif", true},   {"scan.TIFF", true},  {"anim.gif", true},   {"old.bmp", true},
     };
     for (const Case& c : cases) EXPECT_EQ(isMediaFile(c.name), c.media) << c.name;
     EXPECT_EQ(mediaContainerExtensions().size(), 18u);
     const auto& globs = mediaFileGlobs();
-    for (const char* glob : {"*.mov", "*.mp4", "*.mkv", "*.ts", "*.wav", "*.jpg"})
+    for (const char* glob : {"*.mov", "*.mp4", "*.mkv", "*.ts", "*.wav", "*.jpg", "*.heic", "*.heif", "*.webp", "*.tiff"})
         EXPECT_NE(std::find(globs.begin(), globs.end(), glob), globs.end()) << glob;
 }
 

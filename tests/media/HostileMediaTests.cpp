@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 using Reason = MediaRefusal::Reason;
 
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void putBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
@@ -42,7 +37,7 @@ protected:
     // A copy of a made fixture with its bytes changed by `patch`.
     static fs::path patched(const fs::path& source, const std::string& name,
                             const std::function<void(std::string&)>& patch) {
-        std::string bytes = bytesOf(source);
+        std::string bytes = fileBytes(source);
         patch(bytes);
         const fs::path path = fixtures->folder() / name;
         putFile(path, bytes);
@@ -152,6 +147,22 @@ TEST_F(HostileMediaTest, AVideoWithoutAPictureThatDecodesIsNotImported) {
     // ffmpeg's copy of it has no picture either, so nothing is imported.
     expectRefused(cut, Reason::noPicture);
     EXPECT_FALSE(firstPictureRefusal(*openMedia(whole.string())->runtime));
+}
+
+// A file named as a photo that holds none is refused as before, whichever reader it was meant for.
+TEST_F(HostileMediaTest, APhotoThatHoldsNoPictureIsRefusedAsNotMedia) {
+    TempFolder folder;
+    putFile(folder / "words.heic", "not a picture at all, only some words");
+    putFile(folder / "garbage.heif", std::string(4096, '\x5a'));
+    putFile(folder / "empty.webp", "");
+    putFile(folder / "words.tiff", "not a picture either");
+    for (const char* name : {"words.heic", "garbage.heif", "empty.webp", "words.tiff"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = folder / name;
+        auto [asset, log] = import(path);
+        EXPECT_FALSE(asset);
+        EXPECT_EQ(log, "Not imported: " + path.string() + ": not media (No picture could be read from it.)\n");
+    }
 }
 
 TEST_F(HostileMediaTest, SoundWithoutChannelsIsRefused) {

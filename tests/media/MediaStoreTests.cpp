@@ -9,6 +9,7 @@
 #include "platform/av/ReverseAudio.h"
 #include "platform/files/AppPaths.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureFixtures.h"
 
 namespace lumivane {
 namespace {
@@ -33,9 +34,7 @@ protected:
         if (name == "phone.mp4") return fixtures->get(name, turnedForDisplay(file("upright.mp4"), 90)).string();
         if (name == "turned.jpg") {
             auto path = fixtures->folder() / name;
-            std::ifstream in(file("photo.jpg"), std::ios::binary);
-            std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            putFile(path, withExifOrientation(jpeg, 6));
+            putFile(path, withExifOrientation(fileBytes(file("photo.jpg")), 6));
             return path.string();
         }
         static const std::map<std::string, Arguments> recipes = {
@@ -102,6 +101,38 @@ TEST_F(MediaStoreTest, ImportsVideoSoundAndPicturesWithTheirMeasurements) {
     ASSERT_TRUE(spinUntil([&] { return store.stills.count(photo->id) != 0; }));
     EXPECT_EQ(store.stills[photo->id].width(), 300);
     EXPECT_TRUE(store.posters().count(photo->id));
+}
+
+// Photos of every kind people bring, phones' HEIC among them, come in as pictures with their upright
+// size; their stills (which the library's tiles, the timeline and the render show) decode upright.
+TEST_F(MediaStoreTest, PhotosOfEveryKindImportUprightWithTheirStills) {
+    TempFolder folder;
+    ASSERT_TRUE(writeHeic(folder / "phone.heic", cornerPicture(), 6));
+    const std::pair<std::string, int> photos[] = {
+        {cornerPhoto(*fixtures, "photo.webp").string(), 1}, {cornerPhoto(*fixtures, "photo.tiff").string(), 1},
+        {cornerPhoto(*fixtures, "photo.tif").string(), 1},  {cornerPhoto(*fixtures, "photo.heic").string(), 1},
+        {cornerPhoto(*fixtures, "photo.HEIF").string(), 1}, {(folder / "phone.heic").string(), 6},
+    };
+    for (const auto& [path, orientation] : photos) {
+        SCOPED_TRACE(path);
+        const CornerLook look = cornerLook(orientation);
+        auto photo = import(path);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->kind, MediaKind::image);
+        EXPECT_EQ(photo->width, look.width);
+        EXPECT_EQ(photo->height, look.height);
+        ASSERT_TRUE(spinUntil([&] { return store.stills.count(photo->id) != 0; }));
+        EXPECT_TRUE(showsCorner(store.stills[photo->id], orientation));
+        EXPECT_TRUE(store.posters().count(photo->id));
+        EXPECT_FALSE(store.isMissing(*photo));
+
+        // Opened again with a saved project.
+        store.forget(photo->id);
+        auto opened = await<MediaStore::OpenedAssets>([&](auto done) { store.openAssets({*photo}, done); });
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(spinUntil([&] { return store.stills.count(photo->id) != 0; }));
+        EXPECT_TRUE(showsCorner(store.stills[photo->id], orientation));
+    }
 }
 
 TEST_F(MediaStoreTest, ConvertsWhatItCannotReadAndNeedsFFmpegForIt) {

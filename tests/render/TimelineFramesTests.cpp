@@ -5,13 +5,16 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <future>
 
 #include "TimelineTestSupport.h"
 #include "media/MediaRuntime.h"
+#include "support/EventLoop.h"
 #include "support/HdrPatterns.h"
 #include "support/HeldPasses.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureFixtures.h"
 
 namespace lumivane {
 namespace {
@@ -118,6 +121,42 @@ TEST_F(TimelineFrames, TransformAndGrade) {
     EXPECT_NEAR(grey[0], grey[1], 3) << "no colour left";
     EXPECT_NEAR(grey[1], grey[2], 3);
     EXPECT_GT(grey[0], 5);
+}
+
+// Photos are drawn upright and fitted into the frame, whatever kind of file they came in.
+TEST_F(TimelineFrames, PhotosOfEveryKindAreDrawnUpright) {
+    TempFolder folder;
+    ASSERT_TRUE(writeHeic(folder / "phone.heic", cornerPicture(), 6));
+    putFile(folder / "turned.webp", withWebpExifOrientation(fileBytes(cornerPhoto(*fixtures, "photo.webp")), 64, 32, 6));
+    const std::pair<std::filesystem::path, int> photos[] = {
+        {cornerPhoto(*fixtures, "photo.webp"), 1}, {cornerPhoto(*fixtures, "photo.tiff"), 1},
+        {cornerPhoto(*fixtures, "photo.heic"), 1}, {folder / "phone.heic", 6}, {folder / "turned.webp", 6},
+    };
+    for (const auto& [path, orientation] : photos) {
+        SCOPED_TRACE(path.string());
+        project_ = Project();
+        source_.reset();
+        std::optional<std::optional<MediaAsset>> imported;
+        media_.importFile(path.string(), std::nullopt, [&](std::optional<MediaAsset> asset) { imported = asset; });
+        ASSERT_TRUE(spinUntil([&] { return imported.has_value(); }));
+        ASSERT_TRUE(*imported);
+        const MediaAsset& photo = **imported;
+        ASSERT_TRUE(spinUntil([&] { return media_.stills.count(photo.id) != 0; }));
+        project_.width = 160;
+        project_.height = 120;
+        project_.assets.push_back(photo);
+        Clip still = clipOn(project_, ClipKind::image, 0, 2);
+        still.assetID = photo.id;
+        project_.clips.push_back(still);
+
+        // Where the picture's blue square and the red beside it land once it is fitted and centred.
+        const CornerLook look = cornerLook(orientation);
+        const double scale = std::min(160.0 / look.width, 120.0 / look.height);
+        const double left = (160 - scale * look.width) / 2, top = (120 - scale * look.height) / 2;
+        auto at = [&](int x, int y) { return probe(1.0, int(left + scale * x), int(top + scale * y)); };
+        expectNear(at(look.blueX, look.blueY), blue, 40, "the square");
+        expectNear(at(look.redX, look.redY), red, 40, "beside it");
+    }
 }
 
 TEST_F(TimelineFrames, HdrSourcesShowTheColoursTheyWereMadeOf) {

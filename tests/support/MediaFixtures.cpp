@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,11 @@ std::filesystem::path runMaker(const QString& program, const QStringList& argume
 }
 
 }  // namespace
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string& name, const Arguments& arguments) {
     return makeMediaFile(folder.path(), name, arguments);

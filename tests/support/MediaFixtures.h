@@ -24,6 +24,9 @@ std::filesystem::path makeMediaFile(const TempFolder& folder, const std::string&
 std::filesystem::path makeMediaFile(const std::filesystem::path& folder, const std::string& name,
                                     const Arguments& arguments);
 
+// The bytes of a file (empty when it can't be read), to patch a fixture or hand it on as data.
+std::string fileBytes(const std::filesystem::path& path);
+
 // Argument lists one after the other.
 template <class... Lists>
 Arguments joined(const Arguments& first, const Lists&... rest) {

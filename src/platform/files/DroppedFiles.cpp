@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
 #include <QUrl>
@@ -17,6 +16,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/files/DroppedImageName.h"
 #include "platform/files/FilePromise.h"
+#include "platform/image/PictureFile.h"
 
 namespace lumivane {
 
@@ -41,8 +41,7 @@ public:
 private:
     // Only bytes that decode as a picture are written; the file is new (never replacing one).
     static std::optional<fs::path> writeImage(const QByteArray& bytes, const fs::path& path) {
-        QImage image;
-        if (!image.loadFromData(bytes) || image.isNull()) return std::nullopt;
+        if (readPictureData(bytes).isNull()) return std::nullopt;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) return std::nullopt;
         bool ok = true;

@@ -13,6 +13,8 @@
 #include "platform/TempFolder.h"
 #include "platform/files/DroppedImageName.h"
 #include "platform/files/FilePromise.h"
+#include "platform/image/PictureFile.h"
+#include "support/PictureFixtures.h"
 #include "support/PngBytes.h"
 
 namespace lumivane {
@@ -82,6 +84,27 @@ TEST(DroppedFiles, ImageDataIsWrittenUnderItsURLsNameOnlyWhenItDecodes) {
         EXPECT_EQ(*path, staging / *c.written);
         EXPECT_FALSE(QImage(QString::fromStdString(path->string())).isNull());
         fs::remove(*path);
+    }
+}
+
+// A phone's HEIC or a web page's WebP dragged in as data is written as it came, under its own type's name.
+TEST(DroppedFiles, PhotosOfEveryKindAreTakenFromADrag) {
+    testsupport::MediaFixtures fixtures;
+    TempFolder staging;
+    for (const char* type : {"heic", "webp", "tiff"}) {
+        SCOPED_TRACE(type);
+        const fs::path photo = testsupport::cornerPhoto(fixtures, std::string("photo.") + type);
+        QMimeData data;
+        data.setData(QString("image/") + type, QByteArray::fromStdString(testsupport::fileBytes(photo)));
+        auto promises = droppedFilePromises(&data);
+        ASSERT_EQ(promises.size(), 1u);
+        const auto path = receiveOne(*promises[0], staging.path());
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->filename().string(), std::string("Dropped Image.") + (std::string(type) == "tiff" ? "tif" : type));
+        EXPECT_EQ(testsupport::fileBytes(*path), testsupport::fileBytes(photo));
+        const Result<QImage> written = readPictureFile(*path);
+        ASSERT_TRUE(written);
+        EXPECT_TRUE(testsupport::showsCorner(*written, 1));
     }
 }
 
