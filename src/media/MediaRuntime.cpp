@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/av/ReverseFrames.h"
 #include "platform/av/StreamDecoder.h"
@@ -53,6 +54,18 @@ bool isUsablePicture(std::int64_t width, std::int64_t height) {
 }
 
 }  // namespace
+
+double MediaRuntime::clockStart() const {
+    if (videoTrack && audioTrack) return std::min(videoRange.start, audioRange.start);
+    if (videoTrack) return videoRange.start;
+    if (audioTrack) return audioRange.start;
+    return 0;
+}
+
+double MediaRuntime::pictureStart() const {
+    if (videoTrack && videoRange.start > clockStart()) return videoRange.start;
+    return -std::numeric_limits<double>::infinity();
+}
 
 std::variant<OpenedMedia, MediaRefusal> openMediaOrRefusal(const std::string& path, const std::atomic<bool>* cancel) {
     using Reason = MediaRefusal::Reason;

@@ -48,6 +48,18 @@ public:
 
     const std::string& path() const { return asset->path; }
 
+    // The file's one clock, which its video and its sound keep together: a second of one lands on the
+    // timeline where the same second of the other does, even when the tracks start apart (a camcorder
+    // file whose pictures begin half a second after its sound). Source times are seconds of this clock
+    // (the file's own time); it starts at the earliest start of the tracks taken (0 without any), and a
+    // clip's source start before that counts as that start. Both tracks starting together is the usual
+    // case: each then plays from the clip's start as it always did.
+    double clockStart() const;
+    // The first second of the clock with a picture: the video track's start when the pictures begin
+    // after the clock does (a source time before it shows none), else minus infinity (before the file's
+    // start the first picture stands in, as it always did).
+    double pictureStart() const;
+
     // The reversed-frame source of the video track, made on first use and remembered (none
     // without a video track). Main thread.
     std::shared_ptr<ReverseFrames> reverseFrames();

@@ -713,11 +713,11 @@ bool PlaybackEngine::scrub(double time, ScrubCache& cache) {
         if (!(layer.start <= t && t < layer.end) || !layer.isFrameSource()) continue;
         if (!layer.scrub) return false;
         const ScrubSource& source = *layer.scrub;
-        double s = source.clock.sourceTime(t - tuning::scrubNudge);
-        if (source.reversedLength) s = *source.reversedLength - s;
-        auto picture = cache.picture(source.asset, s);
+        const std::optional<double> s = source.sourceTime(t - tuning::scrubNudge);
+        if (!s) continue;  // no picture of the file there yet: the layer shows nothing
+        auto picture = cache.picture(source.asset, *s);
         if (!picture) return false;
-        request.encoded.emplace(n, std::make_pair(std::move(*picture), s));
+        request.encoded.emplace(n, std::make_pair(std::move(*picture), *s));
     }
     scrubNext_ = std::move(request);
     renderNextScrub();

@@ -406,8 +406,9 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
                     const SourceClock clock(e);
                     std::optional<ScrubSource> scrub;
                     if (runtime.sourceColor == SourceColor::standard)
-                        scrub = ScrubSource{*clip.assetID, clock, asset->duration};
-                    layerOf(RenderLayer::Reversed{frames, runtime.orientation, context.longSide, clock, asset->duration},
+                        scrub = ScrubSource{*clip.assetID, clock, asset->duration, runtime.pictureStart()};
+                    layerOf(RenderLayer::Reversed{frames, runtime.orientation, context.longSide, clock, asset->duration,
+                                                  runtime.pictureStart()},
                             runtime.sourceColor, std::move(scrub));
                     hashClip(e, media, signature);
                     break;
@@ -419,10 +420,10 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
                 Lanes::Lane* lane = lanes.pick(i, mediaTime(e.start), composition, laneIDs);
                 if (!lane) break;
                 const av::CompositionSource source{runtime.asset, *runtime.videoTrack};
-                if (!insertClip(e, source, runtime.videoRange, *lane->track, lane->writePosition)) break;
+                if (!insertClip(e, source, runtime.videoRange, runtime.clockStart(), *lane->track, lane->writePosition)) break;
                 std::optional<ScrubSource> scrub;
                 if (runtime.sourceColor == SourceColor::standard)
-                    scrub = ScrubSource{*clip.assetID, SourceClock(e), std::nullopt};
+                    scrub = ScrubSource{*clip.assetID, SourceClock(e), std::nullopt, runtime.pictureStart()};
                 layerOf(RenderLayer::Track{lane->track->trackID(), runtime.orientation}, runtime.sourceColor,
                         std::move(scrub));
                 hashClip(e, media, signature);
@@ -598,7 +599,8 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         hooks.sound = [&](const Uuid& id) -> std::optional<SoundSource> {
             auto found = media.runtimes.find(id);
             if (found == media.runtimes.end() || !found->second->audioTrack) return std::nullopt;
-            return SoundSource{{found->second->asset, *found->second->audioTrack}, found->second->audioRange};
+            return SoundSource{{found->second->asset, *found->second->audioTrack}, found->second->audioRange,
+                               found->second->clockStart()};
         };
         hooks.reversedSound = [&](const Uuid& id) -> std::optional<SoundSource> {
             auto reversed = media.reversedAudio(id);
@@ -606,12 +608,12 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                 waiting = true;
                 return std::nullopt;
             }
-            return SoundSource{{reversed->asset, reversed->track}, reversed->range};
+            return SoundSource{{reversed->asset, reversed->track}, reversed->range, std::nullopt};
         };
         hooks.levels = waveformPeaks(media);
         hooks.insertClip = [](const Clip& clip, const SoundSource& source, av::CompositionTrack& track,
                               av::MediaTime& writePosition) {
-            return insertClip(clip, source.media, source.range, track, writePosition);
+            return insertClip(clip, source.media, source.range, source.clock(), track, writePosition);
         };
         hooks.hashTrack = [&](const Uuid& id) { trackSignature.add(id); };
         hooks.hashInteger = [&](std::int64_t v) { trackSignature.add(v); };

@@ -28,10 +28,15 @@ int piecesFor(double timelineLength) {
 // pieces already placed are taken away again. Only for a clip with a ramp, placed after the write
 // position.
 bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                      av::CompositionTrack& track, MediaTime& writePosition) {
-    const MediaTime start = mediaTime(clip.start);
+                      double clockStart, av::CompositionTrack& track, MediaTime& writePosition) {
     const SpeedRamp& r = *clip.ramp;
-    const double lo = std::max(clip.sourceStart, sourceRange.start);
+    // The file's second at the clip's start, and this track's first second from there: a track that
+    // starts later than its file begins that much later into the clip.
+    const double first = std::max(clip.sourceStart, clockStart);
+    const double lo = std::max(first, sourceRange.start);
+    const MediaTime begin =
+        lo > first ? mediaTime(clip.start + clip.timelineSpan(clip.sourceStart, lo) - clip.timelineSpan(clip.sourceStart, first))
+                   : mediaTime(clip.start);
     const double reached = r.sourceAdvance(clip.sourceStart, clip.duration, clip.speed);
     const double hi = std::min(reached, sourceRange.end());
     if (hi <= lo) return false;
@@ -48,7 +53,7 @@ bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, con
 
     // All or nothing: a failure part-way puts the track back as it was.
     const av::CompositionTrack before = track;
-    MediaTime cursor = start;
+    MediaTime cursor = begin;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const double a = points[i], b = points[i + 1];
         if (b - a <= 1e-6) continue;
@@ -62,7 +67,7 @@ bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, con
         if (!(piece.duration == pieceEnd - cursor)) track.scaleTimeRange({cursor, piece.duration}, pieceEnd - cursor);
         cursor = pieceEnd;
     }
-    if (!(start < cursor)) return false;
+    if (!(begin < cursor)) return false;
     writePosition = cursor;
     return true;
 }
@@ -70,16 +75,22 @@ bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, con
 }  // namespace
 
 bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                av::CompositionTrack& track, MediaTime& writePosition) {
+                double clockStart, av::CompositionTrack& track, MediaTime& writePosition) {
     const MediaTime start = mediaTime(clip.start);
     const MediaTime end = mediaTime(clip.start + clip.duration);
     if (start < writePosition || !(start < end)) return false;
     const MediaTime rangeStart = mediaTime(sourceRange.start);
     const MediaTime rangeEnd = mediaTime(sourceRange.end());
+    // The file's second at the clip's start; this track has media from s0 on, `lead` later.
+    const MediaTime first = std::max(mediaTime(clip.sourceStart), mediaTime(clockStart));
+    const MediaTime s0 = std::max(first, rangeStart);
+    const MediaTime lead = s0 - first;
 
     if (clip.isFreeze()) {
+        // No picture yet at the frozen second: the clip stays empty.
+        if (lead.value > 0) return false;
         const MediaTime oneFrame{1, 60};
-        MediaTime at = std::max(mediaTime(clip.sourceStart), rangeStart);
+        MediaTime at = s0;
         if (rangeEnd < at + oneFrame) at = rangeEnd - oneFrame;
         if (at < rangeStart) return false;
         if (!track.insertTimeRange({at, oneFrame}, source, start)) return false;
@@ -88,12 +99,18 @@ bool insertClip(const Clip& clip, const av::CompositionSource& source, const av:
         return true;
     }
 
-    if (clip.hasRamp()) return insertRampedClip(clip, source, sourceRange, track, writePosition);
+    if (clip.hasRamp()) return insertRampedClip(clip, source, sourceRange, clockStart, track, writePosition);
 
-    const MediaTime s0 = std::max(mediaTime(clip.sourceStart), rangeStart);
-    MediaTime timeline = end - start;
     const bool unitSpeed = std::abs(clip.speed - 1) < 1e-9;
-    MediaTime sourceLength = unitSpeed ? timeline : mediaTime(clip.duration * clip.speed);
+    // Where this track's media begins on the timeline: the clip's start, or later by its lead played
+    // at the clip's speed.
+    const MediaTime at =
+        unitSpeed || lead.value == 0
+            ? start + lead
+            : start + ticks(std::llround(static_cast<double>(valueOf(lead)) * (1 / clip.speed)));
+    if (!(at < end)) return false;
+    MediaTime timeline = end - at;
+    MediaTime sourceLength = unitSpeed ? timeline : mediaTime(clip.duration * clip.speed) - lead;
     const MediaTime available = rangeEnd - s0;
     if (available.value <= 0) return false;
     if (available < sourceLength) {
@@ -106,9 +123,9 @@ bool insertClip(const Clip& clip, const av::CompositionSource& source, const av:
         }
     }
     if (sourceLength.value <= 0 || timeline.value <= 0) return false;
-    if (!track.insertTimeRange({s0, sourceLength}, source, start)) return false;
-    if (!(sourceLength == timeline)) track.scaleTimeRange({start, sourceLength}, timeline);
-    writePosition = start + timeline;
+    if (!track.insertTimeRange({s0, sourceLength}, source, at)) return false;
+    if (!(sourceLength == timeline)) track.scaleTimeRange({at, sourceLength}, timeline);
+    writePosition = at + timeline;
     return true;
 }
 

@@ -14,6 +14,13 @@ namespace lumivane {
 // so clips that would overlap on one track are refused. The source range is the stretch of media the
 // file offers on that track (seconds, the file's own time).
 //
+// A file's tracks keep one clock (MediaRuntime::clockStart): the clip's start shows the file's second
+// max(source start, clock start), on every track alike. A track whose media begins later than that
+// (pictures starting half a second after the sound) is placed that much later into the clip, played at
+// the clip's speed, and leaves the clip empty before it; so a second of the pictures and the same
+// second of the sound land together. Given its own start as the clock start, a track plays from the
+// clip's start.
+//
 //   timeline   |--clip A--|      |--clip B (speed 2)--|
 //   track       [A's media]      [B's media, played in half the time]
 //                         ^ write position after A            ^ after B
@@ -25,7 +32,8 @@ namespace lumivane {
 // section (4 to 90 per section), single pieces for the steady stretches. True when media was placed;
 // the write position then stands at the end of the placed media. False changes nothing (a ramp whose
 // placing fails part-way has its pieces taken away again).
+// A freeze frame of a second the track has no media for yet stays empty.
 bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                av::CompositionTrack& track, av::MediaTime& writePosition);
+                double clockStart, av::CompositionTrack& track, av::MediaTime& writePosition);
 
 }  // namespace lumivane

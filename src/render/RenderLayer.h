@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -27,12 +28,29 @@ inline double clamped(double lo, double hi, double x) { return std::min(hi, std:
 // step at its start.
 double edgeProgress(const TransitionEdge& edge, double t);
 
+// Whether the source second shows a picture of a track whose pictures begin at pictureStart on its
+// file's clock (MediaRuntime::pictureStart): going forward from that second on; played backwards, where
+// each second shows the last picture before it, only after it.
+inline bool showsPicture(double second, double pictureStart, bool backwards) {
+    return backwards ? second > pictureStart + 1e-6 : second >= pictureStart - 1e-6;
+}
+
 // Where the scrub path finds a quick proxy picture for a layer: the asset's scrub frames at the source
 // time its clock gives, taken from the end when the clip plays reversed.
 struct ScrubSource {
     Uuid asset;
     SourceClock clock;
     std::optional<double> reversedLength;
+    double pictureStart = -std::numeric_limits<double>::infinity();  // MediaRuntime::pictureStart
+
+    // The source second of the proxy picture at timeline second t; none where the file has no picture
+    // yet (its pictures start after its sound).
+    std::optional<double> sourceTime(double t) const {
+        double s = clock.sourceTime(t);
+        if (reversedLength) s = *reversedLength - s;
+        if (!showsPicture(s, pictureStart, reversedLength.has_value())) return std::nullopt;
+        return s;
+    }
 
     friend bool operator==(const ScrubSource&, const ScrubSource&) = default;
 };
@@ -65,13 +83,15 @@ struct LayerTitle {
     QFont font;
 };
 // The source played backwards: the picture at length − the clock's source time, from the asset's
-// reversed frames, at most `limit` pixels wide or high.
+// reversed frames, at most `limit` pixels wide or high; none at or before pictureStart (a file whose
+// pictures start after its sound has none there).
 struct LayerReversed {
     std::shared_ptr<ReverseFrames> frames;
     ImageOrientation orientation = ImageOrientation::up;
     std::int64_t limit = 0;
     SourceClock clock;
     double length = 0;
+    double pictureStart = -std::numeric_limits<double>::infinity();
 };
 
 // Everything the compositor needs to draw one clip at any time. Made once per build, never changed;

@@ -170,9 +170,14 @@ void TimelineAudio::placeSorted(const Project& project, const Track& track, cons
                 hooks.hashInteger(-1);
                 continue;
             }
-            clip = shiftedForReversedSound(*original, reversed->range.duration - asset->duration);
+            // The reversed file's second y is the file's second (sound start + its length − y), and the
+            // picture shows (asset length − x) at source second x: the shift lines them up, and the
+            // clock starts where the picture's does when the sound ends before the pictures.
+            const double shift = reversed->range.duration - asset->duration + forward->range.start;
+            clip = shiftedForReversedSound(*original, shift);
             hooks.hashInteger(-2);
             source = *reversed;
+            source.clockStart = std::min(shift, reversed->range.start);
         }
 
         if (!state.track) {

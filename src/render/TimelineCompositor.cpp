@@ -318,9 +318,9 @@ Result<av::VideoFrame> TimelineCompositor::compose(const av::CompositionRequest&
                             }
                             if (const auto* reversed = std::get_if<RenderLayer::Reversed>(&layer.source)) {
                                 if (!reversed->frames) return std::nullopt;
-                                return reversed->frames->frame(reversed->limit,
-                                                               reversed->length - reversed->clock.sourceTime(tau),
-                                                               {request.live, request.abandoned});
+                                const double second = reversed->length - reversed->clock.sourceTime(tau);
+                                if (!showsPicture(second, reversed->pictureStart, true)) return std::nullopt;
+                                return reversed->frames->frame(reversed->limit, second, {request.live, request.abandoned});
                             }
                             return std::nullopt;
                         }, request.abandoned, request.live);

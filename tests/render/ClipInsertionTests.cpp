@@ -37,10 +37,10 @@ TEST(ClipInsertion, WritePositionRefusesOverlapAndAcceptsTouching) {
     av::CompositionTrack track(1, av::TrackType::video);
     MediaTime write = MediaTime::fromSeconds(2);
     // 1/60000 s before the write position is refused and changes nothing.
-    EXPECT_FALSE(insertClip(clipAt(2 - 1.0 / 60000, 1), sourceOf(10), {0, 10}, track, write));
+    EXPECT_FALSE(insertClip(clipAt(2 - 1.0 / 60000, 1), sourceOf(10), {0, 10}, 0, track, write));
     EXPECT_TRUE(track.segments().empty());
     EXPECT_EQ(write, MediaTime::fromSeconds(2));
-    EXPECT_TRUE(insertClip(clipAt(2, 1, 3), sourceOf(10), {0, 10}, track, write));
+    EXPECT_TRUE(insertClip(clipAt(2, 1, 3), sourceOf(10), {0, 10}, 0, track, write));
     ASSERT_EQ(track.segments().size(), 1u);
     EXPECT_EQ(track.segments()[0].target.start, MediaTime::fromSeconds(2));
     EXPECT_EQ(track.segments()[0].source.start, MediaTime::fromSeconds(3));
@@ -65,7 +65,7 @@ TEST(ClipInsertion, ConstantSpeedScalesAndShortensToTheMedia) {
         SCOPED_TRACE(c.name);
         av::CompositionTrack track(1, av::TrackType::video);
         MediaTime write;
-        ASSERT_TRUE(insertClip(c.clip, sourceOf(c.media), {0, c.media}, track, write));
+        ASSERT_TRUE(insertClip(c.clip, sourceOf(c.media), {0, c.media}, 0, track, write));
         ASSERT_EQ(track.segments().size(), 1u);
         const auto& s = track.segments()[0];
         EXPECT_EQ(s.source.duration, MediaTime::fromSeconds(c.sourceLength));
@@ -74,7 +74,7 @@ TEST(ClipInsertion, ConstantSpeedScalesAndShortensToTheMedia) {
     }
     av::CompositionTrack track(1, av::TrackType::video);
     MediaTime write;
-    EXPECT_FALSE(insertClip(clipAt(0, 1, 10), sourceOf(10), {0, 10}, track, write)) << "no media left";
+    EXPECT_FALSE(insertClip(clipAt(0, 1, 10), sourceOf(10), {0, 10}, 0, track, write)) << "no media left";
 }
 
 TEST(ClipInsertion, FreezeFrameStretchesOneFrameAndHoldsTheLastOne) {
@@ -82,7 +82,7 @@ TEST(ClipInsertion, FreezeFrameStretchesOneFrameAndHoldsTheLastOne) {
     MediaTime write;
     Clip freeze = clipAt(1, 2, 50);
     freeze.freeze = true;
-    ASSERT_TRUE(insertClip(freeze, sourceOf(10), {0, 10}, track, write));
+    ASSERT_TRUE(insertClip(freeze, sourceOf(10), {0, 10}, 0, track, write));
     ASSERT_EQ(track.segments().size(), 1u);
     const auto& s = track.segments()[0];
     EXPECT_EQ(s.source.start, (MediaTime::fromSeconds(10) - MediaTime{1, 60}));
@@ -93,7 +93,7 @@ TEST(ClipInsertion, FreezeFrameStretchesOneFrameAndHoldsTheLastOne) {
 
     av::CompositionTrack other(2, av::TrackType::video);
     MediaTime w2;
-    EXPECT_FALSE(insertClip(freeze, sourceOf(0.01), {0, 0.01}, other, w2)) << "shorter than a frame";
+    EXPECT_FALSE(insertClip(freeze, sourceOf(0.01), {0, 0.01}, 0, other, w2)) << "shorter than a frame";
 }
 
 TEST(ClipInsertion, RampSectionsBecomeShortLinearPieces) {
@@ -107,7 +107,7 @@ TEST(ClipInsertion, RampSectionsBecomeShortLinearPieces) {
         clip.ramp = SpeedRamp{0, c.sectionSeconds, 100, 100, 1, 1};
         av::CompositionTrack track(1, av::TrackType::video);
         MediaTime write;
-        ASSERT_TRUE(insertClip(clip, sourceOf(100), {0, 100}, track, write));
+        ASSERT_TRUE(insertClip(clip, sourceOf(100), {0, 100}, 0, track, write));
         EXPECT_EQ(track.segments().size(), c.pieces + 1);
         EXPECT_EQ(write, MediaTime::fromSeconds(c.sectionSeconds + 1));
         // The pieces tile the clip without gaps.
@@ -122,12 +122,82 @@ TEST(ClipInsertion, RampedInsertionThatFailsPartWayLeavesNothingBehind) {
     clip.ramp = SpeedRamp{2, 4, 6, 8, 0.5, 2};
     av::CompositionTrack track(1, av::TrackType::video);
     MediaTime write;
-    ASSERT_TRUE(insertClip(clipAt(0, 1), sourceOf(5), {0, 5}, track, write));
+    ASSERT_TRUE(insertClip(clipAt(0, 1), sourceOf(5), {0, 5}, 0, track, write));
     const auto before = track.segments().size();
     clip.start = 1;
-    EXPECT_FALSE(insertClip(clip, sourceOf(5), {0, 20}, track, write));
+    EXPECT_FALSE(insertClip(clip, sourceOf(5), {0, 20}, 0, track, write));
     EXPECT_EQ(track.segments().size(), before);
     EXPECT_EQ(write, MediaTime::fromSeconds(1));
+}
+
+// A source track whose media lies in `range` of its file's time.
+av::CompositionSource sourceWithin(av::TimeRange range) {
+    av::CompositionSource source = sourceOf(range.end());
+    source.track.range = range;
+    return source;
+}
+
+TEST(ClipInsertion, TracksOfOneFileKeepTheFileClock) {
+    struct Case {
+        const char* name;
+        Clip clip;
+        av::TimeRange range;  // of this track in the file
+        double clockStart;    // the file's earliest track start
+        double at, from, length;  // where its media lands, the source second there, its timeline length
+    };
+    Clip frozen = clipAt(1, 2, 0.6);
+    frozen.freeze = true;
+    const Case cases[] = {
+        {"pictures half a second after the sound", clipAt(1, 2.5), {0.5, 2}, 0, 1.5, 0.5, 2},
+        {"trimmed into the empty start", clipAt(1, 2.3, 0.2), {0.5, 2}, 0, 1.3, 0.5, 2},
+        {"trimmed past the late start", clipAt(1, 1, 1), {0.5, 2}, 0, 1, 1, 1},
+        {"the late start played at speed 2", clipAt(0, 2, 0, 2), {0.5, 4}, 0, 0.25, 0.5, 1.75},
+        {"both tracks starting at 1.4 s", clipAt(0, 2), {1.4, 3}, 1.4, 0, 1.4, 2},
+        {"a freeze frame after the late start", frozen, {0.5, 2}, 0, 1, 0.6, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        av::CompositionTrack track(1, av::TrackType::video);
+        MediaTime write;
+        ASSERT_TRUE(insertClip(c.clip, sourceWithin(c.range), c.range, c.clockStart, track, write));
+        ASSERT_EQ(track.segments().size(), 1u);
+        const auto& s = track.segments()[0];
+        EXPECT_EQ(s.target.start, MediaTime::fromSeconds(c.at));
+        EXPECT_EQ(s.source.start, MediaTime::fromSeconds(c.from));
+        EXPECT_EQ(s.target.duration, MediaTime::fromSeconds(c.length));
+        EXPECT_EQ(write, MediaTime::fromSeconds(c.at + c.length));
+    }
+
+    // A track with nothing yet at the clip's source second leaves that part empty: a freeze frame of
+    // that second shows nothing, and a clip over before the track begins places nothing.
+    Clip early = frozen;
+    early.sourceStart = 0.2;
+    av::CompositionTrack track(1, av::TrackType::video);
+    MediaTime write;
+    EXPECT_FALSE(insertClip(early, sourceWithin({0.5, 2}), {0.5, 2}, 0, track, write)) << "a freeze before the pictures";
+    EXPECT_FALSE(insertClip(clipAt(0, 2), sourceWithin({2.5, 2}), {2.5, 2}, 0, track, write)) << "over before they begin";
+    EXPECT_TRUE(track.segments().empty());
+}
+
+TEST(ClipInsertion, RampedTracksOfOneFileKeepTheFileClock) {
+    // Speed 1 up to a ramp between 2 s and 3 s of the source: the sound from 0 s, the pictures from
+    // 0.5 s of the file. The pictures begin 0.5 s into the clip and every later piece ends where the
+    // sound's does.
+    Clip clip = clipAt(1, 4);
+    clip.ramp = SpeedRamp{2, 3, 100, 100, 1, 2};
+    av::CompositionTrack sound(1, av::TrackType::video), pictures(2, av::TrackType::video);
+    MediaTime soundWrite, pictureWrite;
+    ASSERT_TRUE(insertClip(clip, sourceWithin({0, 10}), {0, 10}, 0, sound, soundWrite));
+    ASSERT_TRUE(insertClip(clip, sourceWithin({0.5, 9.5}), {0.5, 9.5}, 0, pictures, pictureWrite));
+    ASSERT_EQ(sound.segments().size(), pictures.segments().size());
+    EXPECT_EQ(pictures.segments()[0].target.start, MediaTime::fromSeconds(1.5));
+    EXPECT_EQ(pictures.segments()[0].source.start, MediaTime::fromSeconds(0.5));
+    EXPECT_EQ(pictures.segments()[0].target.end(), sound.segments()[0].target.end());
+    for (std::size_t i = 1; i < sound.segments().size(); ++i) {
+        EXPECT_EQ(pictures.segments()[i].target, sound.segments()[i].target);
+        EXPECT_EQ(pictures.segments()[i].source, sound.segments()[i].source);
+    }
+    EXPECT_EQ(pictureWrite, soundWrite);
 }
 
 TEST(CompositionTrack, InsertingInsideMovesLaterMediaAndScalingStretchesIt) {
