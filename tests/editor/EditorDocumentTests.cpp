@@ -536,6 +536,23 @@ TEST_F(EditorDocumentTest, ARunStartedWithOpenLeavesSessionAndRecentsAlone) {
     EXPECT_TRUE(editor->recentProjects().empty());
 }
 
+// A run started with "--open" keeps nothing in the person's recovery file, so untitled work of its own is
+// not kept by quitting either: the person is asked, and the file of their own sessions stays as it was.
+TEST_F(EditorDocumentTest, ARunStartedWithOpenAsksBeforeItsUntitledWorkGoes) {
+    ASSERT_TRUE(writeProjectFile(EditorModel::recoveryURL(), projectWithClip(7), SavedDocument::Style::compact).ok());
+    prefs->set("lastSession", "untitled");
+    const std::string kept = contentsOf(recoveryFile());
+    auto editor = editedEditor(projectWithClip(), {"lumivane", "--open", "/x.lumi"});
+    editor->autosaveTick();
+    dialogs->responses = {LumivaneAlert::secondButtonReturn};  // Cancel
+    EXPECT_FALSE(editor->canClose(true));
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "Save changes to \u201CUntitled\u201D?");
+    EXPECT_EQ(contentsOf(recoveryFile()), kept);
+    EXPECT_EQ(prefs->stringValue("lastSession"), "untitled");
+    EXPECT_FALSE(prefs->contains("recoveryFor"));
+}
+
 TEST_F(EditorDocumentTest, NewDocumentDropsTheRecoveryFileAndSession) {
     auto editor = editedEditor(projectWithClip());
     editor->autosaveTick();
