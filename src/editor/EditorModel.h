@@ -177,8 +177,9 @@ public:
     const std::optional<Project>& lastRecovered() const { return lastRecovered_; }
     // The autosave timer; none under "--selftest".
     const QTimer* autosaveTimer() const { return autosaveTimer_; }
-    // While a scripted run's switch chain runs, autosave keeps changes in the recovery file only and
-    // never writes the opened document; the launch routine sets it for the length of the chain.
+    // While a scripted run's switch chain runs, autosave never writes the opened document and its
+    // changes are let go with the run (a run started with "--open" never touches the person's recovery
+    // file); the launch routine sets it for the length of the chain.
     bool scriptedRun() const { return scriptedRun_; }
     void setScriptedRun(bool value) { scriptedRun_ = value; }
 
@@ -818,6 +819,8 @@ private:
     enum class RecoveryAge { any, notOlderThanFile };
     bool restoreRecoveryOf(const Path& file, RecoveryAge age);
     bool recoveryBelongsHere() const;
+    // False in a run started with "--open": the recovery file and its preferences are the person's.
+    bool usesRecoveryFile() const;
     void removeRecoveryFile();
     void setLastSession(const std::string& value);
     void removeLastSession();

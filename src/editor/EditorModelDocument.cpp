@@ -4,6 +4,11 @@
 // One recovery file serves the program. "lastSession" says what to bring back at launch ("untitled" or
 // a document's path) and "recoveryFor" names the document whose unsaved changes the file holds (absent
 // for an untitled document).
+//
+// A run started with "--open" (a scripted run) finds all three as the person's own sessions left them,
+// and leaves them so: it never writes, replaces or removes the recovery file, "recoveryFor" or
+// "lastSession". What it would keep in the recovery file stays in memory (lastRecovered) and goes with
+// the run.
 #include <QDir>
 #include <QStandardPaths>
 
@@ -77,10 +82,12 @@ bool EditorModel::canClose(bool quitting) {
     return askToSave();
 }
 
-// Whether the changes survive the document's closing: saved, or (untitled) in the recovery file.
+// Whether the changes survive the document's closing: saved, or (untitled) in the recovery file. A
+// scripted run's test edits are let go with it.
 bool EditorModel::changesAreKept() const {
     if (!isDirty_) return true;
-    if (fileURL_ && !scriptedRun_) return false;
+    if (scriptedRun_) return true;
+    if (fileURL_) return false;
     if (project_.clips.empty() && project_.assets.empty()) return true;
     return lastRecoveryWritten_ && lastRecovered_ && *lastRecovered_ == project_;
 }
@@ -137,8 +144,9 @@ MainTask<void> EditorModel::removeExportLeftoversIn(std::vector<Path> folders) {
 void EditorModel::newDocument() {
     if (!canClose(false)) return;
     load(Project(), std::nullopt, false);
+    if (!usesRecoveryFile()) return;
     removeRecoveryFile();
-    if (!hasArgument("--open")) removeLastSession();
+    removeLastSession();
 }
 
 void EditorModel::showOpenPanel() {
@@ -227,7 +235,7 @@ Result<void> EditorModel::writeDocument(const Path& url, bool report) {
         return makeError(written.error().kind, std::move(message));
     }
     // The recovery file may hold another document's unsaved changes; those stay.
-    if (recoveryBelongsHere()) {
+    if (usesRecoveryFile() && recoveryBelongsHere()) {
         removeRecoveryFile();
         preferences_->remove(PreferenceKeys::recoveryFor);
     }
@@ -273,9 +281,9 @@ void EditorModel::autosaveNow(bool retryNow) {
         return;
     }
     if (!fileURL_ && project_.clips.empty() && project_.assets.empty()) {
+        if (!usesRecoveryFile()) return;
         removeRecoveryFile();
-        if (preferences_->stringValue(PreferenceKeys::lastSession) == untitledSession && !hasArgument("--open"))
-            removeLastSession();
+        if (preferences_->stringValue(PreferenceKeys::lastSession) == untitledSession) removeLastSession();
         return;
     }
     if (!isDirty_) return;
@@ -285,6 +293,11 @@ void EditorModel::autosaveNow(bool retryNow) {
 // Writes the open project to the recovery file unless it holds it already; true when it does.
 bool EditorModel::writeRecovery() {
     if (lastRecovered_ && *lastRecovered_ == project_) return lastRecoveryWritten_;
+    if (!usesRecoveryFile()) {
+        lastRecovered_ = project_;
+        lastRecoveryWritten_ = false;
+        return false;
+    }
     const Result<void> written = writeProjectFile(recoveryURL(), project_, SavedDocument::Style::compact);
     // A project that can't be encoded is tried again on the next tick; a failed write is not retried
     // until the project changes again.
@@ -293,13 +306,15 @@ bool EditorModel::writeRecovery() {
     lastRecovered_ = project_;
     if (!fileURL_) {
         preferences_->remove(PreferenceKeys::recoveryFor);
-        if (!hasArgument("--open")) setLastSession(untitledSession);
+        setLastSession(untitledSession);
     } else {
         preferences_->set(PreferenceKeys::recoveryFor, fileURL_->string());
-        if (!hasArgument("--open")) setLastSession(fileURL_->string());
+        setLastSession(fileURL_->string());
     }
     return lastRecoveryWritten_;
 }
+
+bool EditorModel::usesRecoveryFile() const { return !hasArgument("--open"); }
 
 // Whether the recovery file holds this document's changes: the untitled document's when no document
 // claims it, or those of the document that "recoveryFor" names.
@@ -362,13 +377,14 @@ void EditorModel::setLastSession(const std::string& value) { preferences_->set(P
 void EditorModel::removeLastSession() { preferences_->remove(PreferenceKeys::lastSession); }
 
 void EditorModel::clearRecovery() {
-    removeRecoveryFile();
-    preferences_->remove(PreferenceKeys::recoveryFor);
+    if (usesRecoveryFile()) {
+        removeRecoveryFile();
+        preferences_->remove(PreferenceKeys::recoveryFor);
+    }
     lastRecovered_.reset();
     lastRecoveryWritten_ = false;
     setIsDirty(false);
-    if (!fileURL_ && preferences_->stringValue(PreferenceKeys::lastSession) == untitledSession &&
-        !hasArgument("--open"))
+    if (usesRecoveryFile() && !fileURL_ && preferences_->stringValue(PreferenceKeys::lastSession) == untitledSession)
         removeLastSession();
 }
 

@@ -191,9 +191,9 @@ TEST_F(EditorDocumentTest, ChangesKeptInTheRecoveryFileComeBackWhenTheDocumentIs
         ASSERT_TRUE(fs::exists(recoveryFile()));
         EXPECT_EQ(prefs->stringValue("recoveryFor"), document.string());
     }  // killed: no quit, no save
-    putFile(document.parent_path() / ".Doc.lumi.k1Ll3d", "half a save");  // what the killed save left
-    fs::last_write_time(document.parent_path() / ".Doc.lumi.k1Ll3d",
-                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    const fs::path halfSave = document.parent_path() / ".Doc.lumi.k1Ll3d.lumivane-tmp";  // what the killed save left
+    putFile(halfSave, "half a save");
+    fs::last_write_time(halfSave, fs::file_time_type::clock::now() - std::chrono::minutes(5));
 
     struct Route {
         const char* name;
@@ -214,7 +214,7 @@ TEST_F(EditorDocumentTest, ChangesKeptInTheRecoveryFileComeBackWhenTheDocumentIs
         EXPECT_EQ(reopened->project().clips[0].gainDB, -3);
         EXPECT_TRUE(reopened->isDirty());
         EXPECT_TRUE(fs::exists(recoveryFile()));
-        EXPECT_FALSE(fs::exists(document.parent_path() / ".Doc.lumi.k1Ll3d"));
+        EXPECT_FALSE(fs::exists(halfSave));
     }
 
     // Space again: the first autosave saves the recovered change, and only then the recovery file goes.
@@ -225,6 +225,30 @@ TEST_F(EditorDocumentTest, ChangesKeptInTheRecoveryFileComeBackWhenTheDocumentIs
     EXPECT_FALSE(reopened->isDirty());
     EXPECT_EQ(readProjectFile(document).value().clips[0].gainDB, -3);
     EXPECT_FALSE(fs::exists(recoveryFile()));
+}
+
+// Hidden files of the person's own beside the document, however old and whatever their name looks like,
+// are theirs: opening the document, saving it and autosaving it leave them.
+TEST_F(EditorDocumentTest, APersonsHiddenFilesBesideTheDocumentOutliveOpensAndSaves) {
+    const fs::path document = home / "Films" / "Film.lumi";
+    fs::create_directories(document.parent_path());
+    ASSERT_TRUE(writeProjectFile(document, projectWithClip(), SavedDocument::Style::document).ok());
+    const std::vector<fs::path> own{document.parent_path() / ".Film.lumi.backup",
+                                    document.parent_path() / ".Film.lumi.abc123"};
+    for (const fs::path& file : own) {
+        putFile(file, "mine");
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+    auto editor = makeEditor();
+    editor->open(document);
+    editor->commit([](Project& p) { p.clips.edit(0).gainDB = -2; });
+    editor->save();
+    editor->commit([](Project& p) { p.clips.edit(0).gainDB = -4; });
+    wallSeconds += 3;
+    editor->autosaveTick();
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(readProjectFile(document).value().clips[0].gainDB, -4);
+    for (const fs::path& file : own) EXPECT_EQ(contentsOf(file), "mine") << file;
 }
 
 // What an export of a killed run left in the folders this project exports to (its export folder, the
@@ -510,6 +534,23 @@ TEST_F(EditorDocumentTest, ARunStartedWithOpenLeavesSessionAndRecentsAlone) {
     EXPECT_FALSE(editor->isDirty());
     EXPECT_FALSE(prefs->contains("lastSession"));
     EXPECT_TRUE(editor->recentProjects().empty());
+}
+
+// A run started with "--open" keeps nothing in the person's recovery file, so untitled work of its own is
+// not kept by quitting either: the person is asked, and the file of their own sessions stays as it was.
+TEST_F(EditorDocumentTest, ARunStartedWithOpenAsksBeforeItsUntitledWorkGoes) {
+    ASSERT_TRUE(writeProjectFile(EditorModel::recoveryURL(), projectWithClip(7), SavedDocument::Style::compact).ok());
+    prefs->set("lastSession", "untitled");
+    const std::string kept = contentsOf(recoveryFile());
+    auto editor = editedEditor(projectWithClip(), {"lumivane", "--open", "/x.lumi"});
+    editor->autosaveTick();
+    dialogs->responses = {LumivaneAlert::secondButtonReturn};  // Cancel
+    EXPECT_FALSE(editor->canClose(true));
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "Save changes to \u201CUntitled\u201D?");
+    EXPECT_EQ(contentsOf(recoveryFile()), kept);
+    EXPECT_EQ(prefs->stringValue("lastSession"), "untitled");
+    EXPECT_FALSE(prefs->contains("recoveryFor"));
 }
 
 TEST_F(EditorDocumentTest, NewDocumentDropsTheRecoveryFileAndSession) {

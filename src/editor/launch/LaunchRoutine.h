@@ -42,11 +42,12 @@ class Transcripts;
 // passed over at once. The places that other parts of the program provide (LaunchHooks) are passed
 // over while they are empty.
 //
-// While the chain runs the editor is in its scripted-run state: autosave keeps changes in the recovery
-// file and never writes the "--open" file (Save still does). Checks go on editing after the chain has
-// ended (an import's check, a hand-off, an assistant's run), so when any check's switch is on the command
-// line the state lasts for the rest of the process; with "--open" alone (or with "--play") the program is
-// an ordinary session again once the chain has ended.
+// While the chain runs the editor is in its scripted-run state: autosave never writes the "--open" file
+// (Save still does), and the changes are let go with the run. A run started with "--open" never touches
+// the person's recovery file, "recoveryFor" or "lastSession". Checks go on editing after the chain has
+// ended (an import's check, a hand-off, an assistant's run), so when any check's switch is on the
+// command line the state lasts for the rest of the process; with "--open" alone (or with "--play") the
+// program is an ordinary session again once the chain has ended.
 //
 // Waits are timer steps on the main thread (precise timers), never nested event loops: the interface,
 // playback and the tool server go on meanwhile, and quitting during a wait simply drops the routine.

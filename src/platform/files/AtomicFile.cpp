@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -12,13 +13,13 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/files/LeftoverFiles.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/TestHook.h"
 
 namespace lumivane {
 
@@ -29,22 +30,20 @@ namespace {
 // Small writes are gathered up to this size before they go to the system.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// Leaves room in a 255-byte file name for the dot and the ".XXXXXX" suffix.
+// The end of a temporary file's name: no one else names files so, and no folder scan takes it for media.
+constexpr std::string_view kTempSuffix = ".lumivane-tmp";
+
+// Leaves room in a 255-byte file name for the dot, the ".XXXXXX" that mkostemps fills in and the suffix.
 constexpr std::size_t kMaxTempStem = 200;
 
-std::mutex& faultMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-WriteFault& writeFault() {
-    static WriteFault fault;
+TestHook<WriteFault>& writeFault() {
+    static TestHook<WriteFault> fault;
     return fault;
 }
 
 int injectedFault(const fs::path& target) {
-    std::lock_guard<std::mutex> hold(faultMutex());
-    return writeFault() ? writeFault()(target) : 0;
+    const WriteFault fault = writeFault().get();
+    return fault ? fault(target) : 0;
 }
 
 // The process's file-creation mask, read without changing it (umask() both sets and reads, which
@@ -58,13 +57,15 @@ mode_t currentUmask() {
 }
 
 // Whether `entry` is a temporary file name of ours for a target whose name starts with `stem`: the
-// dot, the stem, a dot and the six letters or digits that mkostemp chose.
+// dot, the stem, a dot, the six letters or digits that mkostemps chose and our suffix. A person's own
+// hidden files beside the target (".Film.lumi.backup", ".Film.lumi.abc123") never have that suffix.
 bool isTemporaryName(std::string_view entry, const std::string& stem) {
     const std::string prefix = "." + stem + ".";
-    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
-    return true;
+    if (entry.size() != prefix.size() + 6 + kTempSuffix.size() || !entry.starts_with(prefix) ||
+        !entry.ends_with(kTempSuffix))
+        return false;
+    const std::string_view chosen = entry.substr(prefix.size(), 6);
+    return std::all_of(chosen.begin(), chosen.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 // Removes what killed writes to this target left behind (see the header). A writer makes its file before
@@ -140,10 +141,7 @@ void removeStaleTemporaryFiles(const fs::path& target) {
     removeStaleTemporaries(folderOf(target), name.substr(0, kMaxTempStem));
 }
 
-void setWriteFault(WriteFault fault) {
-    std::lock_guard<std::mutex> hold(faultMutex());
-    writeFault() = std::move(fault);
-}
+void setWriteFault(WriteFault fault) { writeFault().set(std::move(fault)); }
 
 Result<void> writeFileAtomically(const fs::path& target, std::string_view bytes, FileAccess access) {
     auto writer = AtomicFileWriter::open(target, access);
@@ -175,10 +173,10 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const fs::path& target, FileAcce
     const fs::path folder = folderOf(target);
     const std::string stem = name.substr(0, kMaxTempStem);
     removeStaleTemporaries(folder, stem);
-    const std::string pattern = (folder / ("." + stem + ".XXXXXX")).string();
+    const std::string pattern = (folder / ("." + stem + ".XXXXXX" + std::string(kTempSuffix))).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(buffer.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
     if (fd < 0)
         return writeError(target, errno);
     // Held until the file is finished or removed: it tells other writers that this one is alive.

@@ -14,15 +14,16 @@ namespace lumivane {
 // Every file the program writes goes through here, so that a crash or a full disk never leaves a
 // half-written file in place of a good one.
 //
-// The bytes go to a hidden temporary file beside the target (".<name>.XXXXXX", readable by the owner
-// only while it is written), which is flushed to disk and then renamed over the target; the folder is
-// then flushed too. On any failure the target is left as it was and the temporary file is removed. A
-// symbolic link at the target is replaced, not followed.
+// The bytes go to a hidden temporary file beside the target (".<name>.XXXXXX.lumivane-tmp", readable by
+// the owner only while it is written), which is flushed to disk and then renamed over the target; the
+// folder is then flushed too. On any failure the target is left as it was and the temporary file is
+// removed. A symbolic link at the target is replaced, not followed.
 //
 // While it is written, the temporary file carries an exclusive lock (flock) of its writer. A write that
 // was killed leaves its temporary file behind, unlocked; the next write to the same target removes those
 // of its own name that belong to this user, are not locked and have not been touched for a minute (a
-// writer takes its lock the moment it makes the file, so only a dead one leaves it unlocked).
+// writer takes its lock the moment it makes the file, so only a dead one leaves it unlocked). Only names
+// of that form go: a person's own ".<name>.backup" or ".<name>.abc123" beside the target stays.
 //
 // Error messages are plain sentences naming the file, e.g.
 // "Couldn't write “/x/y.lumi”: No space left on device."

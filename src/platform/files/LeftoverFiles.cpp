@@ -8,17 +8,22 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "model/Uuid.h"
+#include "platform/files/TestHook.h"
 
 namespace lumivane {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How often take() starts again when the file it opened lost its name before it was locked.
+constexpr int takeRounds = 8;
 
 Error writeError(const fs::path& path, const std::string& reason) {
     return makeError(ErrorKind::io, "Couldn't write \u201C" + path.string() + "\u201D: " + reason + ".");
@@ -44,24 +49,38 @@ bool removeIfStale(const fs::path& path, std::chrono::system_clock::time_point n
     return removed;
 }
 
-// Opens the file at `path`, made when it isn't there, and locks it unless another writer holds it.
-Result<int> openAndLock(const fs::path& path) {
+TestHook<WorkingFileOpened>& openedHook() {
+    static TestHook<WorkingFileOpened> hook;
+    return hook;
+}
+
+// Opens the file at `path`, made when it isn't there, and locks it unless another writer holds it. None
+// when, once the lock is ours, the name no longer leads to the file opened: a sweeper removed it between
+// the open and the lock (and the name may since have gone to a new file), so the caller starts again.
+Result<std::optional<int>> openAndLock(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return writeError(path, std::system_category().message(errno));
+    if (const WorkingFileOpened hook = openedHook().get()) hook(path);
     // A file system that keeps no locks can't tell live writers from dead ones; its files are then never
     // taken for leftovers either (see removeIfStale).
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(fd);
         return writeError(path, "another writer is writing it");
     }
-    return fd;
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+        named.st_dev != opened.st_dev) {
+        ::close(fd);
+        return std::optional<int>();
+    }
+    return std::optional<int>(fd);
 }
 
-}  // namespace
-
-Result<WorkingFileLock> WorkingFileLock::take(const fs::path& path) {
-    // Made and locked under a name of its own first, then given the working name (never over a file that
-    // has it): a file by that name is always either held by a live writer or left by a dead one.
+// Makes the file locked under a name of its own first, then gives it the working name (never over a file
+// that has it): a file by that name is always either held by a live writer or left by a dead one. None
+// when a file has the name already (a dead writer's or a live one's) or the file system can't rename
+// without replacing: the file by that name is then to be taken as it is.
+Result<std::optional<int>> makeAndName(const fs::path& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         fs::path fresh = path;
         fresh += "." + Uuid::random().string().substr(0, 8);
@@ -70,19 +89,31 @@ Result<WorkingFileLock> WorkingFileLock::take(const fs::path& path) {
         if (fd < 0) return writeError(path, std::system_category().message(errno));
         (void)::flock(fd, LOCK_EX | LOCK_NB);
         if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-            return WorkingFileLock(fd);
+            return std::optional<int>(fd);
         const int err = errno;
         ::unlink(fresh.c_str());
         ::close(fd);
-        // A file has the name already (a dead writer's or a live one's), or the file system can't rename
-        // without replacing: the file by that name is taken as it is.
         if (err != EEXIST && err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
             return writeError(path, std::system_category().message(err));
         break;
     }
-    auto opened = openAndLock(path);
-    if (!opened) return opened.error();
-    return WorkingFileLock(opened.value());
+    return std::optional<int>();
+}
+
+}  // namespace
+
+void setWorkingFileOpenedHook(WorkingFileOpened hook) { openedHook().set(std::move(hook)); }
+
+Result<WorkingFileLock> WorkingFileLock::take(const fs::path& path) {
+    for (int round = 0; round < takeRounds; ++round) {
+        auto made = makeAndName(path);
+        if (!made) return made.error();
+        if (*made) return WorkingFileLock(**made);
+        auto opened = openAndLock(path);
+        if (!opened) return opened.error();
+        if (*opened) return WorkingFileLock(**opened);
+    }
+    return writeError(path, "other programs keep removing it");
 }
 
 WorkingFileLock::~WorkingFileLock() { release(); }

@@ -21,8 +21,10 @@ namespace lumivane {
 class WorkingFileLock {
 public:
     // Makes the file when it isn't there, locked before it has its name, so that no one ever finds it
-    // there unlocked while its writer lives (a file already there is taken as it is). Fails with the
-    // system's reason when the file can't be made or opened, or when another writer holds it.
+    // there unlocked while its writer lives. A file already there is taken as it is, once its lock is
+    // ours and the name still leads to it (a sweeper may have removed it in between: then it starts
+    // again). Fails with the system's reason when the file can't be made or opened, or when another
+    // writer holds it.
     static Result<WorkingFileLock> take(const std::filesystem::path& path);
 
     WorkingFileLock() = default;
@@ -50,5 +52,10 @@ private:
 std::vector<std::filesystem::path> removeLeftoverFiles(const std::filesystem::path& folder,
                                                        const std::function<bool(std::string_view name)>& isWorkingName,
                                                        std::chrono::seconds untouchedFor);
+
+// For tests: called by take() when it takes up a file already at the working name, after opening it and
+// before locking it (with the working file's path). Set an empty function to end it. Any thread.
+using WorkingFileOpened = std::function<void(const std::filesystem::path& path)>;
+void setWorkingFileOpenedHook(WorkingFileOpened hook);
 
 }  // namespace lumivane

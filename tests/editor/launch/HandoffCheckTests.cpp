@@ -155,9 +155,8 @@ TEST_F(HandoffCheckTest, TheChecksEditsNeverReachTheOpenedFile) {
         editor->autosaveTick();
     }
     EXPECT_EQ(bytesOf(file), stored);
-    const auto recovered = readProjectFile(EditorModel::recoveryURL());
-    ASSERT_TRUE(recovered.ok());
-    EXPECT_EQ(recovered->clips.size(), 5u);  // the opened clip and the two copies of the movie
+    EXPECT_EQ(editor->project().clips.size(), 5u);  // the opened clip and the two copies of the movie
+    EXPECT_FALSE(fs::exists(EditorModel::recoveryURL())) << "the run's edits go with it";
 
     // Save still writes the document.
     editor->save();

@@ -190,10 +190,64 @@ TEST_F(LaunchRoutineTest, TheLoopCheckLoopsAShortRangeReportsAndEndsTheProcess) 
     // The scrub check after it never ran.
     EXPECT_FALSE(waitedFor(4));
 
-    // The test edit (the in/out range) is dirty; on the way out it goes to the recovery file only.
+    // The test edit (the in/out range) is dirty; on the way out it is let go: neither the document nor
+    // the recovery file gets it.
     editor->autosave();
     EXPECT_EQ(bytesOf(file), stored);
-    EXPECT_TRUE(fs::exists(EditorModel::recoveryURL()));
+    EXPECT_FALSE(fs::exists(EditorModel::recoveryURL()));
+}
+
+// The person's own work waits in the recovery file for the next launch: an untitled project, or a
+// document's unsaved changes. A scripted run of another project, whose switches edit it, autosaves,
+// starts a new document and quits, leaves that file and both preferences as it found them and never
+// writes the project it opened; the next launch brings the person's work back as it was.
+TEST_F(LaunchRoutineTest, AScriptedRunLeavesThePersonsRecoveryAndSessionAsItFoundThem) {
+    struct Kept {
+        const char* what;
+        std::optional<fs::path> document;  // none: an untitled session
+    };
+    for (const Kept& person : {Kept{"untitled work", std::nullopt}, Kept{"a document's changes", home / "Mine.lumi"}}) {
+        SCOPED_TRACE(person.what);
+        keepUntitledSession();
+        if (person.document) {
+            ASSERT_TRUE(writeProjectFile(*person.document, projectWithClip(4), SavedDocument::Style::document).ok());
+            prefs->set("lastSession", person.document->string());
+            prefs->set("recoveryFor", person.document->string());
+        }
+        const std::string recovery = bytesOf(EditorModel::recoveryURL());
+        const auto session = prefs->stringValue("lastSession");
+        const auto owner = prefs->stringValue("recoveryFor");
+        Project opened = projectWithClip(10);
+        const MediaAsset media = assetAt((home / "shot.mov").string());
+        opened.assets.push_back(media);
+        opened.clips.edit(0).assetID = media.id;
+        const auto file = home / "Scripted.lumi";
+        ASSERT_TRUE(writeProjectFile(file, opened, SavedDocument::Style::document).ok());
+        const std::string stored = bytesOf(file);
+        {
+            auto scripted = launch({"lumivane", "--open", file.string(), "--select-first", "--reverse-first"});
+            ASSERT_TRUE(untilLaunched(*scripted));
+            ASSERT_TRUE(scripted->project().clips[0].reversed.value_or(false));
+            wallSeconds += 3;
+            scripted->autosaveTick();
+            scripted->newDocument();
+            scripted->autosave();
+            scripted->commit([](Project& p) { p.clips.push_back(clipOn(p.videoTracks[0].id, 0, 1)); });
+            EXPECT_TRUE(scripted->canClose(true)) << "its test edits go without a question";
+            scripted->autosave();
+        }
+        EXPECT_EQ(bytesOf(EditorModel::recoveryURL()), recovery);
+        EXPECT_EQ(prefs->stringValue("lastSession"), session);
+        EXPECT_EQ(prefs->stringValue("recoveryFor"), owner);
+        EXPECT_EQ(bytesOf(file), stored);
+
+        auto next = launch({"lumivane"});
+        ASSERT_TRUE(untilLaunched(*next));
+        EXPECT_EQ(next->fileURL(), person.document);
+        ASSERT_EQ(next->project().clips.size(), 2u);
+        EXPECT_FALSE(next->project().clips[0].reversed.value_or(false));
+        EXPECT_TRUE(next->isDirty());
+    }
 }
 
 TEST_F(LaunchRoutineTest, AutosaveKeepsTheOpenFileDuringTheChainAndSavesInPlaceAfterIt) {

@@ -5,8 +5,10 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -92,7 +94,7 @@ TEST(AtomicFile, NewFilesHonourTheUmaskAndPrivateOnesStayPrivate) {
     EXPECT_EQ(contentsOf(secret), "key");
 }
 
-TEST(AtomicFile, AWriteRemovesWhatKilledWritesToItsTargetLeftBehind) {
+TEST(AtomicFile, AWriteRemovesWhatKilledWritesToItsTargetLeftBehindAndNothingElse) {
     TempFolder folder;
     const auto target = folder / "project.lumi";
     auto age = [&](const std::string& name, std::chrono::seconds seconds) {
@@ -102,33 +104,65 @@ TEST(AtomicFile, AWriteRemovesWhatKilledWritesToItsTargetLeftBehind) {
     };
     using std::chrono::minutes;
     using std::chrono::seconds;
-    age(".project.lumi.a1B2c3", minutes(2));    // unlocked and untouched: removed
-    age(".project.lumi.Zz9Yy8", minutes(600));  // removed
-    age(".project.lumi.q5R6s7", seconds(5));    // its writer may not have locked it yet: kept
-    age(".project.lumi.L0ck3d", minutes(600));  // a live writer's, however old: kept
-    age(".project.lumi.a1B2c", minutes(600));   // not a name of ours
-    age(".project.lumi.a1B2c3.mov", minutes(600));
-    age(".other.lumi.a1B2c3", minutes(600));    // another target's
-    age("project.lumi.a1B2c3", minutes(600));   // not hidden
-    fs::create_directory(folder / ".project.lumi.d4E5f6");  // a folder: never removed
-    ::symlink("/nonexistent", (folder / ".project.lumi.g7H8i9").c_str());
+    age(".project.lumi.a1B2c3.lumivane-tmp", minutes(2));    // unlocked and untouched: removed
+    age(".project.lumi.Zz9Yy8.lumivane-tmp", minutes(600));  // removed
+    age(".project.lumi.q5R6s7.lumivane-tmp", seconds(5));    // its writer may not have locked it yet: kept
+    age(".project.lumi.L0ck3d.lumivane-tmp", minutes(600));  // a live writer's, however old: kept
+    age(".project.lumi.a1B2c3", minutes(600));               // a person's own hidden files: kept
+    age(".project.lumi.backup", minutes(600));
+    age(".project.lumi.a1B2c.lumivane-tmp", minutes(600));   // not a name of ours
+    age(".project.lumi.Zz9Yy8.lumivane", minutes(600));
+    age(".project.lumi.a1B2c3.lumivane-tmp.mov", minutes(600));
+    age(".other.lumi.a1B2c3.lumivane-tmp", minutes(600));    // another target's
+    age("project.lumi.a1B2c3.lumivane-tmp", minutes(600));   // not hidden
+    fs::create_directory(folder / ".project.lumi.d4E5f6.lumivane-tmp");  // a folder: never removed
+    ::symlink("/nonexistent", (folder / ".project.lumi.g7H8i9.lumivane-tmp").c_str());
     // A writer elsewhere holds its file locked while it writes.
-    const int live = ::open((folder / ".project.lumi.L0ck3d").c_str(), O_RDWR | O_CLOEXEC);
+    const int live = ::open((folder / ".project.lumi.L0ck3d.lumivane-tmp").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
 
-    const std::vector<std::string> left{".other.lumi.a1B2c3",       ".project.lumi.L0ck3d", ".project.lumi.a1B2c",
-                                        ".project.lumi.a1B2c3.mov", ".project.lumi.d4E5f6", ".project.lumi.g7H8i9",
-                                        ".project.lumi.q5R6s7",     "project.lumi",         "project.lumi.a1B2c3"};
+    const std::vector<std::string> left{".other.lumi.a1B2c3.lumivane-tmp",
+                                        ".project.lumi.L0ck3d.lumivane-tmp",
+                                        ".project.lumi.Zz9Yy8.lumivane",
+                                        ".project.lumi.a1B2c.lumivane-tmp",
+                                        ".project.lumi.a1B2c3",
+                                        ".project.lumi.a1B2c3.lumivane-tmp.mov",
+                                        ".project.lumi.backup",
+                                        ".project.lumi.d4E5f6.lumivane-tmp",
+                                        ".project.lumi.g7H8i9.lumivane-tmp",
+                                        ".project.lumi.q5R6s7.lumivane-tmp",
+                                        "project.lumi",
+                                        "project.lumi.a1B2c3.lumivane-tmp"};
     ASSERT_TRUE(writeFileAtomically(target, "saved"));
     EXPECT_EQ(folder.entries(), left);
 
     // Asked without writing (as opening a document does), the same files go; the writer's once it is gone.
-    age(".project.lumi.b2C3d4", minutes(3));
+    age(".project.lumi.b2C3d4.lumivane-tmp", minutes(3));
     ::close(live);
     removeStaleTemporaryFiles(target);
     std::vector<std::string> afterwards = left;
-    afterwards.erase(afterwards.begin() + 1);
+    std::erase(afterwards, ".project.lumi.L0ck3d.lumivane-tmp");
+    EXPECT_EQ(folder.entries(), afterwards);
+
+    // What a writer that was killed in the middle really leaves is found by that name.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto writer = AtomicFileWriter::open(target);
+        if (writer) (void)writer->write("half");
+        ::_exit(writer ? 0 : 1);  // no destructor runs: the temporary file stays
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(folder.entries().size(), afterwards.size() + 1);
+    for (const std::string& name : folder.entries())
+        if (std::find(afterwards.begin(), afterwards.end(), name) == afterwards.end()) {
+            EXPECT_TRUE(name.starts_with(".project.lumi.") && name.ends_with(".lumivane-tmp")) << name;
+            fs::last_write_time(folder / name, fs::file_time_type::clock::now() - minutes(2));
+        }
+    removeStaleTemporaryFiles(target);
     EXPECT_EQ(folder.entries(), afterwards);
 }
 

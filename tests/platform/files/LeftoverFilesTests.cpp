@@ -39,6 +39,40 @@ TEST(WorkingFileLock, AFileIsHeldFromTheMomentItHasItsName) {
     EXPECT_NE(nowhere.error().message.find("No such file or directory"), std::string::npos) << nowhere.error().message;
 }
 
+// A sweep may come between the open of a file already at the working name and its lock, and remove it:
+// the lock then holds a file without a name, and the name is free or another writer's. Whoever takes the
+// name holds the file it names: the one made anew, or none when another writer has it by then.
+TEST(WorkingFileLock, AFileSweptBetweenItsOpenAndItsLockIsNeverTheOneHeld) {
+    for (const bool anotherWriterComes : {false, true}) {
+        SCOPED_TRACE(anotherWriterComes ? "another writer takes the name" : "the name is free");
+        TempFolder folder;
+        const fs::path file = folder / ".w-film";
+        putFile(file, "left by a dead writer");
+        std::vector<fs::path> swept;
+        Result<WorkingFileLock> other = makeError(ErrorKind::failed, "not taken");
+        setWorkingFileOpenedHook([&](const fs::path&) {
+            if (!swept.empty()) return;
+            swept = removeLeftoverFiles(folder.path(), isWorking, std::chrono::seconds(0));
+            if (anotherWriterComes) other = WorkingFileLock::take(file);
+        });
+        auto held = WorkingFileLock::take(file);
+        setWorkingFileOpenedHook({});
+        EXPECT_EQ(swept, std::vector<fs::path>{file});
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_TRUE(removeLeftoverFiles(folder.path(), isWorking, std::chrono::seconds(0)).empty())
+            << "the file by the name is held";
+        if (anotherWriterComes) {
+            EXPECT_TRUE(other);
+            ASSERT_FALSE(held);
+            EXPECT_EQ(held.error().message,
+                      "Couldn't write \u201C" + file.string() + "\u201D: another writer is writing it.");
+        } else {
+            ASSERT_TRUE(held) << held.error().message;
+            EXPECT_FALSE(WorkingFileLock::take(file));
+        }
+    }
+}
+
 // Files whose writers make them first and lock them a moment later are left alone for as long as asked;
 // links and folders by a working name, never.
 TEST(LeftoverFiles, OnlyUnlockedRegularFilesUntouchedForTheWaitGo) {
