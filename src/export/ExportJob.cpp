@@ -202,8 +202,11 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         encoding.codec = wav ? av::AudioEncoding::Codec::pcm24 : av::AudioEncoding::Codec::aac;
         encoding.bitRate = settings.audioBitRate();
         // A sound encoder that can't be set up leaves the sound out of an MP4.
+        // The sound runs as long as the pictures, silent where nothing sounds: up to the end of the
+        // timeline, not of its last sound.
         if (state.writer->addAudioInput(encoding))
-            state.sound = std::make_unique<CompositionAudioReader>(*timeline.composition, timeline.audioMix.get());
+            state.sound = std::make_unique<CompositionAudioReader>(*timeline.composition, timeline.audioMix.get(),
+                                                                   av::TimeRange{0, timeline.length()});
     }
     if (!state.frames && !state.sound) return failed("Nothing to export.");
     return job;

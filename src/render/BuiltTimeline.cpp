@@ -705,6 +705,10 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
     return built;
 }
 
+double BuiltTimeline::length() const {
+    return composition ? std::max(duration, composition->duration().seconds()) : duration;
+}
+
 std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool forStills, std::int64_t planesPast,
                                                                           bool oneAtATime) const {
     const TimelineInstruction& in = instruction();

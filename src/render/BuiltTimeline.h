@@ -58,6 +58,11 @@ struct BuiltTimeline {
     static std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, const Parameters& parameters,
                                               TimelineBuildCache* cache);
 
+    // How long the timeline plays, in seconds: its duration, or the composition's when media runs past
+    // the last clip's end. Its pictures and its sound both cover this span; stills, titles, solids and
+    // clips whose media is missing lay nothing on the composition, so the composition alone may end sooner.
+    double length() const;
+
     const TimelineInstruction& instruction() const {
         return static_cast<const TimelineInstruction&>(*videoComposition.instruction);
     }

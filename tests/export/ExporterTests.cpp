@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "ExportTestSupport.h"
 #include "export/ProbedFile.h"
@@ -240,6 +243,25 @@ class ExporterFileTest : public MediaFixtureSuite {
 protected:
     MediaStore media;
     TempFolder out;
+
+    // The project exported through the real job as `file` in the output folder, once the export has
+    // ended done with its progress at 1; none (and a test failure) when it ended otherwise.
+    std::optional<std::filesystem::path> exported(const Project& project, const ExportSettings& settings,
+                                                  const char* file) {
+        Exporter exporter;
+        const auto target = out.path() / file;
+        exporter.exportTo(project, media, settings, target);
+        if (!spinUntil([&] { return exporter.state().kind != Kind::running; }, 600000)) {
+            ADD_FAILURE() << "the export never ended";
+            return std::nullopt;
+        }
+        if (exporter.state() != Exporter::State::done(target)) {
+            ADD_FAILURE() << "the export ended with: " << exporter.state().message;
+            return std::nullopt;
+        }
+        EXPECT_EQ(exporter.progress(), 1);
+        return target;
+    }
 };
 
 TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
@@ -263,19 +285,15 @@ TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
     project.outPoint = 0.5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Exporter exporter;
         ExportSettings settings;
         settings.format = c.format;
         settings.shape = c.shape;
         settings.height = c.height;
         settings.rangeOnly = c.rangeOnly;
-        const auto target = out.path() / c.file;
-        exporter.exportTo(project, media, settings, target);
-        ASSERT_TRUE(spinUntil([&] { return exporter.state().kind != Kind::running; }, 600000));
-        ASSERT_EQ(exporter.state(), Exporter::State::done(target)) << exporter.state().message;
-        EXPECT_EQ(exporter.progress(), 1);
+        const auto target = exported(project, settings, c.file);
+        ASSERT_TRUE(target);
 
-        const auto probed = probedFile(target);
+        const auto probed = probedFile(*target);
         const auto sound = streamOf(probed, "audio");
         ASSERT_TRUE(sound.is_object());
         EXPECT_EQ(sound.value("sample_rate", ""), "48000");
@@ -294,6 +312,78 @@ TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
         EXPECT_EQ(video.value("r_frame_rate", ""), "30/1");
         EXPECT_EQ(video.value("color_primaries", ""), "bt709");
         EXPECT_EQ(sound.value("codec_name", ""), "aac");
+    }
+}
+
+// A timeline whose last seconds nothing sounds in, because it ends on a still or on a clip whose media
+// is missing: the sound of every export runs to the end of the exported range, silent there, as long as
+// the pictures.
+TEST_F(ExporterFileTest, TheSoundRunsToTheEndOfTheExportedRangeThroughStillsAndMissingMedia) {
+    enum class Ending { still, missing };
+    struct Case {
+        const char* file;
+        Ending ending;
+        ExportSettings::Format format;
+        bool rangeOnly;
+        std::optional<double> loudness;
+        double seconds;
+    };
+    const auto mp4 = ExportSettings::Format::mp4;
+    const auto wav = ExportSettings::Format::wav;
+    const Case cases[] = {
+        {"still.mp4", Ending::still, mp4, false, {}, 2.5},
+        {"missing.mp4", Ending::missing, mp4, false, {}, 2.5},
+        {"still.wav", Ending::still, wav, false, {}, 2.5},
+        {"missing.wav", Ending::missing, wav, false, {}, 2.5},
+        {"range.mp4", Ending::still, mp4, true, {}, 1.5},
+        {"range.wav", Ending::missing, wav, true, {}, 1.5},
+        {"levelled.mp4", Ending::still, mp4, false, -14.0, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // One second of picture and sound, then 1.5 s of a photo or of a clip (picture and sound) whose
+        // file is gone.
+        Project project = generatedProject(*fixtures, media, 1);
+        MediaAsset ending;
+        ending.id = Uuid::random();
+        ending.path = (out.path() / "gone.mp4").string();
+        ending.kind = c.ending == Ending::still ? MediaKind::image : MediaKind::video;
+        project.assets.push_back(ending);
+        if (c.ending == Ending::still) {
+            QImage photo(160, 120, QImage::Format_ARGB32_Premultiplied);
+            photo.fill(Qt::green);
+            media.stills[ending.id] = photo;
+            Clip still = clipOn(project, ClipKind::image, 1, 1.5);
+            still.assetID = ending.id;
+            project.clips.push_back(still);
+        } else {
+            project.clips.push_back(videoClip(project, ending.id, 1, 1.5, 0));
+            project.clips.push_back(soundClip(project, ending.id, 1, 1.5));
+        }
+        if (c.rangeOnly) {
+            project.inPoint = 0.5;
+            project.outPoint = 2.0;
+        }
+        ExportSettings settings;
+        settings.format = c.format;
+        settings.rangeOnly = c.rangeOnly;
+        settings.loudness = c.loudness;
+        const auto target = exported(project, settings, c.file);
+        ASSERT_TRUE(target);
+
+        const auto probed = probedFile(*target);
+        const auto sound = streamOf(probed, "audio");
+        ASSERT_TRUE(sound.is_object()) << probed.dump();
+        const double heard = std::stod(sound.value("duration", "0"));
+        if (c.format == wav) {
+            EXPECT_NEAR(heard, c.seconds, 1.0 / 48000);
+            continue;
+        }
+        const auto video = streamOf(probed, "video");
+        ASSERT_TRUE(video.is_object());
+        const double seen = std::stod(video.value("duration", "0"));
+        EXPECT_NEAR(seen, c.seconds, 1.0 / 30);
+        EXPECT_NEAR(heard, seen, 1.0 / 30);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace lumivane::testsupport {
 
 // What ffprobe reports of a written file, as its JSON: "streams" (codec, profile, size, rate, colour
-// tags, sound format) and "format" (duration). With `frames`, only "frames": the colour tags of every
+// tags, sound format, duration) and "format" (duration). With `frames`, only "frames": the colour tags of every
 // video frame as decoded. Empty (and a test failure) when ffprobe can't read the file.
 inline nlohmann::json probedFile(const std::filesystem::path& path, bool frames = false) {
     QStringList arguments{"-v", "error", "-of", "json"};
@@ -21,7 +21,7 @@ inline nlohmann::json probedFile(const std::filesystem::path& path, bool frames 
     else
         arguments << "-show_entries"
                   << "stream=codec_type,codec_name,profile,width,height,r_frame_rate,color_primaries,color_transfer,"
-                     "color_space,sample_rate,channels,bits_per_sample:format=duration";
+                     "color_space,sample_rate,channels,bits_per_sample,duration:format=duration";
     arguments << QString::fromStdString(path.string());
     QProcess ffprobe;
     ffprobe.start("ffprobe", arguments);
