@@ -60,7 +60,7 @@ void decodeEveryPicture(benchmark::State& state, const std::string& path) {
         }
         decoded += count;
     }
-    state.counters["msPerPicture"] = benchmark::Counter(static_cast<double>(decoded) / 1000,
+    state.counters["perPicture"] = benchmark::Counter(static_cast<double>(decoded),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cpuMsPerPicture"] =
         (benchsupport::processSeconds() - cpuStart) * 1000 / static_cast<double>(std::max<std::int64_t>(decoded, 1));
@@ -120,7 +120,7 @@ void BM_Deinterlace1080(benchmark::State& state) {
         while (deinterlacer.take(*out, time)) benchmark::DoNotOptimize(out->data[0]);
         made += deinterlacer.made();
     }
-    state.counters["msPerPicture"] = benchmark::Counter(static_cast<double>(made) / 1000,
+    state.counters["perPicture"] = benchmark::Counter(static_cast<double>(made),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cpuMsPerPicture"] =
         (benchsupport::processSeconds() - cpuStart) * 1000 / static_cast<double>(std::max<std::int64_t>(made, 1));
