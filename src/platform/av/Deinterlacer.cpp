@@ -20,6 +20,7 @@ struct GraphDeleter {
 
 // One picture for each picture (the field shown first kept), only pictures marked interlaced, the field
 // order each picture is marked with.
+constexpr const char* filterName = "bwdif";
 constexpr const char* filterOptions = "mode=send_frame:parity=auto:deint=interlaced";
 
 const std::string context = "Couldn't deinterlace a picture";
@@ -31,6 +32,8 @@ struct Deinterlacer::Graph {
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
 };
+
+std::string Deinterlacer::filter() { return std::string(filterName) + "=" + filterOptions; }
 
 bool Deinterlacer::interlaced(AVFrame& frame, int streamOrder) {
     if (frame.interlaced_frame) return true;
@@ -78,7 +81,7 @@ Result<void> Deinterlacer::start(const AVFrame& frame) {
     int rc = avfilter_graph_create_filter(&graph->source, avfilter_get_by_name("buffer"), "in", sourceOptions.c_str(),
                                           nullptr, graph->graph.get());
     if (rc >= 0)
-        rc = avfilter_graph_create_filter(&deinterlace, avfilter_get_by_name("bwdif"), "deinterlace", filterOptions,
+        rc = avfilter_graph_create_filter(&deinterlace, avfilter_get_by_name(filterName), "deinterlace", filterOptions,
                                           nullptr, graph->graph.get());
     if (rc >= 0)
         rc = avfilter_graph_create_filter(&graph->sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
@@ -30,6 +31,9 @@ public:
     // fields, the stream's field order (`streamOrder`, an AVFieldOrder) does. A picture found interlaced
     // by its stream's field order is marked so, with that order's first field.
     static bool interlaced(AVFrame& frame, int streamOrder);
+    // The same deinterlacing as a filter for the ffmpeg program's "-vf": pictures its decoder marks
+    // interlaced are deinterlaced alike, the others pass through.
+    static std::string filter();
 
     // `threads`: the filter's threads (it works on bands of rows at once).
     explicit Deinterlacer(int threads);
