@@ -18,6 +18,7 @@
 #include "media/FileStamp.h"
 #include "media/MediaRuntime.h"
 #include "model/Uuid.h"
+#include "platform/av/Deinterlacer.h"
 #include "platform/av/MediaReader.h"
 #include "platform/files/AppPaths.h"
 #include "platform/files/AtomicFile.h"
@@ -228,8 +229,11 @@ std::optional<std::string> convertWithFFmpeg(const std::string& source, const Co
         if (remux()) { result = accept(false); transcode = false; break; }
         break;  // the untagged copy is not tried once the tagged one ran
     }
-    if (transcode && run({"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                          "-b:a", "256k"}) &&
+    // Interlaced pictures (DV, MPEG-2 from broadcast) are deinterlaced as they are transcoded: the copy's
+    // codec is coded progressive, so its pictures would no longer say they hold two fields.
+    if (transcode &&
+        run({"-vf", av::Deinterlacer::filter(), "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+             "yuv420p", "-c:a", "aac", "-b:a", "256k"}) &&
         opens(work))
         result = accept(true);
     if (!result) fs::remove(work, ec);

@@ -10,6 +10,8 @@
 #include "MediaTestSupport.h"
 #include "media/FFmpegConversion.h"
 #include "media/FileStamp.h"
+#include "support/EveryPicture.h"
+#include "support/FrameDifference.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane {
@@ -54,6 +56,8 @@ TEST(FFmpegConversion, ClimbsTheLadderUntilACopyOpens) {
         bool soundUndecodable = false;
     };
     const std::string copyGood = "cp '" + good + "' \"$out\"";
+    const std::string transcode = "-vf bwdif=mode=send_frame:parity=auto:deint=interlaced -c:v libx264 -preset veryfast "
+                                  "-crf 18 -pix_fmt yuv420p -c:a aac -b:a 256k";
     const Case cases[] = {
         {"tagged copy opens", copyGood, {"-c copy -tag:v hvc1"}, true},
         {"sound never decodes", "cp '" + mute + "' \"$out\"",
@@ -61,11 +65,9 @@ TEST(FFmpegConversion, ClimbsTheLadderUntilACopyOpens) {
         {"only untagged works", "case \"$*\" in *hvc1*) exit 1;; esac; " + copyGood,
          {"-c copy -tag:v hvc1", "-c copy"}, true},
         {"only the transcode works", "case \"$*\" in *libx264*) " + copyGood + ";; *) exit 1;; esac",
-         {"-c copy -tag:v hvc1", "-c copy", "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 256k"},
-         true},
+         {"-c copy -tag:v hvc1", "-c copy", transcode}, true},
         {"nothing works", "echo junk > \"$out\"; exit 1",
-         {"-c copy -tag:v hvc1", "-c copy", "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -c:a aac -b:a 256k"},
-         false},
+         {"-c copy -tag:v hvc1", "-c copy", transcode}, false},
     };
     for (const auto& c : cases) {
         TempFolder tools;
@@ -93,6 +95,32 @@ TEST(FFmpegConversion, ClimbsTheLadderUntilACopyOpens) {
         // Nothing half-made is left in the folder: no working files.
         for (const auto& entry : fs::directory_iterator(convertedFolder()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
+// DV, which this program doesn't decode itself, is transcoded; its pictures hold two fields woven (the
+// bottom one first, as DV has them), and the copy's pictures are deinterlaced: they comb no more than
+// the progressive pictures of the same pan.
+TEST(FFmpegConversion, InterlacedPicturesAreDeinterlacedWhenTranscoded) {
+    TempFolder media;
+    const Arguments pan = {"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=60000/1001:duration=0.5", "-vf"};
+    const std::string panning = "scroll=horizontal=0.005,";
+    auto dv = makeMediaFile(media, "pan.dv",
+                            joined(pan, Arguments{panning + "interlace=scan=bff:lowpass=off,setfield=bff", "-c:v",
+                                                  "dvvideo", "-pix_fmt", "yuv411p"}));
+    auto progressive = makeMediaFile(
+        media, "pan.mp4",
+        joined(pan, Arguments{panning + "framestep=2", "-c:v", "libx264", "-crf", "18", "-pix_fmt", "yuv420p"}));
+    ASSERT_FALSE(dv.empty() || progressive.empty());
+    auto copy = convertWithFFmpeg(dv.string());
+    ASSERT_TRUE(copy);
+    const auto pictures = everyPicture(*copy, 30);
+    const auto expected = everyPicture(progressive.string(), 30);
+    ASSERT_GE(pictures.size(), 10u);
+    ASSERT_EQ(pictures.size(), expected.size());
+    for (const auto& [number, picture] : pictures) {
+        ASSERT_TRUE(expected.count(number)) << "a picture at " << picture.time;
+        EXPECT_LE(combing(picture), combing(expected.at(number)) + 0.5) << "picture " << number << " combs";
     }
 }
 

@@ -38,6 +38,13 @@ constexpr std::size_t rememberedTimes = 32;
 // temporal layer, so it is not among them.)
 bool leavesOutExactly(AVCodecID id) { return id == AV_CODEC_ID_H264; }
 
+// Codecs whose decoders mark each picture interlaced or progressive themselves: their pictures are taken
+// at their word, whatever the stream's field order says. (Pictures of other codecs follow that order.)
+bool decoderTellsFields(AVCodecID id) {
+    return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_PRORES || id == AV_CODEC_ID_MJPEG ||
+           id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_DVVIDEO;
+}
+
 }  // namespace
 
 int StreamDecoder::pacedThreads(int width, int height, double picturesPerSecond) {
@@ -95,6 +102,8 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const std::string& pa
         return avError(rc, context);
     decoder->codec_->pkt_timebase = stream->time_base;
     decoder->canLeaveOut_ = leavesOutExactly(stream->codecpar->codec_id);
+    decoder->streamFieldOrder_ = decoderTellsFields(stream->codecpar->codec_id) ? AV_FIELD_UNKNOWN
+                                                                                : stream->codecpar->field_order;
     // As many threads as suit the machine, but each thread holds a picture of its own besides the ones
     // the decoder keeps for reference: large pictures get fewer threads, within the picture budget.
     if (threads == paced) {
@@ -157,9 +166,37 @@ void StreamDecoder::halveInBands() {
     if (!bands_ && BandHalving::suits(*codec_)) bands_ = std::make_unique<BandHalving>(*codec_);
 }
 
-int StreamDecoder::picturesHalvedInBands() const { return bands_ ? bands_->given() : 0; }
+int StreamDecoder::picturesHalvedInBands() const { return bands_ ? bands_->given() - halvesDropped_ : 0; }
 
 Result<bool> StreamDecoder::decode(AVFrame& into, double& time, FramePtr& halved) {
+    for (;;) {
+        // Pictures that went through the deinterlacer have no halves: the halves made while decoding were
+        // of both fields woven.
+        if (deinterlacer_ && deinterlacer_->take(into, time)) {
+            halved.reset();
+            return true;
+        }
+        if (ended_) return false;
+        auto got = decodeOne(into, time, halved);
+        if (!got) return got;
+        if (!*got) {
+            if (deinterlacer_)
+                if (auto done = deinterlacer_->finish(); !done) return done.error();
+            continue;
+        }
+        if (!Deinterlacer::interlaced(into, streamFieldOrder_) && !deinterlacer_) return true;
+        if (!deinterlacer_) {
+            const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            deinterlacer_ = std::make_unique<Deinterlacer>(std::clamp(codec_->thread_count, 1, cores));
+        }
+        interlaced_ = true;
+        if (halved) ++halvesDropped_;
+        halved.reset();
+        if (auto put = deinterlacer_->put(into, time); !put) return put.error();
+    }
+}
+
+Result<bool> StreamDecoder::decodeOne(AVFrame& into, double& time, FramePtr& halved) {
     const std::string context = "Couldn't decode " + inQuotes(displayName());
     halved.reset();
     for (;;) {
@@ -213,7 +250,9 @@ Result<bool> StreamDecoder::decode(AVFrame& into, double& time, FramePtr& halved
 // than it and still at or before the target: that later picture, or one after it, is then the one kept,
 // and the last picture at or before the target is never itself left out.
 bool StreamDecoder::mayLeaveOut(const AVPacket& packet) {
-    if (!canLeaveOut_ || packet.pts == AV_NOPTS_VALUE) return false;
+    // An interlaced stream decodes every picture: the deinterlacer looks at the pictures either side of the
+    // one it rebuilds, which are then the same as when the stream plays through.
+    if (!canLeaveOut_ || interlaced_ || packet.pts == AV_NOPTS_VALUE) return false;
     const double time = static_cast<double>(packet.pts) * av_q2d(stream_->time_base);
     bool followed = false;
     if (catchUpTarget_)
@@ -234,8 +273,6 @@ Result<bool> StreamDecoder::nextFrame(AVFrame& into, double& time) {
         time = heldTime_;
         return true;
     }
-    if (ended_)
-        return false;
     return decode(into, time, halved_);
 }
 
@@ -243,6 +280,7 @@ Result<void> StreamDecoder::seekTo(double target, bool toStart) {
     AVFormatContext* format = input_->context();
     avcodec_flush_buffers(codec_.get());
     if (bands_) bands_->forget();
+    deinterlacer_.reset();
     av_frame_unref(held_.get());
     heldHalved_.reset();
     halved_.reset();

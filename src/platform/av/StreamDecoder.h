@@ -9,6 +9,7 @@
 #include "model/Result.h"
 #include "platform/av/AvHandles.h"
 #include "platform/av/BandHalving.h"
+#include "platform/av/Deinterlacer.h"
 #include "platform/av/InputFile.h"
 #include "platform/av/MediaFile.h"
 #include "platform/av/PictureBuffers.h"
@@ -27,6 +28,10 @@ namespace lumivane::av {
 // `pictureMemory`, when given, is the picture memory of a video decoder of any number of threads (one
 // shared by the decoders that follow one another over the same stream); pictures past 4K still take
 // FFmpeg's own.
+//
+// Interlaced pictures (Deinterlacer::interlaced) come out deinterlaced, one picture for each, at their own
+// times; the deinterlacer is made when the first of them arrives, so progressive streams never meet it.
+// It looks one picture ahead, so such a stream decodes a picture further before giving one out.
 class StreamDecoder {
 public:
     // As many threads as keep pace with playing rather than race ahead, for decoders that play a picture
@@ -73,6 +78,8 @@ public:
     // null otherwise). Pictures given out halved so far, for checks.
     FramePtr takeHalved() { return std::move(halved_); }
     int picturesHalvedInBands() const;
+    // Pictures given out deinterlaced so far (since the last seek), for checks.
+    int picturesDeinterlaced() const { return deinterlacer_ ? deinterlacer_->made() : 0; }
 
     // The time of the keyframe at or before `time` that a seek would land on, when the index knows it.
     std::optional<double> keyframeAtOrBefore(double time) const;
@@ -82,6 +89,7 @@ public:
 private:
     StreamDecoder() = default;
     Result<bool> decode(AVFrame& into, double& time, FramePtr& halved);
+    Result<bool> decodeOne(AVFrame& into, double& time, FramePtr& halved);
     Result<void> seekTo(double target, bool toStart);
     bool mayLeaveOut(const AVPacket& packet);
     double timeOf(const AVFrame& frame);
@@ -92,6 +100,11 @@ private:
     std::shared_ptr<PictureBuffers> buffers_;  // picture memory of its own or shared; outlives codec_
     CodecContextPtr codec_;
     std::unique_ptr<BandHalving> bands_;  // destroyed before codec_
+    // The field order the stream gives, for a decoder that tells nothing of fields (AV_FIELD_UNKNOWN else).
+    int streamFieldOrder_ = 0;
+    bool interlaced_ = false;  // the stream has shown an interlaced picture
+    int halvesDropped_ = 0;    // halves made of pictures that were then deinterlaced
+    std::unique_ptr<Deinterlacer> deinterlacer_;  // made at the first interlaced picture after a seek
     FramePtr halved_, heldHalved_;        // the halved pictures of the frame given last and of held_
     PacketPtr packet_;
     FramePtr held_;  // a frame decoded while checking a seek, given out first by nextFrame

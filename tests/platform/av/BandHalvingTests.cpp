@@ -69,20 +69,22 @@ Decoded decodeAll(const std::string& path, double from = 0, int threads = 1) {
 
 // H.264 pictures come halved from the decoder exactly as halvePicture halves them afterwards: with the
 // deblocking filter and B-pictures, in several slices, without the filter, of a size the coded picture
-// crops (318 × 238 in 320 × 240), and interlaced (macroblock pairs). After a seek too.
+// crops (318 × 238 in 320 × 240). After a seek too. Interlaced pictures (macroblock pairs) come out
+// deinterlaced, so never with the halves of their two fields woven.
 TEST_F(BandHalvingTest, PicturesComeHalvedAsHalvePictureHalvesThem) {
     const Arguments picture = videoInput("testsrc2", 320, 240, 25, 1.2);
     const Arguments veryfast{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-bf", "3", "-g", "12"};
     struct Case {
         std::string name;
         Arguments arguments;
+        bool halved = true;
     };
     const std::vector<Case> cases{
         {"deblocked.mp4", joined(picture, veryfast)},
         {"slices.mp4", joined(picture, veryfast, Arguments{"-x264-params", "slices=3"})},
         {"unfiltered.mp4", joined(picture, h264Options(12))},
         {"cropped.mp4", joined(videoInput("testsrc2", 318, 238, 25, 1.2), veryfast)},
-        {"interlaced.mp4", joined(picture, veryfast, Arguments{"-flags", "+ildct+ilme"})},
+        {"interlaced.mp4", joined(picture, veryfast, Arguments{"-flags", "+ildct+ilme"}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,11 +92,11 @@ TEST_F(BandHalvingTest, PicturesComeHalvedAsHalvePictureHalvesThem) {
         ASSERT_FALSE(path.empty());
         const Decoded all = decodeAll(path.string());
         EXPECT_EQ(all.pictures, 30);
-        EXPECT_EQ(all.halved, all.pictures);
+        EXPECT_EQ(all.halved, c.halved ? all.pictures : 0);
         EXPECT_EQ(all.differing, 0);
         const Decoded later = decodeAll(path.string(), 0.6);
         EXPECT_GT(later.pictures, 0);
-        EXPECT_EQ(later.halved, later.pictures);
+        EXPECT_EQ(later.halved, c.halved ? later.pictures : 0);
         EXPECT_EQ(later.differing, 0);
     }
 }

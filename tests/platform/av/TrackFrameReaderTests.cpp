@@ -6,9 +6,9 @@
 #include <cmath>
 #include <map>
 
-#include "platform/av/ForwardVideoReader.h"
 #include "platform/av/MediaFile.h"
 #include "platform/av/StreamDecoder.h"
+#include "support/EveryPicture.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane::av {
@@ -34,19 +34,7 @@ protected:
         return {file, file->tracks.at(0)};
     }
     // Every picture of the clip, decoded from the start one after another, by frame number.
-    static std::map<int, VideoFrame> everyPicture() {
-        std::map<int, VideoFrame> pictures;
-        auto reader = ForwardVideoReader::open(clip(), 0, VideoOutput{});
-        EXPECT_TRUE(reader);
-        if (!reader) return pictures;
-        while (auto time = (*reader)->next()) {
-            if (!*time) break;
-            VideoFrame picture;
-            EXPECT_TRUE((*reader)->picture(picture));
-            pictures[static_cast<int>(std::lround(**time * rate))] = picture;
-        }
-        return pictures;
-    }
+    static std::map<int, VideoFrame> everyPicture() { return testsupport::everyPicture(clip(), rate); }
     // The picture type of every frame number.
     static std::map<int, AVPictureType> pictureTypes() {
         std::map<int, AVPictureType> types;
