@@ -140,9 +140,11 @@ public:
 
     // The shared step of the changing tools. On a draft, plans and records the edits at once. On the
     // live editor, waits while another Magic edit runs (the assistant is busy, or the performer's stage
-    // is taken), looking every `busyStep`; once the stage is free it plans, from the project as it is
-    // then, and hands the edits to the performer (or applies them at once without one) as one undo
-    // step, with nothing in between that could let another edit in. So every target a call names (a
+    // is taken) or a person's live edit is under way (a slider held, a name being typed), looking every
+    // `busyStep`: the gesture stays whole as its own undo step, and nothing changes under the person's
+    // pointer meanwhile (the selection, the inspector's controls). Once free it plans, from the project
+    // as it is then, and hands the edits to the performer (or applies them at once without one) as one
+    // undo step, with nothing in between that could let another edit in. So every target a call names (a
     // clip, a time, a track) is read when its edit runs, never from a project another edit has since
     // changed. After `busyLimit` of waiting it fails with "Lumivane is busy with another edit; try again
     // in a moment." and applies nothing: an agent whose call timed out may retry without doubling its

@@ -180,8 +180,13 @@ Task<Result<Project>> MCPServer::perform(Planner plan, EditorModel* model, std::
     QPointer<EditorModel> editor(model);
     MagicState* state = magicState_;
     std::function<bool()> stageTaken = stageTaken_;
-    const bool free = co_await waitForStage([state, stageTaken] { return state->busy() || (stageTaken && stageTaken()); },
-                                            options_.busyStep, options_.busyLimit, options_.later);
+    // A person's gesture pending on the editor holds the stage as a show does: a show started under it
+    // would take the selection away (the control under the pointer with it) and play its frames over the
+    // person's later steps.
+    const auto taken = [state, stageTaken, editor] {
+        return state->busy() || (stageTaken && stageTaken()) || (editor && editor->liveSnapshot().has_value());
+    };
+    const bool free = co_await waitForStage(taken, options_.busyStep, options_.busyLimit, options_.later);
     if (!free) co_return makeError(ErrorKind::failed, kBusy);
     if (!editor) co_return makeError(ErrorKind::failed, kNotReady);
     // From the free stage to the performer taking it nothing waits, so no other edit comes in between.

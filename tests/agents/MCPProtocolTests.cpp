@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <deque>
 
 #include "ServerTestSupport.h"
 #include "agents/MCPDraft.h"
@@ -376,6 +377,47 @@ TEST(MCPProtocol, PerformRecordsOnADraftAndWaitsForABusyEditorLive) {
     EXPECT_EQ(applied->value(), f.editor->project()) << "the project as the edit left it";
     f.editor->undo();
     EXPECT_EQ(f.editor->project(), before) << "one undo step";
+}
+
+// A person's gesture under way on the live editor (a slider held) holds a live edit back until it ends:
+// the gesture's later steps are not cut off into a step of their own, and the edit then lands on what
+// the gesture left, as the step after it.
+TEST(MCPProtocol, PerformOnTheLiveEditorWaitsForThePersonsGestureToEnd) {
+    std::deque<std::function<void()>> looks;
+    MCPServer::Options options;
+    options.busyStep = std::chrono::milliseconds(50);
+    options.busyLimit = std::chrono::milliseconds(1000);
+    options.later = [&looks](std::chrono::milliseconds, std::function<void()> then) { looks.push_back(std::move(then)); };
+    ServerFixture f(options, false);
+    const Project before = f.editor->project();
+    const auto drag = [&](std::int64_t height) { f.editor->liveEdit(false, [height](Project& p) { p.height = height; }); };
+    std::optional<Result<Project>> applied;
+    // The call's next look at the editor, and what follows from it: another wait, or the edit.
+    const auto look = [&] {
+        ASSERT_EQ(looks.size(), 1u);
+        std::exchange(looks, {}).front()();
+        ASSERT_TRUE(spinUntil([&] { return !looks.empty() || applied; }));
+    };
+
+    drag(before.height + 10);
+    f.server->perform({MagicEdit::change("wider", [](Project& p) { p.width += 2; })}, f.editor.get(), std::nullopt, nullptr)
+        .then([&](Result<Project> r) { applied.emplace(std::move(r)); });
+    ASSERT_NO_FATAL_FAILURE(look());
+    drag(before.height + 20);
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(f.editor->project().width, before.width) << "nothing lands under the gesture";
+    f.editor->endLiveEdit();
+    ASSERT_NO_FATAL_FAILURE(look());
+    ASSERT_TRUE(applied && applied->ok());
+    EXPECT_EQ(f.editor->project().width, before.width + 2);
+    EXPECT_EQ(f.editor->project().height, before.height + 20);
+
+    ASSERT_EQ(f.editor->history().undoStack().size(), 2u);
+    f.editor->undo();
+    EXPECT_EQ(f.editor->project().width, before.width) << "the edit goes first";
+    EXPECT_EQ(f.editor->project().height, before.height + 20);
+    f.editor->undo();
+    EXPECT_EQ(f.editor->project(), before) << "then the whole gesture";
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
+#include "inspector/InspectorTestSupport.h"
+#include "inspector/PlaybackSection.h"
+#include "inspector/ThinSlider.h"
 #include "model/ProjectQueries.h"
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
@@ -286,6 +289,96 @@ TEST_F(LiveCalls, AClickOnTheMagicButtonOpensThePopoverOnceTheShowHasGone) {
     click();
     EXPECT_EQ(popoverOpenings, 3);
     ASSERT_TRUE(spinUntil([&] { return cut.has_value(); }));
+}
+
+// A person drags a sound clip's Volume in the inspector when an agent's move of that clip comes in, and
+// goes on dragging while the call's frames run. The move waits for the release: the drag ends where the
+// same drag alone ends, under the same selection and the same slider, and the move then plays on top of
+// it. Undo takes back the move, then the whole drag, one step each.
+TEST_F(LiveCalls, AMoveThatComesDuringAVolumeDragPlaysAfterTheReleaseAndTheDragStaysWhole) {
+    Project project = editor->project();
+    MediaAsset voice = assetAt("/nowhere/Voice.wav");
+    voice.kind = MediaKind::audio;
+    project.assets.push_back(voice);
+    const Clip sound = clipOn(project.audioTracks[0].id, ClipKind::audio, 0, 4, voice.id);
+    project.clips.push_back(sound);
+    editor->load(project, std::nullopt, false);
+    project = editor->project();
+    editor->select({sound.id});
+    settle();
+    const auto volume = [&]() -> ThinSlider* {
+        for (PlaybackSection* rows : window->findChildren<PlaybackSection*>())
+            if (rows->isVisible() && rows->volumeRow()->isVisible()) return rows->volumeRow()->slider();
+        return nullptr;
+    };
+    ThinSlider* slider = volume();
+    ASSERT_TRUE(slider);
+    ASSERT_GT(slider->width(), 40);
+    const auto at = [&](double fraction) { return QPointF(slider->width() * fraction, 10); };
+    const double path[] = {0.8, 0.6, 0.45, 0.3, 0.15};
+    const auto gain = [&] { return lumivane::clip(editor->project(), sound.id)->gainDB; };
+    const auto start = [&] { return lumivane::clip(editor->project(), sound.id)->start; };
+
+    // The same drag alone, taken back.
+    press(*slider, at(path[0]));
+    for (const double x : path) moveTo(*slider, at(x));
+    release(*slider, at(path[4]));
+    const double alone = gain();
+    ASSERT_LT(alone, 0);
+    ASSERT_TRUE(editor->undo());
+    ASSERT_EQ(editor->project(), project);
+    ASSERT_EQ(editor->history().undoStack().size(), 0u);
+
+    // The frames of whatever the call plays, or its next look at the stage.
+    const auto frame = [&] {
+        if (MagicShow* show = MagicShow::current(); show && !show->done()) {
+            clock.advance(0.05);
+            show->step();
+        } else if (!later.empty()) {
+            auto look = std::move(later.front());
+            later.pop_front();
+            look();
+        }
+        QApplication::processEvents();
+    };
+
+    press(*slider, at(path[0]));
+    moveTo(*slider, at(path[1]));
+    const double reached = gain();
+    ASSERT_GT(reached, alone);
+    const nlohmann::json message = {{"jsonrpc", "2.0"}, {"id", nextID++}, {"method", "tools/call"},
+                                    {"params", {{"name", "move_clip"}, {"arguments", {{"clip_id", sound.id.string()}, {"start", 20}}}}}};
+    std::optional<nlohmann::json> answer;
+    server->handleRPC(message, MCPClient{"S1", "Claude", Date::now()}, std::nullopt).then([&answer](nlohmann::json a) {
+        answer = std::move(a);
+    });
+    QApplication::processEvents();
+    for (int k = 2; k < 5; ++k) {
+        frame();
+        moveTo(*slider, at(path[k]));
+    }
+    release(*slider, at(path[4]));
+    EXPECT_EQ(gain(), alone) << "the drag reaches where it alone reaches";
+    EXPECT_EQ(editor->selection(), UuidSet{sound.id}) << "the selection stays under the drag";
+    EXPECT_EQ(volume(), slider) << "and the slider under the pointer";
+    EXPECT_FALSE(answer) << "the move has not played yet";
+
+    ASSERT_TRUE(spinUntil([&] {
+        if (MagicShow* show = MagicShow::current(); show && !show->done()) finishShow();
+        else frame();
+        return answer.has_value();
+    }));
+    ASSERT_FALSE(isError(*answer)) << answer->dump();
+    EXPECT_EQ(start(), 20);
+    EXPECT_EQ(gain(), alone);
+    EXPECT_FALSE(editor->liveSnapshot());
+
+    ASSERT_EQ(editor->history().undoStack().size(), 2u);
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(start(), 0) << "the move goes first";
+    EXPECT_EQ(gain(), alone);
+    ASSERT_TRUE(editor->undo());
+    EXPECT_EQ(editor->project(), project) << "then the whole drag";
 }
 
 // --- Two writers at once ---------------------------------------------------------------------------

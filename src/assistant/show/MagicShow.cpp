@@ -81,6 +81,9 @@ QString MagicShow::stepLabel(const MagicEdit& edit) {
 void MagicShow::start() {
     if (started_ || done_) return;
     started_ = true;
+    // A person's gesture still pending (a control that ends itself after a pause) is closed first, as its
+    // own undo step: the show's one step then takes back the show and nothing of the person's.
+    model_.endLiveEdit();
     if (!performer_) MagicState::shared().setStage(QStringLiteral("Editing"));
     model_.pause();
     model_.setSelection({});

@@ -18,6 +18,7 @@
 #include "assistant/show/MagicShow.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SourcePreviewState.h"
+#include "model/ProjectQueries.h"
 #include "platform/files/ProjectFile.h"
 #include "ThinkingFixture.h"
 #include "support/ManualClock.h"
@@ -491,6 +492,28 @@ TEST_F(ShowFixture, TheEndLandsThePlanAsOneUndoStepAndHandsBack) {
     EXPECT_FALSE(editor->canUndo());
     editor->redo();
     EXPECT_EQ(editor->project(), expected);
+}
+
+// A gesture still pending as the show starts (a control that ends itself after a pause) stays its own
+// undo step, before the show's: the show's undo leaves the gesture in place.
+TEST_F(ShowFixture, AGesturePendingWhenTheShowStartsStaysItsOwnUndoStep) {
+    open();
+    editor->liveEdit(true, [](Project& p) { p.clips.edit(0).gainDB = -7; });
+    ASSERT_TRUE(editor->liveTimerArmed());
+    const Project gestured = editor->project();
+    MagicPlan plan{gestured, {}};
+    plan.tasks.push_back({MagicEdit::gain(clipID(1), 0, -4), {}, 0});
+    MagicShow* show = startShow(plan);
+    stepAt(*show, show->showEnd);
+    ASSERT_TRUE(show->done());
+    EXPECT_EQ(lumivane::clip(editor->project(), clipID(1))->gainDB, -4);
+    EXPECT_FALSE(editor->liveTimerArmed());
+
+    ASSERT_EQ(editor->history().undoStack().size(), 2u);
+    editor->undo();
+    EXPECT_EQ(editor->project(), gestured) << "the show goes, the gesture stays";
+    editor->undo();
+    EXPECT_EQ(editor->project(), project);
 }
 
 TEST_F(ShowFixture, APlanThatChangesNothingLeavesNoStep) {
