@@ -62,8 +62,15 @@ double MediaRuntime::clockStart() const {
     return 0;
 }
 
+double MediaRuntime::pictureClockStart() const {
+    const double clock = clockStart();
+    if (!videoTrack) return clock;
+    const double rate = videoTrack->nominalFrameRate > 1 ? videoTrack->nominalFrameRate : 30;
+    return videoRange.start - clock < 1 / rate ? videoRange.start : clock;
+}
+
 double MediaRuntime::pictureStart() const {
-    if (videoTrack && videoRange.start > clockStart()) return videoRange.start;
+    if (videoTrack && videoRange.start > pictureClockStart()) return videoRange.start;
     return -std::numeric_limits<double>::infinity();
 }
 

@@ -55,9 +55,15 @@ public:
     // clip's source start before that counts as that start. Both tracks starting together is the usual
     // case: each then plays from the clip's start as it always did.
     double clockStart() const;
+    // The clock the pictures are placed by: the file's, unless the pictures begin less than one of
+    // their frames after it. A lead that short comes from a sound coder's priming or the container's
+    // rounding (a WebM file's Opus sound starts 7 ms before its pictures), not from a camera that
+    // started late; the pictures then start at the clip's start, within a frame of the sound, rather
+    // than leave the clip's first frame without a picture at every cut.
+    double pictureClockStart() const;
     // The first second of the clock with a picture: the video track's start when the pictures begin
-    // after the clock does (a source time before it shows none), else minus infinity (before the file's
-    // start the first picture stands in, as it always did).
+    // after their clock does (a source time before it shows none), else minus infinity (before the
+    // file's start the first picture stands in, as it always did).
     double pictureStart() const;
 
     // The reversed-frame source of the video track, made on first use and remembered (none

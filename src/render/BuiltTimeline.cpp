@@ -420,7 +420,8 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
                 Lanes::Lane* lane = lanes.pick(i, mediaTime(e.start), composition, laneIDs);
                 if (!lane) break;
                 const av::CompositionSource source{runtime.asset, *runtime.videoTrack};
-                if (!insertClip(e, source, runtime.videoRange, runtime.clockStart(), *lane->track, lane->writePosition)) break;
+                if (!insertClip(e, source, runtime.videoRange, runtime.pictureClockStart(), *lane->track,
+                                lane->writePosition)) break;
                 std::optional<ScrubSource> scrub;
                 if (runtime.sourceColor == SourceColor::standard)
                     scrub = ScrubSource{*clip.assetID, SourceClock(e), std::nullopt, runtime.pictureStart()};

@@ -161,6 +161,20 @@ TEST_F(StreamSync, PicturesStartingAfterTheSoundStayOnTheFileClock) {
     EXPECT_NEAR(scrub->sourceTime(0.75).value_or(-1), 0.75, 1e-9);
 }
 
+TEST_F(StreamSync, PicturesLessThanAFrameLateStillShowFromTheClipsFirstFrame) {
+    // As a WebM file's Opus sound or an MKV file's AAC priming leaves them: the pictures 10 ms after the
+    // sound. The clip's first frame has its picture, and the two stay within a frame.
+    lay(offsetFile("primed-sound", 0.01, 0));
+    expectInSync(1.5);
+    auto built = BuiltTimeline::build(project_, media_, pictureParameters(64, 48));
+    ASSERT_TRUE(built);
+    auto source = built->makeFrameSource();
+    EXPECT_GT(blueAt(*source, 0), 128) << "the first frame of the clip shows its first picture";
+    ASSERT_EQ(built->instruction().layers.size(), 1u);
+    ASSERT_TRUE(built->instruction().layers[0].scrub);
+    EXPECT_TRUE(built->instruction().layers[0].scrub->sourceTime(0));
+}
+
 TEST_F(StreamSync, SoundStartingAfterThePicturesStaysOnTheFileClock) {
     lay(offsetFile("late-sound", 0, 0.3));
     expectInSync(1.5);
