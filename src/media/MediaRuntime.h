@@ -59,6 +59,13 @@ public:
     // after the clock does (a source time before it shows none), else minus infinity (before the file's
     // start the first picture stands in, as it always did).
     double pictureStart() const;
+    // Where the sound levels of a clip from `sourceStart` begin among its source seconds (Clip::sourceTime):
+    // the levels of the audio track, read from its first sample on (its waveform; back to front for a
+    // reversed clip), put level second x at the clip's source second x + this. Going forward the track's
+    // first sample is heard at the track's start on the clock, less what a source start before the clock's
+    // start is moved up by; played backwards its last sample is heard at the file's end (the end of the
+    // pictures, or of the sound without video). 0 for a file whose tracks start at 0 and end together.
+    double soundLevelsStart(double sourceStart, bool reversed) const;
 
     // The reversed-frame source of the video track, made on first use and remembered (none
     // without a video track). Main thread.

@@ -60,4 +60,11 @@ std::shared_ptr<const Waveform> MediaStore::clipWaveform(const Clip& clip) {
     return reversed;
 }
 
+double MediaStore::clipWaveformStart(const Clip& clip) const {
+    if (!clip.assetID) return 0;
+    auto found = runtimes.find(*clip.assetID);
+    if (found == runtimes.end() || !found->second) return 0;
+    return found->second->soundLevelsStart(clip.sourceStart, clip.reversed.value_or(false));
+}
+
 }  // namespace lumivane

@@ -9,9 +9,12 @@
 
 #include "media/FFmpegConversion.h"
 #include "media/MediaRuntime.h"
+#include "media/Waveform.h"
 #include "platform/av/CompositionFrameSource.h"
 #include "platform/av/ReverseAudio.h"
 #include "playback/CompositionAudioReader.h"
+#include "playback/LoudnessMeter.h"
+#include "playback/MeterState.h"
 #include "playback/support/SoundFixtures.h"
 #include "render/TimelineTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -137,6 +140,16 @@ protected:
                     (*beep - *flash) * 1000);
     }
 
+    // The asset's waveform made here, as the store's job makes it.
+    void makeWaveform() {
+        const MediaRuntime& runtime = *media_.runtimes.at(asset_);
+        auto made = computeWaveform(runtime.path(), *runtime.audioTrack, Waveform::defaultPeaksPerSecond);
+        ASSERT_TRUE(made);
+        media_.waveforms[asset_] = std::make_shared<const Waveform>(std::move(*made));
+    }
+
+    const Clip& soundClip() const { return project_.clips.back(); }
+
     Project project_;
     MediaStore media_;
     Uuid asset_;
@@ -201,6 +214,45 @@ TEST_F(StreamSync, AReversedClipIsEmptyWhereThePicturesHadNotBegun) {
     ASSERT_TRUE(scrub);
     EXPECT_NEAR(scrub->sourceTime(2.25).value_or(-1), 0.75, 1e-9);
     EXPECT_FALSE(scrub->sourceTime(2.75));
+}
+
+// What is read from a clip's waveform (the spans another track ducks under, the clip's peak and the
+// meter) lies where the sound is heard, for sound that starts after the pictures and for a file whose
+// tracks both start late (trimmed into, so the clip starts past the file's first second).
+TEST_F(StreamSync, TheWaveformIsReadWhereTheSoundIsHeard) {
+    struct Case {
+        const char* name;
+        double pictureStart, soundStart, sourceStart;
+        double heard;  // the beep's timeline second
+    };
+    for (const Case& c : {Case{"late-sound", 0, 0.3, 0, 1.5}, Case{"late-sound", 0, 0.3, 0.2, 1.3},
+                          Case{"late-both", 1.4, 1.4, 1.45, 0.05}, Case{"late-both", 1.4, 1.4, 0, 0.124}}) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.sourceStart));
+        project_ = Project{};
+        media_.runtimes.clear();
+        media_.waveforms.clear();
+        lay(offsetFile(c.name, c.pictureStart, c.soundStart), c.sourceStart);
+        makeWaveform();
+        const auto beep = beepTime();
+        ASSERT_TRUE(beep);
+        EXPECT_NEAR(*beep, c.heard, 0.03) << "the beep is heard there";
+
+        const auto spans = LoudnessMeter::soundSpans(soundClip().trackID, project_, waveformPeaks(media_));
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_NEAR(spans[0].start, *beep, 0.051) << "ducking starts where the beep is heard";
+        EXPECT_NEAR(spans[0].end, *beep + 0.1, 0.11);
+        const auto peak = LoudnessMeter::clipPeak(soundClip(), waveformPeaks(media_));
+        ASSERT_TRUE(peak) << "the beep lies within the clip's levels";
+        EXPECT_NEAR(*peak, 20 * std::log10(0.5), 1.5);
+
+        const auto meterAt = [&](double t) {
+            MeterState meter(HostClock([] { return 0.0; }));
+            meter.update(project_, media_, true, t);
+            return meter.tracks().at(soundClip().trackID).level;
+        };
+        EXPECT_GT(meterAt(*beep + 0.05), -12) << "the meter shows the beep as it sounds";
+        EXPECT_LT(meterAt(*beep + 0.4), -40) << "and nothing after it";
+    }
 }
 
 }  // namespace
