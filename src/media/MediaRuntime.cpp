@@ -70,7 +70,7 @@ double MediaRuntime::pictureStart() const {
 double MediaRuntime::soundLevelsStart(double sourceStart, bool reversed) const {
     if (!audioTrack) return 0;
     if (reversed) return (videoTrack ? videoRange.end() : audioRange.end()) - audioRange.end();
-    return audioRange.start - std::max(0.0, clockStart() - sourceStart);
+    return audioRange.start - (startSecond(sourceStart) - sourceStart);
 }
 
 std::variant<OpenedMedia, MediaRefusal> openMediaOrRefusal(const std::string& path, const std::atomic<bool>* cancel) {

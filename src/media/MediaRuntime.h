@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -59,6 +60,9 @@ public:
     // after the clock does (a source time before it shows none), else minus infinity (before the file's
     // start the first picture stands in, as it always did).
     double pictureStart() const;
+    // The second of the clock a clip from `sourceStart` starts at, on every track alike: a source start
+    // before the clock's start counts as that start.
+    double startSecond(double sourceStart) const { return std::max(sourceStart, clockStart()); }
     // Where the sound levels of a clip from `sourceStart` begin among its source seconds (Clip::sourceTime):
     // the levels of the audio track, read from its first sample on (its waveform; back to front for a
     // reversed clip), put level second x at the clip's source second x + this. Going forward the track's

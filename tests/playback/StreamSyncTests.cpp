@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/CaptionBlocks.h"
 #include "media/FFmpegConversion.h"
 #include "media/MediaRuntime.h"
 #include "media/Waveform.h"
@@ -252,6 +253,31 @@ TEST_F(StreamSync, TheWaveformIsReadWhereTheSoundIsHeard) {
         };
         EXPECT_GT(meterAt(*beep + 0.05), -12) << "the meter shows the beep as it sounds";
         EXPECT_LT(meterAt(*beep + 0.4), -40) << "and nothing after it";
+    }
+}
+
+// A caption shows where its word is heard: the transcript counts the file's own seconds, and a clip
+// trimmed to before the first second of a file whose tracks start late begins at that second.
+TEST_F(StreamSync, ACaptionLandsWhereItsWordIsHeard) {
+    struct Case {
+        double pictureStart, soundStart, sourceStart;
+    };
+    for (const Case& c : {Case{1.4, 1.4, 0}, Case{1.4, 1.4, 1}, Case{1.4, 1.4, 1.45}, Case{0, 0.3, 0}, Case{0, 0.3, 0.2}}) {
+        SCOPED_TRACE(std::to_string(c.pictureStart) + "/" + std::to_string(c.soundStart) + " from " + std::to_string(c.sourceStart));
+        project_ = Project{};
+        media_.runtimes.clear();
+        lay(offsetFile(c.soundStart > 0.5 ? "late-both" : "late-sound", c.pictureStart, c.soundStart), c.sourceStart);
+        project_.captions = CaptionTrack{};
+        project_.clips.edit(project_.clips.size() - 1).captioned = true;
+        const auto beep = beepTime();
+        ASSERT_TRUE(beep);
+        // The word as the transcriber gives it: seconds of the file.
+        const auto transcript = std::make_shared<const Transcript>(Transcript{{{1.5, 1.6, "beep"}}, "en"});
+        const auto blocks = captionBlocksUsing(
+            project_, [&](const MediaAsset&) { return transcript; },
+            [&](const Clip& clip) { return media_.clipStartSecond(clip); });
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_NEAR(blocks[0].start, *beep, 0.03) << "the caption starts as the word is heard";
     }
 }
 
