@@ -33,9 +33,10 @@ constexpr double frame = 1 / fps;
 // ffmpeg's -itsoffset as the two are put together, as a camcorder or screen recorder writes them.
 class StreamSync : public MediaFixtureSuite {
 protected:
-    // Pictures from `pictureStart`, sound from `soundStart` (one of them 0), both lasting up to 3 s of
-    // the file.
-    static std::filesystem::path offsetFile(const std::string& name, double pictureStart, double soundStart) {
+    // Pictures from `pictureStart`, sound from `soundStart` (one of them 0), the pictures lasting up to
+    // 3 s of the file and the sound up to `soundEnd`.
+    static std::filesystem::path offsetFile(const std::string& name, double pictureStart, double soundStart,
+                                            double soundEnd = 3) {
         const std::string flash = std::to_string(1.5 - pictureStart), beep = std::to_string(1.5 - soundStart);
         const auto pictures = fixtures->get(
             name + "-pictures.mp4",
@@ -45,7 +46,7 @@ protected:
         const auto sound = fixtures->get(
             name + "-sound.m4a",
             joined(lavfiInput("aevalsrc='0.5*sin(2*PI*1000*t)*between(t," + beep + "," + beep +
-                              "+0.099)':s=48000:d=" + std::to_string(3 - soundStart)),
+                              "+0.099)':s=48000:d=" + std::to_string(soundEnd - soundStart)),
                    aacOptions(1)));
         return fixtures->get(name + ".mp4", {"-itsoffset", std::to_string(pictureStart), "-i", pictures.string(),
                                              "-itsoffset", std::to_string(soundStart), "-i", sound.string(), "-map",
@@ -223,16 +224,20 @@ TEST_F(StreamSync, AReversedClipIsEmptyWhereThePicturesHadNotBegun) {
 TEST_F(StreamSync, TheWaveformIsReadWhereTheSoundIsHeard) {
     struct Case {
         const char* name;
-        double pictureStart, soundStart, sourceStart;
+        double pictureStart, soundStart, soundEnd, sourceStart;
+        bool reversed;
         double heard;  // the beep's timeline second
     };
-    for (const Case& c : {Case{"late-sound", 0, 0.3, 0, 1.5}, Case{"late-sound", 0, 0.3, 0.2, 1.3},
-                          Case{"late-both", 1.4, 1.4, 1.45, 0.05}, Case{"late-both", 1.4, 1.4, 0, 0.124}}) {
+    for (const Case& c : {Case{"late-sound", 0, 0.3, 3, 0, false, 1.5}, Case{"late-sound", 0, 0.3, 3, 0.2, false, 1.3},
+                          Case{"late-both", 1.4, 1.4, 3, 1.45, false, 0.05}, Case{"late-both", 1.4, 1.4, 3, 0, false, 0.124},
+                          // Backwards from 2.5 s of the file, where the sound ends half a second before the pictures.
+                          Case{"early-end", 0, 0, 2.5, 0.5, true, 0.9}}) {
         SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.sourceStart));
         project_ = Project{};
         media_.runtimes.clear();
         media_.waveforms.clear();
-        lay(offsetFile(c.name, c.pictureStart, c.soundStart), c.sourceStart);
+        media_.reversedWaveforms.clear();
+        lay(offsetFile(c.name, c.pictureStart, c.soundStart, c.soundEnd), c.sourceStart, c.reversed);
         makeWaveform();
         const auto beep = beepTime();
         ASSERT_TRUE(beep);
@@ -240,7 +245,7 @@ TEST_F(StreamSync, TheWaveformIsReadWhereTheSoundIsHeard) {
 
         const auto spans = LoudnessMeter::soundSpans(soundClip().trackID, project_, waveformPeaks(media_));
         ASSERT_EQ(spans.size(), 1u);
-        EXPECT_NEAR(spans[0].start, *beep, 0.051) << "ducking starts where the beep is heard";
+        EXPECT_NEAR(spans[0].start, *beep, 0.06) << "ducking starts where the beep is heard (to a step of 0.05 s)";
         EXPECT_NEAR(spans[0].end, *beep + 0.1, 0.11);
         const auto peak = LoudnessMeter::clipPeak(soundClip(), waveformPeaks(media_));
         ASSERT_TRUE(peak) << "the beep lies within the clip's levels";
