@@ -55,6 +55,15 @@ bool allFinite(const std::vector<double>& values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// The file's first audio track, which the analysis reads; none when the file can't be probed or has none.
+std::optional<av::TrackInfo> firstSound(const std::string& path) {
+    auto probed = av::probeMediaFile(path);
+    if (!probed) return std::nullopt;
+    for (const av::TrackInfo& track : probed->tracks)
+        if (track.type == av::TrackType::audio) return track;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int rate) {
@@ -244,12 +253,8 @@ std::optional<std::vector<float>> loadMonoSamples(const std::string& path, int r
     auto result = handed.get_future();
     ReadingQueue::run<std::optional<std::vector<float>>>(
         [path, rate]() -> std::optional<std::vector<float>> {
-            auto probed = av::probeMediaFile(path);
-            if (!probed) return std::nullopt;
-            const auto& tracks = probed->tracks;
-            const auto sound = std::find_if(tracks.begin(), tracks.end(),
-                                            [](const av::TrackInfo& t) { return t.type == av::TrackType::audio; });
-            if (sound == tracks.end()) return std::nullopt;
+            const std::optional<av::TrackInfo> sound = firstSound(path);
+            if (!sound) return std::nullopt;
             auto opened = av::MediaReader::openAudio(path, sound->streamIndex, sound->range, {rate, 1});
             if (!opened) return std::nullopt;
             std::shared_ptr<av::MediaReader> reader = std::move(*opened);
@@ -307,15 +312,23 @@ std::optional<MusicAnalysis> MusicAnalysis::fromJson(const std::string& bytes) {
 }
 
 std::optional<MusicAnalysis> MusicAnalysis::load(const std::string& path) {
+    // The analysis counts from the sound's first sample, as it is cached; the beats handed out count the
+    // file's seconds, as a clip's source start does: they lie the track's start later.
+    const auto inFileSeconds = [&path](MusicAnalysis analysis) {
+        const std::optional<av::TrackInfo> sound = firstSound(path);
+        if (sound && sound->range.start != 0)
+            for (double& beat : analysis.beats) beat += sound->range.start;
+        return analysis;
+    };
     const std::filesystem::path cache = analysisCacheURL(path, "beat");
     if (auto bytes = readAnalysisFile(cache))
-        if (auto cached = fromJson(*bytes)) return cached;
+        if (auto cached = fromJson(*bytes)) return inFileSeconds(std::move(*cached));
     auto samples = loadMonoSamples(path, sampleRate);
     if (!samples) return std::nullopt;
     auto analysis = analyzeMusic(*samples, sampleRate);
     if (!analysis) return std::nullopt;
     if (auto json = analysis->toJson()) writeAnalysisFile(cache, *json);
-    return analysis;
+    return inFileSeconds(std::move(*analysis));
 }
 
 }  // namespace lumivane

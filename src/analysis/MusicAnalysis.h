@@ -13,14 +13,15 @@ struct MusicAnalysis {
 
     double duration = 0;         // seconds of sound analysed
     double bpm = 0;              // from the final beat grid
-    std::vector<double> beats;   // seconds from the start, ascending
+    std::vector<double> beats;   // seconds of the file (from load; of the sound read, from analyzeMusic), ascending
     int barPhase = 0;            // beats whose index % 4 equals this open a bar
     std::vector<float> energy;   // one per beat, 0…1: mean frame loudness to the next beat ÷ the largest
 
     friend bool operator==(const MusicAnalysis&, const MusicAnalysis&) = default;
 
     // The analysis of the file: from its cache file when that decodes, else read and computed (and cached
-    // unless a value is not finite). None when the sound can't be read or is 6 seconds or shorter.
+    // unless a value is not finite; the cache counts from the sound's first sample, the beats handed out
+    // the file's seconds). None when the sound can't be read or is 6 seconds or shorter.
     // Blocks while the sound is read (on the reading queue, behind its gate); any thread but the main one.
     static std::optional<MusicAnalysis> load(const std::string& path);
 

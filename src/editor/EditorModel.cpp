@@ -91,7 +91,9 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
 
     // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
     captionBlockMaker = [store = transcripts_](const Project& project, MediaStore& media) {
-        return captionBlocksUsing(project, [&](const MediaAsset& a) { return MediaAnalysis::transcript(media, a, *store); });
+        return captionBlocksUsing(
+            project, [&](const MediaAsset& a) { return MediaAnalysis::transcript(media, a, *store); },
+            [&](const Clip& clip) { return media.clipStartSecond(clip); });
     };
     engine_->captionBlocks = [this](const Project& project) {
         if (&project == &project_) return captionBlocks();

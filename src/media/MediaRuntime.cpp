@@ -74,6 +74,12 @@ double MediaRuntime::pictureStart() const {
     return -std::numeric_limits<double>::infinity();
 }
 
+double MediaRuntime::soundLevelsStart(double sourceStart, bool reversed) const {
+    if (!audioTrack) return 0;
+    if (reversed) return (videoTrack ? videoRange.end() : audioRange.end()) - audioRange.end();
+    return audioRange.start - (startSecond(sourceStart) - sourceStart);
+}
+
 std::variant<OpenedMedia, MediaRefusal> openMediaOrRefusal(const std::string& path, const std::atomic<bool>* cancel) {
     using Reason = MediaRefusal::Reason;
     if (auto file = RegularFile::open(path); !file) return MediaRefusal::ofFileError(file.error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -65,6 +66,16 @@ public:
     // after their clock does (a source time before it shows none), else minus infinity (before the
     // file's start the first picture stands in, as it always did).
     double pictureStart() const;
+    // The second of the clock a clip from `sourceStart` starts at, on every track alike: a source start
+    // before the clock's start counts as that start.
+    double startSecond(double sourceStart) const { return std::max(sourceStart, clockStart()); }
+    // Where the sound levels of a clip from `sourceStart` begin among its source seconds (Clip::sourceTime):
+    // the levels of the audio track, read from its first sample on (its waveform; back to front for a
+    // reversed clip), put level second x at the clip's source second x + this. Going forward the track's
+    // first sample is heard at the track's start on the clock, less what a source start before the clock's
+    // start is moved up by; played backwards its last sample is heard at the file's end (the end of the
+    // pictures, or of the sound without video). 0 for a file whose tracks start at 0 and end together.
+    double soundLevelsStart(double sourceStart, bool reversed) const;
 
     // The reversed-frame source of the video track, made on first use and remembered (none
     // without a video track). Main thread.

@@ -200,6 +200,12 @@ public:
     // The waveform to draw and meter the clip with: the asset's, or for a reversed clip its reversed copy
     // (made on first use). Null when there is none.
     std::shared_ptr<const Waveform> clipWaveform(const Clip& clip);
+    // The clip's source second at which that waveform's first level lies, so that a level is drawn and
+    // read where it is heard (MediaRuntime::soundLevelsStart); 0 without the asset's runtime.
+    double clipWaveformStart(const Clip& clip) const;
+    // The second of its file the clip starts at (MediaRuntime::startSecond); its own source start without
+    // the asset's runtime.
+    double clipStartSecond(const Clip& clip) const;
 
     // --- Reversed sound -------------------------------------------------------------------------
     std::optional<MediaRuntime::ReversedAudio> reversedAudio(const Uuid& id);

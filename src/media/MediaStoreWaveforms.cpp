@@ -60,4 +60,24 @@ std::shared_ptr<const Waveform> MediaStore::clipWaveform(const Clip& clip) {
     return reversed;
 }
 
+namespace {
+
+const MediaRuntime* runtimeOf(const std::map<Uuid, std::shared_ptr<MediaRuntime>>& runtimes, const Clip& clip) {
+    if (!clip.assetID) return nullptr;
+    auto found = runtimes.find(*clip.assetID);
+    return found == runtimes.end() ? nullptr : found->second.get();
+}
+
+}  // namespace
+
+double MediaStore::clipWaveformStart(const Clip& clip) const {
+    const MediaRuntime* runtime = runtimeOf(runtimes, clip);
+    return runtime ? runtime->soundLevelsStart(clip.sourceStart, clip.reversed.value_or(false)) : 0;
+}
+
+double MediaStore::clipStartSecond(const Clip& clip) const {
+    const MediaRuntime* runtime = runtimeOf(runtimes, clip);
+    return runtime ? runtime->startSecond(clip.sourceStart) : clip.sourceStart;
+}
+
 }  // namespace lumivane

@@ -32,8 +32,8 @@ std::span<const float> clipRange(const Clip& clip, const ClipPeaksLookup& levels
     const auto found = levels(clip);
     if (!found || found->peaks.empty()) return {};
     const double n = double(found->peaks.size());
-    const double from = std::max(0.0, std::trunc(found->peaksPerSecond * clip.sourceStart));
-    const double to = std::min(n, std::trunc(found->peaksPerSecond * (clip.sourceStart + clip.sourceSpan())));
+    const double from = std::max(0.0, found->indexAt(clip.sourceStart));
+    const double to = std::min(n, found->indexAt(clip.sourceStart + clip.sourceSpan()));
     if (!(from < to)) return {};
     return found->peaks.subspan(std::size_t(from), std::size_t(to - from));
 }

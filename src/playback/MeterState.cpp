@@ -22,11 +22,13 @@ struct Levels {
 };
 
 // The clip's levels over the last 30 ms before timeline second `time`, before any gain; none when its
-// waveform has nothing there.
-std::optional<Levels> clipLevels(const Clip& clip, const Waveform& wave, double time) {
+// waveform has nothing there. The levels begin at the clip's source second levelsStart
+// (MediaStore::clipWaveformStart).
+std::optional<Levels> clipLevels(const Clip& clip, const Waveform& wave, double levelsStart, double time) {
     if (wave.peaks.empty()) return std::nullopt;
-    const double s = clip.sourceTime(time);
-    const double w = clip.speedAt(s);
+    const double at = clip.sourceTime(time);
+    const double w = clip.speedAt(at);
+    const double s = at - levelsStart;  // seconds of the levels
     const double pps = wave.peaksPerSecond;
     long k = static_cast<long>(pps * (s - MeterState::windowSeconds * w));
     const long m = std::min(static_cast<long>(wave.count()) - 1, static_cast<long>(pps * s));
@@ -83,7 +85,7 @@ void MeterState::update(const Project& project, MediaStore& media, bool live, do
                 if (!(clip.start <= time && time < clip.start + clip.duration)) continue;
                 const auto wave = media.clipWaveform(clip);
                 if (!wave) continue;
-                const auto levels = clipLevels(clip, *wave, time);
+                const auto levels = clipLevels(clip, *wave, media.clipWaveformStart(clip), time);
                 if (!levels) continue;
                 const double g = linearGain(clip.gainDB) * clip.fadeLevel(time);
                 P = std::max(P, levels->peak * g);

@@ -11,7 +11,7 @@ ClipPeaksLookup waveformPeaks(MediaStore& media) {
     return [&media](const Clip& clip) -> std::optional<ClipPeaks> {
         auto waveform = media.clipWaveform(clip);
         if (!waveform) return std::nullopt;
-        return ClipPeaks{waveform->peaksPerSecond, waveform->peaks};
+        return ClipPeaks{waveform->peaksPerSecond, waveform->peaks, media.clipWaveformStart(clip)};
     };
 }
 
@@ -36,8 +36,8 @@ double spanGain(const SoundSpan& span, double t, double duckLevel) {
 // The largest peak from the bucket holding source second a to the one holding b, both included.
 double largestPeak(const ClipPeaks& levels, double a, double b) {
     const double n = double(levels.peaks.size());
-    const double first = std::max(0.0, std::trunc(a * levels.peaksPerSecond));
-    const double last = std::min(n - 1, std::trunc(b * levels.peaksPerSecond));
+    const double first = std::max(0.0, levels.indexAt(a));
+    const double last = std::min(n - 1, levels.indexAt(b));
     if (!(last >= first)) return 0;
     const auto from = levels.peaks.begin() + std::ptrdiff_t(first);
     const auto to = levels.peaks.begin() + std::ptrdiff_t(last) + 1;

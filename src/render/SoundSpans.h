@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -19,11 +20,17 @@ struct SoundSpan {
 };
 
 // The cached waveform levels of a clip's media, as the meters read them: the largest absolute sample
-// of each 1 ÷ peaksPerSecond seconds of source (reversed for a reversed clip). The levels belong to
-// whoever answered the look-up and must stay put while the caller reads them.
+// of each 1 ÷ peaksPerSecond seconds of source (reversed for a reversed clip), level i covering the
+// clip's source seconds from start + i ÷ peaksPerSecond (start: where the sound's first sample is heard,
+// MediaStore::clipWaveformStart). The levels belong to whoever answered the look-up and must stay put
+// while the caller reads them.
 struct ClipPeaks {
     double peaksPerSecond = 200;
     std::span<const float> peaks;
+    double start = 0;
+
+    // The level index holding the clip's source second s (not held within the levels).
+    double indexAt(double s) const { return std::trunc((s - start) * peaksPerSecond); }
 };
 
 // The levels of a clip's media, or none when the clip has no media or its waveform isn't made yet.

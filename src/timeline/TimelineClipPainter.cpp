@@ -335,10 +335,12 @@ void TimelineCanvas::drawWaveform(ClipRaster& raster, const ClipFace& face, Clip
     in.rate = waveform.peaksPerSecond;
     in.spp = clip.speed / pps;
     const bool ramped = clip.hasRamp();
-    in.origin = ramped ? body.left() : body.left() - clip.sourceStart / in.spp;
+    // Seconds of the levels, which begin where the sound's first sample is heard.
+    const double levelsStart = model_.media().clipWaveformStart(clip);
+    in.origin = ramped ? body.left() : body.left() - (clip.sourceStart - levelsStart) / in.spp;
     if (ramped)
         for (double x = visible.left() - 16; x <= visible.right() + 24; x += 4)
-            in.rampSamples.push_back(sourceTimeAtX(x, clip, body));
+            in.rampSamples.push_back(sourceTimeAtX(x, clip, body) - levelsStart);
     in.visibleLeft = visible.left();
     in.visibleRight = visible.right();
     in.amplitude = clip.gainDB <= -59.5 ? 0 : std::pow(10.0, clip.gainDB / 20);

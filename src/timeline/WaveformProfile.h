@@ -11,7 +11,7 @@ namespace lumivane {
 // plain numbers so it can be checked without drawing.
 //
 // Each one-point column at x = origin + c (c from floor(visibleLeft − origin) − 2 to
-// ceil(visibleRight − origin) + 2) covers source seconds t0…t1: c × spp … (c + 1) × spp, or with a speed
+// ceil(visibleRight − origin) + 2) covers seconds of the levels t0…t1: c × spp … (c + 1) × spp, or with a speed
 // ramp the source times interpolated in `rampSamples` (taken every 4 points from visibleLeft − 16). The
 // column's value is the root mean square of at most about 33 levels of [t0 × rate, t1 × rate) (peaks are
 // halved, as they run higher than RMS levels). Five neighbouring columns are averaged into one point at the
@@ -21,10 +21,10 @@ struct WaveformProfile {
     struct Input {
         std::span<const float> levels;  // RMS levels, else peaks (then `halved`)
         bool halved = false;
-        double rate = 200;              // levels per source second
-        double origin = 0;              // the x at which source time 0 would lie (the body's left with a ramp)
+        double rate = 200;              // levels per second
+        double origin = 0;              // the x at which the first level would lie (the body's left with a ramp)
         double spp = 0.01;              // source seconds per point (speed ÷ pps)
-        std::vector<double> rampSamples;  // with a ramp: source times at visibleLeft − 16 + 4i
+        std::vector<double> rampSamples;  // with a ramp: seconds of the levels at visibleLeft − 16 + 4i
         double visibleLeft = 0;
         double visibleRight = 0;
         double amplitude = 1;           // 0 at or below −59.5 dB, else 10^(gain / 20)

@@ -50,6 +50,26 @@ TEST_F(MusicAnalysisTest, ClickTrackAtOneHundredTwentyBeats) {
     EXPECT_EQ(MusicAnalysis::fromJson(readWholeFile(cache, 1 << 24).value()), analysis);
 }
 
+TEST_F(MusicAnalysisTest, BeatsCountTheFilesSecondsWhenItsSoundStartsLate) {
+    // The same clicks, their sound starting a quarter second into the file: the beats lie where the
+    // clicks are, at 0.25 s past each half second of the file, from the cache as well.
+    const auto clicks =
+        fixtures->get("late-clicks.mov", joined(Arguments{"-itsoffset", "0.25"},
+                                                lavfiInput("aevalsrc=if(lt(mod(t\\,0.5)\\,0.03)\\,sin(2*PI*1500*t)\\,0):s=44100:d=10"),
+                                                Arguments{"-c:a", "pcm_s16le"}))
+            .string();
+    for (const char* pass : {"read", "cached"}) {
+        SCOPED_TRACE(pass);
+        const auto analysis = MusicAnalysis::load(clicks);
+        ASSERT_TRUE(analysis);
+        ASSERT_GE(analysis->beats.size(), 15u);
+        for (std::size_t i = 0; i < analysis->beats.size(); ++i) {
+            const double beat = analysis->beats[i];
+            EXPECT_NEAR(beat, std::round((beat - 0.25) / 0.5) * 0.5 + 0.25, 0.03) << "beat " << i;
+        }
+    }
+}
+
 TEST_F(MusicAnalysisTest, SilenceAndLengthLimits) {
     const auto silence = analyzeMusic(std::vector<float>(7 * rate, 0.0f), rate);
     ASSERT_TRUE(silence);

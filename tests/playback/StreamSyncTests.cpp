@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis/CaptionBlocks.h"
 #include "media/FFmpegConversion.h"
 #include "media/MediaRuntime.h"
+#include "media/Waveform.h"
 #include "platform/av/CompositionFrameSource.h"
 #include "platform/av/ReverseAudio.h"
 #include "playback/CompositionAudioReader.h"
+#include "playback/LoudnessMeter.h"
+#include "playback/MeterState.h"
 #include "playback/support/SoundFixtures.h"
 #include "render/TimelineTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -29,9 +33,10 @@ constexpr double frame = 1 / fps;
 // ffmpeg's -itsoffset as the two are put together, as a camcorder or screen recorder writes them.
 class StreamSync : public MediaFixtureSuite {
 protected:
-    // Pictures from `pictureStart`, sound from `soundStart` (one of them 0), both lasting up to 3 s of
-    // the file.
-    static std::filesystem::path offsetFile(const std::string& name, double pictureStart, double soundStart) {
+    // Pictures from `pictureStart`, sound from `soundStart` (one of them 0), the pictures lasting up to
+    // 3 s of the file and the sound up to `soundEnd`.
+    static std::filesystem::path offsetFile(const std::string& name, double pictureStart, double soundStart,
+                                            double soundEnd = 3) {
         const std::string flash = std::to_string(1.5 - pictureStart), beep = std::to_string(1.5 - soundStart);
         const auto pictures = fixtures->get(
             name + "-pictures.mp4",
@@ -41,7 +46,7 @@ protected:
         const auto sound = fixtures->get(
             name + "-sound.m4a",
             joined(lavfiInput("aevalsrc='0.5*sin(2*PI*1000*t)*between(t," + beep + "," + beep +
-                              "+0.099)':s=48000:d=" + std::to_string(3 - soundStart)),
+                              "+0.099)':s=48000:d=" + std::to_string(soundEnd - soundStart)),
                    aacOptions(1)));
         return fixtures->get(name + ".mp4", {"-itsoffset", std::to_string(pictureStart), "-i", pictures.string(),
                                              "-itsoffset", std::to_string(soundStart), "-i", sound.string(), "-map",
@@ -137,6 +142,16 @@ protected:
                     (*beep - *flash) * 1000);
     }
 
+    // The asset's waveform made here, as the store's job makes it.
+    void makeWaveform() {
+        const MediaRuntime& runtime = *media_.runtimes.at(asset_);
+        auto made = computeWaveform(runtime.path(), *runtime.audioTrack, Waveform::defaultPeaksPerSecond);
+        ASSERT_TRUE(made);
+        media_.waveforms[asset_] = std::make_shared<const Waveform>(std::move(*made));
+    }
+
+    const Clip& soundClip() const { return project_.clips.back(); }
+
     Project project_;
     MediaStore media_;
     Uuid asset_;
@@ -215,6 +230,74 @@ TEST_F(StreamSync, AReversedClipIsEmptyWhereThePicturesHadNotBegun) {
     ASSERT_TRUE(scrub);
     EXPECT_NEAR(scrub->sourceTime(2.25).value_or(-1), 0.75, 1e-9);
     EXPECT_FALSE(scrub->sourceTime(2.75));
+}
+
+// What is read from a clip's waveform (the spans another track ducks under, the clip's peak and the
+// meter) lies where the sound is heard, for sound that starts after the pictures and for a file whose
+// tracks both start late (trimmed into, so the clip starts past the file's first second).
+TEST_F(StreamSync, TheWaveformIsReadWhereTheSoundIsHeard) {
+    struct Case {
+        const char* name;
+        double pictureStart, soundStart, soundEnd, sourceStart;
+        bool reversed;
+        double heard;  // the beep's timeline second
+    };
+    for (const Case& c : {Case{"late-sound", 0, 0.3, 3, 0, false, 1.5}, Case{"late-sound", 0, 0.3, 3, 0.2, false, 1.3},
+                          Case{"late-both", 1.4, 1.4, 3, 1.45, false, 0.05}, Case{"late-both", 1.4, 1.4, 3, 0, false, 0.124},
+                          // Backwards from 2.5 s of the file, where the sound ends half a second before the pictures.
+                          Case{"early-end", 0, 0, 2.5, 0.5, true, 0.9}}) {
+        SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.sourceStart));
+        project_ = Project{};
+        media_.runtimes.clear();
+        media_.waveforms.clear();
+        media_.reversedWaveforms.clear();
+        lay(offsetFile(c.name, c.pictureStart, c.soundStart, c.soundEnd), c.sourceStart, c.reversed);
+        makeWaveform();
+        const auto beep = beepTime();
+        ASSERT_TRUE(beep);
+        EXPECT_NEAR(*beep, c.heard, 0.03) << "the beep is heard there";
+
+        const auto spans = LoudnessMeter::soundSpans(soundClip().trackID, project_, waveformPeaks(media_));
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_NEAR(spans[0].start, *beep, 0.06) << "ducking starts where the beep is heard (to a step of 0.05 s)";
+        EXPECT_NEAR(spans[0].end, *beep + 0.1, 0.11);
+        const auto peak = LoudnessMeter::clipPeak(soundClip(), waveformPeaks(media_));
+        ASSERT_TRUE(peak) << "the beep lies within the clip's levels";
+        EXPECT_NEAR(*peak, 20 * std::log10(0.5), 1.5);
+
+        const auto meterAt = [&](double t) {
+            MeterState meter(HostClock([] { return 0.0; }));
+            meter.update(project_, media_, true, t);
+            return meter.tracks().at(soundClip().trackID).level;
+        };
+        EXPECT_GT(meterAt(*beep + 0.05), -12) << "the meter shows the beep as it sounds";
+        EXPECT_LT(meterAt(*beep + 0.4), -40) << "and nothing after it";
+    }
+}
+
+// A caption shows where its word is heard: the transcript counts the file's own seconds, and a clip
+// trimmed to before the first second of a file whose tracks start late begins at that second.
+TEST_F(StreamSync, ACaptionLandsWhereItsWordIsHeard) {
+    struct Case {
+        double pictureStart, soundStart, sourceStart;
+    };
+    for (const Case& c : {Case{1.4, 1.4, 0}, Case{1.4, 1.4, 1}, Case{1.4, 1.4, 1.45}, Case{0, 0.3, 0}, Case{0, 0.3, 0.2}}) {
+        SCOPED_TRACE(std::to_string(c.pictureStart) + "/" + std::to_string(c.soundStart) + " from " + std::to_string(c.sourceStart));
+        project_ = Project{};
+        media_.runtimes.clear();
+        lay(offsetFile(c.soundStart > 0.5 ? "late-both" : "late-sound", c.pictureStart, c.soundStart), c.sourceStart);
+        project_.captions = CaptionTrack{};
+        project_.clips.edit(project_.clips.size() - 1).captioned = true;
+        const auto beep = beepTime();
+        ASSERT_TRUE(beep);
+        // The word as the transcriber gives it: seconds of the file.
+        const auto transcript = std::make_shared<const Transcript>(Transcript{{{1.5, 1.6, "beep"}}, "en"});
+        const auto blocks = captionBlocksUsing(
+            project_, [&](const MediaAsset&) { return transcript; },
+            [&](const Clip& clip) { return media_.clipStartSecond(clip); });
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_NEAR(blocks[0].start, *beep, 0.03) << "the caption starts as the word is heard";
+    }
 }
 
 }  // namespace

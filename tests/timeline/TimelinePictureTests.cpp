@@ -11,6 +11,7 @@
 #include "model/ProjectQueries.h"
 #include "playback/PlaybackEngine.h"
 #include "media/MediaRuntime.h"
+#include "media/Waveform.h"
 #include "render/BuiltTimeline.h"
 #include "settings/Palette.h"
 #include "support/Clips.h"
@@ -328,6 +329,41 @@ TEST_F(PictureTest, ALateWaveformMakesTheDuckingTrackDuck) {
     ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }, 60000));
     EXPECT_NE(editor->engine().audioKey()->signature, before);
     EXPECT_TRUE(ducked());
+}
+
+// A file whose sound starts 0.3 s after its pictures, with a beep at 1.5 s of the file: the clip's
+// waveform rises where the beep is heard, at timeline second 1.5 (100 points a second), not 0.3 s earlier.
+TEST_F(PictureTest, AWaveformIsDrawnWhereItsSoundIsHeard) {
+    const std::string path =
+        fixtures->get("late-sound-beep.mp4",
+                      joined(testsupport::lavfiInput("color=c=blue:s=64x48:r=30:d=3"), testsupport::Arguments{"-itsoffset", "0.3"},
+                             testsupport::lavfiInput("aevalsrc='0.5*sin(2*PI*1000*t)*between(t,1.2,1.299)':s=48000:d=2.7"),
+                             testsupport::h264Options(), testsupport::aacOptions(1)))
+            .string();
+    Project p;
+    const MediaAsset film = assetOf(path, MediaKind::video, 3, 64, 48);
+    p.assets.push_back(film);
+    const Clip& sound = addClip(p, p.audioTracks[0].id, ClipKind::audio, 0, 3, film.id);
+    editor->setProject(p);
+    auto opened = openMedia(path);
+    ASSERT_TRUE(opened);
+    MediaStore& media = editor->media();
+    media.runtimes[film.id] = opened->runtime;
+    auto waveform = computeWaveform(path, *opened->runtime->audioTrack, Waveform::defaultPeaksPerSecond);
+    ASSERT_TRUE(waveform);
+    media.waveforms[film.id] = std::make_shared<const Waveform>(std::move(*waveform));
+    makeCanvas({500, 300});
+    place(100, 0, 0, 60);
+    const QImage image = paint();
+
+    const QRectF rect = *canvas->coordinates().clipRect(sound, canvas->layout);
+    const double y = rect.bottom() - 12;
+    const QColor quiet = at(image, {rect.left() + 50, y});
+    std::optional<double> rises;
+    for (double x = rect.left() + 50; x < rect.left() + 290 && !rises; x += 1)
+        if (at(image, {x, y}) != quiet) rises = x - rect.left();
+    ASSERT_TRUE(rises) << "the beep is drawn";
+    EXPECT_NEAR(*rises, 150, 4) << "at 1.5 s of the timeline";
 }
 
 }  // namespace
