@@ -707,7 +707,8 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
 }
 
 double BuiltTimeline::length() const {
-    return composition ? std::max(duration, composition->duration().seconds()) : duration;
+    const auto& in = videoComposition.instruction;
+    return in ? in->timeRange.duration.seconds() : duration;
 }
 
 std::unique_ptr<av::CompositionFrameSource> BuiltTimeline::makeFrameSource(bool forStills, std::int64_t planesPast,

@@ -59,7 +59,7 @@ struct BuiltTimeline {
                                               TimelineBuildCache* cache);
 
     // How long the timeline plays, in seconds: its duration, or the composition's when media runs past
-    // the last clip's end. Its pictures and its sound both cover this span; stills, titles, solids and
+    // the last clip's end: the span of the pictures' instruction. Its sound covers it too; stills, titles, solids and
     // clips whose media is missing lay nothing on the composition, so the composition alone may end sooner.
     double length() const;
 
