@@ -244,10 +244,10 @@ protected:
     MediaStore media;
     TempFolder out;
 
-    // The project exported through the real job as `file` in the output folder, once the export has
-    // ended done with its progress at 1; none (and a test failure) when it ended otherwise.
-    std::optional<std::filesystem::path> exported(const Project& project, const ExportSettings& settings,
-                                                  const char* file) {
+    // What ffprobe finds in the project exported through the real job as `file` in the output folder,
+    // once the export has ended done with its progress at 1; none (and a test failure) when it ended
+    // otherwise.
+    std::optional<nlohmann::json> exported(const Project& project, const ExportSettings& settings, const char* file) {
         Exporter exporter;
         const auto target = out.path() / file;
         exporter.exportTo(project, media, settings, target);
@@ -260,7 +260,7 @@ protected:
             return std::nullopt;
         }
         EXPECT_EQ(exporter.progress(), 1);
-        return target;
+        return probedFile(target);
     }
 };
 
@@ -290,16 +290,14 @@ TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
         settings.shape = c.shape;
         settings.height = c.height;
         settings.rangeOnly = c.rangeOnly;
-        const auto target = exported(project, settings, c.file);
-        ASSERT_TRUE(target);
-
-        const auto probed = probedFile(*target);
-        const auto sound = streamOf(probed, "audio");
+        const auto probed = exported(project, settings, c.file);
+        ASSERT_TRUE(probed);
+        const auto sound = streamOf(*probed, "audio");
         ASSERT_TRUE(sound.is_object());
         EXPECT_EQ(sound.value("sample_rate", ""), "48000");
         EXPECT_EQ(sound.value("channels", 0), 2);
-        EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), c.seconds, 1.0 / 30);
-        const auto video = streamOf(probed, "video");
+        EXPECT_NEAR(std::stod((*probed)["format"]["duration"].get<std::string>()), c.seconds, 1.0 / 30);
+        const auto video = streamOf(*probed, "video");
         if (c.width == 0) {
             EXPECT_TRUE(video.is_null());
             EXPECT_EQ(sound.value("codec_name", ""), "pcm_s24le");
@@ -368,18 +366,16 @@ TEST_F(ExporterFileTest, TheSoundRunsToTheEndOfTheExportedRangeThroughStillsAndM
         settings.format = c.format;
         settings.rangeOnly = c.rangeOnly;
         settings.loudness = c.loudness;
-        const auto target = exported(project, settings, c.file);
-        ASSERT_TRUE(target);
-
-        const auto probed = probedFile(*target);
-        const auto sound = streamOf(probed, "audio");
-        ASSERT_TRUE(sound.is_object()) << probed.dump();
+        const auto probed = exported(project, settings, c.file);
+        ASSERT_TRUE(probed);
+        const auto sound = streamOf(*probed, "audio");
+        ASSERT_TRUE(sound.is_object()) << probed->dump();
         const double heard = std::stod(sound.value("duration", "0"));
         if (c.format == wav) {
             EXPECT_NEAR(heard, c.seconds, 1.0 / 48000);
             continue;
         }
-        const auto video = streamOf(probed, "video");
+        const auto video = streamOf(*probed, "video");
         ASSERT_TRUE(video.is_object());
         const double seen = std::stod(video.value("duration", "0"));
         EXPECT_NEAR(seen, c.seconds, 1.0 / 30);
