@@ -12,9 +12,9 @@
 
 #include "agents/AgentConnect.h"
 #include "agents/CodexConfig.h"
-#include "agents/HTTPRequest.h"
 #include "agents/LaunchText.h"
 #include "agents/MCPToolRegistry.h"
+#include "model/Utf8.h"
 #include "platform/files/AtomicFile.h"
 
 namespace lumivane {
@@ -32,7 +32,7 @@ constexpr const char* kNotUTF8 =
 
 // The refusal of a launcher path Codex's config.toml can't hold; the path's stray bytes are shown as U+FFFD.
 std::string folderNotUTF8(const fs::path& folder) {
-    return "The name of the folder “" + QString::fromUtf8(folder.string()).toStdString() +
+    return "The name of the folder “" + withReplacementCharacters(folder.string()) +
            "” isn't UTF-8 text, which Codex's config.toml can't hold, so that file was left as it was; keep "
            "Lumivane's files in a folder whose name is, then try again.";
 }
@@ -51,7 +51,7 @@ Result<std::string> readCodexConfig(const fs::path& file, bool* missing) {
         }
         return text.error();
     }
-    if (!HTTPText::isUTF8(*text)) return makeError(ErrorKind::badInput, kNotUTF8);
+    if (!isUTF8(*text)) return makeError(ErrorKind::badInput, kNotUTF8);
     return std::move(*text);
 }
 
@@ -84,7 +84,7 @@ Result<fs::path> AgentConnect::writeLauncher(const fs::path& folder, const std::
 
 Result<void> AgentConnect::connectCodex() {
     // TOML strings are UTF-8: a launcher path that isn't would leave a file Codex can no longer read.
-    if (!HTTPText::isUTF8(paths.launcher().string()))
+    if (!isUTF8(paths.launcher().string()))
         return makeError(ErrorKind::badInput, folderNotUTF8(paths.launcher().parent_path()));
     std::error_code error;
     fs::create_directories(paths.codexFolder(), error);
@@ -262,7 +262,7 @@ Task<Result<void>> AgentConnect::runClaudeCode(std::vector<std::string> argument
             take();
             std::string text = std::move(output->kept);
             if (output->cut) text.erase(std::min(text.rfind('\n') + 1, text.size()));
-            if (!HTTPText::isUTF8(text)) text.clear();
+            if (!isUTF8(text)) text.clear();
             end(how == QProcess::NormalExit ? code : -1, text);
         });
         QObject::connect(process, &QProcess::errorOccurred, process, [process, end](QProcess::ProcessError error) {

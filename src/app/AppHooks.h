@@ -1,10 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 #include "app/MagicButton.h"
 #include "app/PaneFactory.h"
+#include "app/QuitDeadline.h"
 #include "editor/launch/LaunchHooks.h"
 
 class QObject;
@@ -65,7 +65,7 @@ struct AppHooks {
     // Once the event loop has ended after a termination signal, the rest of the end may take
     // QuitDeadline::defaultGrace: this waits it out on the deadline's thread, and the process ends with
     // QuitDeadline::abandonedStatus when it returns (see QuitDeadline). Empty: the thread sleeps for it.
-    std::function<void(std::chrono::milliseconds grace)> signalEndWait;
+    QuitDeadline::Wait signalEndWait;
 
     // The launch routine's seams (anchors, the curve menu, the checks other parts provide).
     LaunchHooks launch;

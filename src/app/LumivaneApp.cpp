@@ -215,7 +215,7 @@ int LumivaneApp::run() {
     }
     const int status = QApplication::exec();
     // The work is saved and the children are ended: a worker caught in long work can't hold up the rest.
-    if (endedBySignal_) QuitDeadline::arm(QuitDeadline::defaultGrace, hooks_.signalEndWait);
+    if (endedBySignal_) QuitDeadline::arm(hooks_.signalEndWait);
     return status;
 }
 

@@ -14,11 +14,11 @@ std::atomic<bool> deadlineArmed{false};
 
 }  // namespace
 
-void QuitDeadline::arm(std::chrono::milliseconds grace, Wait wait) {
+void QuitDeadline::arm(Wait wait) {
     if (deadlineArmed.exchange(true)) return;
-    std::thread([grace, wait = std::move(wait)] {
-        if (wait) wait(grace);
-        else std::this_thread::sleep_for(grace);
+    std::thread([wait = std::move(wait)] {
+        if (wait) wait(defaultGrace);
+        else std::this_thread::sleep_for(defaultGrace);
         // Standard error is unbuffered; what else the process holds (threads, locks) is not waited for.
         static const char line[] = "Lumivane: background work did not stop; ending without it.\n";
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);

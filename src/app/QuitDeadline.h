@@ -8,7 +8,7 @@ namespace lumivane {
 // After a termination signal the program saves the work and ends its children while its event loop
 // still runs. What is left after that (destroying the windows, the editor and its services, letting
 // background work finish) must not keep it from ending when a worker is caught in long work that no
-// stop reaches: once the deadline is armed, the process ends `grace` later with `abandonedStatus`,
+// stop reaches: once the deadline is armed, the process ends `defaultGrace` later with `abandonedStatus`,
 // unless it has ended by itself before. Nothing saved is lost: every file is written atomically, so a
 // write cut short leaves the earlier file as it was.
 //
@@ -23,7 +23,7 @@ public:
     // thread sleeps for it.
     using Wait = std::function<void(std::chrono::milliseconds grace)>;
 
-    static void arm(std::chrono::milliseconds grace = defaultGrace, Wait wait = {});
+    static void arm(Wait wait = {});
 };
 
 }  // namespace lumivane

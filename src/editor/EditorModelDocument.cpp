@@ -245,7 +245,7 @@ Result<void> EditorModel::writeDocument(const Path& url, bool report) {
     autosaveRetryDelay_ = 0;
     setFileURL(file);
     setIsDirty(false);
-    if (!hasArgument("--open")) setLastSession(file.string());
+    if (usesRecoveryFile()) setLastSession(file.string());
     return {};
 }
 
@@ -265,7 +265,8 @@ void EditorModel::autosaveForSignal() { autosaveNow(true); }
 // retryNow: try a save in place even while failed saves are being backed off.
 void EditorModel::autosaveNow(bool retryNow) {
     endLiveEdit();
-    // A scripted run's test edits never reach the opened document: they go to the recovery file.
+    // A scripted run's test edits never reach the opened document: they go to the recovery file (or,
+    // in a run started with "--open", stay in memory).
     if (fileURL_ && autosaveEnabled() && !scriptedRun_) {
         if (!isDirty_) return;
         const bool backingOff = autosaveFailing_ && now().sinceReferenceDate < autosaveRetryAt_.sinceReferenceDate;
