@@ -362,19 +362,39 @@ TEST_F(FileClock, FreezeFramesHoldTheSecondTheyShow) {
 // 0, as long as the file's seconds: opened, it shows what it showed (the content from its start) and no
 // longer runs on into seconds of nothing. Undo steps made before then keep to it too.
 TEST_F(FileClock, AStoredClipFromZeroOpensShowingWhatItShowed) {
-    const MediaAsset imported = import(fileOf(bothLate));
+    // The project as it was saved: the asset without its content's start, the clip from 0 for the whole
+    // of the file's seconds.
     Project stored = editor().project();
-    stored.assets.edit(0).contentStart.reset();
+    MediaAsset asset;
+    asset.id = Uuid::random();
+    asset.path = fileOf(bothLate).string();
+    asset.name = "both-late";
+    asset.kind = MediaKind::video;
+    asset.duration = fileEnd;
+    asset.width = 64;
+    asset.height = 48;
+    asset.fps = fps;
+    asset.hasAudio = true;
+    stored.assets.push_back(asset);
     Clip picture = makeClip(ClipKind::video, stored.videoTracks[0].id, 0, fileEnd);
-    picture.assetID = imported.id;
+    picture.assetID = asset.id;
     stored.clips.push_back(picture);
     tools_.load(stored);
+    // An edit made while the file is still being opened: its undo step holds the clip from 0.
+    editor().commit([](Project& p) { p.clips.edit(0).gainDB = -6; });
+    ASSERT_FALSE(editor().project().assets[0].contentStart) << "the file is opened in the background";
     ASSERT_TRUE(spinUntil([&] { return editor().project().assets[0].contentStart.has_value(); }, 120000, 5));
-    const Clip& opened = editor().project().clips[0];
-    EXPECT_NEAR(opened.sourceStart, imported.firstSecond(), 1e-9);
-    EXPECT_EQ(opened.start, 0);
-    EXPECT_NEAR(opened.duration, imported.contentLength(), 1e-6);
-    EXPECT_FALSE(editor().isDirty()) << "opening changes nothing the person did";
+    const MediaAsset& known = editor().project().assets[0];
+    EXPECT_NEAR(known.firstSecond(), 1.4, 1e-9);
+    for (const char* when : {"opened", "undone"}) {
+        SCOPED_TRACE(when);
+        const Clip& opened = editor().project().clips[0];
+        EXPECT_NEAR(opened.sourceStart, known.firstSecond(), 1e-9);
+        EXPECT_EQ(opened.start, 0);
+        EXPECT_NEAR(opened.duration, known.contentLength(), 1e-6) << "no seconds of nothing at its end";
+        if (std::string(when) == "opened") ASSERT_TRUE(editor().undo());
+    }
+    EXPECT_EQ(editor().project().clips[0].gainDB, 0) << "the undo took the edit back";
     EXPECT_FALSE(editor().canUndo());
     std::vector<double> expected;
     for (double m : marks) expected.push_back(m - 1.4);
