@@ -22,7 +22,7 @@ std::optional<SoundSource> openSound(const std::string& path) {
     if (!info.ok()) return std::nullopt;
     auto file = std::make_shared<av::MediaFileInfo>(std::move(info).value());
     for (const av::TrackInfo& track : file->tracks)
-        if (track.type == av::TrackType::audio) return SoundSource{{file, track}, track.range, std::nullopt};
+        if (track.type == av::TrackType::audio) return SoundSource{{file, track}, track.range};
     return std::nullopt;
 }
 
@@ -82,7 +82,7 @@ std::unique_ptr<Timeline> eightTracks() {
     hooks.reversedSound = [](const Uuid&) { return std::optional<SoundSource>(); };
     hooks.levels = [&](const Clip&) { return std::optional<ClipPeaks>(ClipPeaks{200, voice}); };
     hooks.insertClip = [](const Clip& clip, const SoundSource& from, av::CompositionTrack& track, av::MediaTime& write) {
-        return insertClip(clip, from.media, from.range, from.clock(), track, write);
+        return insertClip(clip, from.media, from.range, track, write);
     };
     hooks.hashTrack = [](const Uuid&) {};
     hooks.hashInteger = [](std::int64_t) {};

@@ -144,7 +144,7 @@ struct Bench {
             const QRectF body = rect->adjusted(inset, 2, -inset, -2);
             const QRectF visible = body.intersected(QRectF(-2, -2, canvasWidth + 4, canvasHeight + 4));
             const FilmstripPlan plan = FilmstripPlan::make(clip, double(asset->width), double(asset->height),
-                                                           asset->duration, body, visible, pps);
+                                                           sourceBounds(*asset, false), body, visible, pps);
             for (const FilmstripPlan::Tile& tile : plan.tiles)
                 if (auto key = ThumbKey::at(asset->id, tile.sourceTime)) media.thumbs[*key] = pictures[n++ % 8];
         }

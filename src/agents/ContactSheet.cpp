@@ -29,15 +29,17 @@ QFont labelFont() {
 
 }  // namespace
 
-std::vector<double> ContactSheet::frameTimes(double duration, int frames, const std::vector<double>& times) {
+std::vector<double> ContactSheet::frameTimes(const SourceBounds& content, int frames, const std::vector<double>& times) {
     std::vector<double> out;
     if (!times.empty()) {
-        const double last = std::max(0.0, duration - 0.05);
-        for (std::size_t i = 0; i < times.size() && out.size() < maxFrames; ++i) out.push_back(std::clamp(times[i], 0.0, last));
+        const double last = std::max(content.first, content.end - 0.05);
+        for (std::size_t i = 0; i < times.size() && out.size() < maxFrames; ++i)
+            out.push_back(std::clamp(times[i], content.first, last));
         return out;
     }
     const int n = std::clamp(frames, 1, maxFrames);
-    for (int i = 0; i < n; ++i) out.push_back((i + 0.5) * duration / n);
+    const double length = content.end - content.first;
+    for (int i = 0; i < n; ++i) out.push_back(content.first + (i + 0.5) * length / n);
     return out;
 }
 
@@ -112,8 +114,8 @@ std::optional<ContactSheet::Picture> ContactSheet::make(const MediaAsset& asset,
         if (picture.jpeg.isEmpty()) return std::nullopt;
         return picture;
     }
-    if (asset.kind != MediaKind::video || !(asset.duration > 0)) return std::nullopt;
-    std::vector<double> asked = frameTimes(asset.duration, frames, times);
+    if (asset.kind != MediaKind::video || !(asset.contentLength() > 0)) return std::nullopt;
+    std::vector<double> asked = frameTimes(sourceBounds(asset, false), frames, times);
     // Read in time order (the decoder then only runs forward); equal times keep their order.
     std::stable_sort(asked.begin(), asked.end());
     const auto track = firstVideoTrack(path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/MediaAsset.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -39,10 +40,10 @@ struct ContactSheet {
     // sound file, or a video without length). `frames` and `times` as "look_at_media" reads them.
     static std::optional<Picture> make(const MediaAsset& asset, int frames, const std::vector<double>& times);
 
-    // The times to grab, in the order given: the given times (the first 12, each clamped into 0 … the
-    // larger of 0 and duration − 0.05) when there are any, else the middles of `frames` (clamped to
-    // 1 … 12) equal parts of the duration.
-    static std::vector<double> frameTimes(double duration, int frames, const std::vector<double>& times);
+    // The file's seconds to grab, in the order given: the given times (the first 12, each clamped into the
+    // content's first second … the larger of that and its end − 0.05) when there are any, else the middles
+    // of `frames` (clamped to 1 … 12) equal parts of the content.
+    static std::vector<double> frameTimes(const SourceBounds& content, int frames, const std::vector<double>& times);
     // Columns: k up to 3, 4 for 4, 3 for 5 and 6, 4 from 7; as many rows as it takes.
     static Grid grid(std::size_t frames);
     // The frames (in time order, at least one) in cells the size of the first one, on dark grey, each

@@ -62,13 +62,11 @@ std::vector<Clip> captionedClips(const Project& project) {
     return clips;
 }
 
-std::vector<CaptionBlock> captionBlocksUsing(const Project& project, const TranscriptLookup& lookup,
-                                             const ClipStartLookup& startSecond) {
+std::vector<CaptionBlock> captionBlocksUsing(const Project& project, const TranscriptLookup& lookup) {
     std::vector<CaptionBlock> blocks;
     static const SharedList<CaptionFix> noFixes;
     std::map<const Transcript*, WordReach> reaches;  // worked out once per transcript
-    for (Clip& clip : captionedClips(project)) {
-        if (startSecond) clip.sourceStart = startSecond(clip);
+    for (const Clip& clip : captionedClips(project)) {
         const MediaAsset* media = asset(project, clip.assetID);
         if (!media) continue;
         const std::shared_ptr<const Transcript> transcript = lookup(*media);
@@ -93,9 +91,8 @@ std::vector<CaptionBlock> captionBlocksUsing(const Project& project, const Trans
 
 std::vector<CaptionBlock> captionBlocks(const Project& project, MediaStore& media) {
     if (!project.captions) return {};
-    return captionBlocksUsing(
-        project, [&](const MediaAsset& asset) { return MediaAnalysis::transcript(media, asset); },
-        [&](const Clip& clip) { return media.clipStartSecond(clip); });
+    return captionBlocksUsing(project,
+                              [&](const MediaAsset& asset) { return MediaAnalysis::transcript(media, asset); });
 }
 
 std::vector<CaptionBlock> captionBlocksFromTranscripts(const Project& project, const Transcript& transcript) {

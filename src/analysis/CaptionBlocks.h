@@ -23,15 +23,11 @@ using TranscriptLookup = std::function<std::shared_ptr<const Transcript>(const M
 // neither freeze frames nor reversed, in project order.
 std::vector<Clip> captionedClips(const Project& project);
 
-// The second of its file a clip starts at (MediaStore::clipStartSecond), which its words count from.
-using ClipStartLookup = std::function<double(const Clip&)>;
-
 // The blocks of every captioned clip whose asset has a transcript with words, sorted by start (earlier
 // clips first among equal starts); a block running into the next is cut back to that one's start, but
-// keeps 0.05 s. A word is placed where it is heard: counted from the second of the file the clip starts
-// at, as `startSecond` gives it (none: the clip's source start). Pure; any thread.
-std::vector<CaptionBlock> captionBlocksUsing(const Project& project, const TranscriptLookup& lookup,
-                                             const ClipStartLookup& startSecond = {});
+// keeps 0.05 s. A word is placed where it is heard: transcripts count the file's own seconds, as a clip's
+// source seconds do. Pure; any thread.
+std::vector<CaptionBlock> captionBlocksUsing(const Project& project, const TranscriptLookup& lookup);
 
 // With the standard lookup: the asset's transcript through the media store (its opened sound file, then
 // the shared transcript store's memory or cache; no transcription is ever started). Main thread.

@@ -135,8 +135,12 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeVideo(const std::string& path) 
     if (!video) return std::nullopt;
     const double duration = video->range.duration;
     if (!(duration > 0.2)) return std::nullopt;
-    const std::vector<double> times = sampleTimes(duration);
+    // Seconds of the file, as a clip's source seconds count them: a video whose pictures begin late is
+    // sampled where they are.
+    const double first = video->range.start > 0 ? video->range.start : 0;
+    std::vector<double> times = sampleTimes(duration);
     if (times.empty()) return std::nullopt;
+    for (double& t : times) t += first;
 
     av::FrameGrabberSettings settings;
     settings.toleranceBefore = settings.toleranceAfter = 0.12;
@@ -146,7 +150,7 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeVideo(const std::string& path) 
     const std::vector<std::optional<QImage>> frames = grabFrames(path, *video, times, settings);
 
     ClipAnalysis analysis;
-    analysis.duration = duration;
+    analysis.duration = first + duration;
     analysis.created = since2001(av::creationDate(path));
     std::vector<std::uint8_t> previous;
     for (std::size_t i = 0; i < times.size(); ++i) {

@@ -16,7 +16,7 @@ namespace lumivane {
 // No aesthetic score is measured here: `aesthetic` and `utility` stay absent unless a caller sets them.
 struct ClipAnalysis {
     struct Sample {
-        double time = 0;       // seconds at which the frame was asked for (0 for a still)
+        double time = 0;       // the file's second at which the frame was asked for (0 for a still)
         double luma = 0;       // mean grey level, 0…1
         double sharpness = 0;  // variance of the Laplacian of the grey copy, in grey levels squared (0…255)
         double motion = 0;     // mean absolute grey difference to the previous measured frame, 0…1
@@ -31,7 +31,9 @@ struct ClipAnalysis {
     static constexpr double stillDuration = 5.0;
     static constexpr int greyWidth = 160, greyHeight = 90;
 
-    double duration = 0;             // the video's, or 5.0 for a still
+    // The file's second the video's pictures end at (its length when they start at 0, as they mostly do;
+    // a file whose tracks begin late has its samples from their start on), or 5.0 for a still.
+    double duration = 0;
     std::optional<double> created;   // seconds since 2001-01-01 00:00:00 UTC
     std::vector<Sample> samples;     // in time order; never empty in a stored analysis
 

@@ -152,8 +152,10 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
         if (!source.picked.empty()) return std::nullopt;
         return Window{0, source.scores.empty() ? 0 : source.scores.front()};
     }
+    // The file's seconds that hold content and have been looked at.
+    const double first = source.asset.firstSecond();
     const double usable = std::min(source.asset.duration, source.analysis.duration);
-    if (!(usable >= length + 0.1)) return std::nullopt;
+    if (!(usable - first >= length + 0.1)) return std::nullopt;
 
     static const std::vector<double> noMoments;
     const auto tagged = recipe.moments.find(source.asset.id);
@@ -163,7 +165,7 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
     const auto& samples = source.analysis.samples;
     std::optional<Window> best, bestTagged;
     for (std::size_t k = 0;; ++k) {
-        const double m = 0.05 + static_cast<double>(k) * 0.25;
+        const double m = first + 0.05 + static_cast<double>(k) * 0.25;
         if (!(m + length <= usable - 0.05)) break;
         const bool clear = std::all_of(source.picked.begin(), source.picked.end(), [&](const auto& stretch) {
             return stretch.first >= m + length + gap || m >= stretch.second + gap;
@@ -193,7 +195,9 @@ std::vector<AutoPlanner::BestMoment> AutoPlanner::bestMoments(const ClipAnalysis
 
     const std::vector<double> scores = scoreSamples(analysis.samples, scorer);
     std::vector<BestMoment> windows;
-    for (std::size_t k = 0;; ++k) {
+    // Windows that end before the first sample (a file whose pictures begin late) hold none.
+    const double before = std::floor(std::max(0.0, analysis.samples.front().time - w) / 0.25);
+    for (std::size_t k = before < 1e9 ? static_cast<std::size_t>(before) : 0;; ++k) {
         const double u = static_cast<double>(k) * 0.25;
         if (!(u + w <= limit)) break;
         const auto [begin, end] = sampleRange(analysis.samples, u, u + w);

@@ -43,7 +43,9 @@ double exposureOver(const AutoPlanner::Source& source, double start, double leng
 // The seconds of footage of a source that score at least the threshold.
 double usableFootage(const AutoPlanner::Source& source, double threshold) {
     const auto& analysis = source.analysis;
-    const double perSample = analysis.samples.size() < 2 ? 2.5 : analysis.duration / static_cast<double>(analysis.samples.size());
+    const double perSample = analysis.samples.size() < 2
+                                 ? 2.5
+                                 : (analysis.duration - source.asset.firstSecond()) / static_cast<double>(analysis.samples.size());
     return static_cast<double>(AutoPlanner::scoresAtLeast(source.scores, threshold).size()) * perSample;
 }
 
@@ -168,7 +170,7 @@ std::optional<EditDecision> AutoPlanner::plan(const Project&, const std::vector<
             double gap = 0.3;
             if (total < target) {
                 if (pass > 0) {
-                    if (std::min(source.asset.duration, source.analysis.duration) < 12) continue;
+                    if (std::min(source.asset.duration, source.analysis.duration) - source.asset.firstSecond() < 12) continue;
                     gap = 4.0;
                 }
             } else if (!(recipe.every && pass == 0)) {

@@ -75,7 +75,7 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         double h = 0.35 + 0.45 * r1, t = 0.35 + 0.5 * r2;
         const MediaAsset& asset = shots[i].asset;
         if (asset.kind == MediaKind::video) {
-            h = std::min(shots[i].source, h);
+            h = std::min(shots[i].source - asset.firstSecond(), h);
             t = std::min(asset.duration - shots[i].source - len[i], t);
         }
         head[i] = std::max(0.0, b.floorFrames(h));

@@ -84,11 +84,11 @@ LocalPointed::Outcome runLocalAdd(const QString& plainText, const QString& menti
         const MediaAsset* media = asset(project, chosen[i]);
         if (!media) continue;
         const bool image = media->kind == MediaKind::image;
-        const double span = frameAligned(image ? length : std::min(media->duration, length), fps);
+        const double span = frameAligned(image ? length : std::min(media->contentLength(), length), fps);
         if (!(span > 0)) continue;
         Clip picture = makeClip(image ? ClipKind::image : ClipKind::video, main.id, position, span);
         picture.assetID = media->id;
-        picture.sourceStart = image ? 0 : std::max(0.0, (media->duration - span) / 2);
+        picture.sourceStart = image ? 0 : media->firstSecond() + std::max(0.0, (media->contentLength() - span) / 2);
         if (media->kind == MediaKind::video && media->hasAudio) {
             picture.linkID = Uuid::random();
             Clip sound = picture;

@@ -229,12 +229,13 @@ double LocalImprover::lengthenedSource(const Project& project, const Clip& shot,
     const MediaAsset* media = asset(project, shot.assetID);
     auto found = analyses.find(*shot.assetID);
     if (!media || found == analyses.end()) return shot.sourceStart;
+    // Windows over the file's content, in its seconds.
     const double span = shot.speed * length;
-    const double mediaLength = media->duration;
+    const double first = media->firstSecond(), end = media->duration;
     double best = -std::numeric_limits<double>::infinity();
-    double bestStart = 0;
-    if (span <= mediaLength + edgeSlack)
-        slideWindows(scoredSamples(found->second, scorer), 0, span, mediaLength, [&](double s, double score) {
+    double bestStart = first;
+    if (span <= media->contentLength() + edgeSlack)
+        slideWindows(scoredSamples(found->second, scorer), first, span, end, [&](double s, double score) {
             const double value = score - 0.01 * std::abs(s - shot.sourceStart);
             if (value > best) {
                 best = value;
@@ -242,7 +243,7 @@ double LocalImprover::lengthenedSource(const Project& project, const Clip& shot,
             }
         });
     if (best == -std::numeric_limits<double>::infinity())
-        return std::min(shot.sourceStart, std::max(0.0, mediaLength - span));
+        return std::min(shot.sourceStart, std::max(first, end - span));
     return bestStart;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "assistant/LocalImprover.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane {
@@ -14,7 +15,7 @@ constexpr double edgeSlack = 0.000001;
 bool LocalImprover::isMusicClip(const Clip& clip, const Project& project) {
     if (clip.kind != ClipKind::audio || clip.linkID || !clip.assetID) return false;
     const MediaAsset* media = asset(project, clip.assetID);
-    return media && media->kind == MediaKind::audio && media->duration >= 8;
+    return media && media->kind == MediaKind::audio && media->contentLength() >= 8;
 }
 
 std::optional<Clip> LocalImprover::longestClip(const std::vector<Clip>& clips) {
@@ -115,8 +116,8 @@ void LocalImprover::beatWalk(const Project& project, const std::vector<Clip>& ro
             longest = longestLength(shot, project);
         } else if (last) {
             if (shot.kind == ClipKind::image) longest = 3600;
-            else if (auto media = sourceLength(project, shot))
-                longest = std::max((*media - shot.sourceStart) / std::max(shot.speed, 0.01), shot.duration);
+            else if (auto media = sourceBounds(project, shot))
+                longest = std::max((media->end - shot.sourceStart) / std::max(shot.speed, 0.01), shot.duration);
         }
         const double target = pos + wanted;
         const std::vector<BeatEntry> window = beatsInWindow(beats, pos, shortest, longest);

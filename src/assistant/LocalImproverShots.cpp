@@ -28,7 +28,7 @@ double LocalImprover::longestLength(const Clip& clip, const Project& project) {
     if (clip.kind == ClipKind::image) return 30;
     const MediaAsset* media = asset(project, clip.assetID);
     if (!media) return clip.duration;
-    return std::max(media->duration / std::max(clip.speed, 0.01), clip.duration);
+    return std::max(media->contentLength() / std::max(clip.speed, 0.01), clip.duration);
 }
 
 std::pair<bool, double> LocalImprover::canGrow(const Clip& clip, const Project& project, const Lengths& planned) {

@@ -43,7 +43,7 @@ std::optional<Outcome> addAsked(const Reading& reading, const LocalRecipe& recip
     const auto toFrames = [&](double x) { return project.fps > 0 ? frameAligned(project, x) : x; };
     const bool image = media->kind == MediaKind::image;
     double length = recipe.seconds ? std::max(*recipe.seconds, 0.5) : 3.0;
-    if (!image) length = std::min(length, media->duration);
+    if (!image) length = std::min(length, media->contentLength());
     length = toFrames(length);
 
     // The picture clip with the latest end, the first of equals.
@@ -78,8 +78,8 @@ std::optional<Outcome> addAsked(const Reading& reading, const LocalRecipe& recip
         const auto moments = recipe.moments.find(media->id);
         const double middle = moments != recipe.moments.end() && !moments->second.empty()
                                   ? moments->second[moments->second.size() / 2]
-                                  : media->duration / 2;
-        sourceStart = toFrames(std::max(0.0, std::min(media->duration - length, middle - 0.5 * length)));
+                                  : media->firstSecond() + media->contentLength() / 2;
+        sourceStart = toFrames(std::max(media->firstSecond(), std::min(media->duration - length, middle - 0.5 * length)));
     }
 
     // Sound goes beside the track's own linked sound, else on the first unlocked audio track.

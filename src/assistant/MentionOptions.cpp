@@ -64,8 +64,8 @@ QString durationText(double seconds) {
 MentionOption mediaRow(const MediaAsset& asset) {
     QString detail;
     switch (asset.kind) {
-        case MediaKind::video: detail = durationText(asset.duration) + separator + QStringLiteral("Video"); break;
-        case MediaKind::audio: detail = durationText(asset.duration) + separator + QStringLiteral("Audio"); break;
+        case MediaKind::video: detail = durationText(asset.contentLength()) + separator + QStringLiteral("Video"); break;
+        case MediaKind::audio: detail = durationText(asset.contentLength()) + separator + QStringLiteral("Audio"); break;
         case MediaKind::image: detail = QStringLiteral("Photo"); break;
     }
     return {uuidText(asset.id), QString::fromStdString(asset.name), detail, true, false, std::nullopt};

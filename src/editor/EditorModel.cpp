@@ -15,6 +15,7 @@
 #include "export/ExportQueue.h"
 #include "media/MediaStore.h"
 #include "model/FrameSettings.h"
+#include "model/SourceBounds.h"
 #include "platform/audio/HostClock.h"
 #include "platform/log/LogLine.h"
 #include "platform/prefs/Preferences.h"
@@ -91,9 +92,8 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
 
     // Captions come from the transcripts the media store finds; the viewer shows the editor's own blocks.
     captionBlockMaker = [store = transcripts_](const Project& project, MediaStore& media) {
-        return captionBlocksUsing(
-            project, [&](const MediaAsset& a) { return MediaAnalysis::transcript(media, a, *store); },
-            [&](const Clip& clip) { return media.clipStartSecond(clip); });
+        return captionBlocksUsing(project,
+                                  [&](const MediaAsset& a) { return MediaAnalysis::transcript(media, a, *store); });
     };
     engine_->captionBlocks = [this](const Project& project) {
         if (&project == &project_) return captionBlocks();
@@ -181,6 +181,9 @@ void EditorModel::keepTitlesWithinLimit(Project& project) {
 
 void EditorModel::setProject(Project project) {
     keepTitlesWithinLimit(project);
+    // Whatever the value was made with (an undo step or a saved file from before its assets knew where
+    // their content starts), no clip starts before it.
+    keepClipsInContent(project);
     project_ = std::move(project);
     lastEdit_ = now();
     emit projectChanged();

@@ -64,7 +64,7 @@ double EditorModel::payloadLength(const DragPayload& payload) const {
     const MediaAsset* media = asset(project_, payload.assetID);
     if (!media || media->kind == MediaKind::image) return defaultItemLength;
     const double fps = project_.fps;
-    const double frames = std::floor(media->duration * fps + 1e-6);
+    const double frames = std::floor(media->contentLength() * fps + 1e-6);
     return std::max(frames / fps, 1 / fps);
 }
 
@@ -160,9 +160,11 @@ std::vector<Clip> EditorModel::makeClips(const DragPayload& payload, const Uuid&
     }
     const MediaAsset* media = asset(project_, payload.assetID);
     if (!media) return {};
+    // The file's whole content: from where it starts, for the library length.
     auto assetClip = [&](ClipKind kind, const Uuid& track) {
         Clip c = makeClip(kind, track, time, length);
         c.assetID = media->id;
+        if (kind != ClipKind::image) c.sourceStart = media->firstSecond();
         return c;
     };
     switch (media->kind) {

@@ -13,6 +13,7 @@
 #include "model/ClipOperations.h"
 #include "model/ClipPlacement.h"
 #include "model/Gaps.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 #include "playback/LoudnessMeter.h"
 #include "render/BuiltTimeline.h"
@@ -216,9 +217,7 @@ void EditorModel::freezeFrame(double length) {
     const auto target = freezeTarget();
     if (!target) return;
     const double T = frameExact(playhead);
-    double s = target->sourceTime(T);
-    if (target->reversed.value_or(false))
-        if (const MediaAsset* media = asset(project_, target->assetID)) s = std::max(0.0, media->duration - s - 0.001);
+    const double s = frozenSecond(project_, *target, T);
     std::optional<Uuid> made;
     commit([&](Project& p) { made = lumivane::freezeFrame(p, *target, T, length, s); });
     if (made && clipExists(*made)) setSelection({*made});

@@ -9,7 +9,7 @@
 #include "editor/MissingMedia.h"
 #include "editor/ProjectPaths.h"
 #include "media/MediaStore.h"
-#include "model/RippleTrim.h"
+#include "model/SourceBounds.h"
 #include "model/Utf8.h"
 #include "platform/files/FileBookmark.h"
 

@@ -12,7 +12,7 @@
 #include "editor/MediaTree.h"
 #include "editor/ProjectPaths.h"
 #include "media/MediaStore.h"
-#include "model/RippleTrim.h"
+#include "model/SourceBounds.h"
 #include "platform/files/FileBookmark.h"
 
 namespace lumivane {
@@ -29,11 +29,24 @@ MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert, st
         media_->openAssets(assets, std::move(done));
     };
     const MediaStore::OpenedAssets opened = co_await whenCalled<MediaStore::OpenedAssets>(open);
-    // Converted copies made again on the way are the assets' playable files now (no undo step).
+    // Converted copies made again on the way are the assets' playable files now, and each file tells where
+    // its content starts, which a project saved before its assets recorded it learns here (no undo step
+    // for either; setProject raises the clips that start before it).
     const std::map<Uuid, std::string>& reconverted = opened.reconverted;
     Project updated = project_;
     updated.assets.editWhere([&](const MediaAsset& a) { return reconverted.count(a.id) != 0; },
                              [&](MediaAsset& a) { a.playablePath = reconverted.at(a.id); });
+    auto contentStartOf = [&](const MediaAsset& a) -> std::optional<std::optional<double>> {
+        const auto runtime = media_->runtimes.find(a.id);
+        if (runtime == media_->runtimes.end()) return std::nullopt;
+        return runtime->second->contentStart();
+    };
+    updated.assets.editWhere(
+        [&](const MediaAsset& a) {
+            const auto now = contentStartOf(a);
+            return now && *now != a.contentStart;
+        },
+        [&](MediaAsset& a) { a.contentStart = *contentStartOf(a); });
     if (!(updated == project_)) setProject(std::move(updated));
     emit projectChanged();
     scheduleRebuild();
@@ -150,6 +163,7 @@ MainTask<void> EditorModel::reloadFromDisk(UuidSet ids) {
         MediaAsset current = project_.assets[*index];
         current.playablePath = fresh->playablePath;
         current.duration = fresh->duration;
+        current.contentStart = fresh->contentStart;
         current.width = fresh->width;
         current.height = fresh->height;
         current.fps = fresh->fps;

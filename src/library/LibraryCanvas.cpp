@@ -290,7 +290,7 @@ void LibraryCanvas::paintAsset(QPainter& painter, const Cell& cell, const Librar
     paintThumb(painter, cell.thumb, asset, isOffline, list);
     if (!list && asset.kind != MediaKind::image) {
         const QFont badgeFont = monospacedFont(9.5, QFont::Medium);
-        const QString duration = QString::fromStdString(formatDuration(asset.duration));
+        const QString duration = QString::fromStdString(formatDuration(asset.contentLength()));
         const QSizeF size(QFontMetricsF(badgeFont).horizontalAdvance(duration) + 8,
                           lineHeight(badgeFont) + 3);
         const QRectF badge(cell.thumb.right() - 5 - size.width(), cell.thumb.bottom() - 5 - size.height(), size.width(),
@@ -512,7 +512,7 @@ void LibraryCanvas::hover(std::optional<QPointF> point) {
     // Scrubbing: a video's picture under the pointer; other kinds, missing media and empty lengths do nothing.
     const LibraryListing::Item* item =
         index >= 0 && cells_[std::size_t(index)].item >= 0 ? &listing_->assets[std::size_t(cells_[std::size_t(index)].item)] : nullptr;
-    const bool scrubbable = item && item->asset->kind == MediaKind::video && item->asset->duration > 0 &&
+    const bool scrubbable = item && item->asset->kind == MediaKind::video && item->asset->contentLength() > 0 &&
                             !offline(*item->asset) && cells_[std::size_t(index)].thumb.contains(*point);
     if (!scrubbable) {
         if (scrub_ && (!item || item->asset->id != scrub_->asset || item->asset->kind == MediaKind::video)) endScrub();
@@ -521,7 +521,8 @@ void LibraryCanvas::hover(std::optional<QPointF> point) {
     if (scrub_ && scrub_->asset != item->asset->id) endScrub();
     const QRectF thumb = cells_[std::size_t(index)].thumb;
     const MediaAsset asset = *item->asset;
-    const LibraryText::ScrubStep step = LibraryText::scrubStep(point->x() - thumb.left(), thumb.width(), asset.duration);
+    const LibraryText::ScrubStep step =
+        LibraryText::scrubStep(point->x() - thumb.left(), thumb.width(), asset.firstSecond(), asset.contentLength());
     scrub_ = Scrub{asset.id, step.x};
     if (auto strip = editor_.media().stripImage(asset, step.fraction)) {
         scrubFrame_ = *strip;

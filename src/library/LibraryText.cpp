@@ -19,16 +19,16 @@ int thumbHeight(double width) { return int(std::round(width * 9 / 16)); }
 std::string assetSubtitle(const MediaAsset& asset) {
     switch (asset.kind) {
     case MediaKind::image: return "Photo";
-    case MediaKind::audio: return formatDuration(asset.duration) + "  \u00B7  Audio";
+    case MediaKind::audio: return formatDuration(asset.contentLength()) + "  \u00B7  Audio";
     case MediaKind::video: break;
     }
-    return formatDuration(asset.duration);
+    return formatDuration(asset.contentLength());
 }
 
 std::string assetDescription(const MediaAsset& asset) {
     std::string text = asset.name;
     const auto part = [&](const std::string& piece) { text += " \u00B7 " + piece; };
-    if (asset.kind != MediaKind::image) part(formatDuration(asset.duration));
+    if (asset.kind != MediaKind::image) part(formatDuration(asset.contentLength()));
     if (asset.width > 0) part(std::to_string(asset.width) + "\u00D7" + std::to_string(asset.height));
     if (asset.kind == MediaKind::audio) part("Audio");
     else if (asset.kind == MediaKind::video && asset.fps > 0) {
@@ -55,12 +55,12 @@ QString plainToolTip(const std::string& text) {
     return Qt::mightBeRichText(plain) ? QStringLiteral("<qt>") + plain.toHtmlEscaped() + QStringLiteral("</qt>") : plain;
 }
 
-ScrubStep scrubStep(double x, double width, double duration) {
+ScrubStep scrubStep(double x, double width, double first, double duration) {
     ScrubStep step;
     step.x = std::min(width, std::max(0.0, x));
     step.fraction = step.x / std::max(width, 1.0);
-    step.frameTime = std::max(std::min(std::round(step.fraction * 60) / 60 * duration, duration - 0.05), 0.0);
-    step.previewTime = std::max(0.0, std::min(step.fraction * duration, duration - 0.02));
+    step.frameTime = first + std::max(std::min(std::round(step.fraction * 60) / 60 * duration, duration - 0.05), 0.0);
+    step.previewTime = first + std::max(0.0, std::min(step.fraction * duration, duration - 0.02));
     return step;
 }
 

@@ -62,11 +62,19 @@ double MediaRuntime::clockStart() const {
     return 0;
 }
 
+std::optional<double> MediaRuntime::contentStart() const {
+    // Below a tenth of a millisecond a start is rounding, not a late track.
+    const double clock = clockStart();
+    if (!(clock > 1e-4) || !std::isfinite(clock)) return std::nullopt;
+    return pictureClockStart();
+}
+
 double MediaRuntime::pictureClockStart() const {
     const double clock = clockStart();
     if (!videoTrack) return clock;
     const double rate = videoTrack->nominalFrameRate > 1 ? videoTrack->nominalFrameRate : 30;
-    return videoRange.start - clock < 1 / rate ? videoRange.start : clock;
+    const double oneFrame = std::clamp(1 / rate, 1.0 / 60, 1.0 / 24);
+    return videoRange.start - clock < oneFrame ? videoRange.start : clock;
 }
 
 double MediaRuntime::pictureStart() const {
@@ -74,10 +82,10 @@ double MediaRuntime::pictureStart() const {
     return -std::numeric_limits<double>::infinity();
 }
 
-double MediaRuntime::soundLevelsStart(double sourceStart, bool reversed) const {
+double MediaRuntime::soundLevelsStart(bool reversed) const {
     if (!audioTrack) return 0;
     if (reversed) return (videoTrack ? videoRange.end() : audioRange.end()) - audioRange.end();
-    return audioRange.start - (startSecond(sourceStart) - sourceStart);
+    return audioRange.start;
 }
 
 std::variant<OpenedMedia, MediaRefusal> openMediaOrRefusal(const std::string& path, const std::atomic<bool>* cancel) {

@@ -52,30 +52,36 @@ public:
     // The file's one clock, which its video and its sound keep together: a second of one lands on the
     // timeline where the same second of the other does, even when the tracks start apart (a camcorder
     // file whose pictures begin half a second after its sound). Source times are seconds of this clock
-    // (the file's own time); it starts at the earliest start of the tracks taken (0 without any), and a
-    // clip's source start before that counts as that start. Both tracks starting together is the usual
-    // case: each then plays from the clip's start as it always did.
+    // (the file's own time, see SourceBounds); it starts at the earliest start of the tracks taken (0
+    // without any).
     double clockStart() const;
-    // The clock the pictures are placed by: the file's, unless the pictures begin less than one of
-    // their frames after it. A lead that short comes from a sound coder's priming or the container's
-    // rounding (a WebM file's Opus sound starts 7 ms before its pictures), not from a camera that
-    // started late; the pictures then start at the clip's start, within a frame of the sound, rather
-    // than leave the clip's first frame without a picture at every cut.
+    // Where the file's content starts among those seconds, as its asset records it (contentStart), when
+    // the clock starts after 0: the second its pictures stand at a clip's start (pictureClockStart: the
+    // pictures' own first second when the sound leads them by less than one of their frames, as the
+    // priming of a QuickTime file's AAC sound does, else the clock's start). None when the content starts
+    // at 0 or before it (a sound coder's priming puts the sound's first samples just before 0).
+    std::optional<double> contentStart() const;
+    // The second a clip's pictures stand at its start when the clip starts before them: the pictures'
+    // own first second when they begin less than one of their frames after the file's clock, else the
+    // clock's start (so the clip shows nothing until they begin). A lead that short comes from a sound
+    // coder's priming or the container's rounding (a WebM file's Opus sound starts 7 ms before its
+    // pictures), not from a camera that started late; the pictures then start at the clip's start,
+    // within a frame of the sound, rather than leave the clip's first frame without a picture at every
+    // cut. Their frame counts as at least 1/60 s and at most 1/24 s, whatever rate the file states: a
+    // container's guess (a timebase taken for a rate, or none) neither makes the rule vanish nor lets
+    // it swallow a real lead.
     double pictureClockStart() const;
     // The first second of the clock with a picture: the video track's start when the pictures begin
     // after their clock does (a source time before it shows none), else minus infinity (before the
     // file's start the first picture stands in, as it always did).
     double pictureStart() const;
-    // The second of the clock a clip from `sourceStart` starts at, on every track alike: a source start
-    // before the clock's start counts as that start.
-    double startSecond(double sourceStart) const { return std::max(sourceStart, clockStart()); }
-    // Where the sound levels of a clip from `sourceStart` begin among its source seconds (Clip::sourceTime):
-    // the levels of the audio track, read from its first sample on (its waveform; back to front for a
-    // reversed clip), put level second x at the clip's source second x + this. Going forward the track's
-    // first sample is heard at the track's start on the clock, less what a source start before the clock's
-    // start is moved up by; played backwards its last sample is heard at the file's end (the end of the
-    // pictures, or of the sound without video). 0 for a file whose tracks start at 0 and end together.
-    double soundLevelsStart(double sourceStart, bool reversed) const;
+    // Where the sound levels of a clip begin among its source seconds (Clip::sourceTime): the levels of
+    // the audio track, read from its first sample on (its waveform; back to front for a reversed clip),
+    // put level second x at the clip's source second x + this. Going forward the track's first sample is
+    // heard at the track's start on the clock; played backwards its last sample is heard at the file's
+    // end (the end of the pictures, or of the sound without video). 0 for a file whose tracks start at 0
+    // and end together.
+    double soundLevelsStart(bool reversed) const;
 
     // The reversed-frame source of the video track, made on first use and remembered (none
     // without a video track). Main thread.

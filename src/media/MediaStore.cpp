@@ -28,6 +28,7 @@ bool fileExists(const std::string& path) {
 // The asset with the fields that opening its file measured.
 MediaAsset measured(MediaAsset asset, const OpenedMedia& opened) {
     asset.duration = opened.probe.duration;
+    asset.contentStart = opened.runtime->contentStart();
     asset.width = opened.probe.width;
     asset.height = opened.probe.height;
     asset.fps = opened.probe.fps;
@@ -226,7 +227,7 @@ void MediaStore::attachRuntime(std::shared_ptr<MediaRuntime> runtime, const Medi
     }
     if (!runtime->audioTrack) return;
     startWaveformJob(asset, runtime);
-    if (!runtime->videoTrack && asset.duration >= 8)
+    if (!runtime->videoTrack && asset.contentLength() >= 8)
         emit longSoundOpened(asset);
     runLaterOnMain([this, runtime, id = asset.id] {
         if (holds(id, runtime)) warmUpAudio(runtime);

@@ -203,9 +203,6 @@ public:
     // The clip's source second at which that waveform's first level lies, so that a level is drawn and
     // read where it is heard (MediaRuntime::soundLevelsStart); 0 without the asset's runtime.
     double clipWaveformStart(const Clip& clip) const;
-    // The second of its file the clip starts at (MediaRuntime::startSecond); its own source start without
-    // the asset's runtime.
-    double clipStartSecond(const Clip& clip) const;
 
     // --- Reversed sound -------------------------------------------------------------------------
     std::optional<MediaRuntime::ReversedAudio> reversedAudio(const Uuid& id);

@@ -95,7 +95,7 @@ void MediaStore::askNextPosters() {
         const MediaAsset asset = std::move(turn.asset);
         const int attempt = turn.attempt;
         std::weak_ptr<MediaRuntime> asked = runtime;
-        const double time = std::min(asset.duration * 0.1, 1.0);
+        const double time = asset.firstSecond() + std::min(asset.contentLength() * 0.1, 1.0);
         av::FrameGrabber* requester = grabber.get();
         requester->requestImage(time, [self, asked, asset, attempt, grabber = std::move(grabber), place = std::move(place)](
                                           std::optional<QImage> image, double, std::optional<Error>) mutable {

@@ -72,12 +72,7 @@ const MediaRuntime* runtimeOf(const std::map<Uuid, std::shared_ptr<MediaRuntime>
 
 double MediaStore::clipWaveformStart(const Clip& clip) const {
     const MediaRuntime* runtime = runtimeOf(runtimes, clip);
-    return runtime ? runtime->soundLevelsStart(clip.sourceStart, clip.reversed.value_or(false)) : 0;
-}
-
-double MediaStore::clipStartSecond(const Clip& clip) const {
-    const MediaRuntime* runtime = runtimeOf(runtimes, clip);
-    return runtime ? runtime->startSecond(clip.sourceStart) : clip.sourceStart;
+    return runtime ? runtime->soundLevelsStart(clip.reversed.value_or(false)) : 0;
 }
 
 }  // namespace lumivane

@@ -92,7 +92,8 @@ void ScrubStrips::startNext() {
                 turn.emplace(static_cast<int>(track->naturalWidth), static_cast<int>(track->naturalHeight));
             return factory(runtime, grabTolerance, largestSide, largestSide);
         };
-        auto result = build(stripFile(runtime.path()), next.duration, grabber, gone.get());
+        const double first = std::min(runtime.contentStart().value_or(0), next.duration);
+        auto result = build(stripFile(runtime.path(), first), first, next.duration - first, grabber, gone.get());
         runOnMain([weak, id = next.id, result = std::move(result)]() mutable {
             if (auto self = weak.lock()) self->finish(id, std::move(result));
         });
@@ -126,7 +127,10 @@ std::optional<QImage> ScrubStrips::image(const Uuid& id, double fraction) {
 
 fs::path ScrubStrips::folder() { return scrubFolder(); }
 
-fs::path ScrubStrips::stripFile(const std::string& url) { return folder() / (cacheFileName(url) + ".strip"); }
+fs::path ScrubStrips::stripFile(const std::string& url, double first) {
+    if (!(first > 0)) return folder() / (cacheFileName(url) + ".strip");
+    return folder() / (cacheFileName(url) + "-from-" + std::to_string(std::llround(first * 1000)) + "ms.strip");
+}
 
 int ScrubStrips::pictureCount(double duration) {
     const double wanted = std::trunc(duration * picturesPerSecond);
@@ -139,7 +143,7 @@ double ScrubStrips::pictureTime(int k, int n, double duration) {
 }
 
 std::optional<std::vector<QByteArray>> ScrubStrips::build(
-    const fs::path& file, double duration, const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber,
+    const fs::path& file, double first, double duration, const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber,
     const std::atomic<bool>* cancel) {
     if (auto read = readWholeFile(file, largestStripFile)) {
         auto frames = BinaryPlist::decodeDataArray(*read);
@@ -156,7 +160,7 @@ std::optional<std::vector<QByteArray>> ScrubStrips::build(
         // A process on its way out encodes no more pictures.
         if ((cancel && cancel->load()) || DispatchQueue::closing()) return std::nullopt;
         std::optional<QByteArray> jpeg;
-        if (auto picture = grab(*grabber, pictureTime(k, n, duration))) jpeg = encodeJpeg(*picture, jpegQuality);
+        if (auto picture = grab(*grabber, first + pictureTime(k, n, duration))) jpeg = encodeJpeg(*picture, jpegQuality);
         if (jpeg) frames.push_back(std::move(*jpeg));
         else if (!frames.empty()) frames.push_back(frames.back());
         else return std::nullopt;  // without its first picture there is no strip

@@ -20,7 +20,7 @@ namespace lumivane {
 class MediaRuntime;
 
 // Filmstrips: for each video asset a row of 24 to 120 small JPEG pictures spread evenly over its whole
-// length (four per second of source), for quick previews such as the picture under the pointer on a
+// content (four per second of source, from where the file's content starts), for quick previews such as the picture under the pointer on a
 // library tile.
 //
 // File "<cacheFileName>.strip" in the "Scrub" cache folder: a binary property list whose root is an array
@@ -49,7 +49,7 @@ public:
     struct Request {
         Uuid id;
         std::shared_ptr<MediaRuntime> runtime;
-        double duration = 0;  // seconds, as the project records it
+        double duration = 0;  // seconds, as the project records it: the end of its content
     };
 
     ScrubStrips();
@@ -79,7 +79,9 @@ public:
 
     // --- The work itself; any thread -----------------------------------------------------------------
     static std::filesystem::path folder();
-    static std::filesystem::path stripFile(const std::string& url);
+    // The strip of a file whose content starts at `first` (after 0: a file whose tracks both begin late)
+    // has a name of its own, so a strip made over another stretch of it is never taken for it.
+    static std::filesystem::path stripFile(const std::string& url, double first = 0);
     // The number of pictures for a duration, and the source time of picture k of n.
     static int pictureCount(double duration);
     static double pictureTime(int k, int n, double duration);
@@ -88,8 +90,10 @@ public:
     // can't be had repeats the one before it; when the first can't be had there is no strip and no file.
     // Nothing, too, when `cancel` becomes true or the process is closing (DispatchQueue::closing). Blocks;
     // not on the grabber's own thread.
+    // The pictures are spread over the file's seconds from `first` to `first + duration` (where its content
+    // lies, see SourceBounds).
     static std::optional<std::vector<QByteArray>> build(
-        const std::filesystem::path& file, double duration,
+        const std::filesystem::path& file, double first, double duration,
         const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber, const std::atomic<bool>* cancel = nullptr);
 
 private:

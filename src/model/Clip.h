@@ -59,7 +59,9 @@ struct Clip {
     double sourceSpan() const;                       // source seconds the clip covers
     double speedAt(double s) const;                  // speed at source second s
     std::pair<double, double> speedRange() const;    // (lowest, highest) speed it plays at
-    double headMargin() const;                       // timeline seconds of media before its start
+    // Timeline seconds of media before its start, down to source second `first` (where its file's content
+    // starts, see SourceBounds); infinite for a clip that plays no media seconds.
+    double headMargin(double first) const;
 
     // Length edits: the end moves to t (start kept), or the start moves to t (end and sync kept).
     void setEnd(double t);

@@ -4,6 +4,7 @@
 
 #include "model/ClipPlacement.h"
 #include "model/Retime.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -16,7 +17,8 @@ void reverse(Project& project, const UuidSet& ids, bool on) {
         const double D = media->duration;
         const double span = c.sourceSpan();
         Clip& edited = project.clips.edit(i);
-        edited.sourceStart = std::max(0.0, D - (edited.sourceStart + span));
+        // The same seconds of the file counted from its other end, kept within its content.
+        edited.sourceStart = std::max(sourceBounds(*media, on).first, D - (edited.sourceStart + span));
         if (edited.ramp) edited.ramp = edited.ramp->mirrored(D);
         if (on) edited.reversed = true;
         else edited.reversed.reset();

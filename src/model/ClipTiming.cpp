@@ -30,10 +30,10 @@ std::pair<double, double> Clip::speedRange() const {
     return {std::min({speed, ramp->startSpeed, ramp->endSpeed}), std::max({speed, ramp->startSpeed, ramp->endSpeed})};
 }
 
-double Clip::headMargin() const {
+double Clip::headMargin(double first) const {
     if (!isRetimable()) return std::numeric_limits<double>::infinity();
-    if (ramp) return ramp->timelineSpan(0, sourceStart, speed);
-    return sourceStart / speed;
+    const double margin = ramp ? ramp->timelineSpan(first, sourceStart, speed) : (sourceStart - first) / speed;
+    return margin > 0 ? margin : 0;
 }
 
 }  // namespace lumivane

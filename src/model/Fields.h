@@ -157,6 +157,7 @@ template <> struct Of<MediaAsset> {
         req("id", &MediaAsset::id), req("path", &MediaAsset::path),
         req("relativePath", &MediaAsset::relativePath), req("playablePath", &MediaAsset::playablePath),
         req("name", &MediaAsset::name), req("kind", &MediaAsset::kind), req("duration", &MediaAsset::duration),
+        req("contentStart", &MediaAsset::contentStart),
         req("width", &MediaAsset::width), req("height", &MediaAsset::height), req("fps", &MediaAsset::fps),
         req("hasAudio", &MediaAsset::hasAudio), req("bookmark", &MediaAsset::bookmark)};
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/ClipFit.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane {
@@ -33,6 +34,7 @@ void normalize(Project& project) {
     project.clips.removeIf([&](const Clip& c) {
         return !std::binary_search(tracks.begin(), tracks.end(), wordsOf(c.trackID)) || c.duration <= shortestLength;
     });
+    keepClipsInContent(project);
 
     for (std::size_t i = 0; i < project.clips.size(); ++i) {
         const Clip& c = project.clips[i];

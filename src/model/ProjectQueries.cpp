@@ -64,13 +64,6 @@ void sortMarkers(SharedList<Marker>& markers) {
 
 double frameAligned(const Project& project, double t) { return frameAligned(t, project.fps); }
 
-std::optional<double> sourceLength(const Project& project, const Clip& clip) {
-    if (!isTimed(clip.kind) || clip.isFreeze()) return std::nullopt;
-    const MediaAsset* a = asset(project, clip.assetID);
-    if (!a) return std::nullopt;
-    return a->duration;
-}
-
 bool isTimed(ClipKind kind) { return kind == ClipKind::video || kind == ClipKind::audio; }
 bool isAudio(ClipKind kind) { return kind == ClipKind::audio; }
 

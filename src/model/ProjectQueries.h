@@ -50,10 +50,6 @@ SharedList<Marker> sortedMarkers(const Project& project);
 void sortMarkers(SharedList<Marker>& markers);
 // t on the project's frame grid.
 double frameAligned(const Project& project, double t);
-// The media length behind a video or audio clip that is not a freeze frame; none otherwise or when
-// its asset is missing.
-std::optional<double> sourceLength(const Project& project, const Clip& clip);
-
 bool isTimed(ClipKind kind);  // video or audio
 bool isAudio(ClipKind kind);
 // The file to play: the converted copy when there is one, else the original.

@@ -12,6 +12,7 @@
 
 #include "model/ClipFit.h"
 #include "model/ClipIndex.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 #include "model/UuidMatch.h"
 
@@ -24,10 +25,10 @@ namespace {
 // The per-clip step: the change, then the length that keeps the clip's source span, in whole frames.
 // The span kept is never more than the media holds after the source start: rounding to frames at a
 // high speed may cover a little more, and a later retime must not turn that into media that isn't there.
-void retimeClip(Clip& clip, double fps, std::optional<double> mediaLength, const RetimeChange& change) {
+void retimeClip(Clip& clip, double fps, std::optional<SourceBounds> bounds, const RetimeChange& change) {
     const double s0 = clip.sourceStart;
     double span = clip.sourceSpan();
-    if (mediaLength && *mediaLength > s0) span = std::min(span, *mediaLength - s0);
+    if (bounds && bounds->end > s0) span = std::min(span, bounds->end - s0);
     change(clip, span);
     double length = frameAligned(clip.timelineSpan(s0, s0 + span), fps);
     clip.duration = length <= oneFrame(fps) ? oneFrame(fps) : length;
@@ -167,7 +168,7 @@ Retimed retimeAndPush(const Project& project, ClipTable& table, const RetimeChan
                 Clip& c = out.clips.try_emplace(i, clips[i]).first->second;
                 c.start = starts[i];
                 double oldDuration = c.duration;
-                retimeClip(c, project.fps, sourceLength(project, c), change);
+                retimeClip(c, project.fps, sourceBounds(project, c), change);
                 c.start += shift;
                 shift += c.duration - oldDuration;
                 c.start = std::max(c.start, previousEnd);
@@ -469,7 +470,7 @@ TimeRange trimRange(const Project& project, const Clip& clip, bool head, const U
             if (isOther(o) && o.start + o.duration <= clip.start + shortestLength)
                 previousEnd = std::max(previousEnd.value_or(o.start + o.duration), o.start + o.duration);
         double lower = previousEnd.value_or(0) - clip.start;
-        if (clip.isRetimable()) lower = std::max(lower, -clip.headMargin());
+        if (clip.isRetimable()) lower = std::max(lower, -headMargin(project, clip));
         double upper = clip.duration - shortest;
         return {std::min(lower, upper), upper};
     }
@@ -478,9 +479,9 @@ TimeRange trimRange(const Project& project, const Clip& clip, bool head, const U
     for (const Clip& o : project.clips)
         if (isOther(o) && o.start >= end - shortestLength) nextStart = std::min(nextStart, o.start);
     double upper = nextStart - end;
-    if (std::optional<double> length = sourceLength(project, clip)) {
-        double media = clip.hasRamp() ? clip.ramp->timelineSpan(clip.sourceStart, *length, clip.speed) - clip.duration
-                                      : (*length - clip.sourceStart) / clip.speed - clip.duration;
+    if (const std::optional<SourceBounds> bounds = sourceBounds(project, clip)) {
+        double media = clip.hasRamp() ? clip.ramp->timelineSpan(clip.sourceStart, bounds->end, clip.speed) - clip.duration
+                                      : (bounds->end - clip.sourceStart) / clip.speed - clip.duration;
         upper = std::min(media, upper);
     }
     double lower = shortest - clip.duration;

@@ -1,7 +1,6 @@
 #include "model/RippleTrim.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "model/ClipPlacement.h"
 #include "model/TimeGrid.h"
@@ -71,38 +70,6 @@ Project cropped(const Project& project, double from, double to, const std::funct
     p.inPoint.reset();
     p.outPoint.reset();
     return p;
-}
-
-void fitClipsToMedia(Project& project, const UuidSet& assets) {
-    std::unordered_map<Uuid, double> lengths;
-    for (const MediaAsset& a : project.assets)
-        if (assets.count(a.id)) lengths.try_emplace(a.id, a.duration);
-    UuidSet beyond;  // clips that begin at or past the end of their media
-    for (std::size_t i = 0; i < project.clips.size(); ++i) {
-        const Clip& c = project.clips[i];
-        if (!c.assetID || !c.isRetimable()) continue;
-        auto found = lengths.find(*c.assetID);
-        if (found == lengths.end() || !(found->second > 0)) continue;
-        const double media = found->second;
-        auto sourceAt = [&](double elapsed) {
-            return c.ramp ? c.ramp->sourceAdvance(c.sourceStart, elapsed, c.speed) : c.sourceStart + elapsed * c.speed;
-        };
-        if (sourceAt(c.duration) <= media + 1e-4) continue;
-        if (c.sourceStart >= media - 0.001) {
-            beyond.insert(c.id);
-            continue;
-        }
-        // The last timeline second that still shows media.
-        double lo = c.start;
-        double hi = c.start + c.duration;
-        for (int k = 0; k < 40; ++k) {
-            double mid = (lo + hi) / 2;
-            if (sourceAt(mid - c.start) < media) lo = mid;
-            else hi = mid;
-        }
-        project.clips.edit(i).setEnd(lo);
-    }
-    project.clips.removeIf([&](const Clip& c) { return beyond.count(c.id) > 0; });
 }
 
 }  // namespace lumivane

@@ -22,8 +22,4 @@ Project cropped(const Project& project, double from, double to);
 // The same with the right parts' new ids and links taken from newID (see split).
 Project cropped(const Project& project, double from, double to, const std::function<Uuid()>& newID);
 
-// Shortens clips of those assets that run past the end of their media, and removes those that begin
-// at or past it. Clips are never lengthened.
-void fitClipsToMedia(Project& project, const UuidSet& assets);
-
 }  // namespace lumivane

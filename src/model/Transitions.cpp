@@ -6,6 +6,7 @@
 
 #include "model/Easing.h"
 #include "model/ProjectQueries.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane {
@@ -23,7 +24,7 @@ std::optional<TransitionSpan> transitionSpan(const Project& project, const Clip&
         return TransitionSpan{cut - length / 2, cut + length / 2, false};
     }
     double length = std::min({b.duration, a.duration, d});
-    double head = b.headMargin();
+    double head = headMargin(project, b);
     double tail = tailMargin(project, a);
     if (head >= length) return TransitionSpan{cut - length, cut, true};
     if (tail >= length) return TransitionSpan{cut, cut + length, false};
@@ -88,10 +89,11 @@ const Clip* clipAfter(const Project& project, const Clip& clip) {
 double tailMargin(const Project& project, const Clip& clip) {
     constexpr double unlimited = std::numeric_limits<double>::infinity();
     if (!clip.isRetimable()) return unlimited;
-    std::optional<double> length = sourceLength(project, clip);
-    if (!length) return unlimited;
+    const std::optional<SourceBounds> bounds = sourceBounds(project, clip);
+    if (!bounds) return unlimited;
     const double sourceEnd = clip.sourceStart + clip.sourceSpan();
-    double margin = clip.hasRamp() ? clip.ramp->timelineSpan(sourceEnd, *length, clip.speed) : (*length - sourceEnd) / clip.speed;
+    double margin = clip.hasRamp() ? clip.ramp->timelineSpan(sourceEnd, bounds->end, clip.speed)
+                                   : (bounds->end - sourceEnd) / clip.speed;
     return margin < 0 ? 0 : margin;
 }
 

@@ -600,8 +600,7 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
         hooks.sound = [&](const Uuid& id) -> std::optional<SoundSource> {
             auto found = media.runtimes.find(id);
             if (found == media.runtimes.end() || !found->second->audioTrack) return std::nullopt;
-            return SoundSource{{found->second->asset, *found->second->audioTrack}, found->second->audioRange,
-                               found->second->clockStart()};
+            return SoundSource{{found->second->asset, *found->second->audioTrack}, found->second->audioRange};
         };
         hooks.reversedSound = [&](const Uuid& id) -> std::optional<SoundSource> {
             auto reversed = media.reversedAudio(id);
@@ -609,12 +608,12 @@ std::optional<BuiltTimeline> BuiltTimeline::build(const Project& project, MediaS
                 waiting = true;
                 return std::nullopt;
             }
-            return SoundSource{{reversed->asset, reversed->track}, reversed->range, std::nullopt};
+            return SoundSource{{reversed->asset, reversed->track}, reversed->range};
         };
         hooks.levels = waveformPeaks(media);
         hooks.insertClip = [](const Clip& clip, const SoundSource& source, av::CompositionTrack& track,
                               av::MediaTime& writePosition) {
-            return insertClip(clip, source.media, source.range, source.clock(), track, writePosition);
+            return insertClip(clip, source.media, source.range, track, writePosition);
         };
         hooks.hashTrack = [&](const Uuid& id) { trackSignature.add(id); };
         hooks.hashInteger = [&](std::int64_t v) { trackSignature.add(v); };

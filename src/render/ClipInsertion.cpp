@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace lumivane {
@@ -28,11 +29,11 @@ int piecesFor(double timelineLength) {
 // pieces already placed are taken away again. Only for a clip with a ramp, placed after the write
 // position.
 bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                      double clockStart, av::CompositionTrack& track, MediaTime& writePosition) {
+                      double standIn, av::CompositionTrack& track, MediaTime& writePosition) {
     const SpeedRamp& r = *clip.ramp;
     // The file's second at the clip's start, and this track's first second from there: a track that
-    // starts later than its file begins that much later into the clip.
-    const double first = std::max(clip.sourceStart, clockStart);
+    // starts later than that begins that much later into the clip.
+    const double first = std::max(clip.sourceStart, standIn);
     const double lo = std::max(first, sourceRange.start);
     const MediaTime begin =
         lo > first ? mediaTime(clip.start + clip.timelineSpan(clip.sourceStart, lo) - clip.timelineSpan(clip.sourceStart, first))
@@ -75,14 +76,14 @@ bool insertRampedClip(const Clip& clip, const av::CompositionSource& source, con
 }  // namespace
 
 bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                double clockStart, av::CompositionTrack& track, MediaTime& writePosition) {
+                double standIn, av::CompositionTrack& track, MediaTime& writePosition) {
     const MediaTime start = mediaTime(clip.start);
     const MediaTime end = mediaTime(clip.start + clip.duration);
     if (start < writePosition || !(start < end)) return false;
     const MediaTime rangeStart = mediaTime(sourceRange.start);
     const MediaTime rangeEnd = mediaTime(sourceRange.end());
     // The file's second at the clip's start; this track has media from s0 on, `lead` later.
-    const MediaTime first = std::max(mediaTime(clip.sourceStart), mediaTime(clockStart));
+    const MediaTime first = standIn > clip.sourceStart ? mediaTime(standIn) : mediaTime(clip.sourceStart);
     const MediaTime s0 = std::max(first, rangeStart);
     const MediaTime lead = s0 - first;
 
@@ -99,7 +100,7 @@ bool insertClip(const Clip& clip, const av::CompositionSource& source, const av:
         return true;
     }
 
-    if (clip.hasRamp()) return insertRampedClip(clip, source, sourceRange, clockStart, track, writePosition);
+    if (clip.hasRamp()) return insertRampedClip(clip, source, sourceRange, standIn, track, writePosition);
 
     const bool unitSpeed = std::abs(clip.speed - 1) < 1e-9;
     // Where this track's media begins on the timeline: the clip's start, or later by its lead played
@@ -127,6 +128,11 @@ bool insertClip(const Clip& clip, const av::CompositionSource& source, const av:
     if (!(sourceLength == timeline)) track.scaleTimeRange({at, sourceLength}, timeline);
     writePosition = at + timeline;
     return true;
+}
+
+bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
+                av::CompositionTrack& track, MediaTime& writePosition) {
+    return insertClip(clip, source, sourceRange, -std::numeric_limits<double>::infinity(), track, writePosition);
 }
 
 }  // namespace lumivane

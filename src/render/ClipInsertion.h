@@ -14,12 +14,13 @@ namespace lumivane {
 // so clips that would overlap on one track are refused. The source range is the stretch of media the
 // file offers on that track (seconds, the file's own time).
 //
-// A file's tracks keep one clock (MediaRuntime::clockStart): the clip's start shows the file's second
-// max(source start, clock start), on every track alike. A track whose media begins later than that
-// (pictures starting half a second after the sound) is placed that much later into the clip, played at
-// the clip's speed, and leaves the clip empty before it; so a second of the pictures and the same
-// second of the sound land together. Given its own start as the clock start, a track plays from the
-// clip's start.
+// A file's tracks keep one clock: a clip's source seconds are the file's own (SourceBounds), on every
+// track alike. A track whose media begins after the clip's source start (pictures starting half a
+// second after the sound) is placed that much later into the clip, played at the clip's speed, and
+// leaves the clip empty before it; so a second of the pictures and the same second of the sound land
+// together. `standIn` is the one exception: a clip starting before that second shows the track from it
+// at its start (the pictures of MediaRuntime::pictureClockStart, less than a frame after the sound);
+// −infinity for none.
 //
 //   timeline   |--clip A--|      |--clip B (speed 2)--|
 //   track       [A's media]      [B's media, played in half the time]
@@ -34,6 +35,9 @@ namespace lumivane {
 // placing fails part-way has its pieces taken away again).
 // A freeze frame of a second the track has no media for yet stays empty.
 bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
-                double clockStart, av::CompositionTrack& track, av::MediaTime& writePosition);
+                double standIn, av::CompositionTrack& track, av::MediaTime& writePosition);
+// The same for a track no other second stands in for (sound).
+bool insertClip(const Clip& clip, const av::CompositionSource& source, const av::TimeRange& sourceRange,
+                av::CompositionTrack& track, av::MediaTime& writePosition);
 
 }  // namespace lumivane

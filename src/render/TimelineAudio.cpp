@@ -171,13 +171,12 @@ void TimelineAudio::placeSorted(const Project& project, const Track& track, cons
                 continue;
             }
             // The reversed file's second y is the file's second (sound start + its length − y), and the
-            // picture shows (asset length − x) at source second x: the shift lines them up, and the
-            // clock starts where the picture's does when the sound ends before the pictures.
+            // picture shows (asset length − x) at source second x: the shift lines them up. Where the
+            // sound ends before the pictures, the clip is silent until it begins.
             const double shift = reversed->range.duration - asset->duration + forward->range.start;
             clip = shiftedForReversedSound(*original, shift);
             hooks.hashInteger(-2);
             source = *reversed;
-            source.clockStart = std::min(shift, reversed->range.start);
         }
 
         if (!state.track) {

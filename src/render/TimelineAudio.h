@@ -13,14 +13,11 @@
 
 namespace lumivane {
 
-// Where a clip's sound comes from: an audio track of an opened file, the range of media in it and the
-// start of the file's clock (MediaRuntime::clockStart; none: the range's own start).
+// Where a clip's sound comes from: an audio track of an opened file and the range of media in it, in
+// the file's own seconds.
 struct SoundSource {
     av::CompositionSource media;
     av::TimeRange range;
-    std::optional<double> clockStart;
-
-    double clock() const { return clockStart.value_or(range.start); }
 };
 
 // The sound side of a timeline build: every usable audio clip placed on one composition audio track

@@ -11,12 +11,12 @@ double FilmstripPlan::stepFor(double tileWidth, double speed, double pps) {
     return q;
 }
 
-double FilmstripPlan::frameTime(double s, bool reversed, double mediaDuration) {
-    if (reversed) s = mediaDuration - s;
-    return std::clamp(s, 0.0, std::max(mediaDuration - 0.05, 0.0));
+double FilmstripPlan::frameTime(double s, bool reversed, const SourceBounds& content) {
+    if (reversed) s = content.end - s;
+    return std::clamp(s, content.first, std::max(content.end - 0.05, content.first));
 }
 
-FilmstripPlan FilmstripPlan::make(const Clip& clip, double mediaWidth, double mediaHeight, double mediaDuration,
+FilmstripPlan FilmstripPlan::make(const Clip& clip, double mediaWidth, double mediaHeight, const SourceBounds& content,
                                   const QRectF& body, const QRectF& visible, double pps) {
     FilmstripPlan plan;
     if (visible.width() <= 0 || mediaHeight < 1) return plan;
@@ -45,7 +45,7 @@ FilmstripPlan FilmstripPlan::make(const Clip& clip, double mediaWidth, double me
         const double s = k * q;
         const QRectF rect(body.left() + (s - clip.sourceStart) / clip.speed * pps, body.top(),
                           std::max(q / clip.speed * pps - 1, 1.0), body.height());
-        const double time = clip.isFreeze() ? clip.sourceStart : frameTime(s, reversed, mediaDuration);
+        const double time = clip.isFreeze() ? clip.sourceStart : frameTime(s, reversed, content);
         plan.tiles.push_back({rect, time});
     }
     return plan;

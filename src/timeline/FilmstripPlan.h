@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Clip.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -28,17 +29,18 @@ struct FilmstripPlan {
     bool ramped = false;     // tiles from the clip's left edge, each showing rampThumbnail's picture
     std::vector<Tile> tiles;
 
-    // The plan for a clip of media `mediaWidth` × `mediaHeight` lasting `mediaDuration`; empty when nothing
-    // is visible or the media has no height.
-    static FilmstripPlan make(const Clip& clip, double mediaWidth, double mediaHeight, double mediaDuration,
+    // The plan for a clip of media `mediaWidth` × `mediaHeight` whose content lies in the file's seconds
+    // `content` (sourceBounds of its asset going forward); empty when nothing is visible or the media has
+    // no height.
+    static FilmstripPlan make(const Clip& clip, double mediaWidth, double mediaHeight, const SourceBounds& content,
                               const QRectF& body, const QRectF& visible, double pps);
 
     // The step for tiles `tileWidth` wide at average speed `speed`.
     static double stepFor(double tileWidth, double speed, double pps);
 
-    // A grid time as shown: counted from the media's end for a reversed clip, kept within
-    // [0, max(mediaDuration − 0.05, 0)].
-    static double frameTime(double s, bool reversed, double mediaDuration);
+    // A grid time as the file's second shown: counted from the content's end for a reversed clip, kept
+    // within [first, max(end − 0.05, first)] of the content.
+    static double frameTime(double s, bool reversed, const SourceBounds& content);
 };
 
 }  // namespace lumivane

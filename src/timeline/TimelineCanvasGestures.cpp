@@ -16,6 +16,7 @@
 #include "model/ClipPlacement.h"
 #include "model/Gaps.h"
 #include "model/MarkerEdits.h"
+#include "model/SourceBounds.h"
 #include "model/TimeText.h"
 #include "playback/PlaybackEngine.h"
 #include "editor/SourcePreviewState.h"
@@ -412,8 +413,8 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
         u = c.ramp->sourceAdvance(c.sourceStart, t - c.start, c.speed);
     else
         u = (t - c.start) * c.speed + c.sourceStart;
-    if (c.isReversed()) u = media->duration - u;
-    u = std::min(std::max(media->duration - 0.02, 0.0), std::max(u, 0.0));
+    u = fileSecond(*media, c.isReversed(), u);
+    u = std::min(std::max(media->duration - 0.02, media->firstSecond()), std::max(u, media->firstSecond()));
     const std::string note = left ? "In" : "Out";
 
     SourcePreviewState& preview = model_.sourcePreview();

@@ -268,7 +268,8 @@ std::optional<QImage> TimelineCanvas::rampThumbnail(double q, const Clip& clip, 
     MediaStore& media = model_.media();
     const bool reversed = clip.reversed.value_or(false);
     const double n = std::round(sourceTime / q);
-    auto gridTime = [&](double k) { return FilmstripPlan::frameTime(k * q, reversed, asset.duration); };
+    const SourceBounds content = sourceBounds(asset, false);
+    auto gridTime = [&](double k) { return FilmstripPlan::frameTime(k * q, reversed, content); };
     if (auto picture = media.thumbnail(asset.id, gridTime(n))) return picture;
     // Not there yet (now asked for): a cached neighbour on the grid stands in, without asking.
     for (const double d : {1.0, -1.0, 2.0, -2.0}) {
@@ -282,7 +283,7 @@ std::optional<QImage> TimelineCanvas::rampThumbnail(double q, const Clip& clip, 
 void TimelineCanvas::prepareFilmstrip(ClipFace& face, ClipFaces& faces, const MediaAsset& asset) {
     const Clip& clip = *face.clip;
     const FilmstripPlan plan = FilmstripPlan::make(clip, static_cast<double>(asset.width),
-                                                   static_cast<double>(asset.height), asset.duration, face.body,
+                                                   static_cast<double>(asset.height), sourceBounds(asset, false), face.body,
                                                    face.visible, model_.view().pps());
     MediaStore& media = model_.media();
     // At 0.88 in place of the clip's opacity, for ghosts and dragged clips too.

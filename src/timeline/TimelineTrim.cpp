@@ -6,6 +6,7 @@
 
 #include "model/ClipPlacement.h"
 #include "model/Retime.h"
+#include "model/SourceBounds.h"
 #include "timeline/StickyTrim.h"
 
 namespace lumivane {
@@ -14,19 +15,19 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Timeline seconds that play the clip's source from its source start to `length`.
-double timelineToSourceEnd(const Clip& clip, double length) {
-    if (clip.hasRamp()) return clip.ramp->timelineSpan(clip.sourceStart, length, clip.speed);
-    return (length - clip.sourceStart) / clip.speed;
+// Timeline seconds that play the clip's source from its source start to `end`.
+double timelineToSourceEnd(const Clip& clip, double end) {
+    if (clip.hasRamp()) return clip.ramp->timelineSpan(clip.sourceStart, end, clip.speed);
+    return (end - clip.sourceStart) / clip.speed;
 }
 
 TimeRange stickyBounds(const Project& project, const Clip& clip, bool left) {
     const double shortest = TimelineTrim::minimumDuration(project.fps);
-    if (left) return {clip.isRetimable() ? -clip.headMargin() : -infinity, clip.duration - shortest};
+    if (left) return {clip.isRetimable() ? -headMargin(project, clip) : -infinity, clip.duration - shortest};
     double upper = infinity;
     if (clip.isRetimable())
-        if (const MediaAsset* media = asset(project, clip.assetID))
-            upper = timelineToSourceEnd(clip, media->duration) - clip.duration;
+        if (const std::optional<SourceBounds> media = sourceBounds(project, clip))
+            upper = timelineToSourceEnd(clip, media->end) - clip.duration;
     return {shortest - clip.duration, upper};
 }
 

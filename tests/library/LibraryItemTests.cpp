@@ -22,6 +22,14 @@ MediaAsset asset(const std::string& name, MediaKind kind, double duration, int w
     return testsupport::makeAsset(name, "/media/" + name, kind, duration, width, height, fps);
 }
 
+// A file whose tracks both begin `start` seconds in: its content lasts to `duration`.
+MediaAsset lateAsset(const std::string& name, MediaKind kind, double start, double duration) {
+    MediaAsset a = asset(name, kind, duration, kind == MediaKind::video ? 1920 : 0, kind == MediaKind::video ? 1080 : 0,
+                         kind == MediaKind::video ? 30 : 0);
+    a.contentStart = start;
+    return a;
+}
+
 TEST(LibraryTextTest, RowTooltipsAndSubtitles) {
     struct Case {
         MediaAsset asset;
@@ -36,6 +44,9 @@ TEST(LibraryTextTest, RowTooltipsAndSubtitles) {
          "1:02:05"},
         {asset("Still video", MediaKind::video, 3, 640, 480, 0), "Still video \u00B7 0:03 \u00B7 640\u00D7480", "0:03"},
         {asset("Even", MediaKind::video, 0, 1920, 1080, 30), "Even \u00B7 0:00 \u00B7 1920\u00D71080 \u00B7 30 fps", "0:00"},
+        // Cut with their timestamps kept: the content's length, not the seconds before it.
+        {lateAsset("Cut", MediaKind::video, 10, 14), "Cut \u00B7 0:04 \u00B7 1920\u00D71080 \u00B7 30 fps", "0:04"},
+        {lateAsset("Song", MediaKind::audio, 0.025, 5.025), "Song \u00B7 0:05 \u00B7 Audio", "0:05  \u00B7  Audio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asset.name);
@@ -55,6 +66,7 @@ TEST(LibraryTextTest, HoverScrubAsksStepsBeforeTheEnd) {
     struct Case {
         double x, width, duration;
         double fraction, frameTime, previewTime, lineAt;
+        double first = 0;  // where the file's content starts
     };
     const std::vector<Case> cases = {
         {100, 100, 10, 1, 9.95, 9.98, 100},       // right edge of 10 s
@@ -64,10 +76,13 @@ TEST(LibraryTextTest, HoverScrubAsksStepsBeforeTheEnd) {
         {100, 100, 0.03, 1, 0, 0.01, 100},
         {0.5, 0.5, 10, 0.5, 5, 5, 0.5},           // narrower than 1: divided by 1
         {33, 100, 60, 0.33, 20, 19.8, 33},        // 19.8 s rounds to the 1/60 step at 20 s
+        {50, 100, 4, 0.5, 3.4, 3.4, 50, 1.4},     // content from 1.4 s: the file's seconds of it
+        {100, 100, 4, 1, 5.35, 5.38, 100, 1.4},
+        {-5, 100, 4, 0, 1.4, 1.4, 0, 1.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " of " << c.width << " over " << c.duration);
-        const auto step = LibraryText::scrubStep(c.x, c.width, c.duration);
+        const auto step = LibraryText::scrubStep(c.x, c.width, c.first, c.duration);
         EXPECT_NEAR(step.fraction, c.fraction, 1e-9);
         EXPECT_NEAR(step.frameTime, c.frameTime, 1e-9);
         EXPECT_NEAR(step.previewTime, c.previewTime, 1e-9);

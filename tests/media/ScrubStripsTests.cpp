@@ -51,12 +51,12 @@ TEST(ScrubStrips, AMissingPictureRepeatsTheOneBeforeButAMissingFirstMeansNoStrip
     };
 
     grabber->answerAtOnce = [](int index, double time) { return index == 0 ? std::nullopt : redByIndex(index, time); };
-    EXPECT_FALSE(ScrubStrips::build(folder / "a.strip", 3, makeGrabber));
+    EXPECT_FALSE(ScrubStrips::build(folder / "a.strip", 0, 3, makeGrabber));
     EXPECT_FALSE(fs::exists(folder / "a.strip"));
 
     grabber->answerAtOnce = [](int index, double time) { return index == 5 ? std::nullopt : redByIndex(index, time); };
     grabber->times.clear();
-    auto frames = ScrubStrips::build(folder / "b.strip", 3, makeGrabber);
+    auto frames = ScrubStrips::build(folder / "b.strip", 0, 3, makeGrabber);
     ASSERT_TRUE(frames);
     ASSERT_EQ(frames->size(), 24u);
     EXPECT_EQ((*frames)[5], (*frames)[4]);
@@ -67,11 +67,11 @@ TEST(ScrubStrips, AMissingPictureRepeatsTheOneBeforeButAMissingFirstMeansNoStrip
 
     // A strip on disk is used as it is; one holding no pictures is made again.
     made = 0;
-    EXPECT_EQ(ScrubStrips::build(folder / "b.strip", 3, makeGrabber), frames);
+    EXPECT_EQ(ScrubStrips::build(folder / "b.strip", 0, 3, makeGrabber), frames);
     EXPECT_EQ(made, 0);
     const QByteArray empty = BinaryPlist::encodeDataArray({});
     putFile(folder / "c.strip", empty.toStdString());
-    EXPECT_TRUE(ScrubStrips::build(folder / "c.strip", 3, makeGrabber));
+    EXPECT_TRUE(ScrubStrips::build(folder / "c.strip", 0, 3, makeGrabber));
     EXPECT_EQ(made, 1);
 }
 

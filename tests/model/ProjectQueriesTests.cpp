@@ -5,6 +5,7 @@
 #include "TimelineSketch.h"
 #include "model/Normalize.h"
 #include "model/ProjectQueries.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 namespace {
@@ -209,9 +210,14 @@ TEST(ProjectQueries, FreeTrackAndClipBefore) {
 TEST(ProjectQueries, LookupsAndTrackEdits) {
     Project p = sketch("V1: 0-2");
     attachMedia(p, 0, 9);
-    EXPECT_EQ(sourceLength(p, p.clips[0]), 9);
+    EXPECT_EQ(sourceBounds(p, p.clips[0]), (SourceBounds{0, 9}));
+    // Content from 2 s of the file on: forward its seconds 2…9, backwards 0…7 counted from its end.
+    p.assets.edit(0).contentStart = 2;
+    EXPECT_EQ(sourceBounds(p, p.clips[0]), (SourceBounds{2, 9}));
+    p.clips.edit(0).reversed = true;
+    EXPECT_EQ(sourceBounds(p, p.clips[0]), (SourceBounds{0, 7}));
     p.clips.edit(0).freeze = true;
-    EXPECT_EQ(sourceLength(p, p.clips[0]), std::nullopt);
+    EXPECT_EQ(sourceBounds(p, p.clips[0]), std::nullopt);
 
     Uuid a2 = trackNamed(p, "A2");
     EXPECT_EQ(trackIndex(p, a2, TrackKind::audio), 1u);

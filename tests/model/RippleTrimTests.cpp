@@ -4,6 +4,7 @@
 
 #include "TimelineSketch.h"
 #include "model/RippleTrim.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 namespace {

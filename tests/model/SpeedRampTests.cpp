@@ -150,7 +150,9 @@ TEST(ClipTiming, RampsCountOnlyOnRetimableClips) {
     c.sourceStart = 4;
     c.speed = 2;
     EXPECT_EQ(c.speedRange(), (std::pair{2.0, 2.0}));
-    EXPECT_EQ(c.headMargin(), 2);
+    EXPECT_EQ(c.headMargin(0), 2);
+    EXPECT_EQ(c.headMargin(1), 1.5) << "counted down to where the file's content starts";
+    EXPECT_EQ(c.headMargin(5), 0) << "never below nothing";
     EXPECT_EQ(c.sourceSpan(), 8);
     EXPECT_EQ(c.sourceTime(11), 6);
     EXPECT_EQ(c.timelineSpan(4, 8), 2);
@@ -161,7 +163,8 @@ TEST(ClipTiming, RampsCountOnlyOnRetimableClips) {
     EXPECT_EQ(c.speedAt(4), 0.5);
     EXPECT_EQ(c.sourceTime(11), c.ramp->sourceAdvance(4, 1, 2));
     EXPECT_EQ(c.sourceSpan(), c.ramp->sourceAdvance(4, 4, 2) - 4);
-    EXPECT_EQ(c.headMargin(), c.ramp->timelineSpan(0, 4, 2));
+    EXPECT_EQ(c.headMargin(0), c.ramp->timelineSpan(0, 4, 2));
+    EXPECT_EQ(c.headMargin(1), c.ramp->timelineSpan(1, 4, 2));
 
     for (auto change : {+[](Clip& x) { x.kind = ClipKind::image; }, +[](Clip& x) { x.freeze = true; }}) {
         Clip other = c;
@@ -169,7 +172,7 @@ TEST(ClipTiming, RampsCountOnlyOnRetimableClips) {
         EXPECT_FALSE(other.hasRamp());
         EXPECT_EQ(other.sourceTime(11), 6);
         EXPECT_EQ(other.speedRange(), (std::pair{2.0, 2.0}));
-        EXPECT_EQ(other.headMargin(), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(other.headMargin(0), std::numeric_limits<double>::infinity());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "media/FFmpegConversion.h"
 #include "media/MediaRuntime.h"
 #include "media/Waveform.h"
+#include "model/Normalize.h"
 #include "platform/av/CompositionFrameSource.h"
 #include "platform/av/ReverseAudio.h"
 #include "playback/CompositionAudioReader.h"
@@ -54,7 +55,8 @@ protected:
     }
 
     // The file as one video clip on V1 and its sound as one audio clip on A1, both from `sourceStart`,
-    // played backwards when `reversed`.
+    // played backwards when `reversed`, as a commit leaves them (a source start before the file's content
+    // raised to it).
     void lay(const std::filesystem::path& path, double sourceStart = 0, bool reversed = false) {
         asset_ = addOpened(project_, media_, path.string());
         ASSERT_FALSE(asset_.isNil()) << path;
@@ -72,6 +74,7 @@ protected:
         }
         project_.clips.push_back(picture);
         project_.clips.push_back(sound);
+        normalize(project_);
     }
 
     // The asset's reversed sound made here, as the store's job makes it.
@@ -292,9 +295,7 @@ TEST_F(StreamSync, ACaptionLandsWhereItsWordIsHeard) {
         ASSERT_TRUE(beep);
         // The word as the transcriber gives it: seconds of the file.
         const auto transcript = std::make_shared<const Transcript>(Transcript{{{1.5, 1.6, "beep"}}, "en"});
-        const auto blocks = captionBlocksUsing(
-            project_, [&](const MediaAsset&) { return transcript; },
-            [&](const Clip& clip) { return media_.clipStartSecond(clip); });
+        const auto blocks = captionBlocksUsing(project_, [&](const MediaAsset&) { return transcript; });
         ASSERT_EQ(blocks.size(), 1u);
         EXPECT_NEAR(blocks[0].start, *beep, 0.03) << "the caption starts as the word is heard";
     }

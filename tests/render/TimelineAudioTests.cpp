@@ -151,7 +151,7 @@ struct SoundSideTest : ::testing::Test {
 
     SoundSource source(double length) const {
         auto [file, track] = testsupport::soundFile("/media/sound.wav", length);
-        return SoundSource{{file, track}, {0, length}, std::nullopt};
+        return SoundSource{{file, track}, {0, length}};
     }
 
     TimelineAudio::Hooks hooks() {

@@ -82,6 +82,7 @@ inline Uuid addOpened(Project& project, MediaStore& media, const std::string& pa
     asset.path = path;
     asset.kind = opened->runtime->videoTrack ? MediaKind::video : MediaKind::audio;
     asset.duration = opened->probe.duration;
+    asset.contentStart = opened->runtime->contentStart();
     asset.width = opened->probe.width;
     asset.height = opened->probe.height;
     asset.hasAudio = opened->runtime->audioTrack.has_value();

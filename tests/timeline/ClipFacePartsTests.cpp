@@ -153,10 +153,10 @@ TEST(FilmstripPlanTest, GridStepsAndClamps) {
     const QRectF body(0, 30, 1000, 58);
     const QRectF visible(0, 30, 1000, 58);
     // Tiles of 58 × 16/9 ≈ 103 points; at 100 pps frames 2 s apart (1 s would be only 100 points).
-    FilmstripPlan plan = FilmstripPlan::make(clip, 1920, 1080, 20, body, visible, 100);
+    FilmstripPlan plan = FilmstripPlan::make(clip, 1920, 1080, {0, 20}, body, visible, 100);
     EXPECT_DOUBLE_EQ(plan.step, 2);
     clip.speed = 2;
-    EXPECT_DOUBLE_EQ(FilmstripPlan::make(clip, 1920, 1080, 20, body, visible, 100).step, 4);
+    EXPECT_DOUBLE_EQ(FilmstripPlan::make(clip, 1920, 1080, {0, 20}, body, visible, 100).step, 4);
     clip.speed = 1;
     ASSERT_FALSE(plan.tiles.empty());
     EXPECT_DOUBLE_EQ(plan.tiles[0].rect.width(), 199);  // a point between frames
@@ -166,22 +166,37 @@ TEST(FilmstripPlanTest, GridStepsAndClamps) {
     // never beyond it less 0.05 s nor below 0.
     clip.freeze = true;
     clip.sourceStart = 3;
-    for (const auto& tile : FilmstripPlan::make(clip, 1920, 1080, 20, body, visible, 100).tiles) EXPECT_EQ(tile.sourceTime, 3);
+    for (const auto& tile : FilmstripPlan::make(clip, 1920, 1080, {0, 20}, body, visible, 100).tiles) EXPECT_EQ(tile.sourceTime, 3);
     clip.freeze.reset();
     clip.sourceStart = 0;
     clip.reversed = true;
-    plan = FilmstripPlan::make(clip, 1920, 1080, 5, body, visible, 100);
+    plan = FilmstripPlan::make(clip, 1920, 1080, {0, 5}, body, visible, 100);
     EXPECT_DOUBLE_EQ(plan.tiles[0].sourceTime, 4.95);
     EXPECT_DOUBLE_EQ(plan.tiles[1].sourceTime, 3);
     EXPECT_DOUBLE_EQ(plan.tiles.back().sourceTime, 0);
 
-    EXPECT_TRUE(FilmstripPlan::make(clip, 1920, 0.5, 5, body, visible, 100).tiles.empty());  // no picture height
-    EXPECT_TRUE(FilmstripPlan::make(clip, 1920, 1080, 5, body, QRectF(0, 30, 0, 58), 100).tiles.empty());
+    // A file whose content lies at its seconds 1.4 to 5.4: pictures from there, whichever way round.
+    clip.sourceStart = 0;
+    clip.reversed = true;
+    plan = FilmstripPlan::make(clip, 1920, 1080, {1.4, 5.4}, body, visible, 100);
+    EXPECT_DOUBLE_EQ(plan.tiles[0].sourceTime, 5.35);
+    for (const auto& tile : plan.tiles) EXPECT_GE(tile.sourceTime, 1.4);
+    clip.reversed.reset();
+    clip.sourceStart = 1.4;
+    plan = FilmstripPlan::make(clip, 1920, 1080, {1.4, 5.4}, body, visible, 100);
+    for (const auto& tile : plan.tiles) {
+        EXPECT_GE(tile.sourceTime, 1.4);
+        EXPECT_LE(tile.sourceTime, 5.35 + 1e-9);
+    }
+    clip.reversed = true;
+
+    EXPECT_TRUE(FilmstripPlan::make(clip, 1920, 0.5, {0, 5}, body, visible, 100).tiles.empty());  // no picture height
+    EXPECT_TRUE(FilmstripPlan::make(clip, 1920, 1080, {0, 5}, body, QRectF(0, 30, 0, 58), 100).tiles.empty());
     // At most 240 frames, whatever the zoom asks.
     clip.reversed.reset();
     clip.duration = 100000;
     const QRectF huge(0, 30, 1e7, 58);
-    EXPECT_EQ(FilmstripPlan::make(clip, 16, 9, 1e6, huge, huge, 2400).tiles.size(), 240u);
+    EXPECT_EQ(FilmstripPlan::make(clip, 16, 9, {0, 1e6}, huge, huge, 2400).tiles.size(), 240u);
 }
 
 // A cube that swaps red and blue.

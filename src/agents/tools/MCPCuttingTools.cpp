@@ -11,6 +11,7 @@
 #include "model/ClipOperations.h"
 #include "model/ClipPlacement.h"
 #include "model/ProjectQueries.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane {
@@ -49,15 +50,15 @@ MCPToolPlan MCPCuttingTools::trimClip(MCPToolContext& context) {
 
     double newStart = clip.start, newEnd = clip.end();
     if (const auto start = Frame::timeArgument(args, "start")) {
-        // The head cannot reach before the beginning of the file.
-        const double earliest = clip.isRetimable() ? clip.start - clip.timelineSpan(0, clip.sourceStart) : 0;
+        // The head cannot reach before the beginning of the file's content.
+        const double earliest = clip.isRetimable() ? clip.start - headMargin(project, clip) : 0;
         newStart = frameAligned(project, std::max({0.0, earliest, *start}));
     }
     if (const auto end = Frame::timeArgument(args, "end")) {
         // Nor the tail past its end.
         double latest = std::numeric_limits<double>::infinity();
-        if (const auto length = sourceLength(project, clip); length && clip.isRetimable())
-            latest = clip.start + clip.timelineSpan(clip.sourceStart, *length);
+        if (const auto bounds = sourceBounds(project, clip); bounds && clip.isRetimable())
+            latest = clip.start + clip.timelineSpan(clip.sourceStart, bounds->end);
         newEnd = frameAligned(project, std::min(*end, latest));
     }
     if (newEnd - newStart < oneFrame(project.fps)) refuse("That would leave the clip with no length.");
@@ -114,10 +115,7 @@ MCPToolPlan MCPCuttingTools::freezeFrame(MCPToolContext& context) {
     // A partner that could not move along would drift out of sync.
     Frame::refuseLockedPartner(project, clip);
     const double hold = std::max(Frame::timeArgument(args, "seconds").value_or(2), oneFrame(project.fps));
-    double fileTime = clip.sourceTime(t);
-    if (clip.reversed.value_or(false))
-        if (const MediaAsset* media = asset(project, clip.assetID))
-            fileTime = std::max(0.0, media->duration - fileTime - 0.001);
+    const double fileTime = frozenSecond(project, clip, t);
 
     const Uuid held = Uuid::random();
     return oneEdit(MagicEdit::change(clip.id, "Freeze",

@@ -51,8 +51,10 @@ nlohmann::json MCPInspectionTools::musicJSON(const MusicAnalysis& analysis) {
             {"bar_starts", bars}};
 }
 
-nlohmann::json MCPInspectionTools::pictureJSON(const ClipAnalysis& analysis, double duration, double momentLength) {
-    const double span = std::min(analysis.duration, duration);
+nlohmann::json MCPInspectionTools::pictureJSON(const ClipAnalysis& analysis, const MediaAsset& asset,
+                                               double momentLength) {
+    const double duration = asset.duration;
+    const double span = std::min(analysis.duration, duration) - asset.firstSecond();
     auto moments = nlohmann::json::array();
     const auto scorer = AutoPlanner::makeScorer(analysis.samples);
     for (const auto& m : AutoPlanner::bestMoments(analysis, 5, scorer, duration, momentLength))
@@ -105,7 +107,7 @@ Task<MCPToolOutcome> MCPInspectionTools::analyzeMedia(MCPToolContext context, co
         };
     const std::optional<ClipAnalysis> clip = co_await awaitCompletion<std::optional<ClipAnalysis>>(start);
     if (!clip) co_return makeError(ErrorKind::failed, "Couldn't look at " + asset.name + ".");
-    co_return Frame::jsonContent(pictureJSON(*clip, asset.duration, momentLength));
+    co_return Frame::jsonContent(pictureJSON(*clip, asset, momentLength));
 }
 
 nlohmann::json MCPInspectionTools::sentencesJSON(const std::vector<Transcript::Word>& words) {
@@ -115,12 +117,13 @@ nlohmann::json MCPInspectionTools::sentencesJSON(const std::vector<Transcript::W
     return out;
 }
 
-nlohmann::json MCPInspectionTools::pausesJSON(const std::vector<Transcript::Word>& words, double duration) {
+nlohmann::json MCPInspectionTools::pausesJSON(const std::vector<Transcript::Word>& words, const MediaAsset& asset) {
     auto out = nlohmann::json::array();
     const auto add = [&](double start, double end) {
         out.push_back({{"start", Frame::threeDecimals(start)}, {"end", Frame::threeDecimals(end)}});
     };
-    double previous = 0;
+    const double duration = asset.duration;
+    double previous = asset.firstSecond();
     for (const auto& span : mergeTimeRanges(words, 0.45)) {
         if (span.start - previous >= 0.5) add(previous, span.start);
         previous = span.end;
@@ -159,7 +162,7 @@ Task<MCPToolOutcome> MCPInspectionTools::getTranscript(MCPToolContext context, c
     }
     nlohmann::json answer = {{"asset_id", asset.id.string()},
                              {"name", asset.name},
-                             {"duration", Frame::threeDecimals(asset.duration)}};
+                             {"duration", Frame::threeDecimals(asset.contentLength())}};
     if (transcript->words.empty()) {
         answer["status"] = "no_speech";
         answer["note"] = kNobodyTalks;
@@ -169,7 +172,7 @@ Task<MCPToolOutcome> MCPInspectionTools::getTranscript(MCPToolContext context, c
     answer["language"] = transcript->language;
     answer["times"] = kTimes;
     answer["sentences"] = sentencesJSON(transcript->words);
-    answer["pauses"] = pausesJSON(transcript->words, asset.duration);
+    answer["pauses"] = pausesJSON(transcript->words, asset);
     if (withWords) {
         auto words = nlohmann::json::array();
         for (const auto& word : transcript->words)

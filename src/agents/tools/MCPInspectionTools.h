@@ -22,12 +22,13 @@ struct MCPInspectionTools {
 
     // The answer for a sound file: tempo, beats and the first 80 bar starts.
     static nlohmann::json musicJSON(const MusicAnalysis& analysis);
-    // The answer for a video or photo of `duration` seconds, with moments of `momentLength` seconds.
-    static nlohmann::json pictureJSON(const ClipAnalysis& analysis, double duration, double momentLength);
+    // The answer for a video or photo of the asset, with moments of `momentLength` seconds.
+    static nlohmann::json pictureJSON(const ClipAnalysis& analysis, const MediaAsset& asset, double momentLength);
 
-    // The "ready" answer's "sentences" and "pauses" of a transcript of a file lasting `duration` seconds.
+    // The "ready" answer's "sentences" and "pauses" of a transcript of the asset's file (pauses within its
+    // content, in the file's seconds).
     static nlohmann::json sentencesJSON(const std::vector<Transcript::Word>& words);
-    static nlohmann::json pausesJSON(const std::vector<Transcript::Word>& words, double duration);
+    static nlohmann::json pausesJSON(const std::vector<Transcript::Word>& words, const MediaAsset& asset);
 };
 
 }  // namespace lumivane

@@ -202,7 +202,14 @@ nlohmann::json MCPLibraryTools::itemJSON(const MediaAsset& asset) {
                            {"name", asset.name},
                            {"kind", std::string(rawValue(asset.kind))},
                            {"path", asset.path}};
-    if (asset.kind != MediaKind::image) item["duration"] = Frame::threeDecimals(asset.duration);
+    if (asset.kind != MediaKind::image) {
+        item["duration"] = Frame::threeDecimals(asset.contentLength());
+        // A file whose tracks begin late: its content lies in these seconds of the file.
+        if (asset.firstSecond() > 0) {
+            item["source_start"] = Frame::threeDecimals(asset.firstSecond());
+            item["source_end"] = Frame::threeDecimals(asset.duration);
+        }
+    }
     if (asset.kind != MediaKind::audio) {
         item["width"] = asset.width;
         item["height"] = asset.height;

@@ -46,7 +46,7 @@ std::string sentence(const MediaAsset& asset, const std::vector<double>& times) 
     if (asset.kind == MediaKind::image) {
         text = asset.name + ", a photo.";
     } else {
-        text = asset.name + ", " + Frame::numberText(asset.duration) + "s long. Frames at ";
+        text = asset.name + ", " + Frame::numberText(asset.contentLength()) + "s long. Frames at ";
         const auto labels = MCPToolPieces::frameLabels(times);
         for (std::size_t i = 0; i < labels.size(); ++i) text += (i ? ", " : "") + labels[i];
         text += ", left to right, top to bottom.";

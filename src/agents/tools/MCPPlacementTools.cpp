@@ -44,7 +44,9 @@ MCPToolPlan MCPPlacementTools::addClip(MCPToolContext& context) {
     const Uuid track = Frame::trackArgument(Frame::stringArgument(args, "track").value_or(sound ? "A1" : "V1"), sound, project);
 
     const double start = std::max(0.0, Frame::timeArgument(args, "start").value_or(trackEnd(project, track)));
-    const double sourceStart = std::max(0.0, Frame::timeArgument(args, "source_start").value_or(0));
+    // Seconds of the file, from where its content starts at the earliest.
+    const double sourceStart =
+        std::max(item.firstSecond(), Frame::timeArgument(args, "source_start").value_or(item.firstSecond()));
     double longest = 3600, length = 5;
     if (item.kind != MediaKind::image) {
         if (!(sourceStart < item.duration - 0.05))

@@ -373,7 +373,7 @@ MagicRun::Choice MagicRun::choose(EditorModel& model, const LocalRecipe& recipe)
     choice.improve = !timelineMedia.empty() && !recipe.wholeLibrary;
     for (const MediaAsset& asset : project.assets) {
         if (pending(asset)) continue;
-        const bool usable = (asset.kind == MediaKind::video && asset.duration >= 1.0) || asset.kind == MediaKind::image;
+        const bool usable = (asset.kind == MediaKind::video && asset.contentLength() >= 1.0) || asset.kind == MediaKind::image;
         if (!usable) continue;
         if (choice.improve && !timelineMedia.count(asset.id)) continue;
         if (!recipe.keepOnly.empty() && !recipe.keepOnly.count(asset.id)) continue;
@@ -384,12 +384,12 @@ MagicRun::Choice MagicRun::choose(EditorModel& model, const LocalRecipe& recipe)
     for (const Clip& clip : project.clips) {
         if (clip.kind != ClipKind::audio || clip.linkID || !clip.assetID) continue;
         const MediaAsset* asset = assetByID(project, *clip.assetID);
-        if (asset && asset->kind == MediaKind::audio && asset->duration >= 8.0) onTimeline.push_back(*asset);
+        if (asset && asset->kind == MediaKind::audio && asset->contentLength() >= 8.0) onTimeline.push_back(*asset);
     }
     const std::optional<MediaAsset> timelineMusic = longest(onTimeline);
     std::vector<MediaAsset> songs;
     for (const MediaAsset& asset : project.assets)
-        if (asset.kind == MediaKind::audio && !pending(asset) && asset.duration >= 8.0) songs.push_back(asset);
+        if (asset.kind == MediaKind::audio && !pending(asset) && asset.contentLength() >= 8.0) songs.push_back(asset);
     const std::optional<MediaAsset> libraryMusic = longest(songs);
     const auto timelineUnlessPending = [&]() -> std::optional<MediaAsset> {
         if (timelineMusic && !pending(*timelineMusic)) return timelineMusic;

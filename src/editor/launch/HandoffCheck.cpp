@@ -49,10 +49,10 @@ void handoffCheck(LaunchRoutine& routine) {
         const MediaAsset asset = added[0];
         // The second copy begins where the first ends; both go in as one undo step.
         std::vector<Clip> clips = launchClips(model, asset.id, 0);
-        const std::vector<Clip> second = launchClips(model, asset.id, asset.duration);
+        const std::vector<Clip> second = launchClips(model, asset.id, asset.contentLength());
         clips.insert(clips.end(), second.begin(), second.end());
         model.insertClips(clips);
-        routine.spawn(runHandoffCheck(routine, asset, std::min(longestReported, asset.duration)));
+        routine.spawn(runHandoffCheck(routine, asset, std::min(longestReported, asset.contentLength())));
     });
 }
 

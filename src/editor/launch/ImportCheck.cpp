@@ -55,7 +55,7 @@ LaunchTask importWatch(LaunchRoutine& routine, double start, MediaAsset asset) {
             routine.report(reportText("IMPORT poster %.2fs\n", routine.clock() - start));
             posterSeen = true;
         }
-        if (!frameSeen && media.thumbnail(asset.id, asset.duration / 2)) {
+        if (!frameSeen && media.thumbnail(asset.id, asset.firstSecond() + asset.contentLength() / 2)) {
             routine.report(reportText("IMPORT frame %.2fs\n", routine.clock() - start));
             frameSeen = true;
         }

@@ -49,12 +49,18 @@ TEST(ContactSheet, TimesGridsAndLabels) {
         {6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0.5, 1.5}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
     };
     for (const auto& c : cases) {
-        const auto times = ContactSheet::frameTimes(12.5, c.frames, c.times);
+        const auto times = ContactSheet::frameTimes({0, 12.5}, c.frames, c.times);
         ASSERT_EQ(times.size(), c.expected.size()) << c.frames;
         for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.expected[i], 1e-9) << c.frames << " #" << i;
     }
-    EXPECT_EQ(ContactSheet::frameTimes(12.5, 20, {}).size(), 12u);
-    EXPECT_EQ(ContactSheet::frameTimes(0.02, 6, {5}), std::vector<double>{0}) << "a clip shorter than 0.05 s";
+    EXPECT_EQ(ContactSheet::frameTimes({0, 12.5}, 20, {}).size(), 12u);
+    EXPECT_EQ(ContactSheet::frameTimes({0, 0.02}, 6, {5}), std::vector<double>{0}) << "a clip shorter than 0.05 s";
+    // A file whose tracks begin 1.4 s in: its frames come from its content, in the file's seconds.
+    for (const auto& [got, expected] : {std::pair{ContactSheet::frameTimes({1.4, 5.4}, 2, {}), std::vector<double>{2.4, 4.4}},
+                                        std::pair{ContactSheet::frameTimes({1.4, 5.4}, 6, {0, 9}), std::vector<double>{1.4, 5.35}}}) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-9);
+    }
 
     const std::pair<int, int> grids[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, 2}, {3, 2}, {4, 2}, {4, 2}, {4, 3}, {4, 3}, {4, 3}, {4, 3}};
     for (std::size_t k = 1; k <= 12; ++k)

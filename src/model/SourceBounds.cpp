@@ -1,0 +1,105 @@
+#include "model/SourceBounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace lumivane {
+
+double MediaAsset::firstSecond() const {
+    if (!contentStart || !(*contentStart > 0)) return 0;  // NaN too
+    return std::min(*contentStart, std::max(duration, 0.0));
+}
+
+SourceBounds sourceBounds(const MediaAsset& asset, bool reversed) {
+    if (reversed) return {0, asset.contentLength()};
+    return {asset.firstSecond(), asset.duration};
+}
+
+std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& clip) {
+    if (!isTimed(clip.kind) || clip.isFreeze()) return std::nullopt;
+    const MediaAsset* media = asset(project, clip.assetID);
+    if (!media) return std::nullopt;
+    return sourceBounds(*media, clip.isReversed());
+}
+
+double fileSecond(const MediaAsset& asset, bool reversed, double s) { return reversed ? asset.duration - s : s; }
+
+double frozenSecond(const Project& project, const Clip& clip, double t) {
+    const double s = clip.sourceTime(t);
+    if (!clip.isReversed()) return s;
+    const MediaAsset* media = asset(project, clip.assetID);
+    return media ? std::max(media->firstSecond(), fileSecond(*media, true, s) - 0.001) : s;
+}
+
+double headMargin(const Project& project, const Clip& clip) {
+    const std::optional<SourceBounds> bounds = sourceBounds(project, clip);
+    return clip.headMargin(bounds ? bounds->first : 0);
+}
+
+namespace {
+
+// The source second the clip has reached `elapsed` timeline seconds after its start.
+double sourceAt(const Clip& c, double elapsed) {
+    return c.ramp ? c.ramp->sourceAdvance(c.sourceStart, elapsed, c.speed) : c.sourceStart + elapsed * c.speed;
+}
+
+// Whether the clip plays source seconds past `end`.
+bool runsPast(const Clip& c, double end) { return sourceAt(c, c.duration) > end + 1e-4; }
+
+// Ends the clip at the last timeline second that still shows media before source second `end`.
+void endWithin(Clip& c, double end) {
+    double lo = c.start;
+    double hi = c.start + c.duration;
+    for (int k = 0; k < 40; ++k) {
+        const double mid = (lo + hi) / 2;
+        if (sourceAt(c, mid - c.start) < end) lo = mid;
+        else hi = mid;
+    }
+    c.setEnd(lo);
+}
+
+}  // namespace
+
+void keepClipsInContent(Project& project) {
+    std::unordered_map<Uuid, const MediaAsset*> late;  // the assets whose content starts after 0
+    for (const MediaAsset& a : project.assets)
+        if (a.firstSecond() > 0) late.try_emplace(a.id, &a);
+    if (late.empty()) return;
+    for (std::size_t i = 0; i < project.clips.size(); ++i) {
+        const Clip& c = project.clips[i];
+        if (!c.assetID || !isTimed(c.kind) || c.isReversed()) continue;
+        const auto found = late.find(*c.assetID);
+        if (found == late.end()) continue;
+        const MediaAsset& media = *found->second;
+        const double first = media.firstSecond();
+        if (!(c.sourceStart < first)) continue;
+        Clip& raised = project.clips.edit(i);
+        raised.sourceStart = first;
+        if (raised.isRetimable() && runsPast(raised, media.duration) && first < media.duration)
+            endWithin(raised, media.duration);
+    }
+}
+
+void fitClipsToMedia(Project& project, const UuidSet& assets) {
+    std::unordered_map<Uuid, const MediaAsset*> fitted;
+    for (const MediaAsset& a : project.assets)
+        if (assets.count(a.id)) fitted.try_emplace(a.id, &a);
+    UuidSet beyond;  // clips that begin at or past the end of their media
+    for (std::size_t i = 0; i < project.clips.size(); ++i) {
+        const Clip& c = project.clips[i];
+        if (!c.assetID || !c.isRetimable()) continue;
+        auto found = fitted.find(*c.assetID);
+        if (found == fitted.end() || !(found->second->duration > 0)) continue;
+        const double end = sourceBounds(*found->second, c.isReversed()).end;
+        if (!runsPast(c, end)) continue;
+        if (c.sourceStart >= end - 0.001) {
+            beyond.insert(c.id);
+            continue;
+        }
+        endWithin(project.clips.edit(i), end);
+    }
+    project.clips.removeIf([&](const Clip& c) { return beyond.count(c.id) > 0; });
+}
+
+}  // namespace lumivane
