@@ -30,8 +30,6 @@ namespace lumivane {
 
 namespace {
 
-constexpr const char* layoutKey = "mediaLayout";
-
 // The header's import spinner: turns while it is shown.
 class ImportSpinner : public QWidget {
 public:
@@ -183,18 +181,18 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
         scheduleRefresh();
     });
     connect(&SceneTagStore::shared(), &SceneTagStore::versionChanged, this, refresh);
+    // The layout follows its preference whoever changes it: the background menu or the settings window.
+    layoutObserver_ = editor.preferences().observe([this](const std::string& key) {
+        if (key == MediaLayoutPreference::key) refreshNow();
+    });
     refreshNow();
 }
 
-MediaLayout LibraryView::layout() const {
-    return editor_.preferences().stringValue(layoutKey).value_or("") == "list" ? MediaLayout::list
-                                                                               : MediaLayout::thumbnails;
-}
+LibraryView::~LibraryView() { editor_.preferences().stopObserving(layoutObserver_); }
 
-void LibraryView::setLayout(MediaLayout layout) {
-    editor_.preferences().set(layoutKey, layout == MediaLayout::list ? "list" : "thumbnails");
-    refreshNow();
-}
+MediaLayout LibraryView::layout() const { return MediaLayoutPreference::read(editor_.preferences()); }
+
+void LibraryView::setLayout(MediaLayout layout) { MediaLayoutPreference::write(editor_.preferences(), layout); }
 
 void LibraryView::setSearch(std::string text) {
     if (text == search_) return;
