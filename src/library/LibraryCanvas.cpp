@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "editor/DragMimeData.h"
 #include "editor/EditorModel.h"
@@ -234,14 +235,7 @@ int LibraryCanvas::pickedCount() const {
     return int(editor_.mediaSelection().size() + editor_.folderSelection().size() + editor_.incomingSelection().size());
 }
 
-bool LibraryCanvas::picked(const MediaPick& pick) const {
-    switch (pick.kind) {
-    case MediaPick::Kind::asset: return editor_.mediaSelection().count(pick.id) != 0;
-    case MediaPick::Kind::folder: return editor_.folderSelection().count(pick.path) != 0;
-    case MediaPick::Kind::incoming: return editor_.incomingSelection().count(pick.id) != 0;
-    }
-    return false;
-}
+bool LibraryCanvas::picked(const MediaPick& pick) const { return editor_.mediaPicked(pick); }
 
 // --- Painting ------------------------------------------------------------------------------------------
 
@@ -467,7 +461,8 @@ void LibraryCanvas::mousePressEvent(QMouseEvent* event) {
     }
     const Cell cell = cells_[std::size_t(index)];
     if (event->button() == Qt::LeftButton) {
-        editor_.pickMedia(cell.pick, listing_->order);
+        // A plain press on a picked item keeps the picks for a drag; its release narrows them.
+        narrowOnRelease_ = editor_.pressMedia(cell.pick, listing_->order);
         setFocus(Qt::MouseFocusReason);
         pressed_ = cell.pick;
         pressAt_ = event->position();
@@ -482,13 +477,22 @@ void LibraryCanvas::mouseMoveEvent(QMouseEvent* event) {
         (event->position() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
         const Uuid asset = pressed_->id;
         pressed_.reset();
+        narrowOnRelease_ = false;
         startDrag(asset);
         return;
     }
     hover(event->position());
 }
 
-void LibraryCanvas::mouseReleaseEvent(QMouseEvent*) { pressed_.reset(); }
+void LibraryCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    const std::optional<MediaPick> pick = std::exchange(pressed_, std::nullopt);
+    const bool narrow = std::exchange(narrowOnRelease_, false);
+    // A press on a picked item that ended without a drag is a click: the picks narrow to the item.
+    if (pick && narrow && event->button() == Qt::LeftButton && cellRect(*pick)) {
+        editor_.pickMedia(*pick, listing_->order, Qt::NoModifier);
+        update();
+    }
+}
 
 void LibraryCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     const int index = cellAt(event->position());
@@ -597,7 +601,12 @@ void LibraryCanvas::startDrag(const Uuid& asset) {
     auto* drag = new QDrag(this);
     drag->setMimeData(dragMimeData(editor_.assetDragString(asset)).release());
     if (const auto rect = cellRect(MediaPick::asset(asset))) drag->setPixmap(grab(rect->toAlignedRect()));
-    drag->exec(Qt::CopyAction);
+    if (runDrag) {
+        runDrag(*drag);
+        drag->deleteLater();  // as the window system's drag does when it ends
+    } else {
+        drag->exec(Qt::CopyAction);
+    }
 }
 
 QString LibraryCanvas::toolTipAt(QPointF point) const {

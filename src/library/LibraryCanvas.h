@@ -15,6 +15,8 @@
 
 #include <QMenu>
 
+class QDrag;
+
 namespace lumivane {
 
 class EditorModel;
@@ -24,9 +26,11 @@ class MissingFolder;
 
 // The scrolling content of the library panel: the missing-folder banner, the search field, then the
 // listing as a grid of tiles or a list of rows, all drawn here and only where they are exposed, so a
-// large library costs no widgets. It turns presses into picks (a press where no item lies clears them),
-// double-clicks into adding or opening, right presses into the item's or the panel's menu, drags of
-// assets into timeline drags, and hovering a video's picture into scrubbing. Main thread.
+// large library costs no widgets. It turns presses into picks (a press where no item lies clears them;
+// a plain press on a picked item keeps them, so that a drag from it carries them all, and narrows them
+// when it is released without a drag), double-clicks into adding or opening, right presses into the
+// item's or the panel's menu, drags of assets into timeline drags, and hovering a video's picture into
+// scrubbing. Main thread.
 class LibraryCanvas : public QWidget {
     Q_OBJECT
 
@@ -55,6 +59,8 @@ public:
     bool scrubbing() const { return scrub_.has_value(); }
     const QImage& scrubImage() const { return scrubFrame_; }
 
+    // Carries out an asset's drag once it is made; none: the window system's (QDrag::exec, copying).
+    std::function<void(QDrag&)> runDrag;
     std::function<void()> clearSearch;
     std::function<MediaLayout()> layout;
     std::function<void(MediaLayout)> setLayout;
@@ -108,6 +114,7 @@ private:
     std::optional<Scrub> scrub_;
     QImage scrubFrame_;
     std::optional<MediaPick> pressed_;
+    bool narrowOnRelease_ = false;  // the press kept the picks: a release without a drag narrows them
     QPointF pressAt_;
     QPointer<QMenu> menu_;
 };
