@@ -22,6 +22,7 @@
 #include "library/LibrarySearchField.h"
 #include "library/LibraryText.h"
 #include "library/MissingFolder.h"
+#include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "model/TimeText.h"
 #include "settings/Fonts.h"
@@ -90,20 +91,6 @@ std::unique_ptr<QTextDocument> saidDocument(const Transcript::Snippet& snippet, 
 // are looked up only for the items drawn).
 double saidHeight() { return 2 * lineHeight(saidFont()) + 1; }
 
-// A small indeterminate progress mark: twelve spokes fading round the circle.
-void paintSpinner(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
-    painter.save();
-    painter.translate(centre);
-    for (int spoke = 0; spoke < 12; ++spoke) {
-        QColor shade = colour;
-        shade.setAlphaF(float(colour.alphaF() * (0.25 + 0.75 * spoke / 11.0)));
-        painter.setPen(QPen(shade, radius * 0.22, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(0, -radius * 0.5), QPointF(0, -radius));
-        painter.rotate(30);
-    }
-    painter.restore();
-}
-
 }  // namespace
 
 LibraryCanvas::LibraryCanvas(EditorModel& editor, QWidget* parent)
@@ -111,7 +98,12 @@ LibraryCanvas::LibraryCanvas(EditorModel& editor, QWidget* parent)
       editor_(editor),
       search_(new LibrarySearchField(this)),
       missing_(new MissingFolder(editor, this)),
-      hoverFade_(new HoverFade(this)) {
+      hoverFade_(new HoverFade(this)),
+      spinner_(new Spinner(this)) {
+    spinner_->stepped = [this] {
+        for (const Cell& cell : cells_)
+            if (cell.pick.kind == MediaPick::Kind::incoming) update(cell.thumb.toAlignedRect());
+    };
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     missing_->hide();
@@ -137,8 +129,15 @@ void LibraryCanvas::setListing(std::shared_ptr<const LibraryListing> listing, Me
         hoverFade_->setHovering(false);
     }
     if (scrub_ && !cellRect(MediaPick::asset(scrub_->asset))) endScrub();
+    followSpinner();
     update();
 }
+
+void LibraryCanvas::followSpinner() { spinner_->setRunning(isVisible() && listing_ && !listing_->incoming.empty()); }
+
+void LibraryCanvas::showEvent(QShowEvent*) { followSpinner(); }
+
+void LibraryCanvas::hideEvent(QHideEvent*) { followSpinner(); }
 
 std::optional<QRectF> LibraryCanvas::cellRect(const MediaPick& pick) const {
     for (const Cell& cell : cells_)
@@ -428,7 +427,7 @@ void LibraryCanvas::paintIncoming(QPainter& painter, const Cell& cell) const {
     painter.fillPath(rounded(cell.thumb, radius), Palette::inkColor(0.02));
     if (!list && isPicked) strokeInside(painter, cell.thumb, radius, Palette::inkColor(0.85), 1.5);
     else strokeInside(painter, cell.thumb, radius, Palette::inkColor(0.06), 1);
-    paintSpinner(painter, cell.thumb.center(), list ? 5 : 6, Palette::textDimColor());
+    spinner_->paint(painter, cell.thumb.center(), list ? 5 : 6, Palette::textDimColor());
     const QFont font = interfaceFont(list ? 11.5 : 11, QFont::Medium);
     painter.setFont(font);
     painter.setPen(Palette::textFaintColor());

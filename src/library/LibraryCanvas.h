@@ -23,6 +23,7 @@ class EditorModel;
 class HoverFade;
 class LibrarySearchField;
 class MissingFolder;
+class Spinner;
 
 // The scrolling content of the library panel: the missing-folder banner, the search field, then the
 // listing as a grid of tiles or a list of rows, all drawn here and only where they are exposed, so a
@@ -75,6 +76,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Scrub {
@@ -91,6 +94,8 @@ private:
     void paintIncoming(QPainter& painter, const Cell& cell) const;
     void hover(std::optional<QPointF> point);
     void endScrub();
+    // The arrivals' spinner turns while any is listed and the canvas shows.
+    void followSpinner();
     void showMenu(QMenu* menu, const QPoint& global);
     void showItemMenu(const Cell& cell, const QPoint& global);
     void showBackgroundMenu(const QPoint& global);
@@ -104,6 +109,7 @@ private:
     LibrarySearchField* search_;
     MissingFolder* missing_;
     HoverFade* hoverFade_;
+    Spinner* spinner_;
     std::shared_ptr<const LibraryListing> listing_;
     MediaLayout layout_ = MediaLayout::thumbnails;
     double panelWidth_ = 252;

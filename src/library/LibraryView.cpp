@@ -18,6 +18,7 @@
 #include "library/LibraryCanvas.h"
 #include "library/LibrarySearchField.h"
 #include "library/MediaTitle.h"
+#include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/Fonts.h"
@@ -33,35 +34,22 @@ namespace {
 // The header's import spinner: turns while it is shown.
 class ImportSpinner : public QWidget {
 public:
-    explicit ImportSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+    explicit ImportSpinner(QWidget* parent) : QWidget(parent), spinner_(new Spinner(this)) {
         setFixedSize(14, 14);
-        timer_->setInterval(80);
-        connect(timer_, &QTimer::timeout, this, [this] {
-            step_ = (step_ + 1) % 12;
-            update();
-        });
+        spinner_->stepped = [this] { update(); };
     }
 
 protected:
-    void showEvent(QShowEvent*) override { timer_->start(); }
-    void hideEvent(QHideEvent*) override { timer_->stop(); }
+    void showEvent(QShowEvent*) override { spinner_->setRunning(true); }
+    void hideEvent(QHideEvent*) override { spinner_->setRunning(false); }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(30 * step_);
-        for (int spoke = 0; spoke < 12; ++spoke) {
-            QColor shade = Palette::textDimColor();
-            shade.setAlphaF(float(0.2 + 0.8 * spoke / 11.0));
-            painter.setPen(QPen(shade, 1.3, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -2.6), QPointF(0, -5.6));
-            painter.rotate(30);
-        }
+        spinner_->paint(painter, QRectF(rect()).center(), 5.6, Palette::textDimColor());
     }
 
 private:
-    QTimer* timer_;
-    int step_ = 0;
+    Spinner* spinner_;
 };
 
 // "Add to Media" over the whole panel while files hover over the window; it takes no pointer events.

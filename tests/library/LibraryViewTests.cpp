@@ -19,8 +19,10 @@
 #include "library/LibraryTestProject.h"
 #include "library/LibraryView.h"
 #include "library/MediaTitle.h"
+#include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "media/ThumbKey.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -449,6 +451,36 @@ TEST_F(LibraryViewTest, AnEmptyLibraryShowsOnlyTheFieldAndItsText) {
     // Empty space reaches the bottom of the panel.
     EXPECT_GE(canvas().height(), view->height() - LibraryView::headerHeight);
     screens("library-empty");
+}
+
+// The spinner of a file still arriving turns, in tiles and in rows: a quarter turn later its picture has
+// moved on, and a whole turn later it is back where it began.
+TEST_F(LibraryViewTest, AnArrivingFilesSpinnerTurns) {
+    testsupport::SteppedAnimations animations;
+    show(252);
+    for (const MediaLayout layout : {MediaLayout::thumbnails, MediaLayout::list}) {
+        const std::string name = MediaLayoutPreference::rawValue(layout);
+        SCOPED_TRACE(name);
+        view->setLayout(layout);
+        settle();
+        QRectF thumb;
+        for (const auto& cell : canvas().cells())
+            if (cell.pick == MediaPick::incoming(library.incoming[0])) thumb = cell.thumb;
+        ASSERT_FALSE(thumb.isEmpty());
+        const auto picture = [&] {
+            const QImage image = testsupport::renderScaled(canvas(), 4);
+            return image.copy(QRectF(thumb.topLeft() * 4, thumb.size() * 4).toAlignedRect());
+        };
+        animations.step(0);
+        const QImage first = picture();
+        animations.step(Spinner::turnMilliseconds / 4);
+        const QImage quarter = picture();
+        testsupport::saveScreen(first, "library-arriving-" + name + "-at-0");
+        testsupport::saveScreen(quarter, "library-arriving-" + name + "-a-quarter-turn-later");
+        EXPECT_NE(first, quarter) << "the spinner stood still";
+        animations.step(Spinner::turnMilliseconds * 3 / 4);
+        EXPECT_EQ(picture(), first) << "a whole turn brings it back";
+    }
 }
 
 }  // namespace
