@@ -118,7 +118,7 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
       overlay_(new DropOverlay(this)) {
     setAutoFillBackground(false);
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(16, 0, 12, 0);
+    row->setContentsMargins(16 - MediaTitle::backReach, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(title_, 1);
     row->addWidget(spinner_);

@@ -22,6 +22,7 @@
 #include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "media/ThumbKey.h"
+#include "settings/HoverFade.h"
 #include "support/SteppedAnimations.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
@@ -480,6 +481,32 @@ TEST_F(LibraryViewTest, AnArrivingFilesSpinnerTurns) {
         EXPECT_NE(first, quarter) << "the spinner stood still";
         animations.step(Spinner::turnMilliseconds * 3 / 4);
         EXPECT_EQ(picture(), first) << "a whole turn brings it back";
+    }
+}
+
+// The back button's whole square lies in the header's title and takes clicks, its left part too.
+TEST_F(LibraryViewTest, TheWholeBackSquareTakesClicks) {
+    testsupport::SteppedAnimations animations;
+    show(252);
+    editor->setMediaFolder(library.broll);
+    settle();
+    MediaTitle& title = view->title();
+    const QRect square = QRectF(title.mapTo(view.get(), title.backRect().topLeft()), title.backRect().size()).toRect();
+    EXPECT_EQ(square.left(), 16 - 6) << "pulled 6 to the left of the header's inset";
+    // Hovered at its left edge, the whole square shows its fill.
+    QTest::mouseMove(&title, title.mapFrom(view.get(), QPoint(square.left() + 1, square.center().y())));
+    animations.step(HoverFade::durationMilliseconds);
+    testsupport::saveScreen(*view, "library-header-in-folder");
+    for (const int x : {square.left() + 1, square.center().x(), square.right() - 1}) {
+        SCOPED_TRACE(x);
+        editor->setMediaFolder(library.broll);
+        settle();
+        const QPoint at(x, square.center().y());
+        QWidget* under = view->childAt(at);
+        ASSERT_EQ(under, &title) << "the square is covered or cut off there";
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(view.get(), at));
+        settle();
+        EXPECT_EQ(editor->mediaFolder(), library.shoot);
     }
 }
 
