@@ -291,6 +291,14 @@ public:
     // picks; Shift without a usable anchor acts as a click (or as Ctrl with Ctrl held). The timeline's
     // clip selection is emptied and a focused text field gives up the keyboard (releaseTextFocus).
     void pickMedia(const MediaPick& item, const std::vector<MediaPick>& order);
+    // The item is among the library's picks.
+    bool mediaPicked(const MediaPick& item) const;
+    // The same with the keys given rather than read.
+    void pickMedia(const MediaPick& item, const std::vector<MediaPick>& order, Qt::KeyboardModifiers held);
+    // A press on a library item picks as a click does, except that a plain press (neither Shift nor Ctrl
+    // held) on an item already picked keeps the picks, so that a drag from it carries them all. True
+    // then: the press that ends without a drag narrows the picks to the item, with pickMedia and no keys.
+    bool pressMedia(const MediaPick& item, const std::vector<MediaPick>& order);
     // Set by the main window: takes the keyboard focus from a text field that holds it.
     std::function<void()> releaseTextFocus;
     // The change behind deleting library items, on a project value: picked followed folders go, picked

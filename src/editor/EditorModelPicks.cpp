@@ -44,11 +44,34 @@ Removal gatherRemoval(const Project& project, const UuidSet& assets, const std::
     return removal;
 }
 
+// The keys held now: the setup's when it reads them, else the application's.
+Qt::KeyboardModifiers heldNow(const EditorSetup& setup) {
+    return setup.keyboardModifiers ? setup.keyboardModifiers() : QGuiApplication::keyboardModifiers();
+}
+
 }  // namespace
 
 void EditorModel::pickMedia(const MediaPick& item, const std::vector<MediaPick>& order) {
-    const Qt::KeyboardModifiers held =
-        setup_.keyboardModifiers ? setup_.keyboardModifiers() : QGuiApplication::keyboardModifiers();
+    pickMedia(item, order, heldNow(setup_));
+}
+
+bool EditorModel::mediaPicked(const MediaPick& item) const {
+    switch (item.kind) {
+        case MediaPick::Kind::asset: return mediaSelection_.count(item.id) != 0;
+        case MediaPick::Kind::folder: return folderSelection_.count(item.path) != 0;
+        case MediaPick::Kind::incoming: return incomingSelection_.count(item.id) != 0;
+    }
+    return false;
+}
+
+bool EditorModel::pressMedia(const MediaPick& item, const std::vector<MediaPick>& order) {
+    const Qt::KeyboardModifiers held = heldNow(setup_);
+    if (mediaPicked(item) && !(held & (Qt::ShiftModifier | Qt::ControlModifier))) return true;
+    pickMedia(item, order, held);
+    return false;
+}
+
+void EditorModel::pickMedia(const MediaPick& item, const std::vector<MediaPick>& order, Qt::KeyboardModifiers held) {
     std::vector<MediaPick> current;
     for (const Uuid& id : mediaSelection_) current.push_back(MediaPick::asset(id));
     for (const std::string& path : folderSelection_) current.push_back(MediaPick::folder(path));

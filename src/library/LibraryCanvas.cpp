@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "editor/DragMimeData.h"
 #include "editor/EditorModel.h"
 #include "library/LibrarySearchField.h"
 #include "library/LibraryText.h"
 #include "library/MissingFolder.h"
+#include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "model/TimeText.h"
 #include "settings/Fonts.h"
@@ -89,20 +91,6 @@ std::unique_ptr<QTextDocument> saidDocument(const Transcript::Snippet& snippet, 
 // are looked up only for the items drawn).
 double saidHeight() { return 2 * lineHeight(saidFont()) + 1; }
 
-// A small indeterminate progress mark: twelve spokes fading round the circle.
-void paintSpinner(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
-    painter.save();
-    painter.translate(centre);
-    for (int spoke = 0; spoke < 12; ++spoke) {
-        QColor shade = colour;
-        shade.setAlphaF(float(colour.alphaF() * (0.25 + 0.75 * spoke / 11.0)));
-        painter.setPen(QPen(shade, radius * 0.22, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(0, -radius * 0.5), QPointF(0, -radius));
-        painter.rotate(30);
-    }
-    painter.restore();
-}
-
 }  // namespace
 
 LibraryCanvas::LibraryCanvas(EditorModel& editor, QWidget* parent)
@@ -110,7 +98,12 @@ LibraryCanvas::LibraryCanvas(EditorModel& editor, QWidget* parent)
       editor_(editor),
       search_(new LibrarySearchField(this)),
       missing_(new MissingFolder(editor, this)),
-      hoverFade_(new HoverFade(this)) {
+      hoverFade_(new HoverFade(this)),
+      spinner_(new Spinner(this)) {
+    spinner_->stepped = [this] {
+        for (const Cell& cell : cells_)
+            if (cell.pick.kind == MediaPick::Kind::incoming) update(cell.thumb.toAlignedRect());
+    };
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     missing_->hide();
@@ -136,8 +129,15 @@ void LibraryCanvas::setListing(std::shared_ptr<const LibraryListing> listing, Me
         hoverFade_->setHovering(false);
     }
     if (scrub_ && !cellRect(MediaPick::asset(scrub_->asset))) endScrub();
+    followSpinner();
     update();
 }
+
+void LibraryCanvas::followSpinner() { spinner_->setRunning(isVisible() && listing_ && !listing_->incoming.empty()); }
+
+void LibraryCanvas::showEvent(QShowEvent*) { followSpinner(); }
+
+void LibraryCanvas::hideEvent(QHideEvent*) { followSpinner(); }
 
 std::optional<QRectF> LibraryCanvas::cellRect(const MediaPick& pick) const {
     for (const Cell& cell : cells_)
@@ -234,14 +234,7 @@ int LibraryCanvas::pickedCount() const {
     return int(editor_.mediaSelection().size() + editor_.folderSelection().size() + editor_.incomingSelection().size());
 }
 
-bool LibraryCanvas::picked(const MediaPick& pick) const {
-    switch (pick.kind) {
-    case MediaPick::Kind::asset: return editor_.mediaSelection().count(pick.id) != 0;
-    case MediaPick::Kind::folder: return editor_.folderSelection().count(pick.path) != 0;
-    case MediaPick::Kind::incoming: return editor_.incomingSelection().count(pick.id) != 0;
-    }
-    return false;
-}
+bool LibraryCanvas::picked(const MediaPick& pick) const { return editor_.mediaPicked(pick); }
 
 // --- Painting ------------------------------------------------------------------------------------------
 
@@ -434,7 +427,7 @@ void LibraryCanvas::paintIncoming(QPainter& painter, const Cell& cell) const {
     painter.fillPath(rounded(cell.thumb, radius), Palette::inkColor(0.02));
     if (!list && isPicked) strokeInside(painter, cell.thumb, radius, Palette::inkColor(0.85), 1.5);
     else strokeInside(painter, cell.thumb, radius, Palette::inkColor(0.06), 1);
-    paintSpinner(painter, cell.thumb.center(), list ? 5 : 6, Palette::textDimColor());
+    spinner_->paint(painter, cell.thumb.center(), list ? 5 : 6, Palette::textDimColor());
     const QFont font = interfaceFont(list ? 11.5 : 11, QFont::Medium);
     painter.setFont(font);
     painter.setPen(Palette::textFaintColor());
@@ -467,7 +460,8 @@ void LibraryCanvas::mousePressEvent(QMouseEvent* event) {
     }
     const Cell cell = cells_[std::size_t(index)];
     if (event->button() == Qt::LeftButton) {
-        editor_.pickMedia(cell.pick, listing_->order);
+        // A plain press on a picked item keeps the picks for a drag; its release narrows them.
+        narrowOnRelease_ = editor_.pressMedia(cell.pick, listing_->order);
         setFocus(Qt::MouseFocusReason);
         pressed_ = cell.pick;
         pressAt_ = event->position();
@@ -482,13 +476,22 @@ void LibraryCanvas::mouseMoveEvent(QMouseEvent* event) {
         (event->position() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
         const Uuid asset = pressed_->id;
         pressed_.reset();
+        narrowOnRelease_ = false;
         startDrag(asset);
         return;
     }
     hover(event->position());
 }
 
-void LibraryCanvas::mouseReleaseEvent(QMouseEvent*) { pressed_.reset(); }
+void LibraryCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    const std::optional<MediaPick> pick = std::exchange(pressed_, std::nullopt);
+    const bool narrow = std::exchange(narrowOnRelease_, false);
+    // A press on a picked item that ended without a drag is a click: the picks narrow to the item.
+    if (pick && narrow && event->button() == Qt::LeftButton && cellRect(*pick)) {
+        editor_.pickMedia(*pick, listing_->order, Qt::NoModifier);
+        update();
+    }
+}
 
 void LibraryCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     const int index = cellAt(event->position());
@@ -598,7 +601,12 @@ void LibraryCanvas::startDrag(const Uuid& asset) {
     auto* drag = new QDrag(this);
     drag->setMimeData(dragMimeData(editor_.assetDragString(asset)).release());
     if (const auto rect = cellRect(MediaPick::asset(asset))) drag->setPixmap(grab(rect->toAlignedRect()));
-    drag->exec(Qt::CopyAction);
+    if (runDrag) {
+        runDrag(*drag);
+        drag->deleteLater();  // as the window system's drag does when it ends
+    } else {
+        drag->exec(Qt::CopyAction);
+    }
 }
 
 QString LibraryCanvas::toolTipAt(QPointF point) const {

@@ -15,18 +15,23 @@
 
 #include <QMenu>
 
+class QDrag;
+
 namespace lumivane {
 
 class EditorModel;
 class HoverFade;
 class LibrarySearchField;
 class MissingFolder;
+class Spinner;
 
 // The scrolling content of the library panel: the missing-folder banner, the search field, then the
 // listing as a grid of tiles or a list of rows, all drawn here and only where they are exposed, so a
-// large library costs no widgets. It turns presses into picks (a press where no item lies clears them),
-// double-clicks into adding or opening, right presses into the item's or the panel's menu, drags of
-// assets into timeline drags, and hovering a video's picture into scrubbing. Main thread.
+// large library costs no widgets. It turns presses into picks (a press where no item lies clears them;
+// a plain press on a picked item keeps them, so that a drag from it carries them all, and narrows them
+// when it is released without a drag), double-clicks into adding or opening, right presses into the
+// item's or the panel's menu, drags of assets into timeline drags, and hovering a video's picture into
+// scrubbing. Main thread.
 class LibraryCanvas : public QWidget {
     Q_OBJECT
 
@@ -55,6 +60,8 @@ public:
     bool scrubbing() const { return scrub_.has_value(); }
     const QImage& scrubImage() const { return scrubFrame_; }
 
+    // Carries out an asset's drag once it is made; none: the window system's (QDrag::exec, copying).
+    std::function<void(QDrag&)> runDrag;
     std::function<void()> clearSearch;
     std::function<MediaLayout()> layout;
     std::function<void(MediaLayout)> setLayout;
@@ -69,6 +76,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Scrub {
@@ -85,6 +94,8 @@ private:
     void paintIncoming(QPainter& painter, const Cell& cell) const;
     void hover(std::optional<QPointF> point);
     void endScrub();
+    // The arrivals' spinner turns while any is listed and the canvas shows.
+    void followSpinner();
     void showMenu(QMenu* menu, const QPoint& global);
     void showItemMenu(const Cell& cell, const QPoint& global);
     void showBackgroundMenu(const QPoint& global);
@@ -98,6 +109,7 @@ private:
     LibrarySearchField* search_;
     MissingFolder* missing_;
     HoverFade* hoverFade_;
+    Spinner* spinner_;
     std::shared_ptr<const LibraryListing> listing_;
     MediaLayout layout_ = MediaLayout::thumbnails;
     double panelWidth_ = 252;
@@ -108,6 +120,7 @@ private:
     std::optional<Scrub> scrub_;
     QImage scrubFrame_;
     std::optional<MediaPick> pressed_;
+    bool narrowOnRelease_ = false;  // the press kept the picks: a release without a drag narrows them
     QPointF pressAt_;
     QPointer<QMenu> menu_;
 };

@@ -5,14 +5,13 @@
 
 #include "editor/MediaTree.h"
 #include "model/MediaAsset.h"
+#include "settings/MediaLayout.h"
 
 class QMenu;
 
 namespace lumivane {
 
 class EditorModel;
-
-enum class MediaLayout { thumbnails, list };
 
 // The library's right-click menus, built afresh each time one opens from the selection at that moment
 // (opening a menu changes no selection). Main thread.

@@ -18,6 +18,7 @@
 #include "library/LibraryCanvas.h"
 #include "library/LibrarySearchField.h"
 #include "library/MediaTitle.h"
+#include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/Fonts.h"
@@ -30,40 +31,25 @@ namespace lumivane {
 
 namespace {
 
-constexpr const char* layoutKey = "mediaLayout";
-
 // The header's import spinner: turns while it is shown.
 class ImportSpinner : public QWidget {
 public:
-    explicit ImportSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+    explicit ImportSpinner(QWidget* parent) : QWidget(parent), spinner_(new Spinner(this)) {
         setFixedSize(14, 14);
-        timer_->setInterval(80);
-        connect(timer_, &QTimer::timeout, this, [this] {
-            step_ = (step_ + 1) % 12;
-            update();
-        });
+        spinner_->stepped = [this] { update(); };
     }
 
 protected:
-    void showEvent(QShowEvent*) override { timer_->start(); }
-    void hideEvent(QHideEvent*) override { timer_->stop(); }
+    void showEvent(QShowEvent*) override { spinner_->setRunning(true); }
+    void hideEvent(QHideEvent*) override { spinner_->setRunning(false); }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(30 * step_);
-        for (int spoke = 0; spoke < 12; ++spoke) {
-            QColor shade = Palette::textDimColor();
-            shade.setAlphaF(float(0.2 + 0.8 * spoke / 11.0));
-            painter.setPen(QPen(shade, 1.3, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -2.6), QPointF(0, -5.6));
-            painter.rotate(30);
-        }
+        spinner_->paint(painter, QRectF(rect()).center(), 5.6, Palette::textDimColor());
     }
 
 private:
-    QTimer* timer_;
-    int step_ = 0;
+    Spinner* spinner_;
 };
 
 // "Add to Media" over the whole panel while files hover over the window; it takes no pointer events.
@@ -132,7 +118,7 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
       overlay_(new DropOverlay(this)) {
     setAutoFillBackground(false);
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(16, 0, 12, 0);
+    row->setContentsMargins(16 - MediaTitle::backReach, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(title_, 1);
     row->addWidget(spinner_);
@@ -183,18 +169,18 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
         scheduleRefresh();
     });
     connect(&SceneTagStore::shared(), &SceneTagStore::versionChanged, this, refresh);
+    // The layout follows its preference whoever changes it: the background menu or the settings window.
+    layoutObserver_ = editor.preferences().observe([this](const std::string& key) {
+        if (key == MediaLayoutPreference::key) refreshNow();
+    });
     refreshNow();
 }
 
-MediaLayout LibraryView::layout() const {
-    return editor_.preferences().stringValue(layoutKey).value_or("") == "list" ? MediaLayout::list
-                                                                               : MediaLayout::thumbnails;
-}
+LibraryView::~LibraryView() { editor_.preferences().stopObserving(layoutObserver_); }
 
-void LibraryView::setLayout(MediaLayout layout) {
-    editor_.preferences().set(layoutKey, layout == MediaLayout::list ? "list" : "thumbnails");
-    refreshNow();
-}
+MediaLayout LibraryView::layout() const { return MediaLayoutPreference::read(editor_.preferences()); }
+
+void LibraryView::setLayout(MediaLayout layout) { MediaLayoutPreference::write(editor_.preferences(), layout); }
 
 void LibraryView::setSearch(std::string text) {
     if (text == search_) return;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +24,10 @@ class MediaTitle;
 // The media library panel at the left of the main window: a 44-point header (title or folder title with
 // its back button, an import spinner, the text and solid add buttons, the import button) over a scroll
 // area holding the search field and the listing as tiles or rows. It keeps only view state: the search
-// text, the layout (the "mediaLayout" preference) and its size; everything else is the editor's. The
-// listing is derived again only when what it shows changed, once per pass of the event loop. It accepts
-// no drops itself: the window's catcher takes them, and the panel shows "Add to Media" while
-// importDropHover is set. Main thread.
+// text, the layout (the "mediaLayout" preference, followed as it changes) and its size; everything else
+// is the editor's. The listing is derived again only when what it shows changed, once per pass of the
+// event loop. It accepts no drops itself: the window's catcher takes them, and the panel shows "Add to
+// Media" while importDropHover is set. Main thread.
 class LibraryView : public QWidget {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ public:
     static constexpr int headerHeight = 44;
 
     explicit LibraryView(EditorModel& editor, QWidget* parent = nullptr);
+    ~LibraryView() override;
 
     const LibraryListing& listing() const { return *listing_; }
     const std::string& search() const { return search_; }
@@ -90,6 +92,7 @@ private:
     std::optional<Inputs> derivedFrom_;
     std::uint64_t generation_ = 0;
     bool refreshQueued_ = false;
+    std::uint64_t layoutObserver_ = 0;
 };
 
 }  // namespace lumivane

@@ -39,7 +39,7 @@ void MediaTitle::setFolder(const MediaTree& tree, const std::optional<std::strin
 }
 
 QRectF MediaTitle::titleRect() const {
-    const double left = folder_ ? backRect().right() + 5 : 0;
+    const double left = folder_ ? backRect().right() + 5 : backReach;
     return {left, 0, width() - left, double(height())};
 }
 

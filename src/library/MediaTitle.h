@@ -21,9 +21,13 @@ class MediaTitle : public QWidget {
 public:
     explicit MediaTitle(EditorModel& editor, QWidget* parent = nullptr);
 
+    // The back button reaches this far left of where the title's text begins: the header places the
+    // widget that much further left, so that the whole button lies inside it and takes clicks.
+    static constexpr int backReach = 6;
+
     // The folder tree and the open folder (none: the top level).
     void setFolder(const MediaTree& tree, const std::optional<std::string>& folder);
-    QRectF backRect() const { return {-6, (height() - 20) / 2.0, 20, 20}; }
+    QRectF backRect() const { return {0, (height() - 20) / 2.0, 20, 20}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -19,8 +19,11 @@
 #include "library/LibraryTestProject.h"
 #include "library/LibraryView.h"
 #include "library/MediaTitle.h"
+#include "library/Spinner.h"
 #include "media/MediaStore.h"
 #include "media/ThumbKey.h"
+#include "settings/HoverFade.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -449,6 +452,62 @@ TEST_F(LibraryViewTest, AnEmptyLibraryShowsOnlyTheFieldAndItsText) {
     // Empty space reaches the bottom of the panel.
     EXPECT_GE(canvas().height(), view->height() - LibraryView::headerHeight);
     screens("library-empty");
+}
+
+// The spinner of a file still arriving turns, in tiles and in rows: a quarter turn later its picture has
+// moved on, and a whole turn later it is back where it began.
+TEST_F(LibraryViewTest, AnArrivingFilesSpinnerTurns) {
+    testsupport::SteppedAnimations animations;
+    show(252);
+    for (const MediaLayout layout : {MediaLayout::thumbnails, MediaLayout::list}) {
+        const std::string name = MediaLayoutPreference::rawValue(layout);
+        SCOPED_TRACE(name);
+        view->setLayout(layout);
+        settle();
+        QRectF thumb;
+        for (const auto& cell : canvas().cells())
+            if (cell.pick == MediaPick::incoming(library.incoming[0])) thumb = cell.thumb;
+        ASSERT_FALSE(thumb.isEmpty());
+        const auto picture = [&] {
+            const QImage image = testsupport::renderScaled(canvas(), 4);
+            return image.copy(QRectF(thumb.topLeft() * 4, thumb.size() * 4).toAlignedRect());
+        };
+        animations.step(0);
+        const QImage first = picture();
+        animations.step(Spinner::turnMilliseconds / 4);
+        const QImage quarter = picture();
+        testsupport::saveScreen(first, "library-arriving-" + name + "-at-0");
+        testsupport::saveScreen(quarter, "library-arriving-" + name + "-a-quarter-turn-later");
+        EXPECT_NE(first, quarter) << "the spinner stood still";
+        animations.step(Spinner::turnMilliseconds * 3 / 4);
+        EXPECT_EQ(picture(), first) << "a whole turn brings it back";
+    }
+}
+
+// The back button's whole square lies in the header's title and takes clicks, its left part too.
+TEST_F(LibraryViewTest, TheWholeBackSquareTakesClicks) {
+    testsupport::SteppedAnimations animations;
+    show(252);
+    editor->setMediaFolder(library.broll);
+    settle();
+    MediaTitle& title = view->title();
+    const QRect square = QRectF(title.mapTo(view.get(), title.backRect().topLeft()), title.backRect().size()).toRect();
+    EXPECT_EQ(square.left(), 16 - 6) << "pulled 6 to the left of the header's inset";
+    // Hovered at its left edge, the whole square shows its fill.
+    QTest::mouseMove(&title, title.mapFrom(view.get(), QPoint(square.left() + 1, square.center().y())));
+    animations.step(HoverFade::durationMilliseconds);
+    testsupport::saveScreen(*view, "library-header-in-folder");
+    for (const int x : {square.left() + 1, square.center().x(), square.right() - 1}) {
+        SCOPED_TRACE(x);
+        editor->setMediaFolder(library.broll);
+        settle();
+        const QPoint at(x, square.center().y());
+        QWidget* under = view->childAt(at);
+        ASSERT_EQ(under, &title) << "the square is covered or cut off there";
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(view.get(), at));
+        settle();
+        EXPECT_EQ(editor->mediaFolder(), library.shoot);
+    }
 }
 
 }  // namespace

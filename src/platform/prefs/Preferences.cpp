@@ -199,6 +199,7 @@ void Preferences::remove(const std::string& key) {
     values_.erase(key);
     readText_.erase(key);
     save();
+    tellObservers(key);
 }
 
 const std::optional<Error>& Preferences::lastError() const {
@@ -208,11 +209,36 @@ const std::optional<Error>& Preferences::lastError() const {
 
 void Preferences::store(const std::string& key, nlohmann::json value) {
     // Compared as text, since JSON equality counts 1 and 1.0 the same and the type must be kept.
-    if (const auto* existing = find(key); existing && !unsaved_ && jsonText(*existing) == jsonText(value))
+    const auto* existing = find(key);
+    const bool same = existing && jsonText(*existing) == jsonText(value);
+    if (same && !unsaved_)
         return;
     values_[key] = std::move(value);
     readText_.erase(key);
     save();
+    if (!same)
+        tellObservers(key);
+}
+
+Preferences::ObserverToken Preferences::observe(Observer observer) {
+    const ObserverToken token = nextObserver_++;
+    observers_.emplace(token, std::move(observer));
+    return token;
+}
+
+void Preferences::stopObserving(ObserverToken token) { observers_.erase(token); }
+
+void Preferences::tellObservers(const std::string& key) {
+    std::vector<ObserverToken> tokens;
+    for (const auto& entry : observers_)
+        tokens.push_back(entry.first);
+    for (const ObserverToken token : tokens) {
+        const auto found = observers_.find(token);
+        if (found == observers_.end())
+            continue;
+        const Observer observer = found->second;  // it may stop observing while it runs
+        observer(key);
+    }
 }
 
 std::string Preferences::serialized() const {

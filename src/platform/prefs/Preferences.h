@@ -73,6 +73,14 @@ public:
     using ProblemHandler = std::function<void(const Error&)>;
     void setProblemHandler(ProblemHandler handler);
 
+    // Who hears of changes: after a key is set to another value than it held, or removed, each observer
+    // is called with the key (setting the value a key already holds tells no one). An observer may stop
+    // observing, itself or another, while it is called; one that stopped is not called again.
+    using Observer = std::function<void(const std::string& key)>;
+    using ObserverToken = std::uint64_t;
+    ObserverToken observe(Observer observer);
+    void stopObserving(ObserverToken token);
+
     // Arrays and objects nested deeper than this make a settings file damaged.
     static constexpr int maximumNesting = maximumJsonDepth;
 
@@ -83,6 +91,7 @@ private:
     void save();
     std::string serialized() const;
     void noteProblem(const Error& error) const;
+    void tellObservers(const std::string& key);
 
     std::filesystem::path file_;
     mutable bool loaded_ = false;
@@ -95,6 +104,8 @@ private:
     mutable std::vector<Error> untold_;  // problems noted while there was no handler
     mutable ProblemHandler problemHandler_;
     bool saveFailureTold_ = false;
+    std::map<ObserverToken, Observer> observers_;
+    ObserverToken nextObserver_ = 1;
 };
 
 }  // namespace lumivane

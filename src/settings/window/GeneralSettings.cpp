@@ -6,6 +6,7 @@
 #include "model/Enums.h"
 #include "platform/prefs/Preferences.h"
 #include "settings/Hairline.h"
+#include "settings/MediaLayout.h"
 #include "settings/ThemeChoice.h"
 #include "settings/ThemeStore.h"
 #include "settings/window/SegmentedChoice.h"
@@ -16,7 +17,6 @@
 namespace lumivane {
 
 namespace {
-constexpr auto mediaLayoutKey = "mediaLayout";
 constexpr auto autosaveKey = "autosave";
 }  // namespace
 
@@ -39,10 +39,16 @@ GeneralSettings::GeneralSettings(ThemeStore& themes, Preferences& preferences, Q
     column->addWidget(theme);
 
     auto* view = new SettingsSection(QStringLiteral("View"));
-    const std::string layout = preferences.stringValue(mediaLayoutKey).value_or("thumbnails");
-    media_ = new SegmentedChoice({{"thumbnails", "Thumbnails"}, {"list", "List"}},
-                                 QString::fromStdString(layout == "list" ? "list" : "thumbnails"), false,
-                                 [this](const QString& value) { preferences_.set(mediaLayoutKey, value.toStdString()); });
+    const auto raw = [](MediaLayout layout) { return QString::fromLatin1(MediaLayoutPreference::rawValue(layout)); };
+    media_ = new SegmentedChoice({{raw(MediaLayout::thumbnails), "Thumbnails"}, {raw(MediaLayout::list), "List"}},
+                                 raw(MediaLayoutPreference::read(preferences)), false, [this](const QString& value) {
+                                     MediaLayoutPreference::write(preferences_,
+                                                                  MediaLayoutPreference::fromRaw(value.toStdString()));
+                                 });
+    // The library's own menu changes the same preference while the tab is open.
+    layoutObserver_ = preferences.observe([this, raw](const std::string& key) {
+        if (key == MediaLayoutPreference::key) media_->setSelection(raw(MediaLayoutPreference::read(preferences_)));
+    });
     view->card()->rows()->addWidget(new SettingsRow(QStringLiteral("Media"), QString(), media_));
     view->card()->rows()->addWidget(new Hairline);
     time_ = new SegmentedChoice({{"timecode", "00:00:05:15"}, {"simple", "0:05.50"}},
@@ -68,6 +74,8 @@ GeneralSettings::GeneralSettings(ThemeStore& themes, Preferences& preferences, Q
     connect(&themes_, &ThemeStore::themeChanged, this, &GeneralSettings::followThemes);
     connect(&themes_, &ThemeStore::timeStyleChanged, this, &GeneralSettings::followThemes);
 }
+
+GeneralSettings::~GeneralSettings() { preferences_.stopObserving(layoutObserver_); }
 
 void GeneralSettings::followThemes() {
     for (ThemeChoice* tile : tiles_) tile->setSelected(tile->theme() == themes_.theme());

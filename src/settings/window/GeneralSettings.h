@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 namespace lumivane {
@@ -13,9 +14,10 @@ class SwitchToggle;
 class ThemeChoice;
 class ThemeStore;
 
-// The General tab: the theme tiles (Auto, Dark, Grey, Amber, Light), the library's layout ("mediaLayout":
-// thumbnails or list, missing = thumbnails), how times are shown (the theme store's time style) and
-// auto-save ("autosave", missing = on). Every control acts at once; the tab keeps nothing itself.
+// The General tab: the theme tiles (Auto, Dark, Grey, Amber, Light), the library's layout
+// (MediaLayoutPreference, shown as it changes, also from the library's own menu), how times are shown
+// (the theme store's time style) and auto-save ("autosave", missing = on). Every control acts at once;
+// the tab keeps nothing itself.
 class GeneralSettings : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,7 @@ public:
     static constexpr auto manualDetail = "Projects change only when you save (Ctrl+S).";
 
     GeneralSettings(ThemeStore& themes, Preferences& preferences, QWidget* parent = nullptr);
+    ~GeneralSettings() override;
 
     const std::vector<ThemeChoice*>& tiles() const { return tiles_; }
     SegmentedChoice* mediaChoice() const { return media_; }
@@ -41,6 +44,7 @@ private:
     SegmentedChoice* time_;
     SwitchToggle* autosave_;
     SettingsRow* autosaveRow_;
+    std::uint64_t layoutObserver_ = 0;
 };
 
 }  // namespace lumivane

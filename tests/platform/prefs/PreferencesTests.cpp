@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 #include <sstream>
@@ -259,6 +260,32 @@ TEST_F(PreferencesTest, ProblemsAreToldOnceEachEvenBeforeAnyoneListens) {
         prefs.set("e", 5);
     }
     EXPECT_EQ(told.size(), 3u) << "a new failure after a success is told again";
+}
+
+
+TEST_F(PreferencesTest, ObserversHearChangesUntilTheyStop) {
+    Preferences prefs(file);
+    prefs.set("kept", "same");
+    std::vector<std::string> heard;
+    std::optional<Preferences::ObserverToken> listener;
+    // The first observer is called first; on "quiet" it stops the second before that one's turn.
+    prefs.observe([&](const std::string& key) {
+        if (key == "quiet" && listener) prefs.stopObserving(*listener);
+    });
+    listener = prefs.observe([&](const std::string& key) { heard.push_back(key); });
+
+    prefs.set("mediaLayout", "list");
+    prefs.set("mediaLayout", "list");    // the same value: nothing to tell
+    prefs.set("kept", "same");
+    prefs.set("number", 1);
+    prefs.set("number", 1.0);            // a number of another type is another value
+    prefs.remove("mediaLayout");
+    prefs.remove("mediaLayout");         // nothing left to remove
+    EXPECT_EQ(heard, (std::vector<std::string>{"mediaLayout", "number", "number", "mediaLayout"}));
+
+    prefs.set("quiet", true);
+    prefs.set("after", true);
+    EXPECT_EQ(heard.size(), 4u) << "a stopped observer is not called, not even for the change that stopped it";
 }
 
 }  // namespace
