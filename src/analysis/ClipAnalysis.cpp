@@ -166,10 +166,23 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeVideo(const std::string& path) 
     return analysis;
 }
 
+namespace {
+
+// Whether a cached analysis of a video whose pictures begin late counts its samples from the file's 0 (as
+// analyses were made before samples counted the file's seconds): such a one is made again.
+bool countsFromTheFilesZero(const ClipAnalysis& cached, const std::string& path) {
+    if (cached.samples.empty()) return false;
+    const std::optional<av::TrackInfo> video = firstVideoTrack(path);
+    return video && video->range.start > 0 && cached.samples.front().time < video->range.start;
+}
+
+}  // namespace
+
 std::optional<ClipAnalysis> ClipAnalysis::load(const std::string& path, MediaKind kind) {
     const std::filesystem::path cache = analysisCacheURL(path, "clip");
     if (auto bytes = readAnalysisFile(cache))
-        if (auto cached = fromJson(*bytes)) return cached;
+        if (auto cached = fromJson(*bytes); cached && (kind == MediaKind::image || !countsFromTheFilesZero(*cached, path)))
+            return cached;
     auto analysis = kind == MediaKind::image ? analyzeStill(path) : analyzeVideo(path);
     if (!analysis) return std::nullopt;
     if (auto json = analysis->toJson()) writeAnalysisFile(cache, *json);

@@ -119,6 +119,28 @@ TEST_F(ClipAnalysisTest, SamplingTimes) {
     EXPECT_FALSE(ClipAnalysis::analyzeVideo(flash.string()));
 }
 
+// A video whose pictures begin 10 s into the file (cut with its timestamps kept) is sampled where its
+// pictures are, in the file's seconds, as a clip's source seconds count them; an analysis cached with its
+// samples counted from the file's 0 is made again.
+TEST_F(ClipAnalysisTest, AVideoWhosePicturesBeginLateIsSampledWhereTheyAre) {
+    const auto pictures = fixtures->get("late-pictures-source.mp4", joined(videoInput("testsrc2", 32, 18, 10, 4), h264Options(10)));
+    const auto late = fixtures->get("late-pictures.mov", {"-itsoffset", "10", "-i", pictures.string(), "-c", "copy"});
+    for (const char* pass : {"made", "cached"}) {
+        SCOPED_TRACE(pass);
+        const auto analysis = ClipAnalysis::load(late.string(), MediaKind::video);
+        ASSERT_TRUE(analysis);
+        ASSERT_EQ(analysis->samples.size(), 16u);
+        EXPECT_NEAR(analysis->samples.front().time, 10.125, 1e-6);
+        EXPECT_NEAR(analysis->samples.back().time, 13.875, 1e-6);
+        EXPECT_NEAR(analysis->duration, 14, 1e-6) << "the file's second its pictures end at";
+    }
+    ClipAnalysis counted = *ClipAnalysis::load(late.string(), MediaKind::video);
+    for (auto& s : counted.samples) s.time -= 10;
+    counted.duration = 4;
+    writeAnalysisFile(analysisCacheURL(late.string(), "clip"), *counted.toJson());
+    EXPECT_NEAR(ClipAnalysis::load(late.string(), MediaKind::video)->samples.front().time, 10.125, 1e-6);
+}
+
 // A phone's HEIC photo is measured like any other still: the face in it is found.
 TEST_F(ClipAnalysisTest, AHeicPhotoIsMeasuredWithItsFaces) {
     const auto path = fixtures->folder().path() / "face.heic";
