@@ -143,10 +143,16 @@ std::optional<std::vector<std::string>> SceneTagStore::modelKeywords(const QImag
 }
 
 std::optional<SceneTags> SceneTagStore::tagVideo(const std::string& path, double duration, const Labeller& labeller) {
-    const std::vector<double> times = classificationTimes(duration);
-    if (times.empty()) return std::nullopt;
     const auto track = firstVideoTrack(path);
     if (!track) return std::nullopt;
+    // The file's seconds where its pictures are: a video whose pictures begin late is looked at there.
+    const double first = track->range.start > 0 ? std::min(track->range.start, duration) : 0;
+    const auto fromFirst = [first](std::vector<double> times) {
+        for (double& t : times) t += first;
+        return times;
+    };
+    const std::vector<double> times = fromFirst(classificationTimes(duration - first));
+    if (times.empty()) return std::nullopt;
     const auto frames = grabFrames(path, *track, times, labellingFrames());
     std::vector<LabelledFrame> labelled;
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -158,7 +164,7 @@ std::optional<SceneTags> SceneTagStore::tagVideo(const std::string& path, double
 
     SceneTags tags{tagsFromLabels(labelled)};
     if (labeller.endpoint && labeller.endpoint->images) {
-        const std::vector<double> later = modelTimes(duration);
+        const std::vector<double> later = fromFirst(modelTimes(duration - first));
         const auto pictures = grabFrames(path, *track, later, labellingFrames());
         std::vector<SceneTags::KeywordFrame> keywordFrames;
         for (std::size_t j = 0; j < later.size(); ++j) {

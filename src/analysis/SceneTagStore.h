@@ -115,8 +115,10 @@ public:
     static std::vector<double> classificationTimes(double duration);
     static std::vector<double> modelTimes(double duration);
 
-    // A video's tags: classified frames folded into tags, then the model's keywords merged in. None when
-    // not one frame could be read (or the duration is not a positive finite number).
+    // A video's tags: classified frames folded into tags, then the model's keywords merged in; `duration` is
+    // the file's second its pictures end at, and the frames lie between their first second and it (times
+    // in the file's seconds). None when not one frame could be read (or the duration is not a positive
+    // finite number).
     static std::optional<SceneTags> tagVideo(const std::string& path, double duration, const Labeller& labeller);
     // A still picture's tags, all at time 0. None when it can't be read as a picture.
     static std::optional<SceneTags> tagImage(const std::string& path, const Labeller& labeller);
