@@ -47,12 +47,10 @@ Task<MCPToolOutcome> runDirect(MCPToolFrame::DirectHandler handler, MCPToolCall 
 
 // Live, the handler runs once the call is through the editor's door, on the project as it is then.
 Task<MCPToolOutcome> runChanging(MCPToolFrame::DirectHandler handler, MCPToolCall call) {
-    if (!call.draft) {
-        Task<Result<void>> waiting = call.server->waitForStage(call.model, call.cancel);
-        const Result<void> free = co_await waiting;
-        if (!free) co_return free.error();
-    }
     MCPToolContext context = MCPToolContext::make(std::move(call));
+    const Result<void> free = co_await MCPToolFrame::waitForStage(context);
+    if (!free) co_return free.error();
+    context.reread();
     co_return MCPToolFrame::attempt([&] { return handler(context); });
 }
 
