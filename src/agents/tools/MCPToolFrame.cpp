@@ -32,8 +32,7 @@ Task<MCPToolOutcome> runPlan(MCPToolFrame::EditHandler handler, MCPToolCall call
         answer = std::move(planned->answer);
         return std::move(planned->edits);
     };
-    Task<Result<Project>> performing = context.call.server->perform(std::move(plan), context.call.model, context.call.client,
-                                                                    context.call.draft, context.call.cancel);
+    Task<Result<Project>> performing = MCPToolFrame::perform(context, std::move(plan));
     Result<Project> landed = co_await performing;
     if (!landed) co_return landed.error();
     context.landed = std::move(landed.value());
@@ -122,6 +121,13 @@ Task<Result<void>> MCPToolFrame::waitForStage(const MCPToolContext& context) {
     if (context.onDraft()) co_return Result<void>();
     Task<Result<void>> waiting = context.call.server->waitForStage(context.call.model, context.call.cancel);
     co_return co_await waiting;
+}
+
+Task<Result<Project>> MCPToolFrame::perform(const MCPToolContext& context,
+                                            std::function<Result<std::vector<MagicEdit>>()> plan) {
+    const MCPToolCall& call = context.call;
+    Task<Result<Project>> performing = call.server->perform(std::move(plan), call.model, call.client, call.draft, call.cancel);
+    co_return co_await performing;
 }
 
 MCPToolRegistry::Handler MCPToolFrame::waiting(WaitingHandler handler) {

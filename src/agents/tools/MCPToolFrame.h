@@ -85,6 +85,9 @@ struct MCPToolFrame {
     // The editor's door for a waiting tool that changes the live editor or ends a gesture: free at once
     // on a draft.
     static Task<Result<void>> waitForStage(const MCPToolContext& context);
+    // The perform step (MCPServer::perform) for the call: its editor, client, draft and cancel.
+    static Task<Result<Project>> perform(const MCPToolContext& context,
+                                         std::function<Result<std::vector<MagicEdit>>()> plan);
 
     // Runs work that may raise MCPToolError, turning a refusal into an error result.
     template <class Work>

@@ -1,5 +1,6 @@
 // The editor's door: every tool that changes the live editor, or ends a person's gesture, waits while the
-// person drags a slider and acts once it is released, after the gesture's own undo step.
+// person drags a slider and acts once it is released, after the gesture's own undo step; cancelled while
+// it waits, it applies nothing.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -25,6 +26,8 @@ struct HeldGesture {
     Project before;
     Uuid picture, sound;
     std::optional<MCPToolOutcome> outcome;
+    std::shared_ptr<MCPCallCancel> cancel = std::make_shared<MCPCallCancel>();
+    int runs = 0;  // the assistant's runs that "auto_edit" started
 
     HeldGesture() {
         Sketch s(30);
@@ -50,7 +53,7 @@ struct HeldGesture {
         return p;
     }
     void call(const std::string& tool, const nlohmann::json& arguments) {
-        f.server->call(tool, arguments, f.editor.get(), std::nullopt, nullptr).then([this](MCPToolOutcome o) {
+        f.server->call(tool, arguments, f.editor.get(), std::nullopt, nullptr, cancel).then([this](MCPToolOutcome o) {
             outcome = std::move(o);
         });
     }
@@ -62,21 +65,20 @@ struct HeldGesture {
     std::size_t steps() const { return f.editor->history().undoStack().size(); }
 };
 
-// Each tool is called while the Volume slider is held, and the drag goes on for a while. Nothing changes
-// until the release; the drag is then one undo step, the tool's change comes after it as steps of its
-// own (`steps`), and undoing them gives the drag's end back, one more undo the project from before.
-TEST(MCPStage, EveryToolThatChangesTheEditorWaitsForTheReleaseAndLeavesTheGestureWhole) {
-    struct Case {
-        std::string tool;
-        nlohmann::json arguments;
-        int steps;  // undo steps the tool's change adds after the drag's
-        // Nothing of the tool shows while the slider is held; what it did once it has answered.
-        std::function<void(HeldGesture&)> untouched;
-        std::function<void(HeldGesture&)> landed;
-        std::function<void(HeldGesture&)> prepare = {};
-    };
-    int runs = 0;
-    const std::vector<Case> cases = {
+// A call of a tool that changes the live editor or ends a gesture; together, every caller of the
+// editor's door.
+struct ChangingCall {
+    std::string tool;
+    nlohmann::json arguments;
+    int steps;  // undo steps the tool's change adds after the drag's
+    // Nothing of the tool shows while the slider is held; what it did once it has answered.
+    std::function<void(HeldGesture&)> untouched;
+    std::function<void(HeldGesture&)> landed;
+    std::function<void(HeldGesture&)> prepare = {};
+};
+
+std::vector<ChangingCall> changingCalls() {
+    return {
         {"duplicate_clip", nlohmann::json::object(), 1, [](HeldGesture& g) { EXPECT_EQ(g.f.editor->project().clips.size(), 3u); },
          [](HeldGesture& g) {
              ASSERT_EQ(g.f.editor->project().clips.size(), 5u);
@@ -89,6 +91,18 @@ TEST(MCPStage, EveryToolThatChangesTheEditorWaitsForTheReleaseAndLeavesTheGestur
          [](HeldGesture& g) {
              EXPECT_EQ(g.f.editor->project().videoTracks.size(), 3u) << "no track above V1 is free: a new one";
              EXPECT_EQ(jsonOf(*g.outcome)["added"]["track"], "V3") << textOf(*g.outcome);
+         }},
+        {"set_captions", {{"remove", true}}, 1, [](HeldGesture& g) { EXPECT_TRUE(g.f.editor->project().captions); },
+         [](HeldGesture& g) {
+             EXPECT_FALSE(g.f.editor->project().captions);
+             EXPECT_EQ(jsonOf(*g.outcome)["captions"], nullptr) << textOf(*g.outcome);
+         },
+         [](HeldGesture& g) {
+             g.f.editor->commit([&g](Project& p) {
+                 p.captions = CaptionTrack{};
+                 p.clips.editFirst([&](const Clip& c) { return c.id == g.sound; })->captioned = true;
+             });
+             ASSERT_TRUE(g.f.editor->project().captions);
          }},
         {"add_track", {{"kind", "audio"}}, 1, [](HeldGesture& g) { EXPECT_EQ(g.f.editor->project().audioTracks.size(), 2u); },
          [](HeldGesture& g) { EXPECT_EQ(textOf(*g.outcome), "Added A3."); }},
@@ -114,7 +128,8 @@ TEST(MCPStage, EveryToolThatChangesTheEditorWaitsForTheReleaseAndLeavesTheGestur
              g.f.editor->addTrack(TrackKind::video);
              g.f.editor->undo();
          }},
-        {"save_project", nlohmann::json::object(), 0, [](HeldGesture& g) { EXPECT_FALSE(std::filesystem::exists(g.f.folder / "Cut.lumi")); },
+        {"save_project", nlohmann::json::object(), 0,
+         [](HeldGesture& g) { EXPECT_FALSE(std::filesystem::exists(g.f.folder / "Cut.lumi")); },
          [](HeldGesture& g) {
              EXPECT_EQ(textOf(*g.outcome), "Saved.");
              const Result<Project> saved = readProjectFile(g.f.folder / "Cut.lumi");
@@ -129,33 +144,46 @@ TEST(MCPStage, EveryToolThatChangesTheEditorWaitsForTheReleaseAndLeavesTheGestur
              EXPECT_EQ(g.f.editor->exports().items().front().project, g.dragged(-6)) << "the drag's end is exported";
          }},
         // The assistant's run starts after the release (here it makes one step and ends at once).
-        {"auto_edit", nlohmann::json::object(), 1, [&runs](HeldGesture&) { EXPECT_EQ(runs, 0); },
-         [&runs](HeldGesture& g) {
-             EXPECT_EQ(runs, 1);
+        {"auto_edit", nlohmann::json::object(), 1, [](HeldGesture& g) { EXPECT_EQ(g.runs, 0); },
+         [](HeldGesture& g) {
+             EXPECT_EQ(g.runs, 1);
              EXPECT_EQ(g.f.editor->project().width, g.before.width + 2);
          },
-         [&runs](HeldGesture& g) {
-             g.f.seams.startMagicRun = [&runs](EditorModel& model) {
-                 ++runs;
+         [](HeldGesture& g) {
+             g.f.seams.startMagicRun = [&g](EditorModel& model) {
+                 ++g.runs;
                  EXPECT_FALSE(model.liveSnapshot()) << "no gesture is held when the run starts";
                  model.commit([](Project& p) { p.width += 2; });
                  return true;
              };
          }},
     };
+}
 
+// Readies the case's project, holds the slider at -3 dB and calls the tool; true once the call waits
+// for the release without having answered. `steps` is the history's length before the drag.
+bool callWhileHeld(HeldGesture& g, const ChangingCall& c, std::size_t& steps) {
+    nlohmann::json arguments = c.arguments;
+    if (c.tool == "duplicate_clip") arguments["clip_id"] = g.picture.string();
+    if (c.prepare) c.prepare(g);
+    g.before = g.f.editor->project();
+    steps = g.steps();
+    g.drag(-3);
+    g.call(c.tool, arguments);
+    if (!g.settled()) return false;
+    EXPECT_FALSE(g.outcome) << "answered under the held slider: " << textOf(*g.outcome);
+    return !g.outcome;
+}
+
+// Each tool is called while the Volume slider is held, and the drag goes on for a while. Nothing changes
+// until the release; the drag is then one undo step, the tool's change comes after it as steps of its
+// own (`steps`), and undoing them gives the drag's end back, one more undo the project from before.
+TEST(MCPStage, EveryToolThatChangesTheEditorWaitsForTheReleaseAndLeavesTheGestureWhole) {
     // One case; a failed assertion ends it alone.
-    const auto run = [](const Case& c) {
+    const auto run = [](const ChangingCall& c) {
         HeldGesture g;
-        nlohmann::json arguments = c.arguments;
-        if (c.tool == "duplicate_clip") arguments["clip_id"] = g.picture.string();
-        if (c.prepare) c.prepare(g);
-        const std::size_t steps = g.steps();
-
-        g.drag(-3);
-        g.call(c.tool, arguments);
-        ASSERT_TRUE(g.settled());
-        ASSERT_FALSE(g.outcome) << "answered under the held slider: " << textOf(*g.outcome);
+        std::size_t steps = 0;
+        ASSERT_TRUE(callWhileHeld(g, c, steps));
         g.drag(-6);
         g.look();
         ASSERT_TRUE(g.settled());
@@ -179,10 +207,40 @@ TEST(MCPStage, EveryToolThatChangesTheEditorWaitsForTheReleaseAndLeavesTheGestur
             EXPECT_EQ(g.f.editor->project(), g.before) << "the drag is one step";
         }
     };
-    for (const Case& c : cases) {
+    for (const ChangingCall& c : changingCalls()) {
         SCOPED_TRACE(c.tool + " " + c.arguments.dump());
         run(c);
     }
+}
+
+// The same calls, cancelled while they wait (their connection closed, or their client cancelled them):
+// each ends at once with nothing applied and nothing left waiting, and the release finds nothing of it.
+TEST(MCPStage, EveryToolThatChangesTheEditorIsDroppedWhenCancelledWhileItWaits) {
+    const auto run = [](const ChangingCall& c, MCPCallCancel::Why why) {
+        HeldGesture g;
+        std::size_t steps = 0;
+        ASSERT_TRUE(callWhileHeld(g, c, steps));
+        ASSERT_TRUE(g.cancel->cancel(why));
+        ASSERT_TRUE(spinUntil([&] { return g.outcome.has_value(); })) << "the cancel wakes the call";
+        ASSERT_FALSE(g.outcome->ok());
+        EXPECT_EQ(g.outcome->error().kind, ErrorKind::cancelled);
+        EXPECT_EQ(g.outcome->error().message, "This call was cancelled before its edit began; nothing was changed.");
+        EXPECT_TRUE(g.cancel->dropped());
+        EXPECT_EQ(g.f.server->callsWaiting(), 0);
+
+        g.f.editor->endLiveEdit();
+        for (auto& look : std::exchange(g.looks, {})) look();  // the pause it left does nothing
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(g.looks.empty());
+        EXPECT_EQ(g.f.editor->project(), g.dragged(-3)) << "nothing of the call";
+        EXPECT_EQ(g.steps(), steps + 1) << "the drag alone";
+        c.untouched(g);
+    };
+    for (const ChangingCall& c : changingCalls())
+        for (const auto why : {MCPCallCancel::Why::closed, MCPCallCancel::Why::asked}) {
+            SCOPED_TRACE(c.tool + " " + c.arguments.dump() + (why == MCPCallCancel::Why::closed ? " closed" : " asked"));
+            run(c, why);
+        }
 }
 
 // Tools that only read, and playback, which changes no project and ends no gesture, answer at once while
