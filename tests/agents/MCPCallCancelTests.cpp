@@ -157,6 +157,36 @@ TEST(MCPCallCancel, ACallItsClientCancelsWhileItWaitsIsDroppedWithoutAnAnswer) {
     EXPECT_EQ(w.steps(), 2u);
 }
 
+// A client that ends its own side once its request is sent, and then reads: a call that only reads still
+// gets its answer; one that waits behind the slider is taken for given up and dropped, and its answer
+// says that nothing was changed.
+TEST(MCPCallCancel, APeerThatOnlyEndsItsSideStillReadsItsAnswer) {
+    WaitingCalls w;
+    const auto halfClosed = [&](const std::string& request) {
+        return whileServing([port = w.f.port(), request] {
+            const int fd = connectTo(port);
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+            RawAnswer answer = readAnswer(fd);
+            ::close(fd);
+            return answer;
+        });
+    };
+    w.drag(-3);
+    const RawAnswer read = halfClosed(post(w.f.port(), toolCall(1, "get_project"), {bearer()}));
+    ASSERT_EQ(read.status, 200);
+    EXPECT_FALSE(read.json()["result"]["isError"].get<bool>()) << read.body;
+
+    const RawAnswer waited = halfClosed(w.duplicate(2));
+    ASSERT_EQ(waited.status, 200);
+    EXPECT_TRUE(waited.json()["result"]["isError"].get<bool>());
+    EXPECT_EQ(waited.json()["result"]["content"][0]["text"],
+              "This call was cancelled before its edit began; nothing was changed.");
+    w.f.editor->endLiveEdit();
+    w.lookUntilQuiet();
+    EXPECT_EQ(w.f.editor->project().clips.size(), 2u);
+}
+
 // Once a call's edit has begun (its show plays), neither a closed connection nor a cancel stops it: the
 // edit lands as one undo step and the call answers.
 TEST(MCPCallCancel, ACallWhoseEditHasBegunFinishesAsOneStep) {
