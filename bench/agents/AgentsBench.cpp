@@ -198,6 +198,21 @@ void BM_ToolCallClients(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolCallClients)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// 16 clients reading while a person holds a slider (a live edit pending the whole time): reads answer
+// at once, as without the gesture.
+void BM_ToolCallClientsDuringGesture(benchmark::State& state) {
+    LoadedServer s;
+    if (!s.port) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    s.editor->liveEdit(false, [](Project& p) { p.clips.edit(0).gainDB -= 1; });
+    const int clients = static_cast<int>(state.range(0));
+    for (auto _ : state) runLoad(state, s, 2, clients / 2);
+    s.editor->endLiveEdit();
+}
+BENCHMARK(BM_ToolCallClientsDuringGesture)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // One client with the key beside 64 connections without it that send a byte every 10 s and connect
 // again whenever the server closes them.
 void BM_ToolCallBesideSlowFlood(benchmark::State& state) {

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -357,6 +359,56 @@ std::string MCPBridge::parseErrorLine() {
     return MCPEnvelope::text(MCPEnvelope::error(nullptr, MCPEnvelope::parseError, "Parse error"));
 }
 
+namespace {
+
+// A readable JSON-RPC message of the client's, or a discarded value.
+nlohmann::json messageOf(const std::string& line) {
+    if (!HTTPText::isUTF8(line)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return parseOutsideJson(line);
+}
+
+std::optional<std::string> methodIDOf(const std::string& line, const char* method, const char* idKey) {
+    const nlohmann::json message = messageOf(line);
+    if (message.is_discarded() || !message.is_object()) return std::nullopt;
+    const auto named = message.find("method");
+    if (named == message.end() || !named->is_string() || named->get<std::string>() != method) return std::nullopt;
+    const nlohmann::json* holder = &message;
+    if (std::string_view(idKey) == "requestId") {
+        const auto params = message.find("params");
+        if (params == message.end() || !params->is_object()) return std::nullopt;
+        holder = &*params;
+    }
+    const auto id = holder->find(idKey);
+    if (id == holder->end() || !(id->is_string() || id->is_number())) return std::nullopt;
+    return id->dump();
+}
+
+}  // namespace
+
+std::optional<std::string> MCPBridge::cancelledRequestID(const std::string& line) {
+    return methodIDOf(line, "notifications/cancelled", "requestId");
+}
+
+std::optional<std::string> MCPBridge::toolCallID(const std::string& line) { return methodIDOf(line, "tools/call", "id"); }
+
+bool MCPBridge::relayCancel(const std::string& line) {
+    const auto id = cancelledRequestID(line);
+    if (!id) return false;
+    std::optional<std::string> session;
+    {
+        std::lock_guard guard(flightLock_);
+        if (flightID_ != id) {
+            // The call may be on its way to handleLine, past the queue: it is not posted then.
+            cancelledEarly_ = id;
+            return false;
+        }
+        flightCancelled_ = true;
+        session = flightSession_;
+    }
+    (void)seams_.post(line, session, caller_);
+    return true;
+}
+
 std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
     if (HTTPText::trim(line).empty()) return {};
     const auto message = HTTPText::isUTF8(line) ? parseOutsideJson(line) : nlohmann::json(nlohmann::json::value_t::discarded);
@@ -390,7 +442,30 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
         return out;
     }
 
-    // A tool call: the program must answer it, so start it if need be.
+    // A tool call: the program must answer it, so start it if need be. A cancel that comes meanwhile
+    // (relayCancel) ends it without a word.
+    struct Flight {
+        MCPBridge& bridge;
+        Flight(MCPBridge& b, std::optional<std::string> id) : bridge(b) {
+            std::lock_guard guard(bridge.flightLock_);
+            bridge.flightID_ = std::move(id);
+            bridge.flightSession_ = bridge.sessionID_;
+            bridge.flightCancelled_ = bridge.flightID_ && bridge.flightID_ == std::exchange(bridge.cancelledEarly_, std::nullopt);
+        }
+        ~Flight() {
+            std::lock_guard guard(bridge.flightLock_);
+            bridge.flightID_.reset();
+            bridge.flightCancelled_ = false;
+        }
+        bool cancelled() const {
+            std::lock_guard guard(bridge.flightLock_);
+            return bridge.flightCancelled_;
+        }
+        void inSession() const {
+            std::lock_guard guard(bridge.flightLock_);
+            bridge.flightSession_ = bridge.sessionID_;
+        }
+    } flight(*this, hasID ? std::optional<std::string>(idJSON) : std::nullopt);
     bool launched = launched_;
     std::optional<BridgeAnswer> answer;
     std::optional<std::string> notStarted;
@@ -403,12 +478,16 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
             else
                 failed = true;
         }
+        // A call its client cancelled before the program answered: nothing to say, nothing to try again.
+        if (flight.cancelled()) break;
         if (!failed) {
+            flight.inSession();
             BridgeAnswer posted = exchange(line);
             if (posted.status != 0) {
                 answer = std::move(posted);
                 break;
             }
+            if (flight.cancelled()) break;
         }
         // A program that can't start, or stops before it serves, is not waited for.
         notStarted = launched ? seams_.launchFailed() : seams_.launch();
@@ -418,6 +497,10 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
         }
         launched = true;
         seams_.sleep(seams_.pause);
+    }
+    if (!answer && flight.cancelled()) {
+        launched_ = launched;
+        return out;
     }
     if (answer) {
         if (answer->status == 200 || answer->status == 202) launched = false;
@@ -471,16 +554,49 @@ std::optional<int> runStdioBridgeIfAsked(int argc, char** argv) {
     ::signal(SIGCHLD, SIG_DFL);
     ::signal(SIGPIPE, SIG_IGN);
     MCPBridge bridge(MCPBridge::callerName(arguments), MCPToolRegistry::shared());
-    std::string line;
+    // The reader's thread hands the lines over in order; a cancel goes to the call being posted at
+    // once, or takes a queued call out.
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<std::pair<BridgeRead, std::string>> queue;
+    bool ended = false;
+    std::thread reader([&] {
+        std::string line;
+        while (true) {
+            const BridgeRead read = readBridgeLine(std::cin, line, MCPBridge::longestLine);
+            if (read == BridgeRead::end) break;
+            std::lock_guard guard(lock);
+            if (const auto id = read == BridgeRead::line ? MCPBridge::cancelledRequestID(line) : std::nullopt) {
+                const auto queued = std::find_if(queue.begin(), queue.end(), [&](const auto& entry) {
+                    return entry.first == BridgeRead::line && MCPBridge::toolCallID(entry.second) == id;
+                });
+                if (queued != queue.end()) {
+                    queue.erase(queued);
+                    continue;
+                }
+                if (bridge.relayCancel(line)) continue;
+            }
+            queue.emplace_back(read, std::move(line));
+            arrived.notify_one();
+        }
+        std::lock_guard guard(lock);
+        ended = true;
+        arrived.notify_one();
+    });
     while (true) {
-        const BridgeRead read = readBridgeLine(std::cin, line, MCPBridge::longestLine);
-        if (read == BridgeRead::end) break;
+        std::unique_lock guard(lock);
+        arrived.wait(guard, [&] { return ended || !queue.empty(); });
+        if (queue.empty()) break;
+        auto [read, line] = std::move(queue.front());
+        queue.pop_front();
+        guard.unlock();
         if (read == BridgeRead::tooLong) {
             printLine(MCPBridge::parseErrorLine());
             continue;
         }
         for (const auto& answer : bridge.handleLine(line)) printLine(answer);
     }
+    reader.join();
     return 0;
 }
 

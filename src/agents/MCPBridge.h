@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,12 +58,17 @@ struct MCPBridgeSeams {
 // A program that can't be started (no display, no executable) or that stops before it serves ends the
 // wait at once: the call is answered with a sentence that says why, and the next call tries again.
 //
+// Standard input is read on a thread of its own meanwhile, so that a client that gives up on a tool call
+// reaches the program at once: its "notifications/cancelled" for the call being posted is posted beside
+// it (relayCancel), and the program drops the call if it still waits; nothing is printed for it then,
+// and it is not tried again. A cancel of a call still in the queue takes that call out unposted.
+//
 // The address is the one the serving copy left in "Agents/mcp-port" (47920 without one); the key is read
 // from "Agents/mcp-token" and sent only to a listener of this user. When the server no longer knows the
 // session, the bridge sends its last "initialize" again once and repeats the message. An answer with an
 // error status is printed with the message's own id.
 //
-// Thread contract: one thread, blocking; no event loop needed.
+// Thread contract: one thread, blocking, but for relayCancel; no event loop needed.
 class MCPBridge {
 public:
     using Seams = MCPBridgeSeams;
@@ -78,6 +84,16 @@ public:
     std::vector<std::string> handleLine(const std::string& line);
     // The JSON-RPC parse error with a null id, as the tool server answers unreadable bodies.
     static std::string parseErrorLine();
+
+    // For a line read while handleLine posts a tool call, on another thread: when the line is the
+    // client's "notifications/cancelled" for that call, posts it at once on a connection of its own and
+    // answers true (the line is done with). The call then prints nothing unless the program answered it
+    // all the same (its edit had begun). False for any other line. Thread-safe.
+    bool relayCancel(const std::string& line);
+    // The request id, as JSON text, that a "notifications/cancelled" line names; none for other lines.
+    static std::optional<std::string> cancelledRequestID(const std::string& line);
+    // The id, as JSON text, of a "tools/call" line; none for other lines.
+    static std::optional<std::string> toolCallID(const std::string& line);
 
     const std::optional<std::string>& sessionID() const { return sessionID_; }
     bool launched() const { return launched_; }
@@ -97,6 +113,13 @@ private:
     std::optional<std::string> pendingInitialize_;
     std::optional<std::string> lastInitialize_;
     bool launched_ = false;
+
+    // The tool call being posted, for relayCancel on the reader's thread.
+    std::mutex flightLock_;
+    std::optional<std::string> flightID_;       // its id as JSON text
+    std::optional<std::string> flightSession_;  // the session it is posted in
+    bool flightCancelled_ = false;
+    std::optional<std::string> cancelledEarly_;  // a cancel that came before its call was posted
 };
 
 // One line of the bridge's input, its line feed removed. A line longer than `longest` bytes is read

@@ -107,6 +107,7 @@ struct MCPListener::State {
     std::shared_ptr<MCPGate> gate;
     Limits limits;
     Deliver deliver;
+    Gone gone;
     std::thread thread;
     std::atomic<bool> stopping{false};
 
@@ -124,7 +125,8 @@ struct MCPListener::State {
     std::mutex outboxLock;
     std::vector<std::pair<std::uint64_t, std::string>> outbox;
 
-    // Requests for the main thread, taken up there in one pass of its loop.
+    // Requests for the main thread, taken up there in one pass of its loop; `deliver` and `gone` are
+    // read under the same lock.
     std::mutex inboxLock;
     std::vector<std::pair<std::uint64_t, MCPGate::Incoming>> inbox;
 
@@ -168,10 +170,12 @@ struct MCPListener::State {
     void expire();
     int timeoutMilliseconds() const;
     void handToMain(std::uint64_t id, MCPGate::Incoming incoming, const std::shared_ptr<State>& self);
+    void hungUp(std::uint64_t id, const std::shared_ptr<State>& self);
+    void closeLater(std::uint64_t id, std::string rest);
 };
 
 MCPListener::Started MCPListener::start(std::uint16_t port, std::shared_ptr<MCPGate> gate, Limits limits,
-                                        Deliver deliver) {
+                                        Deliver deliver, Gone gone) {
     Started started;
     auto state = std::make_shared<State>();
     auto fail = [&](const char*) {
@@ -209,6 +213,7 @@ MCPListener::Started MCPListener::start(std::uint16_t port, std::shared_ptr<MCPG
     state->gate = gate;
     state->limits = std::move(limits);
     state->deliver = std::move(deliver);
+    state->gone = std::move(gone);
     state->thread = std::thread([state] {
         ::pthread_setname_np(::pthread_self(), "lumivane.mcp");
         state->run(state);
@@ -227,6 +232,7 @@ MCPListener::~MCPListener() {
     // Requests still on their way to the main thread find no one to deliver to.
     std::lock_guard guard(state_->inboxLock);
     state_->deliver = nullptr;
+    state_->gone = nullptr;
 }
 
 void MCPListener::respond(std::uint64_t connection, const HTTPResponse& response) {
@@ -245,13 +251,25 @@ void MCPListener::respond(std::uint64_t connection, const HTTPResponse& response
     c.out = response.bytes();
     const bool all = sendSome(c);
     if (all) ::shutdown(fd, SHUT_WR);
+    state_->closeLater(connection, all ? std::string() : c.out.substr(c.sent));
+}
+
+void MCPListener::drop(std::uint64_t connection) {
+    {
+        std::lock_guard guard(state_->handedLock);
+        if (state_->handed.erase(connection) == 0) return;
+    }
+    state_->closeLater(connection, {});
+}
+
+void MCPListener::State::closeLater(std::uint64_t id, std::string rest) {
     bool first = false;
     {
-        std::lock_guard guard(state_->outboxLock);
-        first = state_->outbox.empty();
-        state_->outbox.emplace_back(connection, all ? std::string() : c.out.substr(c.sent));
+        std::lock_guard guard(outboxLock);
+        first = outbox.empty();
+        outbox.emplace_back(id, std::move(rest));
     }
-    if (first) state_->wake();
+    if (first) wake();
 }
 
 void MCPListener::State::run(const std::shared_ptr<State>& self) {
@@ -275,7 +293,7 @@ void MCPListener::State::run(const std::shared_ptr<State>& self) {
                 case Stage::body: readFrom(id, self); break;
                 case Stage::sending: write(id); break;
                 case Stage::draining: drain(id); break;
-                case Stage::handed: break;
+                case Stage::handed: hungUp(id, self); break;
                 }
             }
         }
@@ -412,8 +430,12 @@ void MCPListener::State::complete(std::uint64_t id, Connection& c, MCPGate::Verd
     setStage(c, Stage::handed);
     c.in.clear();
     c.in.shrink_to_fit();
-    // The socket is the main thread's until it has answered.
-    ::epoll_ctl(epollFD, EPOLL_CTL_DEL, c.fd, nullptr);
+    // The socket is the main thread's until it has answered; meanwhile only its hang-up is watched, once
+    // (what the peer sends after its request is never read).
+    epoll_event event{};
+    event.events = EPOLLRDHUP | EPOLLONESHOT;
+    event.data.u64 = id;
+    ::epoll_ctl(epollFD, EPOLL_CTL_MOD, c.fd, &event);
     {
         std::lock_guard guard(handedLock);
         handed[id] = c.fd;
@@ -442,6 +464,26 @@ void MCPListener::State::handToMain(std::uint64_t id, MCPGate::Incoming incoming
         }
         if (!deliver) return;
         for (auto& [connection, incoming] : batch) deliver(connection, std::move(incoming));
+    });
+}
+
+// The peer of a handed request closed, ended its side or reset the connection. The main thread, which
+// still owns the socket, is told unless it has already answered.
+void MCPListener::State::hungUp(std::uint64_t id, const std::shared_ptr<State>& self) {
+    {
+        std::lock_guard guard(handedLock);
+        if (!handed.contains(id)) return;
+    }
+    std::weak_ptr<State> weak = self;
+    runOnMain([weak, id] {
+        const auto state = weak.lock();
+        if (!state) return;
+        Gone gone;
+        {
+            std::lock_guard guard(state->inboxLock);
+            gone = state->gone;
+        }
+        if (gone) gone(id);
     });
 }
 

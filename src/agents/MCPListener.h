@@ -40,10 +40,13 @@ namespace lumivane {
 // `closing` of them are kept, the oldest closed at once beyond that.
 //
 // A request that passes is handed to the main thread with its socket, and the answer is sent from
-// there at once; the I/O thread then closes the connection (or sends what did not fit).
+// there at once; the I/O thread then closes the connection (or sends what did not fit). While the main
+// thread works on it, the I/O thread watches the socket: when the peer closes it (or ends its side, or
+// resets it) before the answer, the main thread is told through `gone`, once, so that a call no one
+// waits for any longer can be dropped. The socket stays the main thread's until it answers or drops it.
 //
-// Thread contract: start, the destructor, `port` and `respond` on the main thread; `deliver` is called
-// there too. `Limits::clock`, when given, is called on the I/O thread.
+// Thread contract: start, the destructor, `port`, `respond` and `drop` on the main thread; `deliver` and
+// `gone` are called there too. `Limits::clock`, when given, is called on the I/O thread.
 class MCPListener {
 public:
     struct Limits : HTTPRequest::Limits {
@@ -63,6 +66,9 @@ public:
 
     // A request that passed the gate; the number names its connection for `respond`.
     using Deliver = std::function<void(std::uint64_t connection, MCPGate::Incoming incoming)>;
+    // The peer of a delivered request went away before its answer; called on the main thread, after
+    // that request's `deliver`.
+    using Gone = std::function<void(std::uint64_t connection)>;
 
     struct Started {
         std::unique_ptr<MCPListener> listener;
@@ -72,7 +78,8 @@ public:
 
     // Binds 127.0.0.1 on the port (0: any free port), with address reuse but never port sharing, and
     // starts the I/O thread.
-    static Started start(std::uint16_t port, std::shared_ptr<MCPGate> gate, Limits limits, Deliver deliver);
+    static Started start(std::uint16_t port, std::shared_ptr<MCPGate> gate, Limits limits, Deliver deliver,
+                         Gone gone = {});
 
     ~MCPListener();
     MCPListener(const MCPListener&) = delete;
@@ -84,6 +91,8 @@ public:
     // Sends the answer for a delivered request and closes its connection. Nothing when the connection is
     // already gone.
     void respond(std::uint64_t connection, const HTTPResponse& response);
+    // Closes a delivered request's connection without an answer. Nothing when it is already gone.
+    void drop(std::uint64_t connection);
 
     struct State;
 

@@ -95,9 +95,14 @@ void MCPServer::startListener(std::uint16_t port) {
     auto gate = std::make_shared<MCPGate>(*key);
     gate->setEnabled(enabled_);
     QPointer<MCPServer> self(this);
-    auto started = MCPListener::start(port, gate, options_.limits, [self](std::uint64_t connection, MCPGate::Incoming incoming) {
-        if (self) self->deliver(connection, std::move(incoming));
-    });
+    auto started = MCPListener::start(
+        port, gate, options_.limits,
+        [self](std::uint64_t connection, MCPGate::Incoming incoming) {
+            if (self) self->deliver(connection, std::move(incoming));
+        },
+        [self](std::uint64_t connection) {
+            if (self) self->hungUp(connection);
+        });
     if (!started.listener) {
         running_ = false;
         listeningPort_.reset();
@@ -132,6 +137,8 @@ void MCPServer::stop() {
         if (options_.writesPortFile) MCPPortFile::removeIfNaming({listener_->port(), ::getpid()});
         listener_.reset();
     }
+    // Their connections went with the listener.
+    for (auto& [connection, call] : std::exchange(calls_, {})) call.cancel->cancel(MCPCallCancel::Why::closed);
     gate_.reset();
     listeningPort_.reset();
     if (running_) setRunning(false);
@@ -196,12 +203,39 @@ void MCPServer::dropSession(std::string id) {
 
 void MCPServer::deliver(std::uint64_t connection, MCPGate::Incoming incoming) {
     std::weak_ptr<MCPListener> listener = listener_;
-    answer(std::move(incoming)).then([listener, connection](HTTPResponse response) {
-        if (const auto l = listener.lock()) l->respond(connection, response);
+    auto cancel = std::make_shared<MCPCallCancel>();
+    if (incoming.message.is_object() && incoming.message.contains("id"))
+        calls_[connection] = Call{incoming.sessionID, incoming.draftToken, incoming.message["id"], cancel};
+    QPointer<MCPServer> self(this);
+    answer(std::move(incoming), cancel).then([self, listener, connection, cancel](HTTPResponse response) {
+        if (self)
+            if (const auto it = self->calls_.find(connection); it != self->calls_.end() && it->second.cancel == cancel)
+                self->calls_.erase(it);
+        const auto l = listener.lock();
+        if (!l) return;
+        // The protocol wants no answer to a request its client cancelled.
+        if (cancel->dropped() && cancel->why() == MCPCallCancel::Why::asked)
+            l->drop(connection);
+        else
+            l->respond(connection, response);
     });
 }
 
-Task<HTTPResponse> MCPServer::answer(MCPGate::Incoming incoming) {
+void MCPServer::hungUp(std::uint64_t connection) {
+    if (const auto it = calls_.find(connection); it != calls_.end()) it->second.cancel->cancel(MCPCallCancel::Why::closed);
+}
+
+void MCPServer::cancelRequest(const MCPGate::Incoming& notification) {
+    const auto params = notification.message.find("params");
+    if (params == notification.message.end() || !params->is_object()) return;
+    const auto id = params->find("requestId");
+    if (id == params->end() || !(id->is_string() || id->is_number())) return;
+    for (auto& [connection, call] : calls_)
+        if (call.session == notification.sessionID && call.draftToken == notification.draftToken && call.id == *id)
+            call.cancel->cancel(MCPCallCancel::Why::asked);
+}
+
+Task<HTTPResponse> MCPServer::answer(MCPGate::Incoming incoming, std::shared_ptr<MCPCallCancel> cancel) {
     if (incoming.isDelete) {
         if (incoming.sessionID) dropSession(*incoming.sessionID);
         co_return HTTPResponse{std::string(HTTPStatus::ok), {}, {}};
@@ -247,12 +281,15 @@ Task<HTTPResponse> MCPServer::answer(MCPGate::Incoming incoming) {
         }
     }
 
-    if (!hasID) co_return HTTPResponse{std::string(HTTPStatus::accepted), {}, {}};
+    if (!hasID) {
+        if (method == "notifications/cancelled") cancelRequest(incoming);
+        co_return HTTPResponse{std::string(HTTPStatus::accepted), {}, {}};
+    }
 
     std::optional<Client> client;
     if (session)
         if (const auto it = clients_.find(*session); it != clients_.end()) client = it->second;
-    const nlohmann::json body = co_await handleRPC(message, std::move(client), incoming.draftToken);
+    const nlohmann::json body = co_await handleRPC(message, std::move(client), incoming.draftToken, std::move(cancel));
     HTTPResponse response = jsonResponse(body);
     if (session) response.headers.emplace_back("Mcp-Session-Id", *session);
     co_return response;

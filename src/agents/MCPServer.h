@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agents/MCPCallCancel.h"
 #include "agents/MCPGate.h"
 #include "agents/MCPListener.h"
 #include "agents/MCPToolRegistry.h"
@@ -58,6 +59,14 @@ struct MCPServerOptions {
 // Published state (a signal after every assignment): `running` (the listener is up), `problem` (why
 // outside apps cannot reach this copy), `clients` (apps that have talked to it, by session id) and
 // `enabled` (the "AI Agents" switch, stored under "agentsEnabled", absent meaning on).
+//
+// A tools/call's connection is watched while the call runs: when it closes, or when the client sends
+// "notifications/cancelled" for the request (same session, same draft token, same id), a call that still
+// waits for the editor is dropped with nothing applied (MCPCallCancel). A call dropped on the client's
+// word gets no answer, as the protocol asks; one whose connection closed is answered all the same, in
+// case its peer only ended its own side. A call whose edit has begun finishes as one undo step and
+// answers as usual; when no one reads that answer, the edit shows in get_project (and history can take
+// it back) like any other.
 //
 // Sessions: "initialize" issues an id (a random UUID, upper case), kept while it is used at least every
 // 30 minutes, at most 256 at once. A full table pushes out the least recently used session that never
@@ -124,7 +133,8 @@ public:
     // --- Protocol ----------------------------------------------------------------------------------
     // The answer to one JSON-RPC message; waits for the tool on "tools/call".
     Task<nlohmann::json> handleRPC(nlohmann::json message, std::optional<Client> client,
-                                   std::optional<std::string> draftToken);
+                                   std::optional<std::string> draftToken,
+                                   std::shared_ptr<MCPCallCancel> cancel = nullptr);
     // The answer to every method but "tools/call", or none for an unknown one. Needs no editor; the
     // bridge answers with it while the program is down.
     static std::optional<nlohmann::json> handleRPCMethod(const nlohmann::json& message, const MCPToolRegistry& tools);
@@ -136,24 +146,35 @@ public:
     // The one entry of every tool call: counts it on the draft, refuses what a draft may not do, and runs
     // the tool. Fails with "No tool called <name>." for a name the table does not have.
     Task<MCPToolOutcome> call(std::string name, nlohmann::json arguments, EditorModel* model,
-                              std::optional<Client> client, std::shared_ptr<MCPDraft> draft);
+                              std::optional<Client> client, std::shared_ptr<MCPDraft> draft,
+                              std::shared_ptr<MCPCallCancel> cancel = nullptr);
+
+    // The door of every call that changes the live editor or ends a person's gesture (the edit tools
+    // through perform, and the tools that call the editor directly: undo and redo, tracks, the
+    // sequence, saving, exporting, the automatic edit). Waits while another Magic edit runs (the
+    // assistant is busy, or the performer's stage is taken) or a person's live edit is under way (a
+    // slider held, a name being typed), looking every `busyStep`: the gesture stays whole as its own
+    // undo step, and nothing changes under the person's pointer meanwhile (the selection, the
+    // inspector's controls). Once free it returns with nothing in between that waits, so what the caller
+    // does next cannot meet another edit; the call's edit has then begun. Fails, with nothing applied,
+    // after `busyLimit` of waiting ("Lumivane is busy with another edit; try again in a moment.": an
+    // agent whose call timed out may retry without doubling its edit), when the editor has gone, and at
+    // once when the call is cancelled while it waits (its connection closed, or its client cancelled
+    // it).
+    Task<Result<void>> waitForStage(EditorModel* model, std::shared_ptr<MCPCallCancel> cancel);
+    // Calls waiting at that door now.
+    int callsWaiting() const { return callsWaiting_; }
 
     // The shared step of the changing tools. On a draft, plans and records the edits at once. On the
-    // live editor, waits while another Magic edit runs (the assistant is busy, or the performer's stage
-    // is taken) or a person's live edit is under way (a slider held, a name being typed), looking every
-    // `busyStep`: the gesture stays whole as its own undo step, and nothing changes under the person's
-    // pointer meanwhile (the selection, the inspector's controls). Once free it plans, from the project
-    // as it is then, and hands the edits to the performer (or applies them at once without one) as one
-    // undo step, with nothing in between that could let another edit in. So every target a call names (a
-    // clip, a time, a track) is read when its edit runs, never from a project another edit has since
-    // changed. After `busyLimit` of waiting it fails with "Lumivane is busy with another edit; try again
-    // in a moment." and applies nothing: an agent whose call timed out may retry without doubling its
-    // edit. Gives the project as the edits left it.
+    // live editor, waits at the door above; once through it plans, from the project as it is then, and
+    // hands the edits to the performer (or applies them at once without one) as one undo step. So every
+    // target a call names (a clip, a time, a track) is read when its edit runs, never from a project
+    // another edit has since changed. Gives the project as the edits left it.
     Task<Result<Project>> perform(Planner plan, EditorModel* model, std::optional<Client> client,
-                                  std::shared_ptr<MCPDraft> draft);
+                                  std::shared_ptr<MCPDraft> draft, std::shared_ptr<MCPCallCancel> cancel = nullptr);
     // The same for edits already worked out.
     Task<Result<Project>> perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
-                                  std::shared_ptr<MCPDraft> draft);
+                                  std::shared_ptr<MCPDraft> draft, std::shared_ptr<MCPCallCancel> cancel = nullptr);
     void setPerformer(Performer performer, std::function<bool()> stageTaken = {});
 
     MCPToolRegistry& tools() { return *tools_; }
@@ -192,10 +213,21 @@ private:
         Clock::time_point lastUsed;
         bool called = false;  // has made a request after "initialize"
     };
+    // A request being answered, by its connection: who sent it, for "notifications/cancelled".
+    struct Call {
+        std::optional<std::string> session;
+        std::optional<std::string> draftToken;
+        nlohmann::json id;
+        std::shared_ptr<MCPCallCancel> cancel;
+    };
 
     void setRunning(bool running);
     void deliver(std::uint64_t connection, MCPGate::Incoming incoming);
-    Task<HTTPResponse> answer(MCPGate::Incoming incoming);
+    Task<HTTPResponse> answer(MCPGate::Incoming incoming, std::shared_ptr<MCPCallCancel> cancel);
+    // The connection of a request being answered closed.
+    void hungUp(std::uint64_t connection);
+    // "notifications/cancelled": the session's request of that id.
+    void cancelRequest(const MCPGate::Incoming& notification);
     std::string issueSession();
     bool touchSession(const std::string& id);
     void dropSession(std::string id);
@@ -219,6 +251,8 @@ private:
     std::shared_ptr<MCPListener> listener_;
     std::shared_ptr<MCPGate> gate_;
     std::map<std::string, Session> sessions_;
+    std::map<std::uint64_t, Call> calls_;
+    int callsWaiting_ = 0;
 };
 
 }  // namespace lumivane

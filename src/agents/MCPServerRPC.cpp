@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kStopped = "This Magic edit was stopped or has finished. Stop now.";
 constexpr const char* kNotReady = "Lumivane isn't ready yet.";
 constexpr const char* kBusy = "Lumivane is busy with another edit; try again in a moment.";
+constexpr const char* kDropped = "This call was cancelled before its edit began; nothing was changed.";
 constexpr const char* kLatestVersion = "2025-06-18";
 
 // Tools that only make sense on the live editor and its files refuse on a draft before reading anything.
@@ -37,21 +38,22 @@ std::string textAt(const nlohmann::json& object, const char* key) {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Waits, looking every `step`, while the stage is taken; false once `limit` has passed with it taken.
-Task<bool> waitForStage(std::function<bool()> taken, std::chrono::milliseconds step, std::chrono::milliseconds limit,
-                        std::function<void(std::chrono::milliseconds, std::function<void()>)> later) {
-    std::chrono::milliseconds waited{0};
-    while (taken()) {
-        if (waited >= limit) co_return false;
+// One look's pause: `step` on the timer (or `later`), cut short when the call is cancelled meanwhile.
+// Whichever comes first resumes the wait; the other then does nothing.
+CompletionAwaiter<bool> pause(std::chrono::milliseconds step,
+                              const std::function<void(std::chrono::milliseconds, std::function<void()>)>& later,
+                              const std::shared_ptr<MCPCallCancel>& cancel) {
+    return awaitCompletion<bool>([step, later, cancel](std::function<void(bool)> done) {
+        auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+        const auto resume = [once] {
+            if (auto then = std::exchange(*once, nullptr)) then(true);
+        };
+        if (cancel) cancel->onCancel(resume);
         if (later)
-            co_await awaitCompletion<bool>([&later, step](std::function<void(bool)> done) {
-                later(step, [done = std::move(done)] { done(true); });
-            });
+            later(step, resume);
         else
-            co_await sleepOnMain(step);
-        waited += step;
-    }
-    co_return true;
+            runOnMainAfter(step, resume);
+    });
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ std::optional<nlohmann::json> MCPServer::handleRPCMethod(const nlohmann::json& m
 }
 
 Task<nlohmann::json> MCPServer::handleRPC(nlohmann::json message, std::optional<Client> client,
-                                          std::optional<std::string> draftToken) {
+                                          std::optional<std::string> draftToken, std::shared_ptr<MCPCallCancel> cancel) {
     const nlohmann::json id = message.contains("id") ? message["id"] : nlohmann::json(nullptr);
     if (textAt(message, "method") != "tools/call") {
         if (auto answer = handleRPCMethod(message, *tools_)) co_return std::move(*answer);
@@ -146,7 +148,7 @@ Task<nlohmann::json> MCPServer::handleRPC(nlohmann::json message, std::optional<
             activity = magicState_->noteActivity(QString::fromStdString(*phrase));
     }
 
-    const MCPToolOutcome outcome = co_await call(name, arguments, editor, client, draft);
+    const MCPToolOutcome outcome = co_await call(name, arguments, editor, client, draft, std::move(cancel));
     nlohmann::json result;
     if (outcome)
         result = {{"content", *outcome}, {"isError", false}};
@@ -157,7 +159,8 @@ Task<nlohmann::json> MCPServer::handleRPC(nlohmann::json message, std::optional<
 }
 
 Task<MCPToolOutcome> MCPServer::call(std::string name, nlohmann::json arguments, EditorModel* model,
-                                     std::optional<Client> client, std::shared_ptr<MCPDraft> draft) {
+                                     std::optional<Client> client, std::shared_ptr<MCPDraft> draft,
+                                     std::shared_ptr<MCPCallCancel> cancel) {
     if (draft) {
         draft->noteCall(name);
         if (auto refusal = draftRefusal(name)) co_return makeError(ErrorKind::unsupported, std::move(*refusal));
@@ -165,12 +168,38 @@ Task<MCPToolOutcome> MCPServer::call(std::string name, nlohmann::json arguments,
     const MCPToolRegistry::Tool* tool = tools_->find(name);
     if (!tool) co_return makeError(ErrorKind::notFound, "No tool called " + quotedExcerpt(name) + ".");
     if (!model) co_return makeError(ErrorKind::failed, kNotReady);
-    MCPToolCall toolCall{std::move(name), std::move(arguments), model, std::move(client), std::move(draft), this};
+    MCPToolCall toolCall{std::move(name), std::move(arguments), model, std::move(client), std::move(draft), this,
+                         std::move(cancel)};
     co_return co_await tool->handler(std::move(toolCall));
 }
 
+Task<Result<void>> MCPServer::waitForStage(EditorModel* model, std::shared_ptr<MCPCallCancel> cancel) {
+    QPointer<EditorModel> editor(model);
+    MagicState* state = magicState_;
+    std::function<bool()> stageTaken = stageTaken_;
+    // A person's gesture pending on the editor holds the stage as a show does: a show started under it
+    // would take the selection away (the control under the pointer with it) and play its frames over the
+    // person's later steps, and an undo, a commit or a save would cut the gesture in two steps.
+    const auto taken = [state, stageTaken, editor] {
+        return state->busy() || (stageTaken && stageTaken()) || (editor && editor->liveSnapshot().has_value());
+    };
+    const auto step = options_.busyStep;
+    const auto later = options_.later;
+    std::chrono::milliseconds waited{0};
+    ++callsWaiting_;
+    while (!(cancel && cancel->cancelled()) && editor && taken() && waited < options_.busyLimit) {
+        co_await pause(step, later, cancel);
+        waited += step;
+    }
+    --callsWaiting_;
+    if (cancel && !cancel->begin()) co_return makeError(ErrorKind::cancelled, kDropped);
+    if (!editor) co_return makeError(ErrorKind::failed, kNotReady);
+    if (taken()) co_return makeError(ErrorKind::failed, kBusy);
+    co_return Result<void>();
+}
+
 Task<Result<Project>> MCPServer::perform(Planner plan, EditorModel* model, std::optional<Client> client,
-                                         std::shared_ptr<MCPDraft> draft) {
+                                         std::shared_ptr<MCPDraft> draft, std::shared_ptr<MCPCallCancel> cancel) {
     if (draft) {
         Result<std::vector<MagicEdit>> edits = plan();
         if (!edits) co_return edits.error();
@@ -178,17 +207,8 @@ Task<Result<Project>> MCPServer::perform(Planner plan, EditorModel* model, std::
         co_return draft->project();
     }
     QPointer<EditorModel> editor(model);
-    MagicState* state = magicState_;
-    std::function<bool()> stageTaken = stageTaken_;
-    // A person's gesture pending on the editor holds the stage as a show does: a show started under it
-    // would take the selection away (the control under the pointer with it) and play its frames over the
-    // person's later steps.
-    const auto taken = [state, stageTaken, editor] {
-        return state->busy() || (stageTaken && stageTaken()) || (editor && editor->liveSnapshot().has_value());
-    };
-    const bool free = co_await waitForStage(taken, options_.busyStep, options_.busyLimit, options_.later);
-    if (!free) co_return makeError(ErrorKind::failed, kBusy);
-    if (!editor) co_return makeError(ErrorKind::failed, kNotReady);
+    const Result<void> free = co_await waitForStage(model, std::move(cancel));
+    if (!free) co_return free.error();
     // From the free stage to the performer taking it nothing waits, so no other edit comes in between.
     Result<std::vector<MagicEdit>> edits = plan();
     if (!edits) co_return edits.error();
@@ -199,9 +219,9 @@ Task<Result<Project>> MCPServer::perform(Planner plan, EditorModel* model, std::
 }
 
 Task<Result<Project>> MCPServer::perform(std::vector<MagicEdit> edits, EditorModel* model, std::optional<Client> client,
-                                         std::shared_ptr<MCPDraft> draft) {
+                                         std::shared_ptr<MCPDraft> draft, std::shared_ptr<MCPCallCancel> cancel) {
     Planner plan = [edits = std::move(edits)]() -> Result<std::vector<MagicEdit>> { return edits; };
-    co_return co_await perform(std::move(plan), model, std::move(client), std::move(draft));
+    co_return co_await perform(std::move(plan), model, std::move(client), std::move(draft), std::move(cancel));
 }
 
 void MCPServer::setPerformer(Performer performer, std::function<bool()> stageTaken) {

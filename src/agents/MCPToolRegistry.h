@@ -16,6 +16,7 @@
 namespace lumivane {
 
 class EditorModel;
+class MCPCallCancel;
 class MCPDraft;
 class MCPServer;
 
@@ -39,6 +40,7 @@ struct MCPToolCall {
     std::optional<MCPClient> client;         // none: not from a registered client
     std::shared_ptr<MCPDraft> draft;         // none: the live editor
     MCPServer* server = nullptr;             // for the shared perform step
+    std::shared_ptr<MCPCallCancel> cancel;   // none: a call no one can cancel (in process)
 };
 
 // The table of tools the server lists and calls, in the order they were added. Tools are added once at

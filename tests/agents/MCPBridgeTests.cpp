@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <deque>
+#include <future>
+#include <mutex>
 #include <sstream>
 
 #include "ServerTestSupport.h"
 #include "agents/MCPBridge.h"
 #include "agents/MCPPortFile.h"
+#include "agents/tools/MCPTools.h"
+#include "support/Sketch.h"
 
 namespace lumivane {
 namespace {
@@ -184,6 +188,69 @@ TEST(MCPBridge, AForgottenSessionIsStartedAgainOnceAndErrorAnswersKeepTheMessage
     EXPECT_EQ(nlohmann::json::parse(out[0])["error"]["message"], "Key?");
 }
 
+std::string cancelLine(const nlohmann::json& requestID) {
+    return nlohmann::json{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", requestID}}}}.dump();
+}
+
+// The client cancels the tool call the bridge is posting: the cancel goes out at once beside it, in the
+// call's session, and once the program drops the call the bridge says nothing for it and does not try
+// again. A cancel that comes as its call is handed over, before the post, keeps it from being posted.
+// Cancels of another request, and other lines, are not taken.
+TEST(MCPBridge, AClientsCancelOfTheCallBeingPostedGoesOutAtOnceAndTheCallEndsWithoutAWord) {
+    MCPToolRegistry tools;
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::optional<std::string>>> posted;
+    std::promise<void> callPosted, dropped;
+    std::shared_future<void> droppedLater = dropped.get_future().share();
+    int launches = 0;
+    MCPBridge::Seams seams;
+    seams.post = [&](const std::string& message, std::optional<std::string>& session, const std::optional<std::string>&) {
+        {
+            std::lock_guard guard(lock);
+            posted.emplace_back(message, session);
+        }
+        if (message.find("initialize") != std::string::npos) {
+            session = "S-1";
+            return BridgeAnswer{200, R"({"id":1,"result":{}})"};
+        }
+        if (message.find("tools/call") == std::string::npos) return BridgeAnswer{202, std::nullopt};
+        callPosted.set_value();
+        droppedLater.wait();
+        return BridgeAnswer{};  // the program closed the call's connection without an answer
+    };
+    seams.launch = [&] {
+        ++launches;
+        return std::optional<std::string>();
+    };
+    seams.sleep = [](std::chrono::milliseconds) {};
+    MCPBridge bridge("claude-app", tools, seams);
+    bridge.handleLine(kInitialize);
+
+    EXPECT_FALSE(bridge.relayCancel(cancelLine(3))) << "nothing is being posted";
+    auto call = std::async(std::launch::async, [&] { return bridge.handleLine(toolCall(5, "duplicate_clip")); });
+    callPosted.get_future().wait();
+    EXPECT_FALSE(bridge.relayCancel(cancelLine(4)));
+    EXPECT_FALSE(bridge.relayCancel(cancelLine("5")));
+    EXPECT_FALSE(bridge.relayCancel(toolCall(5, "duplicate_clip")));
+    EXPECT_TRUE(bridge.relayCancel(cancelLine(5)));
+    {
+        std::lock_guard guard(lock);
+        ASSERT_EQ(posted.size(), 3u);
+        EXPECT_EQ(posted[2].first, cancelLine(5));
+        EXPECT_EQ(posted[2].second, "S-1") << "in the call's session";
+    }
+    dropped.set_value();
+    EXPECT_TRUE(call.get().empty()) << "no answer to a cancelled call";
+    EXPECT_EQ(launches, 0) << "a dropped call is not taken for a program that is down";
+    EXPECT_EQ(posted.size(), 3u) << "nor posted again";
+
+    // The cancel comes while its call is on its way from the queue: the call is never posted.
+    EXPECT_FALSE(bridge.relayCancel(cancelLine(6)));
+    EXPECT_TRUE(bridge.handleLine(toolCall(6, "duplicate_clip")).empty());
+    EXPECT_EQ(posted.size(), 3u);
+    EXPECT_EQ(launches, 0);
+}
+
 const nlohmann::json kParseError = {{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}};
 
 // A tool call whose arguments nest far deeper than any reader allows.
@@ -316,6 +383,48 @@ TEST(MCPBridge, TheProgramAnswersAloneWhileNoCopyServesAndRelaysToTheCopyInThePo
     const auto& [session, client] = *f.server->clients().begin();
     EXPECT_EQ(nlohmann::json::parse(relayed[2])["result"]["content"][0]["text"], session)
         << "the session id of initialize came back with the call, which needed the key to get in";
+    std::error_code ignored;
+    std::filesystem::remove(MCPPortFile::file(), ignored);
+}
+
+// Over the real bridge and socket: a person holds the Volume slider while the client's duplicate_clip
+// waits; the client cancels it on the bridge's standard input. The program drops the call at once, the
+// bridge prints nothing for it and goes on with the next line, and nothing of the call is applied.
+TEST(MCPBridge, TheProgramRelaysACancelOfAWaitingCallAtOnce) {
+    ServerFixture f;
+    MCPTools::registerAll(f.tools);
+    Sketch s(30);
+    const Uuid asset = s.asset(MediaKind::video, 10, "Beach");
+    const auto [picture, sound] = s.pair(asset, s.v(1), s.a(1), 0, 10);
+    f.editor->load(s.project, std::nullopt, false);
+    f.editor->liveEdit(false, [sound = sound](Project& p) {
+        p.clips.editFirst([&](const Clip& c) { return c.id == sound; })->gainDB = -6;
+    });
+    ASSERT_TRUE(MCPPortFile::write({f.port(), ::getpid()}));
+
+    QProcess process;
+    process.start(LUMIVANE_EXECUTABLE, {"--mcp", "--from", "claude-app"});
+    ASSERT_TRUE(process.waitForStarted(300000));
+    const auto send = [&](const std::string& line) { process.write(QByteArray::fromStdString(line + "\n")); };
+    send(kInitialize);
+    send(kInitialized);
+    send(toolCall(5, "duplicate_clip", {{"clip_id", picture.string()}}));
+    ASSERT_TRUE(spinUntil([&] { return f.server->callsWaiting() == 1; }));
+    send(cancelLine(5));
+    ASSERT_TRUE(spinUntil([&] { return f.server->callsWaiting() == 0; })) << "dropped while the slider is still held";
+    send(rpc(6, "ping"));
+    process.closeWriteChannel();
+    ASSERT_TRUE(spinUntil([&] { return process.state() == QProcess::NotRunning; }, 60000, 5));
+    f.editor->endLiveEdit();
+
+    std::vector<nlohmann::json> lines;
+    for (const auto& line : process.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty()) lines.push_back(nlohmann::json::parse(line.toStdString()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["id"], 1);
+    EXPECT_EQ(lines[1]["id"], 6) << "nothing for the cancelled call";
+    EXPECT_EQ(f.editor->project().clips.size(), 2u);
+    EXPECT_EQ(f.editor->history().undoStack().size(), 1u) << "the drag alone";
     std::error_code ignored;
     std::filesystem::remove(MCPPortFile::file(), ignored);
 }

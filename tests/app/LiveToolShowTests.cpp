@@ -554,8 +554,8 @@ TEST_F(TwoWriters, AnEditOfAClipTheOtherAgentDeletedIsRefused) {
 
 // One agent moves a clip from 40 s to 50 s and the other undoes while the move plays, at a different
 // moment of its show in every round, from its very start (the cursor still on its way, nothing changed
-// yet) to its end. The undo takes back the move, which lands first; the redo brings it back; the mover
-// is told where its move put the clip.
+// yet) to its end. The undo waits for the move to land and then takes it back; the redo brings it back;
+// the mover is told where its move put the clip.
 TEST_F(TwoWriters, AnUndoWhileTheOtherAgentsMovePlaysTakesBackThatMove) {
     constexpr int rounds = 12;
     for (int round = 0; round < rounds; ++round) {
@@ -574,8 +574,10 @@ TEST_F(TwoWriters, AnUndoWhileTheOtherAgentsMovePlaysTakesBackThatMove) {
         }
         ASSERT_FALSE(show->done());
         auto undo = send("Codex", "history", {{"action", "undo"}});
-        ASSERT_TRUE(spinUntil([&] { return answered(undo); }));
-        serve({&move});
+        ASSERT_TRUE(spinUntil([&] { return later.size() == 1; })) << "the undo waits for the show";
+        EXPECT_FALSE(answered(undo));
+        EXPECT_EQ(MagicShow::current(), show);
+        serve({&move, &undo});
 
         const nlohmann::json undone = result(undo), moved = result(move);
         ASSERT_FALSE(undone["isError"].get<bool>()) << undone.dump();
@@ -597,7 +599,7 @@ TEST_F(TwoWriters, AnUndoWhileTheOtherAgentsMovePlaysTakesBackThatMove) {
 }
 
 // The other agent's move changes nothing (the clip is already there) and nothing else is in the
-// history: an undo while it plays lands it, finds nothing to take back and says so.
+// history: an undo while it plays waits for it to land, finds nothing to take back and says so.
 TEST_F(TwoWriters, AnUndoWhileAMoveThatChangesNothingPlaysSaysNothingWasUndone) {
     Project project = base;
     project.clips.edit(0).start = 40;
@@ -606,8 +608,8 @@ TEST_F(TwoWriters, AnUndoWhileAMoveThatChangesNothingPlaysSaysNothingWasUndone) 
     auto move = send("Claude", "move_clip", {{"clip_id", id.string()}, {"start", 40}});
     ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
     auto undo = send("Codex", "history", {{"action", "undo"}});
-    ASSERT_TRUE(spinUntil([&] { return answered(undo); }));
-    serve({&move});
+    ASSERT_TRUE(spinUntil([&] { return later.size() == 1; })) << "the undo waits for the show";
+    serve({&move, &undo});
     const nlohmann::json undone = result(undo);
     EXPECT_TRUE(undone["isError"].get<bool>()) << undone.dump();
     EXPECT_EQ(textOf(undone), "Nothing to undo.");

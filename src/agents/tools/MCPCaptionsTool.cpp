@@ -186,7 +186,7 @@ Task<MCPToolOutcome> MCPCaptionsTool::setCaptions(MCPToolContext context, const 
             return edits;
         });
     };
-    Task<Result<Project>> performing = context.call.server->perform(std::move(plan), context.call.model, context.call.client, context.call.draft);
+    Task<Result<Project>> performing = Frame::perform(context, std::move(plan));
     const Result<Project> done = co_await performing;
     if (!done) co_return done.error();
     if (!model) co_return makeError(ErrorKind::failed, std::string("The editor closed."));

@@ -56,11 +56,10 @@ void sayWhatIsMissing(nlohmann::json& answer, const Project& exported) {
     answer["note"] = missingMediaSentence(missing);
 }
 
-// Everything "export" checks and decides before it queues anything.
+// Everything "export" checks and decides before it queues anything, once the call is through the
+// editor's door: the project is the one a person's gesture left as its own step.
 Request prepare(MCPToolContext& context) {
-    if (context.onDraft()) refuse("export isn't available while making a Magic edit; the person can export it when it's done.");
     EditorModel& model = context.model();
-    model.endLiveEdit();
     Request request;
     request.project = model.project();
     const Project& project = request.project;
@@ -144,6 +143,11 @@ fs::path MCPExportTools::freeFile(const fs::path& folder, const std::string& bas
 }
 
 Task<MCPToolOutcome> MCPExportTools::exportTool(MCPToolContext context, const MCPToolSeams* seams) {
+    if (context.onDraft())
+        co_return makeError(ErrorKind::unsupported,
+                            "export isn't available while making a Magic edit; the person can export it when it's done.");
+    const Result<void> free = co_await Frame::waitForStage(context);
+    if (!free) co_return free.error();
     Result<Request> prepared = Frame::attempt([&] { return prepare(context); });
     if (!prepared) co_return prepared.error();
     Request request = std::move(prepared.value());

@@ -113,7 +113,8 @@ MCPToolPlan MCPPlacementTools::addTitle(MCPToolContext& context) {
             track = Uuid::random();
             plan.edits.push_back(addTrackEdit(TrackKind::video, track));
         } else {
-            // Live, the new track is a step of its own, ahead of the title's.
+            // Live, the new track is a step of its own, ahead of the title's; this plan runs once the call
+            // is through the editor's door.
             context.model().addTrack(TrackKind::video);
             track = context.model().project().videoTracks.back().id;
         }

@@ -51,9 +51,8 @@ MCPContent MCPPlaybackTools::history(MCPToolContext& context) {
         if (undo ? !draft->canUndo() : !draft->canRedo()) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
         undo ? draft->undo() : draft->redo();
     } else {
-        // The answer follows what the history did, not what it looked like beforehand: an edit still
-        // playing in lands first and is then the step taken back, and one that lands as no change leaves
-        // nothing to take back.
+        // Through the editor's door no show plays in and no gesture is held: the step taken back is the
+        // last that landed (a person's whole gesture, say), and the answer follows what the history did.
         EditorModel& model = context.model();
         if (!(undo ? model.undo() : model.redo())) refuse(undo ? "Nothing to undo." : "Nothing to redo.");
     }
@@ -75,8 +74,10 @@ Task<MCPToolOutcome> MCPPlaybackTools::autoEdit(MCPToolContext context, const MC
     if (!seams->startMagicRun) co_return makeError(ErrorKind::unsupported, "auto_edit isn't available in this build yet.");
     const MagicState& magic = context.call.server->magicState();
     QPointer<EditorModel> model(context.call.model);
-    while (magic.busy()) co_await sleepOnMain(seams->assistantLook);
-    if (!model) co_return makeError(ErrorKind::failed, "Lumivane isn't ready yet.");
+    // The run starts once no other edit plays and no gesture is held: its show would end the gesture
+    // and empty the selection under the person's pointer.
+    const Result<void> free = co_await Frame::waitForStage(context);
+    if (!free) co_return free.error();
     if (!seams->startMagicRun(*model))
         co_return makeError(ErrorKind::failed,
                             "The automatic edit didn't start: the timeline has to be open in Lumivane's window with "

@@ -32,8 +32,7 @@ Task<MCPToolOutcome> runPlan(MCPToolFrame::EditHandler handler, MCPToolCall call
         answer = std::move(planned->answer);
         return std::move(planned->edits);
     };
-    Task<Result<Project>> performing =
-        context.call.server->perform(std::move(plan), context.call.model, context.call.client, context.call.draft);
+    Task<Result<Project>> performing = MCPToolFrame::perform(context, std::move(plan));
     Result<Project> landed = co_await performing;
     if (!landed) co_return landed.error();
     context.landed = std::move(landed.value());
@@ -42,6 +41,15 @@ Task<MCPToolOutcome> runPlan(MCPToolFrame::EditHandler handler, MCPToolCall call
 
 Task<MCPToolOutcome> runDirect(MCPToolFrame::DirectHandler handler, MCPToolCall call) {
     MCPToolContext context = MCPToolContext::make(std::move(call));
+    co_return MCPToolFrame::attempt([&] { return handler(context); });
+}
+
+// Live, the handler runs once the call is through the editor's door, on the project as it is then.
+Task<MCPToolOutcome> runChanging(MCPToolFrame::DirectHandler handler, MCPToolCall call) {
+    MCPToolContext context = MCPToolContext::make(std::move(call));
+    const Result<void> free = co_await MCPToolFrame::waitForStage(context);
+    if (!free) co_return free.error();
+    context.reread();
     co_return MCPToolFrame::attempt([&] { return handler(context); });
 }
 
@@ -103,6 +111,23 @@ MCPToolRegistry::Handler MCPToolFrame::edits(EditHandler handler) {
 
 MCPToolRegistry::Handler MCPToolFrame::direct(DirectHandler handler) {
     return [handler = std::move(handler)](MCPToolCall call) { return runDirect(handler, std::move(call)); };
+}
+
+MCPToolRegistry::Handler MCPToolFrame::changing(DirectHandler handler) {
+    return [handler = std::move(handler)](MCPToolCall call) { return runChanging(handler, std::move(call)); };
+}
+
+Task<Result<void>> MCPToolFrame::waitForStage(const MCPToolContext& context) {
+    if (context.onDraft()) co_return Result<void>();
+    Task<Result<void>> waiting = context.call.server->waitForStage(context.call.model, context.call.cancel);
+    co_return co_await waiting;
+}
+
+Task<Result<Project>> MCPToolFrame::perform(const MCPToolContext& context,
+                                            std::function<Result<std::vector<MagicEdit>>()> plan) {
+    const MCPToolCall& call = context.call;
+    Task<Result<Project>> performing = call.server->perform(std::move(plan), call.model, call.client, call.draft, call.cancel);
+    co_return co_await performing;
 }
 
 MCPToolRegistry::Handler MCPToolFrame::waiting(WaitingHandler handler) {

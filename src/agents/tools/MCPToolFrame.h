@@ -74,10 +74,20 @@ struct MCPToolFrame {
 
     // A changing tool: checks and plan, one perform of the plan's edits, then the answer.
     static MCPToolRegistry::Handler edits(EditHandler handler);
-    // A tool that reads, or calls the editor or the draft directly.
+    // A tool that only reads, or changes nothing that a person's gesture holds: answers at once.
     static MCPToolRegistry::Handler direct(DirectHandler handler);
+    // A tool that calls the live editor directly to change the project or end a gesture (undo, a track,
+    // the sequence, a save): the handler runs once the call is through the editor's door
+    // (MCPServer::waitForStage); on a draft at once.
+    static MCPToolRegistry::Handler changing(DirectHandler handler);
     // A tool that waits (export, the assistant's run); it catches its own refusals with attempt().
     static MCPToolRegistry::Handler waiting(WaitingHandler handler);
+    // The editor's door for a waiting tool that changes the live editor or ends a gesture: free at once
+    // on a draft.
+    static Task<Result<void>> waitForStage(const MCPToolContext& context);
+    // The perform step (MCPServer::perform) for the call: its editor, client, draft and cancel.
+    static Task<Result<Project>> perform(const MCPToolContext& context,
+                                         std::function<Result<std::vector<MagicEdit>>()> plan);
 
     // Runs work that may raise MCPToolError, turning a refusal into an error result.
     template <class Work>

@@ -23,8 +23,7 @@ struct MCPToolSeams {
     // not from the mouse pointer; false when it did not start. None: "auto_edit" is not in this build.
     std::function<bool(EditorModel& model)> startMagicRun;
 
-    std::chrono::milliseconds assistantLook{50};    // how often "auto_edit" looks before the run starts
-    std::chrono::milliseconds runLook{100};         // ... and while it runs
+    std::chrono::milliseconds runLook{100};         // how often "auto_edit" looks while its run runs
     std::chrono::milliseconds exportLook{500};      // how often a waiting "export" looks at its item
     std::chrono::milliseconds exportWait{240000};   // how long it waits at most
 

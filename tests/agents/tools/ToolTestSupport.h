@@ -33,7 +33,8 @@ struct ToolFixture {
     std::unique_ptr<EditorModel> editor;
     std::unique_ptr<MCPServer> server;
 
-    ToolFixture() {
+    // `adjust` changes the server's options before it is made.
+    explicit ToolFixture(const std::function<void(MCPServer::Options&)>& adjust = {}) {
         seams.exportLook = std::chrono::milliseconds(100);
         MCPTools::registerAll(tools, &seams);
         MCPServer::Options options;
@@ -43,6 +44,7 @@ struct ToolFixture {
         options.arguments = std::vector<std::string>{"lumivane"};
         options.writesPortFile = false;
         options.busyStep = std::chrono::milliseconds(5);
+        if (adjust) adjust(options);
         server = std::make_unique<MCPServer>(std::move(options));
         EditorSetup setup;
         setup.preferences = &preferences;
