@@ -40,7 +40,8 @@ struct ClipAnalysis {
     friend bool operator==(const ClipAnalysis&, const ClipAnalysis&) = default;
 
     // The analysis of the file: from its cache file when that decodes (whatever kind it was made for, but
-    // for a video whose pictures begin late, one whose samples count from the file's 0), else computed (a still for kind image, a video otherwise) and cached unless a number is not finite.
+    // for a video whose pictures begin late, not one whose samples count from the file's 0), else computed
+    // (a still for kind image, a video otherwise) and cached unless a number is not finite.
     // None when the file can't be read, lasts 0.2 s or less or gives no frame. Blocks; any thread but the
     // main one.
     static std::optional<ClipAnalysis> load(const std::string& path, MediaKind kind);

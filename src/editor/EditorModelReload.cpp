@@ -36,17 +36,12 @@ MainTask<void> EditorModel::openProjectMedia(Project project, bool showAlert, st
     Project updated = project_;
     updated.assets.editWhere([&](const MediaAsset& a) { return reconverted.count(a.id) != 0; },
                              [&](MediaAsset& a) { a.playablePath = reconverted.at(a.id); });
-    auto contentStartOf = [&](const MediaAsset& a) -> std::optional<std::optional<double>> {
-        const auto runtime = media_->runtimes.find(a.id);
-        if (runtime == media_->runtimes.end()) return std::nullopt;
-        return runtime->second->contentStart();
-    };
-    updated.assets.editWhere(
-        [&](const MediaAsset& a) {
-            const auto now = contentStartOf(a);
-            return now && *now != a.contentStart;
-        },
-        [&](MediaAsset& a) { a.contentStart = *contentStartOf(a); });
+    for (std::size_t i = 0; i < updated.assets.size(); ++i) {
+        const auto runtime = media_->runtimes.find(updated.assets[i].id);
+        if (runtime == media_->runtimes.end()) continue;
+        if (const std::optional<double> start = runtime->second->contentStart(); start != updated.assets[i].contentStart)
+            updated.assets.edit(i).contentStart = start;
+    }
     if (!(updated == project_)) setProject(std::move(updated));
     emit projectChanged();
     scheduleRebuild();

@@ -20,8 +20,8 @@ namespace lumivane {
 class MediaRuntime;
 
 // Filmstrips: for each video asset a row of 24 to 120 small JPEG pictures spread evenly over its whole
-// content (four per second of source, from where the file's content starts), for quick previews such as the picture under the pointer on a
-// library tile.
+// content (four per second of source, from where the file's content starts), for quick previews such as
+// the picture under the pointer on a library tile.
 //
 // File "<cacheFileName>.strip" in the "Scrub" cache folder: a binary property list whose root is an array
 // of data items, one JPEG file each, written atomically and only when the strip is complete. Strips are

@@ -1,7 +1,6 @@
 #include "model/SourceBounds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 namespace lumivane {
@@ -39,21 +38,16 @@ double headMargin(const Project& project, const Clip& clip) {
 
 namespace {
 
-// The source second the clip has reached `elapsed` timeline seconds after its start.
-double sourceAt(const Clip& c, double elapsed) {
-    return c.ramp ? c.ramp->sourceAdvance(c.sourceStart, elapsed, c.speed) : c.sourceStart + elapsed * c.speed;
-}
-
 // Whether the clip plays source seconds past `end`.
-bool runsPast(const Clip& c, double end) { return sourceAt(c, c.duration) > end + 1e-4; }
+bool runsPast(const Clip& c, double end) { return c.sourceTime(c.end()) > end + 1e-4; }
 
 // Ends the clip at the last timeline second that still shows media before source second `end`.
 void endWithin(Clip& c, double end) {
     double lo = c.start;
-    double hi = c.start + c.duration;
+    double hi = c.end();
     for (int k = 0; k < 40; ++k) {
         const double mid = (lo + hi) / 2;
-        if (sourceAt(c, mid - c.start) < end) lo = mid;
+        if (c.sourceTime(mid) < end) lo = mid;
         else hi = mid;
     }
     c.setEnd(lo);

@@ -230,8 +230,8 @@ TEST_F(FileClock, AWholeFileIsItsContentAndPlaysInSync) {
             const QImage got = pictureOf(tools_.call("get_frame", {{"time", t}}));
             ASSERT_FALSE(got.isNull()) << t;
             const QColor middle(got.pixel(got.width() / 2, got.height() / 2));
-            if (white) EXPECT_GT(middle.red(), 200) << "get_frame at " << t << " shows the flash";
-            else EXPECT_GT(middle.blue(), 200) << "get_frame at " << t << " shows the picture";
+            EXPECT_GT(white ? middle.red() : middle.blue(), 200)
+                << "get_frame at " << t << (white ? " shows the flash" : " shows the picture");
             const std::optional<double> scrubbed = scrub->sourceTime(t);
             ASSERT_TRUE(scrubbed) << "a scrub picture at " << t;
             const double shown = asset.firstSecond() + t;  // the file's second the clip plays there
@@ -350,9 +350,13 @@ TEST_F(FileClock, FreezeFramesHoldTheSecondTheyShow) {
             const QImage got = pictureOf(tools_.call("get_frame", {{"time", held->start + 0.5}}));
             ASSERT_FALSE(got.isNull());
             const QColor middle(got.pixel(got.width() / 2, got.height() / 2));
-            if (shows == flashing) EXPECT_GT(middle.red(), 200) << "the freeze at " << at << " holds the flash";
-            if (shows == picturing) EXPECT_GT(middle.blue(), 200) << "the freeze at " << at << " holds the first picture";
-            if (shows == nothing) EXPECT_LT(middle.blue(), 40) << "the freeze at " << at << " holds nothing";
+            if (shows == flashing) {
+                EXPECT_GT(middle.red(), 200) << "the freeze at " << at << " holds the flash";
+            } else if (shows == picturing) {
+                EXPECT_GT(middle.blue(), 200) << "the freeze at " << at << " holds the first picture";
+            } else {
+                EXPECT_LT(middle.blue(), 40) << "the freeze at " << at << " holds nothing";
+            }
             editor().undo();
         }
     }
@@ -392,7 +396,9 @@ TEST_F(FileClock, AStoredClipFromZeroOpensShowingWhatItShowed) {
         EXPECT_NEAR(opened.sourceStart, known.firstSecond(), 1e-9);
         EXPECT_EQ(opened.start, 0);
         EXPECT_NEAR(opened.duration, known.contentLength(), 1e-6) << "no seconds of nothing at its end";
-        if (std::string(when) == "opened") ASSERT_TRUE(editor().undo());
+        if (std::string(when) == "opened") {
+            ASSERT_TRUE(editor().undo());
+        }
     }
     EXPECT_EQ(editor().project().clips[0].gainDB, 0) << "the undo took the edit back";
     EXPECT_FALSE(editor().canUndo());
