@@ -199,6 +199,102 @@ TEST_F(ExportPillTest, OpeningHoldsFinishedItemsAndClosingOnAnIdleQueueArmsTheCl
     EXPECT_EQ(armed.size(), busyBefore) << "a busy queue arms nothing";
 }
 
+// A person's click while an export runs: the button is pressed, the export moves on a few steps while it
+// is held, and only then released, all through the popup's window as the pointer delivers it.
+TEST_F(ExportPillTest, AClickHeldWhileTheExportMovesOnKeepsItsButton) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;                 // the queue as the click finds it
+        std::function<QWidget*(ExportList&)> pressed;  // the button the person presses
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"cancel on the running row", [&] { add("long"); }, [](ExportList& list) { return list.actionButton(0); },
+         [&] {
+             EXPECT_TRUE(jobs->made.back()->cancelled);
+             EXPECT_EQ(queue->items()[0].status.kind, ExportQueue::Status::Kind::cancelled);
+         }},
+        {"Clear Finished while another export runs",
+         [&] {
+             add("first");
+             finish();
+             add("second");
+         },
+         [](ExportList& list) { return list.clearButton(); },
+         [&] {
+             ASSERT_EQ(queue->items().size(), 1u);
+             EXPECT_EQ(queue->items()[0].url, "/tmp/out/second.mp4");
+             EXPECT_FALSE(jobs->made.back()->cancelled);
+         }},
+        {"show the file of a done row while another export runs",
+         [&] {
+             add("first");
+             finish();
+             add("second");
+         },
+         [](ExportList& list) { return list.actionButton(0); },
+         [&] { EXPECT_EQ(revealed, (std::vector<std::filesystem::path>{"/tmp/out/first.mp4"})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue = nullptr;
+        revealed.clear();
+        SetUp();
+        QWidget window;
+        auto* pill = new ExportProgressPill(*queue, &window);
+        window.resize(300, 60);
+        window.show();
+        c.arrange();
+        progress(0.1);
+        pill->setOpen(true);
+        ASSERT_NE(pill->list(), nullptr);
+        QWidget* button = c.pressed(*pill->list());
+        ASSERT_NE(button, nullptr);
+        settle();
+        QWidget* popup = pill->popup();
+        const QSize size = popup->size();
+        const QPoint at = button->mapTo(popup, button->rect().center());
+
+        QTest::mousePress(popup->windowHandle(), Qt::LeftButton, {}, at);
+        for (double p : {0.11, 0.12, 0.135, 0.15, 0.2}) {
+            clock.advance(1);
+            progress(p);
+            // As the main loop does between two steps: what was let go is deleted.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(popup->size(), size) << "the list keeps its size while the export runs";
+        EXPECT_EQ(popup->childAt(at), button) << "the pressed button is where it was";
+        QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {}, at);
+        settle();
+        c.check();
+        EXPECT_TRUE(pill->isOpen()) << "the click stayed inside the list";
+    }
+}
+
+TEST_F(ExportPillTest, RowsKeepTheirWidgetsUntilTheirItemsLeave) {
+    add("first");
+    add("second");
+    ExportList list(*queue);
+    QWidget* cancelFirst = list.actionButton(0);
+    QWidget* cancelSecond = list.actionButton(1);
+    const QSize size = list.size();
+    progress(0.5);
+    EXPECT_EQ(list.actionButton(0), cancelFirst) << "a progress step restates the running row in place";
+    EXPECT_EQ(list.size(), size);
+    EXPECT_EQ(list.rowTexts()[0], "first.mp4 | H.264 · 1080p · 50%");
+
+    finish();  // the first is done, the second starts
+    EXPECT_NE(list.actionButton(0), cancelFirst) << "a done row shows its file instead";
+    EXPECT_EQ(list.actionButton(0)->toolTip(), "Show in File Manager");
+    EXPECT_EQ(list.actionButton(1), cancelSecond) << "the second row's cancel stays through its start";
+    add("third");
+    QWidget* reveal = list.actionButton(0);
+    queue->clearFinished();
+    EXPECT_EQ(list.actionButton(0), cancelSecond) << "rows of items still queued keep their buttons";
+    EXPECT_NE(list.actionButton(1), reveal);
+    EXPECT_EQ(list.rowTexts(), (QStringList{"second.mp4 | H.264 · 1080p · 0%", "third.mp4 | H.264 · 1080p · waiting"}));
+}
+
 TEST_F(ExportPillTest, Screens) {
     for (AppTheme theme : {AppTheme::dark, AppTheme::light}) {
         useTheme(theme);

@@ -1,7 +1,6 @@
 #include "app/export/ExportList.h"
 
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/export/ExportProgressPill.h"
 #include "platform/files/FileReveal.h"
@@ -48,30 +48,58 @@ QStringList detailLines(const QString& text, double width) {
     return lines;
 }
 
-// One export: its status icon, its file name and detail line; the action button is a child.
-class Row : public QWidget {
+}  // namespace
+
+// One export: its status icon, its file name and detail line, the line under it, and its action button
+// as a child. The row stands for one item for as long as the list has it; `restate` brings it up to the
+// item's present state, and a new action button is made only when the state calls for another action.
+class ExportListRow : public QWidget {
 public:
     static constexpr double textLeft = 12 + 16 + 10;
     static constexpr double textWidth = listWidth - textLeft - 8 - 22 - 10 - 12;
 
-    Row(const ExportQueue::Item& item, double progress, QWidget* parent)
-        : QWidget(parent),
-          name_(QString::fromStdString(item.url.filename().string())),
-          detail_(ExportList::detailLine(item, progress)),
-          kind_(item.status.kind),
-          progress_(progress) {
-        lines_ = detailLines(detail_, textWidth);
-        const double height = QFontMetricsF(nameFont()).height() + 2 + lines_.size() * QFontMetricsF(detailFont()).height();
-        setFixedSize(static_cast<int>(listWidth), static_cast<int>(std::max(46.0, std::ceil(height + 16))));
+    ExportListRow(ExportQueue& queue, const ExportQueue::Item& item, double progress, QWidget* parent)
+        : QWidget(parent), queue_(queue), id_(item.id), url_(item.url),
+          name_(QString::fromStdString(item.url.filename().string())) {
+        setFixedWidth(static_cast<int>(listWidth));
+        restate(item, progress);
     }
-    QString name_;
-    QString detail_;
+
+    const Uuid& id() const { return id_; }
+    const QString& name() const { return name_; }
+    const QString& detail() const { return detail_; }
+    IconButton* button() const { return button_; }
+
+    // Shows the item as it stands; true when the row's height changed with it.
+    bool restate(const ExportQueue::Item& item, double progress) {
+        const Kind kind = item.status.kind;
+        const double shownProgress = kind == Kind::running ? progress : 0;
+        QString detail = ExportList::detailLine(item, shownProgress);
+        if (stated_ && kind == kind_ && shownProgress == progress_ && detail == detail_) return false;
+        const bool actionChanged = stated_ ? action(kind) != action(kind_) : action(kind) != Action::none;
+        stated_ = true;
+        kind_ = kind;
+        progress_ = shownProgress;
+        if (detail != detail_) {
+            detail_ = std::move(detail);
+            lines_ = detailLines(detail_, textWidth);
+        }
+        const double text = QFontMetricsF(nameFont()).height() + 2 + lines_.size() * QFontMetricsF(detailFont()).height();
+        const int height = static_cast<int>(std::max(46.0, std::ceil(text + 16))) + 1;  // and the line under it
+        const bool resized = height != this->height();
+        if (resized) setFixedHeight(height);
+        if (actionChanged) makeButton();
+        if (button_) button_->move(static_cast<int>(listWidth - 12 - 22), (height - 1 - 22) / 2);
+        update();
+        return resized;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        painter.fillRect(QRectF(0, height() - 1, width(), 1), Hairline::color(false));
         painter.setRenderHint(QPainter::Antialiasing);
-        const double mid = height() / 2.0;
+        const double mid = (height() - 1) / 2.0;
         const QRectF icon(12, mid - 8, 16, 16);
         switch (kind_) {
             case Kind::waiting: Glyph::paint(painter, icon, "clock", 12, QFont::Normal, Palette::textDimColor()); break;
@@ -105,10 +133,52 @@ protected:
     }
 
 private:
-    Kind kind_;
-    double progress_;
+    enum class Action { none, cancel, reveal };
+    static Action action(Kind kind) {
+        switch (kind) {
+            case Kind::waiting:
+            case Kind::running: return Action::cancel;
+            case Kind::done: return Action::reveal;
+            default: return Action::none;
+        }
+    }
+
+    // The button for the row's action now. The one it replaces goes at the next turn: it may be the one
+    // whose click brought us here.
+    void makeButton() {
+        if (button_) {
+            button_->hide();
+            button_->deleteLater();
+            button_ = nullptr;
+        }
+        switch (action(kind_)) {
+            case Action::reveal:
+                button_ = new IconButton(QStringLiteral("magnifyingglass"), 22, QStringLiteral("Show in File Manager"),
+                                         [url = url_] { FileReveal::reveal(url); }, this);
+                break;
+            case Action::cancel:
+                button_ = new IconButton(QStringLiteral("xmark"), 22, QStringLiteral("Cancel"),
+                                         [queue = &queue_, id = id_] { queue->cancel(id); }, this);
+                break;
+            case Action::none: return;
+        }
+        button_->setObjectName(QStringLiteral("rowAction"));
+        button_->show();
+    }
+
+    ExportQueue& queue_;
+    Uuid id_;
+    std::filesystem::path url_;
+    QString name_;
+    QString detail_;
+    bool stated_ = false;  // restated once
+    Kind kind_ = Kind::waiting;
+    double progress_ = 0;
     QStringList lines_;
+    IconButton* button_ = nullptr;
 };
+
+namespace {
 
 // "Clear Finished": plain text that washes nothing, dim.
 class TextButton : public QPushButton {
@@ -159,64 +229,76 @@ ExportList::ExportList(ExportQueue& queue, QWidget* parent) : QWidget(parent), q
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
-    connect(&queue_, &ExportQueue::itemsChanged, this, &ExportList::rebuild);
-    connect(&queue_, &ExportQueue::progressChanged, this, &ExportList::rebuild);
-    rebuild();
+    auto* clear = new TextButton(QStringLiteral("Clear Finished"), this);
+    connect(clear, &QPushButton::clicked, this, [this] { queue_.clearFinished(); });
+    layout_->addWidget(clear, 0, Qt::AlignLeft);
+    clear->hide();
+    clear_ = clear;
+    connect(&queue_, &ExportQueue::itemsChanged, this, &ExportList::follow);
+    connect(&queue_, &ExportQueue::progressChanged, this, &ExportList::follow);
+    follow();
 }
 
-void ExportList::rebuild() {
-    // Old rows go at the next turn: a row's button may be the one whose click brought us here.
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+ExportList::~ExportList() = default;
+
+void ExportList::follow() {
+    const std::vector<ExportQueue::Item>& items = queue_.items();
+    bool resized = false;
+    // Rows of items that have left the queue go at the next turn: a row's button may be the one whose
+    // click brought us here.
+    std::erase_if(rows_, [&](ExportListRow* row) {
+        const bool gone = std::none_of(items.begin(), items.end(), [row](const ExportQueue::Item& item) { return item.id == row->id(); });
+        if (gone) {
+            layout_->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+            resized = true;
         }
-        delete item;
-    }
-    rows_.clear();
-    clear_ = nullptr;
+        return gone;
+    });
     bool anyFinished = false;
-    for (const ExportQueue::Item& item : queue_.items()) {
-        auto* row = new Row(item, queue_.progress(), this);
-        const Kind kind = item.status.kind;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const ExportQueue::Item& item = items[index];
         anyFinished = anyFinished || item.status.finished();
-        if (kind == Kind::done || kind == Kind::waiting || kind == Kind::running) {
-            IconButton* button = nullptr;
-            if (kind == Kind::done)
-                button = new IconButton(QStringLiteral("magnifyingglass"), 22, QStringLiteral("Show in File Manager"),
-                                        [url = item.url] { FileReveal::reveal(url); }, row);
-            else
-                button = new IconButton(QStringLiteral("xmark"), 22, QStringLiteral("Cancel"),
-                                        [this, id = item.id] { queue_.cancel(id); }, row);
-            button->setObjectName(QStringLiteral("rowAction"));
-            button->move(static_cast<int>(listWidth - 12 - 22), (row->height() - 22) / 2);
+        const auto place = rows_.begin() + static_cast<std::ptrdiff_t>(index);
+        const auto found = std::find_if(place, rows_.end(), [&item](const ExportListRow* row) { return row->id() == item.id; });
+        if (found == place && found != rows_.end()) {
+            resized = (*found)->restate(item, queue_.progress()) || resized;
+            continue;
         }
-        layout_->addWidget(row);
-        layout_->addWidget(new Hairline(false, false, this));
-        rows_.push_back(row);
+        ExportListRow* row = nullptr;
+        if (found == rows_.end()) {
+            row = new ExportListRow(queue_, item, queue_.progress(), this);
+        } else {
+            row = *found;
+            rows_.erase(found);
+            layout_->removeWidget(row);
+            row->restate(item, queue_.progress());
+        }
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), row);
+        layout_->insertWidget(static_cast<int>(index), row);
+        resized = true;
     }
-    if (anyFinished) {
-        auto* button = new TextButton(QStringLiteral("Clear Finished"), this);
-        connect(button, &QPushButton::clicked, this, [this] { queue_.clearFinished(); });
-        layout_->addWidget(button, 0, Qt::AlignLeft);
-        clear_ = button;
+    if (clear_->isHidden() == anyFinished) {
+        clear_->setVisible(anyFinished);
+        resized = true;
     }
+    if (!resized) return;
     adjustSize();
     if (window() != this) window()->adjustSize();
 }
 
 QStringList ExportList::rowTexts() const {
     QStringList texts;
-    for (QWidget* widget : rows_) {
-        auto* row = static_cast<Row*>(widget);
-        texts.append(row->name_ + QStringLiteral(" | ") + row->detail_);
-    }
+    for (const ExportListRow* row : rows_) texts.append(row->name() + QStringLiteral(" | ") + row->detail());
     return texts;
 }
 
+QWidget* ExportList::clearButton() const { return clear_->isHidden() ? nullptr : clear_; }
+
 QWidget* ExportList::actionButton(int row) const {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
-    return rows_[static_cast<std::size_t>(row)]->findChild<QWidget*>(QStringLiteral("rowAction"));
+    return rows_[static_cast<std::size_t>(row)]->button();
 }
 
 void ExportList::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Palette::panelColor()); }
