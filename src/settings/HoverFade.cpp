@@ -14,6 +14,7 @@ HoverFade::HoverFade(QWidget* owner) : QObject(owner), owner_(owner), animation_
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         amount_ = value.toDouble();
         owner_->update();
+        emit changed();
     });
 }
 

@@ -23,6 +23,7 @@
 #include "playback/PlaybackEngine.h"
 #include "settings/PillButton.h"
 #include "support/ManualClock.h"
+#include "support/SteppedAnimations.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 
@@ -475,6 +476,77 @@ TEST_F(ExportSheetTest, ReframingWindowDragsInsideThePictureAndClicksPlay) {
     EXPECT_TRUE(s->player().isPlaying()) << "the scrub bar's press is its own";
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(s->player().isPlaying());
+}
+
+// The box as it lies on the sheet, with the shadow it casts around it.
+QImage boxOnSheet(ExportSheet& sheet, double margin = 24) {
+    const QRect place(sheet.box().mapTo(&sheet, QPoint()), sheet.box().size());
+    return renderScaled(sheet, 1).copy(place.adjusted(-margin, -margin, margin, margin));
+}
+
+TEST_F(ExportSheetTest, HoverEasesTheControlTheEdgeAndTheStripInAndTheBoxCastsItsShadow) {
+    SteppedAnimations animations;
+    open(solidOf(2));
+    for (AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        const std::string suffix = theme == AppTheme::dark ? "dark" : "light";
+        SCOPED_TRACE(suffix);
+        useTheme(theme);
+        auto s = sheet();
+        PreviewPlayerBox& box = s->box();
+        ASSERT_FALSE(s->player().isPlaying());
+        // The preview's picture (the blue solid) comes from the engine at a display frame.
+        ASSERT_TRUE(settleUntil([&] { return qBlue(renderScaled(box, 1).pixel(box.width() / 8, box.height() / 2)) > 100; }));
+        EXPECT_EQ(box.stripOpacity(), 0);
+        EXPECT_EQ(box.controlOpacity(), 1) << "the play control shows while paused";
+        EXPECT_FALSE(box.scrubBar().isVisible());
+        const QImage resting = renderScaled(box, 1).convertToFormat(QImage::Format_ARGB32);
+
+        enter(box, QPointF(box.width() / 2.0, 20));
+        EXPECT_TRUE(box.hovering());
+        EXPECT_EQ(box.hoverAmount(), 0) << "nothing jumps";
+        animations.step(60);
+        EXPECT_GT(box.hoverAmount(), 0.6) << "eased out: more than half the way at half the time";
+        EXPECT_LT(box.hoverAmount(), 1);
+        EXPECT_TRUE(box.scrubBar().isVisible());
+        EXPECT_DOUBLE_EQ(box.scrubBar().opacity(), box.hoverAmount()) << "the bar fades in with its strip";
+        animations.step(80);
+        EXPECT_EQ(box.hoverAmount(), 1);
+        EXPECT_EQ(box.stripOpacity(), 1);
+        EXPECT_EQ(box.scrubBar().opacity(), 1);
+
+        // The strip's gradient darkens the whole box, more the lower it lies, to 55 % black at the bottom.
+        const QImage hovered = renderScaled(box, 1).convertToFormat(QImage::Format_ARGB32);
+        const auto darkening = [&](double fraction) {
+            const QPoint at(box.width() / 8, static_cast<int>(fraction * (box.height() - 1)));
+            return qGray(resting.pixel(at)) - qGray(hovered.pixel(at));
+        };
+        EXPECT_GT(darkening(0.3), 0) << "the gradient reaches up the box, not only behind the bar";
+        EXPECT_GT(darkening(0.6), darkening(0.3));
+        EXPECT_GT(darkening(0.97), darkening(0.6));
+        const QRgb bottomBefore = resting.pixel(box.width() / 8, box.height() - 2);
+        EXPECT_NEAR(qGray(hovered.pixel(box.width() / 8, box.height() - 2)), qGray(bottomBefore) * 0.46, 6);
+
+        // The box's shadow lies under it, four points down: darker just below than just above.
+        const QImage around = boxOnSheet(*s).convertToFormat(QImage::Format_ARGB32);
+        const int mid = around.width() / 2;
+        const int top = 24, bottom = 24 + box.height() - 1;
+        const QRgb sheetColour = around.pixel(2, 2);
+        const auto depth = [&](int y) { return std::abs(qGray(around.pixel(mid, y)) - qGray(sheetColour)); };
+        EXPECT_GT(depth(bottom + 4), depth(top - 4)) << "the shadow falls down";
+        EXPECT_GT(depth(bottom + 4), theme == AppTheme::dark ? 2 : 8) << "black at 30 % shows less on a dark sheet";
+        EXPECT_EQ(around.pixel(mid, bottom + 22), sheetColour) << "and fades out within its radius";
+        EXPECT_FALSE(saveScreen(boxOnSheet(*s), "export-preview-hovered-" + suffix).empty());
+
+        leave(box);
+        animations.step(60);
+        EXPECT_GT(box.hoverAmount(), 0);
+        EXPECT_LT(box.hoverAmount(), 0.4);
+        animations.step(80);
+        EXPECT_EQ(box.hoverAmount(), 0);
+        EXPECT_FALSE(box.scrubBar().isVisible()) << "faded out, the bar is gone";
+        EXPECT_FALSE(saveScreen(boxOnSheet(*s), "export-preview-resting-" + suffix).empty());
+    }
+    useTheme(AppTheme::dark);
 }
 
 TEST_F(ExportSheetTest, Screens) {

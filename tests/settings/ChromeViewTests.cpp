@@ -1,5 +1,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "settings/LineIcon.h"
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
+#include "settings/Shadow.h"
 #include "settings/Splitter.h"
 #include "settings/SymbolRegistry.h"
 #include "support/EventLoop.h"
@@ -33,6 +35,38 @@ using testsupport::strongestAlpha;
 void dragTo(QWidget& widget, QPointF at) {
     QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
+}
+
+TEST(ShadowTest, BlursTheShapesAlphaByHalfItsRadiusAndMovesIt) {
+    // A 40-point square's shadow of radius 10 on a clear picture, once in place and once 4 points down.
+    const auto shadowOf = [](QPointF offset, double ratio) {
+        QImage picture(QSize(100, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        const QRectF square(30, 30, 40, 40);
+        paintShadow(painter, square, 10, QColor(0, 0, 0, 77), offset, QStringLiteral("test-square"),
+                    [square](QPainter& shape) { shape.fillRect(square, Qt::black); });
+        painter.end();
+        return picture;
+    };
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage still = shadowOf({0, 0}, ratio);
+        const auto alpha = [ratio](const QImage& image, double x, double y) {
+            return qAlpha(image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio)));
+        };
+        EXPECT_NEAR(alpha(still, 50, 50), 77, 1) << "the colour's alpha inside the shape";
+        EXPECT_NEAR(alpha(still, 30, 50), 77 / 2, 5) << "half at the edge";
+        const int above = static_cast<int>(24 * ratio), below = still.height() - 1 - above;
+        EXPECT_EQ(qAlpha(still.pixel(still.width() / 2, above)), qAlpha(still.pixel(still.width() / 2, below)))
+            << "no offset: even on both sides";
+        EXPECT_GT(alpha(still, 50, 25), 0);
+        EXPECT_EQ(alpha(still, 50, 14), 0) << "gone past the radius and a half";
+        const QImage dropped = shadowOf({0, 4}, ratio);
+        EXPECT_EQ(alpha(dropped, 50, 79), alpha(still, 50, 75)) << "moved 4 down";
+        EXPECT_GT(alpha(dropped, 50, 74), alpha(dropped, 50, 26));
+    }
 }
 
 TEST(HairlineTest, OnePointThickAndStretched) {

@@ -733,6 +733,11 @@ void ExportSheet::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void ExportSheet::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Palette::sheetColor()); }
+void ExportSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::sheetColor());
+    painter.setRenderHint(QPainter::Antialiasing);
+    PreviewPlayerBox::paintCastShadow(painter, QRectF(QRect(box_->mapTo(this, QPoint()), box_->size())));
+}
 
 }  // namespace lumivane

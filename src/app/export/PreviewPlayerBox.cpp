@@ -15,7 +15,9 @@
 #include "app/export/ScrubBar.h"
 #include "playback/PlaybackEngine.h"
 #include "settings/Glyph.h"
+#include "settings/HoverFade.h"
 #include "settings/Palette.h"
+#include "settings/Shadow.h"
 
 namespace lumivane {
 
@@ -42,8 +44,7 @@ ExportSettings::Point PreviewPlayerBox::dragged(const Window& g, ExportSettings:
 }
 
 PreviewPlayerBox::PreviewPlayerBox(PreviewPlayer& player, QWidget* parent)
-    : QWidget(parent), player_(player), display_(new QTimer(this)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : QWidget(parent), player_(player), display_(new QTimer(this)), hover_(new HoverFade(this)) {
     setMouseTracking(true);
     setToolTip(QStringLiteral("Play preview"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -55,9 +56,26 @@ PreviewPlayerBox::PreviewPlayerBox(PreviewPlayer& player, QWidget* parent)
     display_->setInterval(static_cast<int>(std::lround(1000 / rate)));
     connect(display_, &QTimer::timeout, this, &PreviewPlayerBox::step);
     connect(&player_, &PreviewPlayer::changed, this, &PreviewPlayerBox::playerChanged);
+    connect(hover_, &HoverFade::changed, this, &PreviewPlayerBox::playerChanged);
 }
 
 PreviewPlayerBox::~PreviewPlayerBox() = default;
+
+bool PreviewPlayerBox::hovering() const { return hover_->hovering(); }
+
+double PreviewPlayerBox::hoverAmount() const { return hover_->amount(); }
+
+double PreviewPlayerBox::stripOpacity() const { return player_.isPlaying() ? 1 : hover_->amount(); }
+
+double PreviewPlayerBox::controlOpacity() const { return player_.isPlaying() ? hover_->amount() : 1; }
+
+void PreviewPlayerBox::paintCastShadow(QPainter& painter, const QRectF& box) {
+    paintShadow(painter, box, 10, QColor(0, 0, 0, 77), QPointF(0, 4), QStringLiteral("previewBox"), [box](QPainter& shape) {
+        QPainterPath path;
+        path.addRoundedRect(box, 9, 9);
+        shape.fillPath(path, Qt::black);
+    });
+}
 
 void PreviewPlayerBox::setShowsVideo(bool showsVideo) {
     if (showsVideo == showsVideo_) return;
@@ -117,7 +135,9 @@ void PreviewPlayerBox::step() {
 
 void PreviewPlayerBox::playerChanged() {
     scrub_->setProgress(player_.progress());
-    scrub_->setVisible(player_.isPlaying() || hovering_);
+    const double strip = stripOpacity();
+    scrub_->setOpacity(strip);
+    scrub_->setVisible(strip > 0);
     update();
 }
 
@@ -126,12 +146,12 @@ void PreviewPlayerBox::placeScrub() { scrub_->setGeometry(10, height() - 6 - 22,
 void PreviewPlayerBox::resizeEvent(QResizeEvent*) { placeScrub(); }
 
 void PreviewPlayerBox::enterEvent(QEnterEvent*) {
-    hovering_ = true;
+    hover_->setHovering(true);
     playerChanged();
 }
 
 void PreviewPlayerBox::leaveEvent(QEvent*) {
-    hovering_ = false;
+    hover_->setHovering(false);
     unsetCursor();
     playerChanged();
 }
@@ -176,7 +196,6 @@ void PreviewPlayerBox::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewPlayerBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Palette::sheetColor());  // behind the rounded corners
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 9, 9);
     painter.save();
@@ -208,32 +227,32 @@ void PreviewPlayerBox::paintEvent(QPaintEvent*) {
         Glyph::paint(painter, QRectF(rect()), "waveform", 30, QFont::Light, Palette::textFaintColor());
     }
 
-    if (player_.isPlaying() || hovering_) {
+    const double hover = hover_->amount();
+    if (const double strip = stripOpacity(); strip > 0) {
+        // Behind the strip's whole stack, whose flexible space fills the box above the bar.
         QLinearGradient fade(0, 0, 0, height());
         fade.setColorAt(0, QColor(0, 0, 0, 0));
-        fade.setColorAt(1, QColor(0, 0, 0, 140));
-        const QRectF strip(0, height() - 6 - 22 - 16, width(), 6 + 22 + 16);
-        fade.setStart(0, strip.top());
-        fade.setFinalStop(0, strip.bottom());
-        painter.fillRect(strip, fade);
-    }
-    if (!player_.isPlaying() || hovering_) {
-        const char* symbol = player_.isPlaying() ? "pause.fill" : "play.fill";
-        const double scale = hovering_ ? 1.08 : 1;
-        const QPointF centre = QRectF(rect()).center();
-        painter.save();
-        painter.translate(centre);
-        painter.scale(scale, scale);
-        const QRectF box(-26, -26, 52, 52);
-        painter.setOpacity(0.5);
-        Glyph::paint(painter, box.translated(0, 1), symbol, 26, QFont::Bold, Qt::black);
+        fade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.55f));
+        painter.setOpacity(strip);
+        painter.fillRect(rect(), fade);
         painter.setOpacity(1);
+    }
+    if (const double control = controlOpacity(); control > 0) {
+        const char* symbol = player_.isPlaying() ? "pause.fill" : "play.fill";
+        const double scale = 1 + 0.08 * hover;
+        painter.save();
+        painter.translate(QRectF(rect()).center());
+        painter.scale(scale, scale);
+        painter.setOpacity(control);
+        const QRectF box(-26, -26, 52, 52);
+        paintShadow(painter, box, 6, QColor(0, 0, 0, 128), QPointF(), QStringLiteral("previewControl|") + QLatin1String(symbol),
+                    [&](QPainter& shadow) { Glyph::paint(shadow, box, symbol, 26, QFont::Bold, Qt::black); });
         Glyph::paint(painter, box, symbol, 26, QFont::Bold, Qt::white);
         painter.restore();
     }
     painter.restore();
 
-    painter.setPen(QPen(Palette::inkColor(hovering_ ? 0.28 : 0.14), 1));
+    painter.setPen(QPen(Palette::inkColor(0.14 + 0.14 * hover), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
 }

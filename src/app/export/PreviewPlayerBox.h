@@ -11,10 +11,12 @@
 #include "export/ExportSettings.h"
 #include "platform/av/MediaReader.h"
 
+class QPainter;
 class QTimer;
 
 namespace lumivane {
 
+class HoverFade;
 class PreviewPlayer;
 class ScrubBar;
 
@@ -22,6 +24,11 @@ class ScrubBar;
 // symbol for a sound-only export), a play control while paused or hovered, a scrub strip while playing
 // or hovered, and, when the export cuts another shape out of the picture, the reframing window: the
 // picture outside it darkened, the window outlined and dragged to move the crop's centre.
+//
+// What hovering changes eases out over 0.12 s: the play control grows by 8 % (and shows while playing),
+// the edge darkens, the scrub strip fades in. The strip's gradient runs down the whole box, clear at the
+// top to black at 55 % at the bottom. The box casts a soft shadow (black at 30 %, radius 10, 4 down),
+// painted by whatever it lies on (paintCastShadow), since it falls outside the box.
 //
 // A click plays or pauses; a press on the window or on the scrub bar is theirs. Each display frame the
 // box takes the engine's frame to show and, while playing, lets the engine keep time (tick).
@@ -54,7 +61,14 @@ public:
     bool showsVideo() const { return showsVideo_; }
     const std::optional<QSizeF>& crop() const { return crop_; }
     ExportSettings::Point reframe() const { return reframe_; }
-    bool hovering() const { return hovering_; }
+    bool hovering() const;
+    // How far the hover's changes have come, 0 to 1.
+    double hoverAmount() const;
+    // How strongly the scrub strip and the play control show now, 0 to 1.
+    double stripOpacity() const;
+    double controlOpacity() const;
+    // The shadow a box cast in `box` (its rectangle in the painter's coordinates).
+    static void paintCastShadow(QPainter& painter, const QRectF& box);
     ScrubBar& scrubBar() const { return *scrub_; }
     // The window's rectangle now; none without a crop.
     std::optional<QRectF> windowRect() const;
@@ -84,7 +98,7 @@ private:
     double projectAspect_ = 16.0 / 9;
     std::optional<QSizeF> crop_;
     ExportSettings::Point reframe_;
-    bool hovering_ = false;
+    HoverFade* hover_;
     std::optional<av::VideoFrame> frame_;
     QImage image_;  // wraps frame_'s pixels
     // A press: where, and whether it is on the window; dragStart once it has moved 1 pt.

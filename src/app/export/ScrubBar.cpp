@@ -5,11 +5,13 @@
 
 #include <algorithm>
 
+#include "settings/HoverFade.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
 
-ScrubBar::ScrubBar(std::function<void(double)> onSeek, QWidget* parent) : QWidget(parent), onSeek_(std::move(onSeek)) {
+ScrubBar::ScrubBar(std::function<void(double)> onSeek, QWidget* parent)
+    : QWidget(parent), onSeek_(std::move(onSeek)), hover_(new HoverFade(this)) {
     setFixedHeight(22);
     setCursor(Qt::PointingHandCursor);
 }
@@ -17,6 +19,14 @@ ScrubBar::ScrubBar(std::function<void(double)> onSeek, QWidget* parent) : QWidge
 void ScrubBar::setProgress(double progress) {
     if (progress == progress_) return;
     progress_ = progress;
+    update();
+}
+
+bool ScrubBar::hovering() const { return hover_->hovering(); }
+
+void ScrubBar::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
     update();
 }
 
@@ -45,23 +55,18 @@ void ScrubBar::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
-void ScrubBar::enterEvent(QEnterEvent*) {
-    hovering_ = true;
-    update();
-}
+void ScrubBar::enterEvent(QEnterEvent*) { hover_->setHovering(true); }
 
-void ScrubBar::leaveEvent(QEvent*) {
-    hovering_ = false;
-    update();
-}
+void ScrubBar::leaveEvent(QEvent*) { hover_->setHovering(false); }
 
 void ScrubBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const bool big = hovering_ || dragging_;
+    painter.setOpacity(opacity_);
+    const double big = dragging_ ? 1 : hover_->amount();
     const double w = width(), mid = height() / 2.0;
-    const double track = big ? 4 : 3, head = big ? 12 : 9;
+    const double track = 3 + big, head = 9 + 3 * big;
     const double fill = w * progress_;
     const auto capsule = [&](QRectF rect, const QColor& color) {
         painter.setBrush(color);

@@ -6,9 +6,12 @@
 
 namespace lumivane {
 
+class HoverFade;
+
 // The preview's thin progress bar: a white track at 25 %, the played part in white and an accent
-// playhead, each a little taller while hovered or dragged. A press seeks at once and a drag keeps seeking:
-// onSeek gets x / width, unclamped (the player clamps).
+// playhead, each a little taller while hovered (growing over 0.12 s) or dragged. A press seeks at once and
+// a drag keeps seeking: onSeek gets x / width, unclamped (the player clamps). The box it lies in fades
+// it with its strip (setOpacity).
 //
 // Thread contract: main thread only.
 class ScrubBar : public QWidget {
@@ -20,7 +23,9 @@ public:
     double progress() const { return progress_; }
     void setProgress(double progress);
     bool dragging() const { return dragging_; }
-    bool hovering() const { return hovering_; }
+    bool hovering() const;
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +41,8 @@ private:
     std::function<void(double)> onSeek_;
     double progress_ = 0;
     bool dragging_ = false;
-    bool hovering_ = false;
+    double opacity_ = 1;
+    HoverFade* hover_;
 };
 
 }  // namespace lumivane

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/Fonts.h"
+#include "settings/Shadow.h"
 
 namespace lumivane {
 
@@ -30,44 +31,6 @@ QPainterPath arrowPath() {
     path.lineTo(14.4, 13.6);
     path.closeSubpath();
     return path;
-}
-
-// A Gaussian blur of a picture that holds only black at varying alpha: only the alpha channel moves.
-// Beyond the picture's edges lies transparency.
-void blurBlack(QImage& image, double sigma) {
-    const int w = image.width(), h = image.height();
-    const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
-    std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
-    float sum = 0;
-    for (int k = -radius; k <= radius; ++k) {
-        const float v = static_cast<float>(std::exp(-(k * k) / (2 * sigma * sigma)));
-        kernel[static_cast<std::size_t>(k + radius)] = v;
-        sum += v;
-    }
-    for (float& v : kernel) v /= sum;
-
-    std::vector<float> alpha(static_cast<std::size_t>(w) * h), pass(alpha.size());
-    const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) alpha[at(x, y)] = static_cast<float>(qAlpha(line[x]));
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float v = 0;
-            for (int k = -radius; k <= radius; ++k)
-                if (x + k >= 0 && x + k < w) v += kernel[static_cast<std::size_t>(k + radius)] * alpha[at(x + k, y)];
-            pass[at(x, y)] = v;
-        }
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            float v = 0;
-            for (int k = -radius; k <= radius; ++k)
-                if (y + k >= 0 && y + k < h) v += kernel[static_cast<std::size_t>(k + radius)] * pass[at(x, y + k)];
-            line[x] = qRgba(0, 0, 0, std::clamp(static_cast<int>(std::lround(v)), 0, 255));
-        }
-    }
 }
 
 QImage makeArrow(const QColor& color, double scale) {
