@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <utility>
 
@@ -20,6 +21,7 @@ namespace lumivane {
 namespace {
 
 constexpr int headerHeight = 16;
+constexpr int toggleMilliseconds = 80;
 
 }  // namespace
 
@@ -45,7 +47,7 @@ protected:
         const double mid = height() / 2.0;
         painter.save();
         painter.translate(4, mid);
-        if (!section_.collapsed_) painter.rotate(90);
+        painter.rotate(section_.chevronAngle());
         Glyph::paint(painter, QRectF(-4, -mid, 8, height()), "chevron.right", 7.5, QFont::Bold, ink);
         painter.restore();
 
@@ -66,9 +68,50 @@ private:
     InspectorSection& section_;
 };
 
+// The content's picture while a toggle moves it: on the panel colour over the content's place, drawn
+// at the section's openness and moved up by the part of its height that is still closed, so it comes
+// down from the section's top edge as it fades in, and goes up into it as it fades out. It takes no
+// input.
+class InspectorSection::Motion : public QWidget {
+public:
+    Motion(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
+        setObjectName(QStringLiteral("sectionMotion"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setOpenness(double openness) {
+        openness_ = openness;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::panelColor());
+        painter.setOpacity(openness_);
+        painter.drawPixmap(QPointF(0, -(1 - openness_) * height()), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double openness_ = 0;
+};
+
 InspectorSection::InspectorSection(QString title, bool collapsedByDefault, Preferences& preferences, QWidget* parent)
     : QWidget(parent), title_(std::move(title)), preferences_(preferences),
-      collapsed_(storedCollapsed(preferences, title_, collapsedByDefault)) {
+      collapsed_(storedCollapsed(preferences, title_, collapsedByDefault)), openness_(collapsed_ ? 0 : 1),
+      turn_(new QVariantAnimation(this)) {
+    turn_->setDuration(toggleMilliseconds);
+    turn_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        openness_ = value.toDouble();
+        if (motion_) motion_->setOpenness(openness_);
+        header_->update();
+    });
+    connect(turn_, &QVariantAnimation::finished, this, [this] {
+        retireWidget(motion_);
+        motion_ = nullptr;
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -95,10 +138,44 @@ bool InspectorSection::storedCollapsed(const Preferences& preferences, const QSt
     return preferences.boolValue(collapsedKey(title)).value_or(collapsedByDefault);
 }
 
+QWidget* InspectorSection::contentMotion() const { return motion_; }
+
 void InspectorSection::toggle() {
     collapsed_ = !collapsed_;
     preferences_.set(collapsedKey(title_), collapsed_);
+    const bool onScreen = isVisible() && content_;
+    // A closing section's picture is taken while its content still shows.
+    QPixmap leaving;
+    if (onScreen && collapsed_ && content_->isVisible()) leaving = content_->grab();
     arrange();
+
+    turn_->stop();
+    retireWidget(motion_);
+    motion_ = nullptr;
+    const double target = collapsed_ ? 0 : 1;
+    if (!onScreen) {
+        openness_ = target;
+        header_->update();
+        return;
+    }
+    if (collapsed_) {
+        // The picture holds the content's place until it has gone up into the header.
+        motion_ = new Motion(leaving, this);
+        motion_->setFixedSize(leaving.deviceIndependentSize().toSize());
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertWidget(column->indexOf(content_), motion_);
+    } else {
+        // The rows take their place at once and work while their picture comes in over them.
+        layout()->activate();
+        motion_ = new Motion(content_->grab(), this);
+        motion_->setGeometry(content_->geometry());
+    }
+    motion_->setOpenness(openness_);
+    motion_->show();
+    motion_->raise();
+    turn_->setStartValue(openness_);
+    turn_->setEndValue(target);
+    turn_->start();
 }
 
 void InspectorSection::setMarked(bool marked) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class QVariantAnimation;
+
 namespace lumivane {
 
 class Preferences;
@@ -26,6 +28,11 @@ class TextLink;
 // "inspector.collapsed." + the title exactly as given, as a boolean. A section reads that key when it
 // is made: a stored boolean wins, anything else gives the section's default. So every section of a
 // title shares one state, in every project and window, across restarts.
+//
+// A toggle on screen eases out over 0.08 s: the chevron turns, and the content fades in sliding down
+// from the section's top edge (opening) or fades out sliding up into it (closing). The state itself,
+// the stored key and the content's place in the layout change at once: an opened section's rows work
+// while they come in, and a closed one's are gone while their picture leaves.
 //
 // Thread contract: main thread only.
 class InspectorSection : public QWidget {
@@ -57,6 +64,13 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
+    // How far the section shows open now, 0 (closed) to 1 (open): it follows a toggle over 0.08 s.
+    double openness() const { return openness_; }
+    // The chevron's turn now, in degrees: 0 closed, 90 (pointing down) open.
+    double chevronAngle() const { return 90 * openness_; }
+    // The content's picture while it comes in or goes, or null when nothing moves.
+    QWidget* contentMotion() const;
+
     // Whether the dot shows now, and the link.
     bool showsDot() const { return marked_ && collapsed_; }
     TextLink* link() const { return link_; }
@@ -64,6 +78,7 @@ public:
 
 private:
     class Header;
+    class Motion;
 
     void arrange();
 
@@ -75,6 +90,9 @@ private:
     Header* header_;
     TextLink* link_;
     QWidget* content_ = nullptr;
+    double openness_;
+    QVariantAnimation* turn_;
+    Motion* motion_ = nullptr;
 };
 
 }  // namespace lumivane

@@ -9,6 +9,8 @@
 #include "inspector/TransformSection.h"
 #include "platform/prefs/Preferences.h"
 #include "InspectorTestSupport.h"
+#include "support/SteppedAnimations.h"
+#include "support/TestScreens.h"
 
 namespace lumivane {
 namespace {
@@ -75,6 +77,62 @@ TEST_F(InspectorViewTest, CollapsedStateIsKeptPerTitle) {
     prefs->set("inspector.collapsed.Transitions", std::string("false"));
     InspectorSection stray("Transitions", true, *prefs);
     EXPECT_TRUE(stray.collapsed());
+}
+
+TEST_F(InspectorViewTest, AToggleTurnsTheChevronAndSlidesTheContentOverAnEightiethOfASecond) {
+    Project p;
+    const Uuid asset = addAsset(p, "Harbour");
+    const Uuid id = addClip(p, videoTrack(p), ClipKind::video, 0, 4, asset).id;
+    use(p, {id});
+    testsupport::SteppedAnimations clock;
+    for (AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        const std::string suffix = theme == AppTheme::dark ? "dark" : "light";
+        SCOPED_TRACE(suffix);
+        testsupport::useTheme(theme);
+        prefs->set("inspector.collapsed.Grade", true);
+        InspectorView& v = showView();
+        InspectorSection& grade = *v.section("Grade");
+        const int closedHeight = grade.sizeHint().height();
+        EXPECT_EQ(grade.chevronAngle(), 0);
+
+        // Opening: the state, the key and the rows' place change at once; the picture comes in over them.
+        QTest::mouseClick(grade.header(), Qt::LeftButton);
+        EXPECT_FALSE(grade.collapsed());
+        EXPECT_EQ(prefs->boolValue("inspector.collapsed.Grade"), std::optional<bool>(false));
+        ASSERT_TRUE(grade.content());
+        EXPECT_TRUE(grade.content()->isVisible()) << "the rows work while they come in";
+        QWidget* coming = grade.contentMotion();
+        ASSERT_TRUE(coming);
+        EXPECT_TRUE(coming->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(coming->geometry(), grade.content()->geometry());
+        EXPECT_EQ(grade.chevronAngle(), 0) << "nothing jumps";
+        clock.step(40);
+        EXPECT_GT(grade.chevronAngle(), 45) << "eased out: more than half the turn at half the time";
+        EXPECT_LT(grade.chevronAngle(), 90);
+        EXPECT_FALSE(testsupport::saveScreen(grade, "inspector-section-opening-" + suffix).empty());
+        clock.step(60);
+        EXPECT_EQ(grade.chevronAngle(), 90);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(grade.contentMotion()) << "opened, nothing is left over the rows";
+        EXPECT_GT(grade.sizeHint().height(), closedHeight);
+
+        // Closing: the rows are gone at once; their picture holds the place while it goes up.
+        QTest::mouseClick(grade.header(), Qt::LeftButton);
+        EXPECT_TRUE(grade.collapsed());
+        EXPECT_FALSE(grade.content()->isVisible());
+        ASSERT_TRUE(grade.contentMotion());
+        EXPECT_TRUE(grade.contentMotion()->isVisible());
+        clock.step(40);
+        EXPECT_GT(grade.chevronAngle(), 0);
+        EXPECT_LT(grade.chevronAngle(), 45);
+        EXPECT_FALSE(testsupport::saveScreen(grade, "inspector-section-closing-" + suffix).empty());
+        clock.step(60);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grade.chevronAngle(), 0);
+        EXPECT_FALSE(grade.contentMotion());
+        EXPECT_EQ(grade.sizeHint().height(), closedHeight) << "closed, the section is its header again";
+    }
+    testsupport::useTheme(AppTheme::dark);
 }
 
 TEST_F(InspectorViewTest, PlaybackMarkShowsAsDotWhileCollapsedAndResetWhileOpen) {
