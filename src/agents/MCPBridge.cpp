@@ -341,6 +341,7 @@ BridgeAnswer MCPBridge::exchange(const std::string& message) {
     // The server forgot the session (it restarted, or the session expired): start a new one once.
     sessionID_.reset();
     if (lastInitialize_ && *lastInitialize_ != message) (void)seams_.post(*lastInitialize_, sessionID_, caller_);
+    shareSession();  // a cancel of the call from now on goes in the new session
     return post();
 }
 
@@ -409,6 +410,11 @@ bool MCPBridge::relayCancel(const std::string& line) {
     return true;
 }
 
+void MCPBridge::shareSession() {
+    std::lock_guard guard(flightLock_);
+    flightSession_ = sessionID_;
+}
+
 std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
     if (HTTPText::trim(line).empty()) return {};
     const auto message = HTTPText::isUTF8(line) ? parseOutsideJson(line) : nlohmann::json(nlohmann::json::value_t::discarded);
@@ -461,10 +467,6 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
             std::lock_guard guard(bridge.flightLock_);
             return bridge.flightCancelled_;
         }
-        void inSession() const {
-            std::lock_guard guard(bridge.flightLock_);
-            bridge.flightSession_ = bridge.sessionID_;
-        }
     } flight(*this, hasID ? std::optional<std::string>(idJSON) : std::nullopt);
     bool launched = launched_;
     std::optional<BridgeAnswer> answer;
@@ -481,7 +483,7 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
         // A call its client cancelled before the program answered: nothing to say, nothing to try again.
         if (flight.cancelled()) break;
         if (!failed) {
-            flight.inSession();
+            shareSession();
             BridgeAnswer posted = exchange(line);
             if (posted.status != 0) {
                 answer = std::move(posted);

@@ -103,6 +103,8 @@ public:
 
 private:
     BridgeAnswer exchange(const std::string& message);
+    // The call being relayed goes on in the bridge's session as it is now.
+    void shareSession();
     // The answer's body as a line to print, with the message's id put in when the status is an error.
     std::optional<std::string> printable(const BridgeAnswer& answer, const std::string& idJSON) const;
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -249,6 +250,75 @@ TEST(MCPBridge, AClientsCancelOfTheCallBeingPostedGoesOutAtOnceAndTheCallEndsWit
     EXPECT_TRUE(bridge.handleLine(toolCall(6, "duplicate_clip")).empty());
     EXPECT_EQ(posted.size(), 3u);
     EXPECT_EQ(launches, 0);
+}
+
+// A server that holds every tool call the bridge posts until the test answers it, on the call's own
+// thread; initialize opens sessions S-1, S-2, …, and a cancel gets `cancelStatus`.
+struct HeldCalls {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<std::string, std::optional<std::string>>> posted;
+    std::deque<BridgeAnswer> answers;  // for the tool calls, in order
+    int callsPosted = 0;
+    int sessions = 0;
+    int cancelStatus = 202;
+    int launches = 0;
+    std::optional<std::string> cannotLaunch;
+
+    MCPBridge::Seams seams() {
+        MCPBridge::Seams s;
+        s.post = [this](const std::string& message, std::optional<std::string>& session, const std::optional<std::string>&) {
+            std::unique_lock guard(lock);
+            posted.emplace_back(message, session);
+            if (message.find("\"initialize\"") != std::string::npos) {
+                session = "S-" + std::to_string(++sessions);
+                return BridgeAnswer{200, R"({"id":1,"result":{}})"};
+            }
+            if (message.find("\"tools/call\"") == std::string::npos) return BridgeAnswer{cancelStatus, std::nullopt};
+            ++callsPosted;
+            changed.notify_all();
+            changed.wait(guard, [this] { return !answers.empty(); });
+            BridgeAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        s.launch = [this] {
+            ++launches;
+            return cannotLaunch;
+        };
+        s.sleep = [](std::chrono::milliseconds) {};
+        s.attempts = 3;
+        return s;
+    }
+    void waitForCalls(int count) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return callsPosted >= count; });
+    }
+    void answer(BridgeAnswer answer) {
+        std::lock_guard guard(lock);
+        answers.push_back(std::move(answer));
+        changed.notify_all();
+    }
+    std::pair<std::string, std::optional<std::string>> last() {
+        std::lock_guard guard(lock);
+        return posted.back();
+    }
+};
+
+// The server forgot the session while a call went out: the bridge starts a new one and posts the call
+// again, and a cancel of the call from then on goes in the new session, where the call waits.
+TEST(MCPBridge, ACancelAfterTheServerForgotTheSessionGoesInTheNewOne) {
+    MCPToolRegistry tools;
+    HeldCalls server;
+    MCPBridge bridge("codex", tools, server.seams());
+    bridge.handleLine(kInitialize);
+    server.answer({404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Unknown session; send initialize again."}})"});
+    auto call = std::async(std::launch::async, [&] { return bridge.handleLine(toolCall(9, "duplicate_clip")); });
+    server.waitForCalls(2);
+    EXPECT_TRUE(bridge.relayCancel(cancelLine(9)));
+    EXPECT_EQ(server.last().second, "S-2");
+    server.answer(BridgeAnswer{});
+    EXPECT_TRUE(call.get().empty());
 }
 
 const nlohmann::json kParseError = {{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}};
