@@ -341,6 +341,7 @@ BridgeAnswer MCPBridge::exchange(const std::string& message) {
     // The server forgot the session (it restarted, or the session expired): start a new one once.
     sessionID_.reset();
     if (lastInitialize_ && *lastInitialize_ != message) (void)seams_.post(*lastInitialize_, sessionID_, caller_);
+    shareSession();  // a cancel of the call from now on goes in the new session
     return post();
 }
 
@@ -367,11 +368,15 @@ nlohmann::json messageOf(const std::string& line) {
     return parseOutsideJson(line);
 }
 
+bool hasMethod(const nlohmann::json& message, const char* method) {
+    if (message.is_discarded() || !message.is_object()) return false;
+    const auto named = message.find("method");
+    return named != message.end() && named->is_string() && named->get<std::string>() == method;
+}
+
 std::optional<std::string> methodIDOf(const std::string& line, const char* method, const char* idKey) {
     const nlohmann::json message = messageOf(line);
-    if (message.is_discarded() || !message.is_object()) return std::nullopt;
-    const auto named = message.find("method");
-    if (named == message.end() || !named->is_string() || named->get<std::string>() != method) return std::nullopt;
+    if (!hasMethod(message, method)) return std::nullopt;
     const nlohmann::json* holder = &message;
     if (std::string_view(idKey) == "requestId") {
         const auto params = message.find("params");
@@ -391,22 +396,58 @@ std::optional<std::string> MCPBridge::cancelledRequestID(const std::string& line
 
 std::optional<std::string> MCPBridge::toolCallID(const std::string& line) { return methodIDOf(line, "tools/call", "id"); }
 
-bool MCPBridge::relayCancel(const std::string& line) {
-    const auto id = cancelledRequestID(line);
-    if (!id) return false;
+bool MCPBridge::isToolCall(const std::string& line) { return hasMethod(messageOf(line), "tools/call"); }
+
+bool MCPBridge::relay(const std::string& id, const std::string& cancelLine, bool asked) {
     std::optional<std::string> session;
     {
         std::lock_guard guard(flightLock_);
         if (flightID_ != id) {
             // The call may be on its way to handleLine, past the queue: it is not posted then.
-            cancelledEarly_ = id;
+            if (asked) cancelledEarly_ = id;
             return false;
         }
-        flightCancelled_ = true;
+        if (asked) flightCancelled_ = true;
+        ++cancelsOnTheirWay_;
         session = flightSession_;
     }
-    (void)seams_.post(line, session, caller_);
+    const BridgeAnswer taken = seams_.post(cancelLine, session, caller_);
+    {
+        std::lock_guard guard(flightLock_);
+        if (!asked && taken.status == 202 && flightID_ == id) flightCancelled_ = true;
+        --cancelsOnTheirWay_;
+    }
+    cancelArrived_.notify_all();
     return true;
+}
+
+bool MCPBridge::relayCancel(const std::string& line) {
+    const auto id = cancelledRequestID(line);
+    return id && relay(*id, line, true);
+}
+
+bool MCPBridge::inputEnded() {
+    std::optional<std::string> id;
+    {
+        std::lock_guard guard(flightLock_);
+        id = flightID_;
+    }
+    if (!id) return false;
+    const nlohmann::json cancel = {{"jsonrpc", "2.0"},
+                                   {"method", "notifications/cancelled"},
+                                   {"params", {{"requestId", nlohmann::json::parse(*id)}, {"reason", "The client closed its input."}}}};
+    (void)relay(*id, MCPEnvelope::text(cancel), false);
+    return true;
+}
+
+bool MCPBridge::relaying() const {
+    std::lock_guard guard(flightLock_);
+    return flightID_.has_value();
+}
+
+void MCPBridge::shareSession() {
+    std::lock_guard guard(flightLock_);
+    flightSession_ = sessionID_;
 }
 
 std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
@@ -457,13 +498,12 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
             bridge.flightID_.reset();
             bridge.flightCancelled_ = false;
         }
+        // Whether the call is cancelled; a cancel on its way is waited for, as the program may drop the
+        // call before the cancel's own answer comes back.
         bool cancelled() const {
-            std::lock_guard guard(bridge.flightLock_);
+            std::unique_lock guard(bridge.flightLock_);
+            bridge.cancelArrived_.wait(guard, [this] { return bridge.cancelsOnTheirWay_ == 0; });
             return bridge.flightCancelled_;
-        }
-        void inSession() const {
-            std::lock_guard guard(bridge.flightLock_);
-            bridge.flightSession_ = bridge.sessionID_;
         }
     } flight(*this, hasID ? std::optional<std::string>(idJSON) : std::nullopt);
     bool launched = launched_;
@@ -481,7 +521,7 @@ std::vector<std::string> MCPBridge::handleLine(const std::string& line) {
         // A call its client cancelled before the program answered: nothing to say, nothing to try again.
         if (flight.cancelled()) break;
         if (!failed) {
-            flight.inSession();
+            shareSession();
             BridgeAnswer posted = exchange(line);
             if (posted.status != 0) {
                 answer = std::move(posted);
@@ -564,7 +604,20 @@ std::optional<int> runStdioBridgeIfAsked(int argc, char** argv) {
         std::string line;
         while (true) {
             const BridgeRead read = readBridgeLine(std::cin, line, MCPBridge::longestLine);
-            if (read == BridgeRead::end) break;
+            if (read == BridgeRead::end) {
+                // The client has shut down. A tool call being relayed is cancelled as its own cancel
+                // would, and the calls queued behind it are not posted: none of them is wanted now.
+                std::unique_lock guard(lock);
+                ended = true;
+                if (bridge.relaying())
+                    std::erase_if(queue, [](const auto& entry) {
+                        return entry.first == BridgeRead::line && MCPBridge::isToolCall(entry.second);
+                    });
+                arrived.notify_one();
+                guard.unlock();
+                (void)bridge.inputEnded();
+                return;
+            }
             std::lock_guard guard(lock);
             if (const auto id = read == BridgeRead::line ? MCPBridge::cancelledRequestID(line) : std::nullopt) {
                 const auto queued = std::find_if(queue.begin(), queue.end(), [&](const auto& entry) {
@@ -579,9 +632,6 @@ std::optional<int> runStdioBridgeIfAsked(int argc, char** argv) {
             queue.emplace_back(read, std::move(line));
             arrived.notify_one();
         }
-        std::lock_guard guard(lock);
-        ended = true;
-        arrived.notify_one();
     });
     while (true) {
         std::unique_lock guard(lock);

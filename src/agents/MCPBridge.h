@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -62,13 +63,18 @@ struct MCPBridgeSeams {
 // reaches the program at once: its "notifications/cancelled" for the call being posted is posted beside
 // it (relayCancel), and the program drops the call if it still waits; nothing is printed for it then,
 // and it is not tried again. A cancel of a call still in the queue takes that call out unposted.
+// When standard input ends while a tool call is being relayed, its client has shut down: the call is
+// cancelled the same way (inputEnded), the tool calls still queued are dropped unposted, and the bridge
+// ends once the call is done with (a call whose edit had begun lands as one undo step and is answered).
+// Input that ends while no tool call is under way is worked through to its last line, as before.
 //
 // The address is the one the serving copy left in "Agents/mcp-port" (47920 without one); the key is read
 // from "Agents/mcp-token" and sent only to a listener of this user. When the server no longer knows the
 // session, the bridge sends its last "initialize" again once and repeats the message. An answer with an
 // error status is printed with the message's own id.
 //
-// Thread contract: one thread, blocking, but for relayCancel; no event loop needed.
+// Thread contract: one thread, blocking, but for relayCancel, inputEnded and relaying, which the reader
+// of standard input calls; no event loop needed.
 class MCPBridge {
 public:
     using Seams = MCPBridgeSeams;
@@ -90,10 +96,19 @@ public:
     // answers true (the line is done with). The call then prints nothing unless the program answered it
     // all the same (its edit had begun). False for any other line. Thread-safe.
     bool relayCancel(const std::string& line);
+    // Standard input ended, on the reader's thread: when a tool call is being relayed, posts the client's
+    // cancel of it at once, as relayCancel does, and answers true. Once the program has taken that cancel
+    // the call ends as a cancelled one; when no program took it (none runs), the call was waiting
+    // nowhere and goes on as before. False when no tool call is being relayed. Thread-safe.
+    bool inputEnded();
+    // Whether a tool call with an id is being relayed now. Thread-safe.
+    bool relaying() const;
     // The request id, as JSON text, that a "notifications/cancelled" line names; none for other lines.
     static std::optional<std::string> cancelledRequestID(const std::string& line);
     // The id, as JSON text, of a "tools/call" line; none for other lines.
     static std::optional<std::string> toolCallID(const std::string& line);
+    // Whether the line is a "tools/call", with an id of any kind or none.
+    static bool isToolCall(const std::string& line);
 
     const std::optional<std::string>& sessionID() const { return sessionID_; }
     bool launched() const { return launched_; }
@@ -103,6 +118,12 @@ public:
 
 private:
     BridgeAnswer exchange(const std::string& message);
+    // Posts a cancel of the call being relayed, in its session, when `id` is that call's. The client's
+    // own word (`asked`) cancels the call at once, or keeps a call not yet handed over from being posted;
+    // the end of input cancels it only once the program has taken the cancel.
+    bool relay(const std::string& id, const std::string& cancelLine, bool asked);
+    // The call being relayed goes on in the bridge's session as it is now.
+    void shareSession();
     // The answer's body as a line to print, with the message's id put in when the status is an error.
     std::optional<std::string> printable(const BridgeAnswer& answer, const std::string& idJSON) const;
 
@@ -115,11 +136,13 @@ private:
     bool launched_ = false;
 
     // The tool call being posted, for relayCancel on the reader's thread.
-    std::mutex flightLock_;
+    mutable std::mutex flightLock_;
     std::optional<std::string> flightID_;       // its id as JSON text
     std::optional<std::string> flightSession_;  // the session it is posted in
     bool flightCancelled_ = false;
     std::optional<std::string> cancelledEarly_;  // a cancel that came before its call was posted
+    int cancelsOnTheirWay_ = 0;                  // cancels of the call being posted
+    std::condition_variable cancelArrived_;
 };
 
 // One line of the bridge's input, its line feed removed. A line longer than `longest` bytes is read

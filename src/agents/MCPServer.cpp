@@ -230,6 +230,9 @@ void MCPServer::cancelRequest(const MCPGate::Incoming& notification) {
     if (params == notification.message.end() || !params->is_object()) return;
     const auto id = params->find("requestId");
     if (id == params->end() || !(id->is_string() || id->is_number())) return;
+    // A cancel comes on a connection of its own: only its session tells whose call it means. One without
+    // a session reaches no call (such a client ends its call by closing that call's connection).
+    if (!notification.sessionID) return;
     for (auto& [connection, call] : calls_)
         if (call.session == notification.sessionID && call.draftToken == notification.draftToken && call.id == *id)
             call.cancel->cancel(MCPCallCancel::Why::asked);

@@ -61,8 +61,9 @@ struct MCPServerOptions {
 // `enabled` (the "AI Agents" switch, stored under "agentsEnabled", absent meaning on).
 //
 // A tools/call's connection is watched while the call runs: when it closes, or when the client sends
-// "notifications/cancelled" for the request (same session, same draft token, same id), a call that still
-// waits for the editor is dropped with nothing applied (MCPCallCancel). A call dropped on the client's
+// "notifications/cancelled" for the request (in the call's own session, same draft token, same id; a
+// cancel without a session reaches no call), a call that still waits for the editor is dropped with
+// nothing applied (MCPCallCancel). A call dropped on the client's
 // word gets no answer, as the protocol asks; one whose connection closed is answered all the same, in
 // case its peer only ended its own side. A call whose edit has begun finishes as one undo step and
 // answers as usual; when no one reads that answer, the edit shows in get_project (and history can take
@@ -226,7 +227,7 @@ private:
     Task<HTTPResponse> answer(MCPGate::Incoming incoming, std::shared_ptr<MCPCallCancel> cancel);
     // The connection of a request being answered closed.
     void hungUp(std::uint64_t connection);
-    // "notifications/cancelled": the session's request of that id.
+    // "notifications/cancelled": the request of that id in the cancel's own session; none without one.
     void cancelRequest(const MCPGate::Incoming& notification);
     std::string issueSession();
     bool touchSession(const std::string& id);

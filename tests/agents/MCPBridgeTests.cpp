@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -15,7 +16,6 @@
 #include "agents/MCPBridge.h"
 #include "agents/MCPPortFile.h"
 #include "agents/tools/MCPTools.h"
-#include "support/Sketch.h"
 
 namespace lumivane {
 namespace {
@@ -251,6 +251,112 @@ TEST(MCPBridge, AClientsCancelOfTheCallBeingPostedGoesOutAtOnceAndTheCallEndsWit
     EXPECT_EQ(launches, 0);
 }
 
+// A server that holds every tool call the bridge posts until the test answers it, on the call's own
+// thread; initialize opens sessions S-1, S-2, …, and a cancel gets `cancelStatus`.
+struct HeldCalls {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<std::string, std::optional<std::string>>> posted;
+    std::deque<BridgeAnswer> answers;  // for the tool calls, in order
+    int callsPosted = 0;
+    int sessions = 0;
+    int cancelStatus = 202;
+    int launches = 0;
+    std::optional<std::string> cannotLaunch;
+
+    MCPBridge::Seams seams() {
+        MCPBridge::Seams s;
+        s.post = [this](const std::string& message, std::optional<std::string>& session, const std::optional<std::string>&) {
+            std::unique_lock guard(lock);
+            posted.emplace_back(message, session);
+            if (message.find("\"initialize\"") != std::string::npos) {
+                session = "S-" + std::to_string(++sessions);
+                return BridgeAnswer{200, R"({"id":1,"result":{}})"};
+            }
+            if (message.find("\"tools/call\"") == std::string::npos) return BridgeAnswer{cancelStatus, std::nullopt};
+            ++callsPosted;
+            changed.notify_all();
+            changed.wait(guard, [this] { return !answers.empty(); });
+            BridgeAnswer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        s.launch = [this] {
+            ++launches;
+            return cannotLaunch;
+        };
+        s.sleep = [](std::chrono::milliseconds) {};
+        s.attempts = 3;
+        return s;
+    }
+    void waitForCalls(int count) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return callsPosted >= count; });
+    }
+    void answer(BridgeAnswer answer) {
+        std::lock_guard guard(lock);
+        answers.push_back(std::move(answer));
+        changed.notify_all();
+    }
+    std::pair<std::string, std::optional<std::string>> last() {
+        std::lock_guard guard(lock);
+        return posted.back();
+    }
+};
+
+// Standard input ends while the bridge relays a tool call: it posts the client's cancel of the call in
+// the call's session. Once the program has taken it and dropped the call, the bridge says nothing and
+// does not try again; when no program took it (none runs), the call was waiting nowhere and goes on: the
+// program is started for it, and the reason it can't be is printed.
+TEST(MCPBridge, AtTheEndOfInputTheCallBeingRelayedIsCancelledWhereTheProgramTakesTheCancel) {
+    MCPToolRegistry tools;
+    HeldCalls server;
+    MCPBridge bridge("codex", tools, server.seams());
+    bridge.handleLine(kInitialize);
+    EXPECT_FALSE(bridge.inputEnded()) << "no call under way";
+    EXPECT_EQ(server.posted.size(), 1u);
+
+    auto call = std::async(std::launch::async, [&] { return bridge.handleLine(toolCall(5, "duplicate_clip")); });
+    server.waitForCalls(1);
+    EXPECT_TRUE(bridge.relaying());
+    EXPECT_TRUE(bridge.inputEnded());
+    const auto [cancel, session] = server.last();
+    EXPECT_EQ(MCPBridge::cancelledRequestID(cancel), "5");
+    EXPECT_EQ(session, "S-1") << "in the call's session";
+    server.answer(BridgeAnswer{});  // the program dropped the call and closed its connection
+    EXPECT_TRUE(call.get().empty());
+    EXPECT_EQ(server.launches, 0);
+    EXPECT_EQ(server.callsPosted, 1) << "not posted again";
+    EXPECT_FALSE(bridge.relaying());
+
+    server.cancelStatus = 0;
+    server.cannotLaunch = "Lumivane isn't open, and it couldn't be started from here: no display.";
+    call = std::async(std::launch::async, [&] { return bridge.handleLine(toolCall(6, "duplicate_clip")); });
+    server.waitForCalls(2);
+    EXPECT_TRUE(bridge.inputEnded());
+    server.answer(BridgeAnswer{});
+    const auto out = call.get();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(out[0])["error"]["message"], *server.cannotLaunch);
+    EXPECT_EQ(server.launches, 1);
+}
+
+// The server forgot the session while a call went out: the bridge starts a new one and posts the call
+// again, and a cancel of the call from then on goes in the new session, where the call waits.
+TEST(MCPBridge, ACancelAfterTheServerForgotTheSessionGoesInTheNewOne) {
+    MCPToolRegistry tools;
+    HeldCalls server;
+    MCPBridge bridge("codex", tools, server.seams());
+    bridge.handleLine(kInitialize);
+    server.answer({404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Unknown session; send initialize again."}})"});
+    auto call = std::async(std::launch::async, [&] { return bridge.handleLine(toolCall(9, "duplicate_clip")); });
+    server.waitForCalls(2);
+    EXPECT_TRUE(bridge.relayCancel(cancelLine(9)));
+    EXPECT_EQ(server.last().second, "S-2");
+    server.answer(BridgeAnswer{});
+    EXPECT_TRUE(call.get().empty());
+}
+
 const nlohmann::json kParseError = {{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}};
 
 // A tool call whose arguments nest far deeper than any reader allows.
@@ -387,46 +493,88 @@ TEST(MCPBridge, TheProgramAnswersAloneWhileNoCopyServesAndRelaysToTheCopyInThePo
     std::filesystem::remove(MCPPortFile::file(), ignored);
 }
 
+// The real program as a bridge, started for the client `from`, beside a server whose editor holds a
+// video clip with its sound while a person drags the sound's Volume slider.
+struct BridgeUnderHeldSlider {
+    ServerFixture f;
+    ClipWithSound clip{*f.editor};
+    bool portFileWritten = false;
+    QProcess process;
+
+    explicit BridgeUnderHeldSlider(const QString& from) {
+        MCPTools::registerAll(f.tools);
+        clip.drag(*f.editor, -6);
+        portFileWritten = MCPPortFile::write({f.port(), ::getpid()}).ok();
+        process.start(LUMIVANE_EXECUTABLE, {"--mcp", "--from", from});
+    }
+    ~BridgeUnderHeldSlider() {
+        std::error_code ignored;
+        std::filesystem::remove(MCPPortFile::file(), ignored);
+    }
+    void send(const std::string& line) { process.write(QByteArray::fromStdString(line + "\n")); }
+    std::string duplicate(int id) const { return toolCall(id, "duplicate_clip", {{"clip_id", clip.picture.string()}}); }
+    // The client opens its session (initialize has id 1) and duplicates the clip with id 5: true once
+    // that call waits behind the slider.
+    bool callWaits() {
+        if (!portFileWritten || !process.waitForStarted(300000)) return false;
+        send(kInitialize);
+        send(kInitialized);
+        send(duplicate(5));
+        return spinUntil([&] { return f.server->callsWaiting() == 1; });
+    }
+    // Closes the bridge's input and serves until it has ended.
+    bool ends() {
+        process.closeWriteChannel();
+        return spinUntil([&] { return process.state() == QProcess::NotRunning; }, 60000, 5);
+    }
+    // The ids of the answers the bridge printed.
+    std::vector<nlohmann::json> printedIDs() {
+        std::vector<nlohmann::json> ids;
+        for (const auto& line : process.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty()) ids.push_back(nlohmann::json::parse(line.toStdString())["id"]);
+        return ids;
+    }
+    std::size_t steps() const { return f.editor->history().undoStack().size(); }
+};
+
 // Over the real bridge and socket: a person holds the Volume slider while the client's duplicate_clip
 // waits; the client cancels it on the bridge's standard input. The program drops the call at once, the
 // bridge prints nothing for it and goes on with the next line, and nothing of the call is applied.
 TEST(MCPBridge, TheProgramRelaysACancelOfAWaitingCallAtOnce) {
-    ServerFixture f;
-    MCPTools::registerAll(f.tools);
-    Sketch s(30);
-    const Uuid asset = s.asset(MediaKind::video, 10, "Beach");
-    const auto [picture, sound] = s.pair(asset, s.v(1), s.a(1), 0, 10);
-    f.editor->load(s.project, std::nullopt, false);
-    f.editor->liveEdit(false, [sound = sound](Project& p) {
-        p.clips.editFirst([&](const Clip& c) { return c.id == sound; })->gainDB = -6;
-    });
-    ASSERT_TRUE(MCPPortFile::write({f.port(), ::getpid()}));
+    BridgeUnderHeldSlider b("claude-app");
+    ASSERT_TRUE(b.callWaits());
+    b.send(cancelLine(5));
+    ASSERT_TRUE(spinUntil([&] { return b.f.server->callsWaiting() == 0; })) << "dropped while the slider is still held";
+    b.send(rpc(6, "ping"));
+    ASSERT_TRUE(b.ends());
+    b.f.editor->endLiveEdit();
 
-    QProcess process;
-    process.start(LUMIVANE_EXECUTABLE, {"--mcp", "--from", "claude-app"});
-    ASSERT_TRUE(process.waitForStarted(300000));
-    const auto send = [&](const std::string& line) { process.write(QByteArray::fromStdString(line + "\n")); };
-    send(kInitialize);
-    send(kInitialized);
-    send(toolCall(5, "duplicate_clip", {{"clip_id", picture.string()}}));
-    ASSERT_TRUE(spinUntil([&] { return f.server->callsWaiting() == 1; }));
-    send(cancelLine(5));
-    ASSERT_TRUE(spinUntil([&] { return f.server->callsWaiting() == 0; })) << "dropped while the slider is still held";
-    send(rpc(6, "ping"));
-    process.closeWriteChannel();
-    ASSERT_TRUE(spinUntil([&] { return process.state() == QProcess::NotRunning; }, 60000, 5));
-    f.editor->endLiveEdit();
+    EXPECT_EQ(b.printedIDs(), (std::vector<nlohmann::json>{1, 6})) << "nothing for the cancelled call";
+    EXPECT_EQ(b.f.editor->project().clips.size(), 2u);
+    EXPECT_EQ(b.steps(), 1u) << "the drag alone";
+}
 
-    std::vector<nlohmann::json> lines;
-    for (const auto& line : process.readAllStandardOutput().split('\n'))
-        if (!line.isEmpty()) lines.push_back(nlohmann::json::parse(line.toStdString()));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0]["id"], 1);
-    EXPECT_EQ(lines[1]["id"], 6) << "nothing for the cancelled call";
-    EXPECT_EQ(f.editor->project().clips.size(), 2u);
-    EXPECT_EQ(f.editor->history().undoStack().size(), 1u) << "the drag alone";
-    std::error_code ignored;
-    std::filesystem::remove(MCPPortFile::file(), ignored);
+// Over the real bridge and socket: the client's duplicate_clip waits behind the held slider, and a
+// second call and a ping queue behind it; then the client shuts down the way stdio clients do, closing
+// the bridge's input. The waiting call is dropped while the slider is still held, the queued call is
+// never posted, the ping is answered, and the bridge ends; after the release the project is as it was.
+TEST(MCPBridge, TheProgramCancelsTheWaitingCallWhenItsClientClosesItsInput) {
+    BridgeUnderHeldSlider b("codex");
+    ASSERT_TRUE(b.callWaits());
+    b.send(b.duplicate(6));
+    b.send(rpc(7, "ping"));
+    ASSERT_TRUE(b.ends()) << "the bridge ends while the slider is held";
+    EXPECT_EQ(b.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(b.process.exitCode(), 0);
+    EXPECT_EQ(b.f.server->callsWaiting(), 0) << "nothing left waiting";
+    b.f.editor->endLiveEdit();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(b.printedIDs(), (std::vector<nlohmann::json>{1, 7})) << "nothing for the two calls";
+    EXPECT_EQ(b.f.editor->project().clips.size(), 2u);
+    ASSERT_EQ(b.steps(), 1u) << "the drag alone";
+    b.f.editor->undo();
+    EXPECT_EQ(b.f.editor->project(), b.clip.before);
 }
 
 TEST(MCPBridge, TheProgramAnswersHostileLinesWithParseErrorsAndEndsWithStandardInput) {

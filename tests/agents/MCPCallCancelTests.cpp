@@ -8,7 +8,6 @@
 
 #include "ServerTestSupport.h"
 #include "agents/tools/MCPTools.h"
-#include "support/Sketch.h"
 
 namespace lumivane {
 namespace {
@@ -26,23 +25,13 @@ struct WaitingCalls {
         options.later = [this](std::chrono::milliseconds, std::function<void()> then) { looks.push_back(std::move(then)); };
         return options;
     }()};
-    Uuid picture, sound;
-    Project before;
+    ClipWithSound clip{*f.editor};
+    const Uuid picture = clip.picture;
+    const Project before = clip.before;
 
-    WaitingCalls() {
-        MCPTools::registerAll(f.tools);
-        Sketch s(30);
-        const Uuid asset = s.asset(MediaKind::video, 10, "Beach");
-        std::tie(picture, sound) = s.pair(asset, s.v(1), s.a(1), 0, 10);
-        f.editor->load(s.project, std::nullopt, false);
-        before = f.editor->project();
-    }
+    WaitingCalls() { MCPTools::registerAll(f.tools); }
 
-    void drag(double gain) {
-        f.editor->liveEdit(false, [this, gain](Project& p) {
-            p.clips.editFirst([&](const Clip& c) { return c.id == sound; })->gainDB = gain;
-        });
-    }
+    void drag(double gain) { clip.drag(*f.editor, gain); }
     std::string duplicate(int id, const std::vector<std::string>& headers = {}) {
         std::vector<std::string> lines = headers;
         lines.push_back(bearer());
@@ -66,6 +55,19 @@ struct WaitingCalls {
             return a;
         });
         return client;
+    }
+    // A new session of a client of that name.
+    std::string session(const std::string& name) {
+        return sendAndRead(f.port(), post(f.port(), rpc(100, "initialize", {{"clientInfo", {{"name", name}}}}), {bearer()}))
+            .header("mcp-session-id");
+    }
+    // The client's "notifications/cancelled" of the request, in session `of` (none when empty); the status.
+    int cancel(const nlohmann::json& requestID, const std::string& of) {
+        nlohmann::json note = {{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"},
+                               {"params", {{"requestId", requestID}, {"reason", "timed out"}}}};
+        std::vector<std::string> headers = {bearer()};
+        if (!of.empty()) headers.push_back("Mcp-Session-Id: " + of);
+        return sendAndRead(f.port(), post(f.port(), note.dump(), headers)).status;
     }
     static bool ready(std::future<RawAnswer>& answer) { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     // Runs the looks that are due, as the timer would.
@@ -113,32 +115,21 @@ TEST(MCPCallCancel, ACallWhoseConnectionClosesWhileItWaitsIsDroppedWithNothingAp
 // without an answer, and the next call, after the release, runs at once.
 TEST(MCPCallCancel, ACallItsClientCancelsWhileItWaitsIsDroppedWithoutAnAnswer) {
     WaitingCalls w;
-    const auto session = [&](const std::string& name) {
-        return sendAndRead(w.f.port(), post(w.f.port(), rpc(100, "initialize", {{"clientInfo", {{"name", name}}}}), {bearer()}))
-            .header("mcp-session-id");
-    };
-    const std::string mine = session("claude-code"), other = session("codex");
-    const auto cancel = [&](const nlohmann::json& requestID, const std::string& of) {
-        nlohmann::json note = {{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"},
-                               {"params", {{"requestId", requestID}, {"reason", "timed out"}}}};
-        std::vector<std::string> headers = {bearer()};
-        if (!of.empty()) headers.push_back("Mcp-Session-Id: " + of);
-        return sendAndRead(w.f.port(), post(w.f.port(), note.dump(), headers)).status;
-    };
+    const std::string mine = w.session("claude-code"), other = w.session("codex");
 
     w.drag(-3);
     auto waiting = w.send(w.duplicate(7, {"Mcp-Session-Id: " + mine}));
     ASSERT_TRUE(spinUntil([&] { return w.f.server->callsWaiting() == 1; }));
-    EXPECT_EQ(cancel(8, mine), 202);
-    EXPECT_EQ(cancel("7", mine), 202);
-    EXPECT_EQ(cancel(7, other), 202);
-    EXPECT_EQ(cancel(7, ""), 202);
+    EXPECT_EQ(w.cancel(8, mine), 202);
+    EXPECT_EQ(w.cancel("7", mine), 202);
+    EXPECT_EQ(w.cancel(7, other), 202);
+    EXPECT_EQ(w.cancel(7, ""), 202);
     ASSERT_EQ(w.looks.size(), 1u);
     w.lookNow();
     ASSERT_TRUE(spinUntil([&] { return !w.looks.empty(); }));
     EXPECT_EQ(w.f.server->callsWaiting(), 1) << "still waiting";
 
-    EXPECT_EQ(cancel(7, mine), 202);
+    EXPECT_EQ(w.cancel(7, mine), 202);
     ASSERT_TRUE(spinUntil([&] { return WaitingCalls::ready(waiting->answer); }));
     EXPECT_EQ(waiting->answer.get().status, 0) << "no answer to a cancelled request";
     EXPECT_EQ(w.f.server->callsWaiting(), 0);
@@ -155,6 +146,38 @@ TEST(MCPCallCancel, ACallItsClientCancelsWhileItWaitsIsDroppedWithoutAnAnswer) {
     EXPECT_TRUE(w.looks.empty()) << "the next call does not wait";
     EXPECT_EQ(w.f.editor->project().clips.size(), 4u);
     EXPECT_EQ(w.steps(), 2u);
+}
+
+// Clients without a session (curl, small scripts) all stand in the empty one, and a cancel comes on a
+// connection of its own: a cancel without a session drops no call, and one with a session reaches only
+// that session's calls. Two session-less clients and one with a session each wait with id 1.
+TEST(MCPCallCancel, ACancelReachesOnlyTheCallsOfItsOwnSession) {
+    WaitingCalls w;
+    const std::string mine = w.session("claude-code"), other = w.session("codex");
+    w.drag(-3);
+    auto curl = w.send(w.duplicate(1));
+    auto script = w.send(w.duplicate(1));
+    auto inSession = w.send(w.duplicate(1, {"Mcp-Session-Id: " + mine}));
+    ASSERT_TRUE(spinUntil([&] { return w.f.server->callsWaiting() == 3; }));
+    EXPECT_EQ(w.cancel(1, ""), 202);
+    EXPECT_EQ(w.cancel(1, other), 202);
+    EXPECT_EQ(w.cancel(1, mine), 202);
+    ASSERT_TRUE(spinUntil([&] { return WaitingCalls::ready(inSession->answer); }));
+    EXPECT_EQ(inSession->answer.get().status, 0) << "the session's own call is dropped";
+    EXPECT_EQ(w.f.server->callsWaiting(), 2) << "the session-less calls still wait";
+
+    w.f.editor->endLiveEdit();
+    w.lookNow();
+    for (auto* client : {&curl, &script}) {
+        ASSERT_TRUE(spinUntil([&] { return WaitingCalls::ready((*client)->answer); }));
+        const RawAnswer answer = (*client)->answer.get();
+        ASSERT_EQ(answer.status, 200) << "a session-less call is carried out";
+        EXPECT_FALSE(answer.json()["result"]["isError"].get<bool>()) << answer.body;
+    }
+    w.lookUntilQuiet();
+    EXPECT_EQ(w.f.server->callsWaiting(), 0);
+    EXPECT_EQ(w.steps(), 3u) << "the drag, then a copy for each session-less call";
+    EXPECT_EQ(w.f.editor->project().clips.size(), 4u) << "the second copy lands where the first did";
 }
 
 // A client that ends its own side once its request is sent, and then reads: a call that only reads still

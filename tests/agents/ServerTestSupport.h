@@ -26,6 +26,7 @@
 #include "platform/TempFolder.h"
 #include "platform/prefs/Preferences.h"
 #include "support/EventLoop.h"
+#include "support/Sketch.h"
 
 namespace lumivane::testsupport {
 
@@ -132,6 +133,27 @@ inline std::string rpc(int id, const std::string& method, const nlohmann::json& 
 inline std::string toolCall(int id, const std::string& name, const nlohmann::json& arguments = nlohmann::json::object()) {
     return rpc(id, "tools/call", {{"name", name}, {"arguments", arguments}});
 }
+
+// A video clip of "Beach" with its sound, 10 s on V1 and A1 of a 30 fps project, loaded in the editor,
+// and a person dragging the sound's Volume slider over it.
+struct ClipWithSound {
+    Uuid picture, sound;
+    Project before;  // as loaded
+
+    explicit ClipWithSound(EditorModel& editor) {
+        Sketch s(30);
+        const Uuid asset = s.asset(MediaKind::video, 10, "Beach");
+        std::tie(picture, sound) = s.pair(asset, s.v(1), s.a(1), 0, 10);
+        editor.load(s.project, std::nullopt, false);
+        before = editor.project();
+    }
+    // One step of the drag: the sound at `gain` dB, published at once; the undo step comes at the release.
+    void drag(EditorModel& editor, double gain) const {
+        editor.liveEdit(false, [this, gain](Project& p) {
+            p.clips.editFirst([&](const Clip& c) { return c.id == sound; })->gainDB = gain;
+        });
+    }
+};
 
 // A server of its own on a free port, with its own preferences, Magic state and tool table.
 struct ServerFixture {
