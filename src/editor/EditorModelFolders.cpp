@@ -209,6 +209,7 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
     const auto found = co_await onWorker(look);
 
     std::unordered_set<std::string> claimed;
+    bool adopted = false;
     for (const auto& [id, candidates] : found) {
         std::vector<std::string> free;
         for (const std::string& candidate : candidates)
@@ -231,7 +232,10 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
         setIsDirty(true);
         // The asset itself changed outside the commit: its undo step holds the clip fits alone.
         commitFitToMedia(id);
+        adopted = true;
     }
+    // Nothing adopted, nothing to show again: a look that finds every file in place costs no rebuild.
+    if (!adopted) co_return;
     emit projectChanged();
     scheduleRebuild();
 }
