@@ -124,7 +124,7 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeStill(const std::string& path) 
     if (!sample) return std::nullopt;
     sample->faces = countFaces(image);
     ClipAnalysis analysis;
-    analysis.duration = stillDuration;
+    analysis.endSecond = stillDuration;
     analysis.created = since2001(av::fileBirthTime(path));
     analysis.samples.push_back(*sample);
     return analysis;
@@ -150,7 +150,7 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeVideo(const std::string& path) 
     const std::vector<std::optional<QImage>> frames = grabFrames(path, *video, times, settings);
 
     ClipAnalysis analysis;
-    analysis.duration = first + duration;
+    analysis.endSecond = first + duration;
     analysis.created = since2001(av::creationDate(path));
     std::vector<std::uint8_t> previous;
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -190,7 +190,7 @@ std::optional<ClipAnalysis> ClipAnalysis::load(const std::string& path, MediaKin
 }
 
 std::optional<std::string> ClipAnalysis::toJson() const {
-    if (!finite(duration) || (created && !finite(*created))) return std::nullopt;
+    if (!finite(endSecond) || (created && !finite(*created))) return std::nullopt;
     nlohmann::json list = nlohmann::json::array();
     for (const Sample& s : samples) {
         if (!finite(s.time) || !finite(s.luma) || !finite(s.sharpness) || !finite(s.motion) || !finite(s.color) ||
@@ -202,7 +202,7 @@ std::optional<std::string> ClipAnalysis::toJson() const {
         if (s.utility) item["utility"] = *s.utility;
         list.push_back(std::move(item));
     }
-    nlohmann::json file{{"duration", duration}, {"samples", std::move(list)}};
+    nlohmann::json file{{"duration", endSecond}, {"samples", std::move(list)}};
     if (created) file["created"] = *created;
     return file.dump();
 }
@@ -219,7 +219,7 @@ std::optional<ClipAnalysis> ClipAnalysis::fromJson(const std::string& bytes) {
     const auto duration = number(file, "duration");
     const auto samples = file.find("samples");
     if (!duration || samples == file.end() || !samples->is_array()) return std::nullopt;
-    analysis.duration = *duration;
+    analysis.endSecond = *duration;
     if (file.contains("created")) {
         analysis.created = number(file, "created");
         if (!analysis.created) return std::nullopt;

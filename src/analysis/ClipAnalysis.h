@@ -32,8 +32,9 @@ struct ClipAnalysis {
     static constexpr int greyWidth = 160, greyHeight = 90;
 
     // The file's second the video's pictures end at (its length when they start at 0, as they mostly do;
-    // a file whose tracks begin late has its samples from their start on), or 5.0 for a still.
-    double duration = 0;
+    // a file whose content begins late has its samples from there on), or 5.0 for a still. An end, not a
+    // length; the cache file keeps it as "duration".
+    double endSecond = 0;
     std::optional<double> created;   // seconds since 2001-01-01 00:00:00 UTC
     std::vector<Sample> samples;     // in time order; never empty in a stored analysis
 

@@ -10,7 +10,7 @@ void follow(MediaStore& store, Transcripts& transcripts) {
         AnalysisWarmer::shared().warm(url, MediaKind::image, false);
     });
     QObject::connect(&store, &MediaStore::videoSettled, &store, [](const std::string& url, const MediaAsset& asset) {
-        SceneTagStore::shared().enqueue(url, true, asset.duration);
+        SceneTagStore::shared().enqueue(url, true, asset.endSecond);
         AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, false);
     });
     QObject::connect(&store, &MediaStore::soundSettled, &transcripts,

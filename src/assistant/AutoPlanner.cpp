@@ -154,7 +154,7 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
     }
     // The file's seconds that hold content and have been looked at.
     const double first = source.asset.firstSecond();
-    const double usable = std::min(source.asset.duration, source.analysis.duration);
+    const double usable = std::min(source.asset.endSecond, source.analysis.endSecond);
     if (!(usable - first >= length + 0.1)) return std::nullopt;
 
     static const std::vector<double> noMoments;
@@ -187,7 +187,7 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
 std::vector<AutoPlanner::BestMoment> AutoPlanner::bestMoments(const ClipAnalysis& analysis, std::size_t count,
                                                               const Scorer& scorer, double duration, double length) {
     std::vector<BestMoment> taken;
-    const double usable = std::min(duration, analysis.duration);
+    const double usable = std::min(duration, analysis.endSecond);
     const double w = std::min(usable, length);
     const double limit = usable + 0.000001;
     // A negative or unbounded window would step without end (or find nothing): nothing to scan.

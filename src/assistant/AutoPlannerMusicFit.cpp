@@ -150,7 +150,7 @@ bool fitToMusic(AutoPlanner::Cut& cut, const LocalRecipe& recipe, const AutoPlan
 bool AutoPlanner::fitsAt(const MediaAsset& media, const std::vector<EditDecision::Shot>& shots, std::size_t index,
                          double start, double duration) {
     if (media.kind != MediaKind::video) return true;
-    if (!(start >= media.firstSecond() && start + duration <= media.duration - 0.05)) return false;
+    if (!(start >= media.firstSecond() && start + duration <= media.endSecond - 0.05)) return false;
     for (std::size_t j = 0; j < shots.size(); ++j) {
         if (j == index || shots[j].asset.id != media.id) continue;
         const auto& other = shots[j];
@@ -173,7 +173,7 @@ EditDecision AutoPlanner::finish(Cut cut, const LocalRecipe& recipe, const std::
 
     for (auto& shot : cut.shots)
         if (shot.asset.kind == MediaKind::video)
-            shot.source = std::max(shot.asset.firstSecond(), std::min(shot.source, shot.asset.duration - shot.duration - 0.02));
+            shot.source = std::max(shot.asset.firstSecond(), std::min(shot.source, shot.asset.endSecond - shot.duration - 0.02));
     decision.shots = std::move(cut.shots);
     return decision;
 }

@@ -45,7 +45,7 @@ double usableFootage(const AutoPlanner::Source& source, double threshold) {
     const auto& analysis = source.analysis;
     const double perSample = analysis.samples.size() < 2
                                  ? 2.5
-                                 : (analysis.duration - source.asset.firstSecond()) / static_cast<double>(analysis.samples.size());
+                                 : (analysis.endSecond - source.asset.firstSecond()) / static_cast<double>(analysis.samples.size());
     return static_cast<double>(AutoPlanner::scoresAtLeast(source.scores, threshold).size()) * perSample;
 }
 
@@ -170,7 +170,7 @@ std::optional<EditDecision> AutoPlanner::plan(const Project&, const std::vector<
             double gap = 0.3;
             if (total < target) {
                 if (pass > 0) {
-                    if (std::min(source.asset.duration, source.analysis.duration) - source.asset.firstSecond() < 12) continue;
+                    if (std::min(source.asset.endSecond, source.analysis.endSecond) - source.asset.firstSecond() < 12) continue;
                     gap = 4.0;
                 }
             } else if (!(recipe.every && pass == 0)) {
@@ -222,8 +222,8 @@ std::optional<EditDecision> AutoPlanner::plan(const Project&, const std::vector<
             if (shot.asset.kind != MediaKind::video) continue;
             const auto found = sourceOf.find(shot.asset.id);
             const double usable = found == sourceOf.end()
-                                      ? shot.asset.duration
-                                      : std::min(sources[found->second].analysis.duration, shot.asset.duration);
+                                      ? shot.asset.endSecond
+                                      : std::min(sources[found->second].analysis.endSecond, shot.asset.endSecond);
             const double newEnd = shot.source + shot.duration + step;
             if (!(newEnd <= usable - 0.05)) continue;
             const auto& same = shotsOf[shot.asset.id];

@@ -79,9 +79,9 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
     std::vector<std::pair<double, double>> spans;
     double spanStart = std::numeric_limits<double>::infinity(), spanEnd = -spanStart;
     for (const Placement& p : placements) {
-        const double preRoll = p.transition ? std::min(0.6 * p.effect.duration, 0.5) : 0.03;
+        const double preRoll = p.transition ? std::min(0.6 * p.effect.endSecond, 0.5) : 0.03;
         const double start = std::max(firstStart, p.time - preRoll);
-        const double end = std::min(start + p.effect.duration, newEnd);
+        const double end = std::min(start + p.effect.endSecond, newEnd);
         spans.emplace_back(start, end);
         spanStart = std::min(spanStart, start);
         spanEnd = std::max(spanEnd, end);

@@ -303,7 +303,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         }
         added->trackID = *track;
         // The song never plays past the end of its file.
-        const double available = std::floor((song->duration - added->sourceStart) * fps + 1e-9) / fps;
+        const double available = std::floor((song->endSecond - added->sourceStart) * fps + 1e-9) / fps;
         added->duration = std::max(0.0, std::min(frame(newEnd - firstStart), available));
         edits.push_back(MagicEdit::place({*added}, song->id));
         edits.push_back(MagicEdit::fadeOut(added->id, std::min(2.0, added->duration * 0.15)));

@@ -231,7 +231,7 @@ double LocalImprover::lengthenedSource(const Project& project, const Clip& shot,
     if (!media || found == analyses.end()) return shot.sourceStart;
     // Windows over the file's content, in its seconds.
     const double span = shot.speed * length;
-    const double first = media->firstSecond(), end = media->duration;
+    const double first = media->firstSecond(), end = media->endSecond;
     double best = -std::numeric_limits<double>::infinity();
     double bestStart = first;
     if (span <= media->contentLength() + edgeSlack)

@@ -79,7 +79,7 @@ std::optional<Outcome> addAsked(const Reading& reading, const LocalRecipe& recip
         const double middle = moments != recipe.moments.end() && !moments->second.empty()
                                   ? moments->second[moments->second.size() / 2]
                                   : media->firstSecond() + media->contentLength() / 2;
-        sourceStart = toFrames(std::max(media->firstSecond(), std::min(media->duration - length, middle - 0.5 * length)));
+        sourceStart = toFrames(std::max(media->firstSecond(), std::min(media->endSecond - length, middle - 0.5 * length)));
     }
 
     // Sound goes beside the track's own linked sound, else on the first unlocked audio track.

@@ -7,12 +7,12 @@ namespace lumivane {
 
 double MediaAsset::firstSecond() const {
     if (!contentStart || !(*contentStart > 0)) return 0;  // NaN too
-    return std::min(*contentStart, std::max(duration, 0.0));
+    return std::min(*contentStart, std::max(endSecond, 0.0));
 }
 
 SourceBounds sourceBounds(const MediaAsset& asset, bool reversed) {
     if (reversed) return {0, asset.contentLength()};
-    return {asset.firstSecond(), asset.duration};
+    return {asset.firstSecond(), asset.endSecond};
 }
 
 std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& clip) {
@@ -22,7 +22,7 @@ std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& cli
     return sourceBounds(*media, clip.isReversed());
 }
 
-double fileSecond(const MediaAsset& asset, bool reversed, double s) { return reversed ? asset.duration - s : s; }
+double fileSecond(const MediaAsset& asset, bool reversed, double s) { return reversed ? asset.endSecond - s : s; }
 
 double frozenSecond(const Project& project, const Clip& clip, double t) {
     const double s = clip.sourceTime(t);
@@ -70,8 +70,8 @@ void keepClipsInContent(Project& project) {
         if (!(c.sourceStart < first)) continue;
         Clip& raised = project.clips.edit(i);
         raised.sourceStart = first;
-        if (raised.isRetimable() && runsPast(raised, media.duration) && first < media.duration)
-            endWithin(raised, media.duration);
+        if (raised.isRetimable() && runsPast(raised, media.endSecond) && first < media.endSecond)
+            endWithin(raised, media.endSecond);
     }
 }
 
@@ -84,7 +84,7 @@ void fitClipsToMedia(Project& project, const UuidSet& assets) {
         const Clip& c = project.clips[i];
         if (!c.assetID || !c.isRetimable()) continue;
         auto found = fitted.find(*c.assetID);
-        if (found == fitted.end() || !(found->second->duration > 0)) continue;
+        if (found == fitted.end() || !(found->second->endSecond > 0)) continue;
         const double end = sourceBounds(*found->second, c.isReversed()).end;
         if (!runsPast(c, end)) continue;
         if (c.sourceStart >= end - 0.001) {

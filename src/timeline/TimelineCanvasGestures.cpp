@@ -403,7 +403,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     const Clip& c = *shown;
     const Project& project = model_.project();
     const MediaAsset* media = asset(project, c.assetID);
-    if (!media || media->kind != MediaKind::video || media->duration <= 0) return;
+    if (!media || media->kind != MediaKind::video || media->endSecond <= 0) return;
 
     const double t = left ? c.start : std::max(c.start, c.end() - 1 / std::max(project.fps, 1.0));
     double u;
@@ -414,7 +414,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     else
         u = (t - c.start) * c.speed + c.sourceStart;
     u = fileSecond(*media, c.isReversed(), u);
-    u = std::min(std::max(media->duration - 0.02, media->firstSecond()), std::max(u, media->firstSecond()));
+    u = std::min(std::max(media->endSecond - 0.02, media->firstSecond()), std::max(u, media->firstSecond()));
     const std::string note = left ? "In" : "Out";
 
     SourcePreviewState& preview = model_.sourcePreview();

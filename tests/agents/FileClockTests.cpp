@@ -280,7 +280,7 @@ TEST_F(FileClock, HandlesRampsAndReversalsKeepTheFilesSeconds) {
              for (Clip& c : clips) {
                  c.speed = 2;
                  c.ramp = SpeedRamp{f + 2.4, f + 2.5, f + 3.5, f + 3.6, 1, 1};
-                 c.duration = c.timelineSpan(c.sourceStart, asset.duration) - 0.01;
+                 c.duration = c.timelineSpan(c.sourceStart, asset.endSecond) - 0.01;
                  p.clips.push_back(c);
              }
              return Laid{clips[0], 0, clips[0].end()};
@@ -374,7 +374,7 @@ TEST_F(FileClock, AStoredClipFromZeroOpensShowingWhatItShowed) {
     asset.path = fileOf(bothLate).string();
     asset.name = "both-late";
     asset.kind = MediaKind::video;
-    asset.duration = fileEnd;
+    asset.endSecond = fileEnd;
     asset.width = 64;
     asset.height = 48;
     asset.fps = fps;

@@ -37,7 +37,7 @@ protected:
 TEST_F(ClipAnalysisTest, FaceThenTestPicture) {
     const auto analysis = ClipAnalysis::analyzeVideo(faceThenTestPicture());
     ASSERT_TRUE(analysis);
-    EXPECT_NEAR(analysis->duration, 4, 0.05);
+    EXPECT_NEAR(analysis->endSecond, 4, 0.05);
     ASSERT_EQ(analysis->samples.size(), 16u);
     for (std::size_t i = 0; i < 16; ++i) {
         const auto& sample = analysis->samples[i];
@@ -132,11 +132,11 @@ TEST_F(ClipAnalysisTest, AVideoWhosePicturesBeginLateIsSampledWhereTheyAre) {
         ASSERT_EQ(analysis->samples.size(), 16u);
         EXPECT_NEAR(analysis->samples.front().time, 10.125, 1e-6);
         EXPECT_NEAR(analysis->samples.back().time, 13.875, 1e-6);
-        EXPECT_NEAR(analysis->duration, 14, 1e-6) << "the file's second its pictures end at";
+        EXPECT_NEAR(analysis->endSecond, 14, 1e-6) << "the file's second its pictures end at";
     }
     ClipAnalysis counted = *ClipAnalysis::load(late.string(), MediaKind::video);
     for (auto& s : counted.samples) s.time -= 10;
-    counted.duration = 4;
+    counted.endSecond = 4;
     writeAnalysisFile(analysisCacheURL(late.string(), "clip"), *counted.toJson());
     EXPECT_NEAR(ClipAnalysis::load(late.string(), MediaKind::video)->samples.front().time, 10.125, 1e-6);
 }
@@ -154,7 +154,7 @@ TEST_F(ClipAnalysisTest, AHeicPhotoIsMeasuredWithItsFaces) {
 TEST_F(ClipAnalysisTest, StillsCreationDatesAndTheCache) {
     const auto still = ClipAnalysis::load(facePicture(), MediaKind::image);
     ASSERT_TRUE(still);
-    EXPECT_EQ(still->duration, 5.0);
+    EXPECT_EQ(still->endSecond, 5.0);
     ASSERT_EQ(still->samples.size(), 1u);
     EXPECT_EQ(still->samples[0].time, 0);
     EXPECT_EQ(still->samples[0].motion, 0);

@@ -15,7 +15,7 @@ using Sample = ClipAnalysis::Sample;
 
 ClipAnalysis analysisOf(std::vector<Sample> samples) {
     ClipAnalysis a;
-    a.duration = samples.empty() ? 0 : samples.back().time + 1;
+    a.endSecond = samples.empty() ? 0 : samples.back().time + 1;
     a.samples = std::move(samples);
     return a;
 }

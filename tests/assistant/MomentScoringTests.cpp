@@ -20,7 +20,7 @@ Source source(MediaKind kind, double mediaDuration, double analysedDuration,
               const std::vector<std::pair<double, double>>& timedScores) {
     Source s;
     s.asset = libraryItem(kind, mediaDuration, "clip");
-    s.analysis.duration = analysedDuration;
+    s.analysis.endSecond = analysedDuration;
     for (const auto& [time, score] : timedScores) {
         s.analysis.samples.push_back(sampleAt(time));
         s.scores.push_back(score);
@@ -193,7 +193,7 @@ std::vector<std::pair<double, double>> spans(const std::vector<AutoPlanner::Best
 
 TEST(MomentScoring, BestMomentsTakeTheBestWindowsThatDoNotOverlap) {
     ClipAnalysis even;
-    even.duration = 6;
+    even.endSecond = 6;
     for (double t = 0.1; t < 6; t += 0.5) even.samples.push_back(sampleAt(t));
     const auto scorer = AutoPlanner::makeScorer(even.samples);
     EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, 6, 2)), (std::vector<std::pair<double, double>>{{0, 2}, {2, 4}, {4, 6}}))
@@ -203,7 +203,7 @@ TEST(MomentScoring, BestMomentsTakeTheBestWindowsThatDoNotOverlap) {
         << "the shorter of the media and the analysis";
     EXPECT_TRUE(AutoPlanner::bestMoments(even, 5, scorer, 6, -1e12).empty()) << "a negative length finds nothing, at once";
     ClipAnalysis endless = even;
-    endless.duration = INFINITY;
+    endless.endSecond = INFINITY;
     EXPECT_TRUE(AutoPlanner::bestMoments(endless, 5, scorer, INFINITY, 2).empty()) << "nor does endless footage";
     EXPECT_TRUE(AutoPlanner::bestMoments(ClipAnalysis{}, 5, scorer, 6, 2).empty());
 

@@ -53,8 +53,8 @@ nlohmann::json MCPInspectionTools::musicJSON(const MusicAnalysis& analysis) {
 
 nlohmann::json MCPInspectionTools::pictureJSON(const ClipAnalysis& analysis, const MediaAsset& asset,
                                                double momentLength) {
-    const double duration = asset.duration;
-    const double span = std::min(analysis.duration, duration) - asset.firstSecond();
+    const double duration = asset.endSecond;
+    const double span = std::min(analysis.endSecond, duration) - asset.firstSecond();
     auto moments = nlohmann::json::array();
     const auto scorer = AutoPlanner::makeScorer(analysis.samples);
     for (const auto& m : AutoPlanner::bestMoments(analysis, 5, scorer, duration, momentLength))
@@ -122,7 +122,7 @@ nlohmann::json MCPInspectionTools::pausesJSON(const std::vector<Transcript::Word
     const auto add = [&](double start, double end) {
         out.push_back({{"start", Frame::threeDecimals(start)}, {"end", Frame::threeDecimals(end)}});
     };
-    const double duration = asset.duration;
+    const double duration = asset.endSecond;
     double previous = asset.firstSecond();
     for (const auto& span : mergeTimeRanges(words, 0.45)) {
         if (span.start - previous >= 0.5) add(previous, span.start);

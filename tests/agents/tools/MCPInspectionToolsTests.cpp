@@ -52,8 +52,8 @@ TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {
     f.seams.loadClip = [](const std::string& path, MediaKind kind) -> std::optional<ClipAnalysis> {
         if (path.find("lost") != std::string::npos) return std::nullopt;
         ClipAnalysis a;
-        a.duration = kind == MediaKind::image ? 5 : 6.5;
-        for (double t = 0.1; t < a.duration; t += 0.25) a.samples.push_back(sample(t, 0.4));
+        a.endSecond = kind == MediaKind::image ? 5 : 6.5;
+        for (double t = 0.1; t < a.endSecond; t += 0.25) a.samples.push_back(sample(t, 0.4));
         if (kind == MediaKind::image) {
             a.samples.front().utility = true;
             a.created = 0;
