@@ -152,10 +152,8 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
         if (!source.picked.empty()) return std::nullopt;
         return Window{0, source.scores.empty() ? 0 : source.scores.front()};
     }
-    // The file's seconds that hold content and have been looked at.
-    const double first = source.asset.firstSecond();
-    const double usable = std::min(source.asset.endSecond, source.analysis.endSecond);
-    if (!(usable - first >= length + 0.1)) return std::nullopt;
+    const SourceBounds content = analysedContent(source.asset, source.analysis);
+    if (!(content.length() >= length + 0.1)) return std::nullopt;
 
     static const std::vector<double> noMoments;
     const auto tagged = recipe.moments.find(source.asset.id);
@@ -165,8 +163,8 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
     const auto& samples = source.analysis.samples;
     std::optional<Window> best, bestTagged;
     for (std::size_t k = 0;; ++k) {
-        const double m = first + 0.05 + static_cast<double>(k) * 0.25;
-        if (!(m + length <= usable - 0.05)) break;
+        const double m = content.first + 0.05 + static_cast<double>(k) * 0.25;
+        if (!content.holds(m, length)) break;
         const bool clear = std::all_of(source.picked.begin(), source.picked.end(), [&](const auto& stretch) {
             return stretch.first >= m + length + gap || m >= stretch.second + gap;
         });
@@ -217,6 +215,10 @@ std::vector<AutoPlanner::BestMoment> AutoPlanner::bestMoments(const ClipAnalysis
         if (clear) taken.push_back(window);
     }
     return taken;
+}
+
+SourceBounds AutoPlanner::analysedContent(const MediaAsset& asset, const ClipAnalysis& analysis) {
+    return {asset.firstSecond(), std::min(asset.endSecond, analysis.endSecond)};
 }
 
 bool AutoPlanner::usableMusic(const std::optional<Music>& music) {

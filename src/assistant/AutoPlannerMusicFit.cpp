@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "assistant/AutoPlanner.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -150,7 +151,7 @@ bool fitToMusic(AutoPlanner::Cut& cut, const LocalRecipe& recipe, const AutoPlan
 bool AutoPlanner::fitsAt(const MediaAsset& media, const std::vector<EditDecision::Shot>& shots, std::size_t index,
                          double start, double duration) {
     if (media.kind != MediaKind::video) return true;
-    if (!(start >= media.firstSecond() && start + duration <= media.endSecond - 0.05)) return false;
+    if (!sourceBounds(media, false).holds(start, duration)) return false;
     for (std::size_t j = 0; j < shots.size(); ++j) {
         if (j == index || shots[j].asset.id != media.id) continue;
         const auto& other = shots[j];
@@ -173,7 +174,7 @@ EditDecision AutoPlanner::finish(Cut cut, const LocalRecipe& recipe, const std::
 
     for (auto& shot : cut.shots)
         if (shot.asset.kind == MediaKind::video)
-            shot.source = std::max(shot.asset.firstSecond(), std::min(shot.source, shot.asset.endSecond - shot.duration - 0.02));
+            shot.source = sourceBounds(shot.asset, false).keep(shot.source, shot.duration);
     decision.shots = std::move(cut.shots);
     return decision;
 }

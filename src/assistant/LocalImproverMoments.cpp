@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assistant/LocalImprover.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -231,19 +232,18 @@ double LocalImprover::lengthenedSource(const Project& project, const Clip& shot,
     if (!media || found == analyses.end()) return shot.sourceStart;
     // Windows over the file's content, in its seconds.
     const double span = shot.speed * length;
-    const double first = media->firstSecond(), end = media->endSecond;
+    const SourceBounds content = sourceBounds(*media, false);
     double best = -std::numeric_limits<double>::infinity();
-    double bestStart = first;
-    if (span <= media->contentLength() + edgeSlack)
-        slideWindows(scoredSamples(found->second, scorer), first, span, end, [&](double s, double score) {
+    double bestStart = content.first;
+    if (span <= content.length() + edgeSlack)
+        slideWindows(scoredSamples(found->second, scorer), content.first, span, content.end, [&](double s, double score) {
             const double value = score - 0.01 * std::abs(s - shot.sourceStart);
             if (value > best) {
                 best = value;
                 bestStart = s;
             }
         });
-    if (best == -std::numeric_limits<double>::infinity())
-        return std::min(shot.sourceStart, std::max(first, end - span));
+    if (best == -std::numeric_limits<double>::infinity()) return content.keep(shot.sourceStart, span);
     return bestStart;
 }
 

@@ -10,6 +10,10 @@ double MediaAsset::firstSecond() const {
     return std::min(*contentStart, std::max(endSecond, 0.0));
 }
 
+double SourceBounds::keep(double start, double length) const {
+    return std::max(first, std::min(start, end - contentEndMargin - length));
+}
+
 SourceBounds sourceBounds(const MediaAsset& asset, bool reversed) {
     if (reversed) return {0, asset.contentLength()};
     return {asset.firstSecond(), asset.endSecond};

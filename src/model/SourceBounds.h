@@ -21,10 +21,24 @@ namespace lumivane {
 //   forward clip                  sourceStart ≥ 1.4 ......... ≤ 5.4
 //   reversed clip                 4.0 ≥ ........ sourceStart ≥ 0
 
-// The stretch of a clip's source seconds that holds its file's content.
+// How far before the end of a file's content every span kept inside it ends at the latest: a moment,
+// shot or clip picked from the file, a picture shown of it. A decoder may have no picture at the very end.
+inline constexpr double contentEndMargin = 0.05;
+
+// The stretch of a clip's source seconds that holds its file's content, and the one rule that keeps a
+// span of those seconds inside it: from `first` on, ending contentEndMargin before `end` at the latest.
+// Clips themselves may play to `end` (a whole clip is the whole content); what is picked or shown keeps
+// the margin.
 struct SourceBounds {
     double first = 0;
-    double end = 0;
+    double end = 0;  // an end second, not a length
+
+    double length() const { return end - first; }
+    // Whether the span of `length` seconds from `start` lies inside.
+    bool holds(double start, double length = 0) const { return start >= first && start + length <= end - contentEndMargin; }
+    // `start` moved so that the span of `length` seconds from it lies inside; `first` for a span longer
+    // than the content allows.
+    double keep(double start, double length = 0) const;
 
     friend bool operator==(const SourceBounds&, const SourceBounds&) = default;
 };

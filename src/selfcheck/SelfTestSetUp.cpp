@@ -93,7 +93,7 @@ bool buildSelfTestEdit(Project& project) {
 std::string importLine(const std::string& fileName, const std::optional<MediaAsset>& asset) {
     using ReportText::of;
     if (!asset) return "IMPORT FAIL " + fileName;
-    return "IMPORT OK " + fileName + " kind=" + of(rawValue(asset->kind)) + " dur=" + of(asset->endSecond) + " " +
+    return "IMPORT OK " + fileName + " kind=" + of(rawValue(asset->kind)) + " dur=" + of(asset->contentLength()) + " " +
            of(asset->width) + "x" + of(asset->height) + " fps=" + of(asset->fps) + " audio=" + of(asset->hasAudio) +
            " converted=" + of(asset->playablePath.has_value());
 }

@@ -413,8 +413,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
         u = c.ramp->sourceAdvance(c.sourceStart, t - c.start, c.speed);
     else
         u = (t - c.start) * c.speed + c.sourceStart;
-    u = fileSecond(*media, c.isReversed(), u);
-    u = std::min(std::max(media->endSecond - 0.02, media->firstSecond()), std::max(u, media->firstSecond()));
+    u = sourceBounds(*media, false).keep(fileSecond(*media, c.isReversed(), u));
     const std::string note = left ? "In" : "Out";
 
     SourcePreviewState& preview = model_.sourcePreview();

@@ -233,7 +233,7 @@ TEST(FirstCutMusicFit, VideoShotsStayInsideTheirMedia) {
     cut.shots = {shotOf(libraryItem(MediaKind::video, 10, "long"), 9.5, 2), shotOf(libraryItem(MediaKind::video, 1, "short"), 0.5, 2),
                  shotOf(libraryItem(MediaKind::image, 0, "photo"), 3, 2), shotOf(libraryItem(MediaKind::video, 10, "fine"), 4, 2)};
     const auto decision = AutoPlanner::finish(cut, LocalRecipe{}, std::nullopt);
-    EXPECT_DOUBLE_EQ(decision.shots[0].source, 10 - 2 - 0.02) << "moved to end 0.02 s before the media's end";
+    EXPECT_DOUBLE_EQ(decision.shots[0].source, 10 - contentEndMargin - 2) << "moved to end the margin before the media's end";
     EXPECT_EQ(decision.shots[1].source, 0) << "never before 0";
     EXPECT_EQ(decision.shots[2].source, 3) << "stills are not moved";
     EXPECT_EQ(decision.shots[3].source, 4);

@@ -10,6 +10,7 @@
 #include "editor/GraphemeStops.h"
 #include "model/ClipDefaults.h"
 #include "model/ProjectQueries.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 #include "model/Utf8.h"
 
@@ -49,7 +50,7 @@ MCPToolPlan MCPPlacementTools::addClip(MCPToolContext& context) {
         std::max(item.firstSecond(), Frame::timeArgument(args, "source_start").value_or(item.firstSecond()));
     double longest = 3600, length = 5;
     if (item.kind != MediaKind::image) {
-        if (!(sourceStart < item.endSecond - 0.05))
+        if (!sourceBounds(item, false).holds(sourceStart))
             refuse("source_start is past the end of " + item.name + " (" + Frame::numberText(item.endSecond) + "s).");
         longest = length = item.endSecond - sourceStart;
     }

@@ -44,7 +44,7 @@ void timeReversedSound(MediaStore& media, const MediaAsset& asset, const std::st
     const double seconds = secondsSince(started);
     const auto runtime = media.runtimes.find(asset.id);
     const bool ready = runtime != media.runtimes.end() && runtime->second->reversedAudio.has_value();
-    log("RBENCH " + name + " " + ReportText::fixed(asset.endSecond, 1) + "s long: sound reversed in " +
+    log("RBENCH " + name + " " + ReportText::fixed(asset.contentLength(), 1) + "s long: sound reversed in " +
         ReportText::fixed(seconds, 2) + "s (ready=" + (ready ? "yes" : "no") + ")");
 }
 
@@ -53,7 +53,7 @@ void timeReversedSound(MediaStore& media, const MediaAsset& asset, const std::st
 void timeBackwardsFrames(ReverseFrames& frames, const MediaAsset& asset, const std::string& name,
                          const SelfTestLineSink& log) {
     const double rate = asset.fps >= lowestRate ? asset.fps : lowestRate;  // a rate that isn't a number too
-    const auto asked = static_cast<std::int64_t>(std::floor(std::min(asset.endSecond, longestBackwards) * rate));
+    const auto asked = static_cast<std::int64_t>(std::floor(std::min(asset.contentLength(), longestBackwards) * rate));
     for (const std::int64_t limit : sizeLimits) {
         const auto started = Clock::now();
         std::int64_t delivered = 0;
