@@ -119,11 +119,12 @@ struct AutoPlanner {
     // gives (0, its first score) once per planning. Samples must be in increasing time, as the analysis
     // keeps them.
     static std::optional<Window> bestWindow(const Source& source, const LocalRecipe& recipe, double length, double gap);
-    // Up to `count` windows of `length` seconds (at most the usable duration), starting 0.25 s apart, best
-    // first and none overlapping another (touching is fine); windows without samples don't count. A
+    // Up to `count` windows of `length` seconds (at most the content's length), starting at the content's
+    // first second and 0.25 s apart, ending by its end, best first and none overlapping another (touching
+    // is fine); a window is scored on the samples inside it, and one without samples doesn't count. A
     // negative or unbounded length finds nothing.
     static std::vector<BestMoment> bestMoments(const ClipAnalysis& analysis, std::size_t count, const Scorer& scorer,
-                                               double duration, double length);
+                                               const SourceBounds& content, double length);
 
     // --- The first cut ---
 
