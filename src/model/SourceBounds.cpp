@@ -57,6 +57,19 @@ void endWithin(Clip& c, double end) {
     c.setEnd(lo);
 }
 
+// Ends clip i where its media ends, at source second `end`, when it runs past it; one that begins there
+// or later goes into `beyond`.
+void endWithMedia(Project& project, std::size_t i, double end, UuidSet& beyond) {
+    const Clip& c = project.clips[i];
+    if (!runsPast(c, end)) return;
+    if (c.sourceStart >= end - 0.001) beyond.insert(c.id);
+    else endWithin(project.clips.edit(i), end);
+}
+
+void removeAll(Project& project, const UuidSet& ids) {
+    if (!ids.empty()) project.clips.removeIf([&](const Clip& c) { return ids.count(c.id) > 0; });
+}
+
 }  // namespace
 
 void keepClipsInContent(Project& project) {
@@ -64,12 +77,19 @@ void keepClipsInContent(Project& project) {
     for (const MediaAsset& a : project.assets)
         if (a.firstSecond() > 0) late.try_emplace(a.id, &a);
     if (late.empty()) return;
+    UuidSet black;  // reversed clips of nothing but the seconds before the content
     for (std::size_t i = 0; i < project.clips.size(); ++i) {
         const Clip& c = project.clips[i];
-        if (!c.assetID || !isTimed(c.kind) || c.isReversed()) continue;
+        if (!c.assetID || !isTimed(c.kind)) continue;
         const auto found = late.find(*c.assetID);
         if (found == late.end()) continue;
         const MediaAsset& media = *found->second;
+        if (c.isReversed()) {
+            // Counted back from the file's end, which holds still: source seconds past the content's length
+            // play the seconds before it, where the file has nothing. A freeze frame holds its second.
+            if (c.isRetimable()) endWithMedia(project, i, media.contentLength(), black);
+            continue;
+        }
         const double first = media.firstSecond();
         if (!(c.sourceStart < first)) continue;
         Clip& raised = project.clips.edit(i);
@@ -77,6 +97,7 @@ void keepClipsInContent(Project& project) {
         if (raised.isRetimable() && runsPast(raised, media.endSecond) && first < media.endSecond)
             endWithin(raised, media.endSecond);
     }
+    removeAll(project, black);
 }
 
 void fitClipsToMedia(Project& project, const UuidSet& assets) {
@@ -89,15 +110,9 @@ void fitClipsToMedia(Project& project, const UuidSet& assets) {
         if (!c.assetID || !c.isRetimable()) continue;
         auto found = fitted.find(*c.assetID);
         if (found == fitted.end() || !(found->second->endSecond > 0)) continue;
-        const double end = sourceBounds(*found->second, c.isReversed()).end;
-        if (!runsPast(c, end)) continue;
-        if (c.sourceStart >= end - 0.001) {
-            beyond.insert(c.id);
-            continue;
-        }
-        endWithin(project.clips.edit(i), end);
+        endWithMedia(project, i, sourceBounds(*found->second, c.isReversed()).end, beyond);
     }
-    project.clips.removeIf([&](const Clip& c) { return beyond.count(c.id) > 0; });
+    removeAll(project, beyond);
 }
 
 }  // namespace lumivane

@@ -60,10 +60,12 @@ double frozenSecond(const Project& project, const Clip& clip, double t);
 double headMargin(const Project& project, const Clip& clip);
 
 // Raises every clip that starts before its asset's first second to it (video and audio clips, freeze
-// frames too; reversed clips count from the end and never do): its start on the timeline stays, so it
-// shows what it showed there, and a clip then running past the end of its media is shortened to it.
-// Clips that already start within the content are left alone (and stay shared). Run by every commit's
-// clean-up, and wherever a project meets assets it was not made with (undo and redo, opening).
+// frames too): its start on the timeline stays, so it shows what it showed there, and a clip then running
+// past the end of its media is shortened to it. A reversed clip counts from the file's end, which holds
+// still: one that runs on past the content's length into the seconds before it, which hold nothing, ends
+// where the content does, and one of nothing but those seconds goes (its black becomes a gap). Clips
+// already within the content are left alone (and stay shared). Run by every commit's clean-up, and
+// wherever a project meets assets it was not made with (undo and redo, opening).
 void keepClipsInContent(Project& project);
 
 // Shortens clips of those assets that run past the end of their media (for a reversed clip, past the
