@@ -137,7 +137,10 @@ bool fitToMusic(AutoPlanner::Cut& cut, const LocalRecipe& recipe, const AutoPlan
     }
     const double from = grid.times[start];
     const double to = grid.times[at];
-    const double tail = analysis.duration - to;
+    // The beats count the file's seconds and the analysis's duration is the length of the sound from its
+    // first sample, which lies where the song's content starts: the file's second the sound ends at.
+    const double soundEnd = music.first.firstSecond() + analysis.duration;
+    const double tail = soundEnd - to;
     const double fade = tail >= 0 ? std::min(tail, 1.2) : 0;
     decision.music = EditDecision::Music{music.first, from, (to - from) + fade, fade + 0.6};
     decision.bpm = analysis.bpm;
