@@ -49,7 +49,7 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
     const double newEnd = context.positions.back();
     std::vector<Placement> placements;
     if (recipe.askedJudgement) {
-        std::vector<Moment> moments = strongMoments(context.shots, context.positions, analyses);
+        std::vector<Moment> moments = strongMoments(project, context.shots, context.positions, analyses);
         if (moments.size() > 8) moments.resize(8);
         for (std::size_t m = 0; m < moments.size(); ++m) {
             if (moments[m].kind == MomentKind::motion && !impacts.empty())

@@ -28,6 +28,18 @@ std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& cli
 
 double fileSecond(const MediaAsset& asset, bool reversed, double s) { return reversed ? asset.endSecond - s : s; }
 
+std::pair<double, double> fileSpan(const Project& project, const Clip& clip) {
+    const double from = clip.sourceStart, to = clip.sourceStart + clip.sourceSpan();
+    const MediaAsset* media = clip.isReversed() ? asset(project, clip.assetID) : nullptr;
+    if (!media) return {from, to};
+    return {fileSecond(*media, true, to), fileSecond(*media, true, from)};
+}
+
+double sourceSecondOf(const Project& project, const Clip& clip, double f) {
+    const MediaAsset* media = clip.isReversed() ? asset(project, clip.assetID) : nullptr;
+    return media ? fileSecond(*media, true, f) : f;  // counting back is its own inverse
+}
+
 double frozenSecond(const Project& project, const Clip& clip, double t) {
     const double s = clip.sourceTime(t);
     if (!clip.isReversed()) return s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
@@ -51,6 +52,12 @@ std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& cli
 // The second of the file that a clip's source second `s` plays: s itself going forward, counted back
 // from the file's end for a reversed clip.
 double fileSecond(const MediaAsset& asset, bool reversed, double s);
+
+// The seconds of its file a video or audio clip shows, lowest first: its source seconds going forward,
+// counted back from the file's end when reversed (its source seconds as they are without its asset).
+std::pair<double, double> fileSpan(const Project& project, const Clip& clip);
+// The clip's source second that shows the file's second `f` (the inverse of fileSecond for its asset).
+double sourceSecondOf(const Project& project, const Clip& clip, double f);
 
 // The second of the file a freeze frame made of the clip at timeline second t holds (a frame inside the
 // file's content for a reversed clip).
