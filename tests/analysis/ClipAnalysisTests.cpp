@@ -137,8 +137,44 @@ TEST_F(ClipAnalysisTest, AVideoWhosePicturesBeginLateIsSampledWhereTheyAre) {
     ClipAnalysis counted = *ClipAnalysis::load(late.string(), MediaKind::video);
     for (auto& s : counted.samples) s.time -= 10;
     counted.endSecond = 4;
+    counted.contentClock = false;
     writeAnalysisFile(analysisCacheURL(late.string(), "clip"), *counted.toJson());
     EXPECT_NEAR(ClipAnalysis::load(late.string(), MediaKind::video)->samples.front().time, 10.125, 1e-6);
+}
+
+// An analysis cached before samples were taken where a file's content is says nothing of it: for a file
+// whose content starts late it is made again, also when its first sample lies inside the content (a
+// 4-minute file starting 1.4 s in was sampled from its 2.0 s on, over its pictures' length); for a file
+// whose content starts at 0 it counts the same, and is kept.
+TEST_F(ClipAnalysisTest, AnalysesCachedBeforeAreMadeAgainForALateFile) {
+    const auto fromZero = fixtures->get("four-minutes.mp4", joined(videoInput("testsrc2", 32, 18, 2, 240), h264Options(20)));
+    const auto late = fixtures->get("four-minutes-late.mov", {"-itsoffset", "1.4", "-i", fromZero.string(), "-c", "copy"});
+    ClipAnalysis before;
+    before.endSecond = 240;
+    before.contentClock = false;
+    for (double t : ClipAnalysis::sampleTimes(240)) {
+        ClipAnalysis::Sample s;
+        s.time = t;
+        s.luma = 0.9;
+        before.samples.push_back(s);
+    }
+    ASSERT_EQ(before.samples.front().time, 2.0);
+    const std::string json = before.toJson().value();
+    ASSERT_EQ(json.find("contentClock"), std::string::npos) << "the form caches had";
+
+    writeAnalysisFile(analysisCacheURL(late.string(), "clip"), json);
+    const auto remade = ClipAnalysis::load(late.string(), MediaKind::video);
+    ASSERT_TRUE(remade);
+    EXPECT_TRUE(remade->contentClock);
+    ASSERT_EQ(remade->samples.size(), 60u);
+    EXPECT_NEAR(remade->samples.front().time, 1.4 + 2, 0.001) << "sampled over the content, in the file's seconds";
+    EXPECT_NEAR(remade->endSecond, 241.4, 0.01);
+    EXPECT_EQ(ClipAnalysis::fromJson(readWholeFile(analysisCacheURL(late.string(), "clip"), 1 << 20).value()), remade)
+        << "and cached so";
+
+    writeAnalysisFile(analysisCacheURL(fromZero.string(), "clip"), json);
+    EXPECT_EQ(ClipAnalysis::load(fromZero.string(), MediaKind::video), ClipAnalysis::fromJson(json))
+        << "a file whose content starts at 0 keeps its analysis";
 }
 
 // A phone's HEIC photo is measured like any other still: the face in it is found.
