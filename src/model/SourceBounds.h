@@ -22,14 +22,15 @@ namespace lumivane {
 //   forward clip                  sourceStart ≥ 1.4 ......... ≤ 5.4
 //   reversed clip                 4.0 ≥ ........ sourceStart ≥ 0
 
-// How far before the end of a file's content every span kept inside it ends at the latest: a moment,
-// shot or clip picked from the file, a picture shown of it. A decoder may have no picture at the very end.
+// How far before the end of a file's content what is picked or shown of it ends at the latest: a shot the
+// first cut takes, the start of a clip an agent or the assistant places, the picture of a filmstrip, strip,
+// contact sheet, trim or library scrub. A decoder may have no picture at the very end.
 inline constexpr double contentEndMargin = 0.05;
 
 // The stretch of a clip's source seconds that holds its file's content, and the one rule that keeps a
 // span of those seconds inside it: from `first` on, ending contentEndMargin before `end` at the latest.
-// Clips themselves may play to `end` (a whole clip is the whole content); what is picked or shown keeps
-// the margin.
+// A clip itself may play to `end` (a whole clip is the whole content), and so may a moment found in it;
+// what is picked or shown keeps the margin.
 struct SourceBounds {
     double first = 0;
     double end = 0;  // an end second, not a length
