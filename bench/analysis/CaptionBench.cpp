@@ -18,7 +18,7 @@ struct CaptionedHour {
         MediaAsset voice;
         voice.id = Uuid::random();
         voice.kind = MediaKind::audio;
-        voice.duration = 3600;
+        voice.endSecond = 3600;
         project.assets.push_back(voice);
         for (int i = 0; i < 200; ++i) {
             Clip clip;

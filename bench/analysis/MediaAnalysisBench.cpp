@@ -80,7 +80,7 @@ void BM_SceneTagLookup(benchmark::State& state) {
     SceneTagStore& store = SceneTagStore::shared();
     for (auto _ : state) {
         int found = 0;
-        for (const std::string& file : files) found += store.tags(file) ? 1 : 0;
+        for (const std::string& file : files) found += store.tags(file, 0) ? 1 : 0;
         benchmark::DoNotOptimize(found);
     }
 }

@@ -87,7 +87,7 @@ std::optional<Project> twentyFileProject(const fs::path& folder) {
         asset.path = file.string();
         asset.name = file.stem().string();
         asset.kind = MediaKind::video;
-        asset.duration = 4;
+        asset.endSecond = 4;
         asset.width = 1920;
         asset.height = 1080;
         asset.fps = 30;

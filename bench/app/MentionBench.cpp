@@ -34,7 +34,7 @@ Project mentionProject() {
         a.id = Uuid::random();
         a.name = "IMG_" + std::to_string(1000 + i);
         a.kind = i % 3 == 0 ? MediaKind::image : MediaKind::video;
-        a.duration = a.kind == MediaKind::image ? 0 : 12.5;
+        a.endSecond = a.kind == MediaKind::image ? 0 : 12.5;
         p.assets.push_back(std::move(a));
     }
     p.markers.emplace();

@@ -182,7 +182,7 @@ void BM_SourcePreviewSkim(benchmark::State& state) {
     EditorModel& editor = *playing.editor;
     MediaStore& media = editor.media();
     const MediaAsset asset = editor.project().assets[0];
-    media.scrubCache->enqueue(asset.id, asset.path, asset.duration);
+    media.scrubCache->enqueue(asset.id, asset.path, asset.endSecond);
     if (!runEventsFor(120, [&] { return media.scrubCache->frames().count(asset.id) > 0; })) {
         state.SkipWithError("the scrub proxy wasn't made");
         return;

@@ -27,7 +27,7 @@ MediaAsset media(MediaKind kind, double duration, bool sound) {
     a.id = Uuid::random();
     a.name = "clip";
     a.kind = kind;
-    a.duration = duration;
+    a.endSecond = duration;
     a.hasAudio = sound;
     return a;
 }

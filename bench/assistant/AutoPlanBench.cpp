@@ -26,7 +26,7 @@ MediaAsset item(MediaKind kind, double duration, int n) {
     m.id = Uuid::random();
     m.name = "item" + std::to_string(n);
     m.kind = kind;
-    m.duration = duration;
+    m.endSecond = duration;
     m.hasAudio = kind == MediaKind::video;
     return m;
 }
@@ -55,7 +55,7 @@ struct TwoHourLibrary {
             const bool still = n % 10 == 9;
             const double duration = still ? 0 : dice.between(4, 40);
             ClipAnalysis analysis;
-            analysis.duration = still ? ClipAnalysis::stillDuration : duration;
+            analysis.endSecond = still ? ClipAnalysis::stillDuration : duration;
             if (n % 10 != 3) analysis.created = 6e8 + dice.between(0, 3e7);
             if (still) {
                 analysis.samples.push_back(measured(dice, 0));

@@ -31,9 +31,9 @@ Inputs makeInputs() {
     };
     for (const MediaAsset& a : in.project.assets) {
         ClipAnalysis analysis;
-        analysis.duration = a.duration;
-        const double step = std::max(0.25, a.duration / 60);
-        for (double t = 0; t <= a.duration; t += step) {
+        analysis.endSecond = a.endSecond;
+        const double step = std::max(0.25, a.endSecond / 60);
+        for (double t = 0; t <= a.endSecond; t += step) {
             ClipAnalysis::Sample s;
             s.time = t;
             s.luma = 0.2 + 0.6 * next();
@@ -47,7 +47,7 @@ Inputs makeInputs() {
     in.song.id = Uuid::random();
     in.song.name = "song";
     in.song.kind = MediaKind::audio;
-    in.song.duration = 360;
+    in.song.endSecond = 360;
     in.project.assets.push_back(in.song);
     in.music.duration = 360;
     in.music.bpm = 120;
@@ -57,7 +57,7 @@ Inputs makeInputs() {
         effect.id = Uuid::random();
         effect.name = name;
         effect.kind = MediaKind::audio;
-        effect.duration = 0.8;
+        effect.endSecond = 0.8;
         in.project.assets.push_back(effect);
     }
     for (const Clip& c : in.project.clips)

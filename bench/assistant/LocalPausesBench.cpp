@@ -23,7 +23,7 @@ struct HourOfTalk {
         m.id = Uuid::random();
         m.name = "Talk";
         m.kind = MediaKind::video;
-        m.duration = 3600;
+        m.endSecond = 3600;
         m.hasAudio = true;
         project.assets.push_back(m);
         const Uuid link = Uuid::random();

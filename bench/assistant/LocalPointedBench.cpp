@@ -63,7 +63,7 @@ void BM_LocalPointed_AddAtPlayhead(benchmark::State& state) {
     MediaAsset dog;
     dog.id = Uuid::random();
     dog.name = "Dog";
-    dog.duration = 40;
+    dog.endSecond = 40;
     dog.hasAudio = true;
     s.project.assets.push_back(dog);
     s.recipe.shown = {dog.id};

@@ -54,7 +54,7 @@ std::vector<MediaAsset> library(std::size_t count) {
         file.id = Uuid::random();
         file.name = stems[i % 6] + std::to_string(1000 + i);
         file.kind = i % 7 == 0 ? MediaKind::image : MediaKind::video;
-        file.duration = 12;
+        file.endSecond = 12;
         files.push_back(file);
     }
     return files;

@@ -79,7 +79,7 @@ void BM_LocalAdd(benchmark::State& state) {
         MediaAsset a;
         a.id = Uuid::random();
         a.name = "unused_" + std::to_string(i);
-        a.duration = 20;
+        a.endSecond = 20;
         a.hasAudio = true;
         project.assets.push_back(std::move(a));
     }

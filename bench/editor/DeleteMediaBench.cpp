@@ -57,7 +57,7 @@ void BM_DeletePickedMedia(benchmark::State& state) {
         asset.path = folders[static_cast<std::size_t>(i % 10)].path + "/Day " + std::to_string(i / 10 % 5) + "/" +
                      asset.name + ".mp4";
         asset.kind = MediaKind::video;
-        asset.duration = 10;
+        asset.endSecond = 10;
         project.assets.push_back(asset);
         ids.push_back(asset.id);
         if (i / 10 % 5 == 0) picked.insert(asset.id);  // 100 in each folder

@@ -54,7 +54,7 @@ Project libraryProject() {
         a.name = "take " + std::to_string(n);
         a.path = folders[std::size_t(n % 20)].path + (n % 2 ? "/B-roll/" : "/") + a.name + ".mov";
         a.kind = MediaKind::video;
-        a.duration = 10 + n % 50;
+        a.endSecond = 10 + n % 50;
         a.width = 1920;
         a.height = 1080;
         a.fps = 25;

@@ -139,7 +139,7 @@ void BM_Filmstrip(benchmark::State& state) {
     const MediaRuntime& runtime = *media->runtime;
     for (auto _ : state) {
         removeUntimed(state, ScrubStrips::stripFile(path));
-        auto frames = ScrubStrips::build(ScrubStrips::stripFile(path), 0, 60, [&] {
+        auto frames = ScrubStrips::build(ScrubStrips::stripFile(path), {0, 60}, [&] {
             return makeFrameGrabber(runtime, ScrubStrips::grabTolerance, ScrubStrips::largestSide,
                                     ScrubStrips::largestSide);
         });

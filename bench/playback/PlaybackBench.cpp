@@ -226,7 +226,7 @@ void BM_HandoffMoves(benchmark::State& state) {
                                      "sine=frequency=440:duration=6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
                                      "aac", "-shortest"});
     if (!asset) return;
-    const double length = base.assets[0].duration;
+    const double length = base.assets[0].endSecond;
     for (const double start : {0.0, length}) {
         base.clips.push_back(videoClip(base, *asset, 0, start, length));
         Clip sound = videoClip(base, *asset, 0, start, length);

@@ -20,7 +20,7 @@ MediaAsset asset(MediaKind kind, double seconds, bool sound, const char* name) {
     MediaAsset a;
     a.id = Uuid::random();
     a.kind = kind;
-    a.duration = seconds;
+    a.endSecond = seconds;
     a.hasAudio = sound;
     a.name = name;
     a.path = std::string("/nonexistent/") + name;

@@ -19,7 +19,7 @@ inline std::optional<Uuid> addVideo(Project& project, MediaStore& media, const s
     asset.id = Uuid::random();
     asset.path = path;
     asset.kind = MediaKind::video;
-    asset.duration = opened->probe.duration;
+    asset.endSecond = opened->probe.duration;
     asset.width = opened->probe.width;
     asset.height = opened->probe.height;
     asset.fps = opened->probe.fps;

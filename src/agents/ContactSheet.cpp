@@ -32,9 +32,7 @@ QFont labelFont() {
 std::vector<double> ContactSheet::frameTimes(const SourceBounds& content, int frames, const std::vector<double>& times) {
     std::vector<double> out;
     if (!times.empty()) {
-        const double last = std::max(content.first, content.end - 0.05);
-        for (std::size_t i = 0; i < times.size() && out.size() < maxFrames; ++i)
-            out.push_back(std::clamp(times[i], content.first, last));
+        for (std::size_t i = 0; i < times.size() && out.size() < maxFrames; ++i) out.push_back(content.keep(times[i]));
         return out;
     }
     const int n = std::clamp(frames, 1, maxFrames);

@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisCache.h"
 #include "analysis/FrameSampling.h"
+#include "media/MediaRuntime.h"
 #include "platform/av/CreationDate.h"
 #include "platform/image/PictureFile.h"
 #include "platform/json/OutsideJson.h"
@@ -124,33 +125,33 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeStill(const std::string& path) 
     if (!sample) return std::nullopt;
     sample->faces = countFaces(image);
     ClipAnalysis analysis;
-    analysis.duration = stillDuration;
+    analysis.endSecond = stillDuration;
     analysis.created = since2001(av::fileBirthTime(path));
     analysis.samples.push_back(*sample);
     return analysis;
 }
 
 std::optional<ClipAnalysis> ClipAnalysis::analyzeVideo(const std::string& path) {
-    const auto video = firstVideoTrack(path);
-    if (!video) return std::nullopt;
-    const double duration = video->range.duration;
-    if (!(duration > 0.2)) return std::nullopt;
-    // Seconds of the file, as a clip's source seconds count them: a video whose pictures begin late is
-    // sampled where they are.
-    const double first = video->range.start > 0 ? video->range.start : 0;
-    std::vector<double> times = sampleTimes(duration);
+    // The file as its asset knows it: where its content starts and where its pictures end, in its
+    // seconds, as a clip's source seconds count them.
+    const std::optional<OpenedMedia> opened = openMedia(path);
+    if (!opened || !opened->runtime->videoTrack) return std::nullopt;
+    const av::TrackInfo& video = *opened->runtime->videoTrack;
+    const SourceBounds content = contentOf(*opened);
+    if (!(content.length() > 0.2)) return std::nullopt;
+    std::vector<double> times = sampleTimes(content.length());
     if (times.empty()) return std::nullopt;
-    for (double& t : times) t += first;
+    for (double& t : times) t += content.first;
 
     av::FrameGrabberSettings settings;
     settings.toleranceBefore = settings.toleranceAfter = 0.12;
     settings.maxWidth = settings.maxHeight = largestFrame;
     settings.applyOrientation = true;
     settings.queueLabel = "lumivane.clipscan";
-    const std::vector<std::optional<QImage>> frames = grabFrames(path, *video, times, settings);
+    const std::vector<std::optional<QImage>> frames = grabFrames(path, video, times, settings);
 
     ClipAnalysis analysis;
-    analysis.duration = first + duration;
+    analysis.endSecond = content.end;
     analysis.created = since2001(av::creationDate(path));
     std::vector<std::uint8_t> previous;
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -168,12 +169,11 @@ std::optional<ClipAnalysis> ClipAnalysis::analyzeVideo(const std::string& path) 
 
 namespace {
 
-// Whether a cached analysis of a video whose pictures begin late counts its samples from the file's 0 (as
-// analyses were made before samples counted the file's seconds): such a one is made again.
-bool countsFromTheFilesZero(const ClipAnalysis& cached, const std::string& path) {
-    if (cached.samples.empty()) return false;
-    const std::optional<av::TrackInfo> video = firstVideoTrack(path);
-    return video && video->range.start > 0 && cached.samples.front().time < video->range.start;
+// Whether the file's content starts after its 0: an analysis cached before samples were taken where the
+// content is counted such a file's samples from its 0, and is made again.
+bool startsLate(const std::string& path) {
+    const std::optional<OpenedMedia> opened = openMedia(path);
+    return opened && opened->runtime->contentStart();
 }
 
 }  // namespace
@@ -181,7 +181,8 @@ bool countsFromTheFilesZero(const ClipAnalysis& cached, const std::string& path)
 std::optional<ClipAnalysis> ClipAnalysis::load(const std::string& path, MediaKind kind) {
     const std::filesystem::path cache = analysisCacheURL(path, "clip");
     if (auto bytes = readAnalysisFile(cache))
-        if (auto cached = fromJson(*bytes); cached && (kind == MediaKind::image || !countsFromTheFilesZero(*cached, path)))
+        if (auto cached = fromJson(*bytes);
+            cached && (cached->contentClock || kind == MediaKind::image || !startsLate(path)))
             return cached;
     auto analysis = kind == MediaKind::image ? analyzeStill(path) : analyzeVideo(path);
     if (!analysis) return std::nullopt;
@@ -190,7 +191,7 @@ std::optional<ClipAnalysis> ClipAnalysis::load(const std::string& path, MediaKin
 }
 
 std::optional<std::string> ClipAnalysis::toJson() const {
-    if (!finite(duration) || (created && !finite(*created))) return std::nullopt;
+    if (!finite(endSecond) || (created && !finite(*created))) return std::nullopt;
     nlohmann::json list = nlohmann::json::array();
     for (const Sample& s : samples) {
         if (!finite(s.time) || !finite(s.luma) || !finite(s.sharpness) || !finite(s.motion) || !finite(s.color) ||
@@ -202,8 +203,9 @@ std::optional<std::string> ClipAnalysis::toJson() const {
         if (s.utility) item["utility"] = *s.utility;
         list.push_back(std::move(item));
     }
-    nlohmann::json file{{"duration", duration}, {"samples", std::move(list)}};
+    nlohmann::json file{{"duration", endSecond}, {"samples", std::move(list)}};
     if (created) file["created"] = *created;
+    if (contentClock) file["contentClock"] = true;
     return file.dump();
 }
 
@@ -219,11 +221,14 @@ std::optional<ClipAnalysis> ClipAnalysis::fromJson(const std::string& bytes) {
     const auto duration = number(file, "duration");
     const auto samples = file.find("samples");
     if (!duration || samples == file.end() || !samples->is_array()) return std::nullopt;
-    analysis.duration = *duration;
+    analysis.endSecond = *duration;
     if (file.contains("created")) {
         analysis.created = number(file, "created");
         if (!analysis.created) return std::nullopt;
     }
+    const auto clock = file.find("contentClock");
+    if (clock != file.end() && !clock->is_boolean()) return std::nullopt;
+    analysis.contentClock = clock != file.end() && clock->get<bool>();
     for (const nlohmann::json& item : *samples) {
         if (!item.is_object()) return std::nullopt;
         Sample s;

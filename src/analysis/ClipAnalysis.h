@@ -32,27 +32,35 @@ struct ClipAnalysis {
     static constexpr int greyWidth = 160, greyHeight = 90;
 
     // The file's second the video's pictures end at (its length when they start at 0, as they mostly do;
-    // a file whose tracks begin late has its samples from their start on), or 5.0 for a still.
-    double duration = 0;
+    // a file whose content begins late has its samples from there on), or 5.0 for a still. An end, not a
+    // length; the cache file keeps it as "duration".
+    double endSecond = 0;
     std::optional<double> created;   // seconds since 2001-01-01 00:00:00 UTC
     std::vector<Sample> samples;     // in time order; never empty in a stored analysis
+    // Whether its samples were taken where the file's content is (MediaRuntime::contentStart), as every
+    // analysis made now is; false for a cache written before ("contentClock" missing), whose samples of a
+    // file whose content starts late count from the file's 0.
+    bool contentClock = true;
 
     friend bool operator==(const ClipAnalysis&, const ClipAnalysis&) = default;
 
-    // The analysis of the file: from its cache file when that decodes (whatever kind it was made for, but
-    // for a video whose pictures begin late, not one whose samples count from the file's 0), else computed
-    // (a still for kind image, a video otherwise) and cached unless a number is not finite.
+    // The analysis of the file: from its cache file when that decodes (whatever kind it was made for; one
+    // written before samples were taken where the content is only for a still or a file whose content
+    // starts at 0, which count the same either way), else computed (a still for kind image, a video
+    // otherwise) and cached unless a number is not finite.
     // None when the file can't be read, lasts 0.2 s or less or gives no frame. Blocks; any thread but the
     // main one.
     static std::optional<ClipAnalysis> load(const std::string& path, MediaKind kind);
-    // Computing without the cache.
+    // Computing without the cache. A video is sampled over its content, from where it starts to the end
+    // of its pictures, in the file's seconds.
     static std::optional<ClipAnalysis> analyzeStill(const std::string& path);
     static std::optional<ClipAnalysis> analyzeVideo(const std::string& path);
     // The sampling times of a video lasting `duration` seconds: step = max(0.25, duration ÷ 60), times
     // step ÷ 2 + k × step while below duration − 0.04.
     static std::vector<double> sampleTimes(double duration);
 
-    // Compact JSON; optional keys are left out when absent. None when a number is not finite.
+    // Compact JSON; optional keys are left out when absent, "contentClock" is written when true. None when
+    // a number is not finite.
     std::optional<std::string> toJson() const;
     static std::optional<ClipAnalysis> fromJson(const std::string& bytes);
 };

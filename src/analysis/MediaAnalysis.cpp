@@ -6,11 +6,11 @@ namespace lumivane::MediaAnalysis {
 
 void follow(MediaStore& store, Transcripts& transcripts) {
     QObject::connect(&store, &MediaStore::imageOpened, &store, [](const std::string& url) {
-        SceneTagStore::shared().enqueue(url, false, 0);
+        SceneTagStore::shared().enqueue(url, false, {});
         AnalysisWarmer::shared().warm(url, MediaKind::image, false);
     });
     QObject::connect(&store, &MediaStore::videoSettled, &store, [](const std::string& url, const MediaAsset& asset) {
-        SceneTagStore::shared().enqueue(url, true, asset.duration);
+        SceneTagStore::shared().enqueue(url, true, sourceBounds(asset, false));
         AnalysisWarmer::shared().warm(asset.playablePath.value_or(asset.path), asset.kind, false);
     });
     QObject::connect(&store, &MediaStore::soundSettled, &transcripts,
@@ -35,7 +35,9 @@ std::optional<SceneTags> sceneTags(const MediaStore& store, const Uuid& id) {
 std::shared_ptr<const SceneTags> sharedSceneTags(const MediaStore& store, const Uuid& id) {
     auto url = store.tagURLs.find(id);
     if (url == store.tagURLs.end()) return nullptr;
-    return SceneTagStore::shared().sharedTags(url->second);
+    const auto runtime = store.runtimes.find(id);
+    const double first = runtime == store.runtimes.end() ? 0 : runtime->second->contentStart().value_or(0);
+    return SceneTagStore::shared().sharedTags(url->second, first);
 }
 
 std::shared_ptr<const Transcript> transcript(const MediaStore& store, const MediaAsset& asset, Transcripts& transcripts) {

@@ -10,6 +10,7 @@
 
 #include "analysis/AnalysisCache.h"
 #include "analysis/FrameSampling.h"
+#include "media/MediaRuntime.h"
 #include "media/ReadingQueue.h"
 #include "media/StallGuard.h"
 #include "platform/av/MediaFile.h"
@@ -313,11 +314,13 @@ std::optional<MusicAnalysis> MusicAnalysis::fromJson(const std::string& bytes) {
 
 std::optional<MusicAnalysis> MusicAnalysis::load(const std::string& path) {
     // The analysis counts from the sound's first sample, as it is cached; the beats handed out count the
-    // file's seconds, as a clip's source start does: they lie the track's start later.
+    // file's seconds, as a clip's source start does: they lie where that sample is heard, as the file's
+    // opened form places it (MediaRuntime::soundLevelsStart).
     const auto inFileSeconds = [&path](MusicAnalysis analysis) {
-        const std::optional<av::TrackInfo> sound = firstSound(path);
-        if (sound && sound->range.start != 0)
-            for (double& beat : analysis.beats) beat += sound->range.start;
+        const std::optional<OpenedMedia> opened = openMedia(path);
+        const double start = opened ? opened->runtime->soundLevelsStart(false) : 0;
+        if (start != 0)
+            for (double& beat : analysis.beats) beat += start;
         return analysis;
     };
     const std::filesystem::path cache = analysisCacheURL(path, "beat");

@@ -142,16 +142,17 @@ std::optional<std::vector<std::string>> SceneTagStore::modelKeywords(const QImag
     return keywordsFromReply(*reply);
 }
 
-std::optional<SceneTags> SceneTagStore::tagVideo(const std::string& path, double duration, const Labeller& labeller) {
+std::optional<SceneTags> SceneTagStore::tagVideo(const std::string& path, const SourceBounds& content,
+                                                 const Labeller& labeller) {
     const auto track = firstVideoTrack(path);
     if (!track) return std::nullopt;
-    // The file's seconds where its pictures are: a video whose pictures begin late is looked at there.
-    const double first = track->range.start > 0 ? std::min(track->range.start, duration) : 0;
+    // The file's seconds where its content is: a video whose content begins late is looked at there.
+    const double first = content.first;
     const auto fromFirst = [first](std::vector<double> times) {
         for (double& t : times) t += first;
         return times;
     };
-    const std::vector<double> times = fromFirst(classificationTimes(duration - first));
+    const std::vector<double> times = fromFirst(classificationTimes(content.length()));
     if (times.empty()) return std::nullopt;
     const auto frames = grabFrames(path, *track, times, labellingFrames());
     std::vector<LabelledFrame> labelled;
@@ -164,7 +165,7 @@ std::optional<SceneTags> SceneTagStore::tagVideo(const std::string& path, double
 
     SceneTags tags{tagsFromLabels(labelled)};
     if (labeller.endpoint && labeller.endpoint->images) {
-        const std::vector<double> later = fromFirst(modelTimes(duration - first));
+        const std::vector<double> later = fromFirst(modelTimes(content.length()));
         const auto pictures = grabFrames(path, *track, later, labellingFrames());
         std::vector<SceneTags::KeywordFrame> keywordFrames;
         for (std::size_t j = 0; j < later.size(); ++j) {

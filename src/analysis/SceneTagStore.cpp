@@ -61,7 +61,7 @@ SceneTagStore::SceneTagStore(Setup setup, QObject* parent) : QObject(parent), se
     if (!setup_.cacheFolder) setup_.cacheFolder = [] { return cacheSubfolderPath("Scenes"); };
     if (!setup_.label)
         setup_.label = [](const Request& request, const Labeller& labeller) {
-            return request.video ? tagVideo(request.path, request.duration, labeller) : tagImage(request.path, labeller);
+            return request.video ? tagVideo(request.path, request.content, labeller) : tagImage(request.path, labeller);
         };
 }
 
@@ -71,36 +71,46 @@ SceneTagStore::Labeller SceneTagStore::labeller() const {
     return Labeller{setup_.classifier, setup_.endpoint(), setup_.modelTimeout};
 }
 
-std::optional<SceneTags> SceneTagStore::tags(const std::string& path) {
-    const auto known = sharedTags(path);
+std::optional<SceneTags> SceneTagStore::tags(const std::string& path, double first) {
+    const auto known = sharedTags(path, first);
     return known ? std::optional<SceneTags>(*known) : std::nullopt;
 }
 
-std::shared_ptr<const SceneTags> SceneTagStore::sharedTags(const std::string& path) {
-    if (auto known = made_.find(path); known != made_.end()) return known->second;
+std::shared_ptr<const SceneTags> SceneTagStore::sharedTags(const std::string& path, double first) {
+    // Tags cached before frames were taken where a file's content is looked at a late file's empty lead-in.
+    const bool late = first > 0;
+    if (auto known = made_.find(path); known != made_.end()) {
+        if (!late || !before_.count(path)) return known->second;
+        made_.erase(known);
+        before_.erase(path);
+        return nullptr;
+    }
     const std::filesystem::path file = cacheFile(path);
     if (::access(file.c_str(), F_OK) != 0) return nullptr;  // the usual miss, without an error to word
     auto bytes = readWholeFile(file, largestFile);
     if (!bytes) return nullptr;
-    auto cached = decode(*bytes);
-    if (!cached) return nullptr;
+    bool before = false;
+    auto cached = decode(*bytes, &before);
+    if (!cached || (before && late)) return nullptr;
+    if (before) before_.insert(path);
     return made_[path] = std::make_shared<const SceneTags>(std::move(*cached));
 }
 
-void SceneTagStore::enqueue(const std::string& path, bool video, double duration) {
+void SceneTagStore::enqueue(const std::string& path, bool video, const SourceBounds& content) {
     if (working_ == path && stale_.count(path)) {
-        again_[path] = Request{path, video, duration};
+        again_[path] = Request{path, video, content};
         return;
     }
-    if (made_.count(path) || working_ == path) return;
+    if (working_ == path) return;
     if (std::any_of(queue_.begin(), queue_.end(), [&](const Request& r) { return r.path == path; })) return;
-    if (tags(path)) return;
-    queue_.push_back(Request{path, video, duration});
+    if (tags(path, content.first)) return;
+    queue_.push_back(Request{path, video, content});
     startNext();
 }
 
 void SceneTagStore::forget(const std::string& path) {
     made_.erase(path);
+    before_.erase(path);
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const Request& r) { return r.path == path; }),
                  queue_.end());
     if (working_ == path) stale_.insert(path);
@@ -131,6 +141,7 @@ void SceneTagStore::finish(const std::string& path, std::optional<SceneTags> res
         }
     } else if (result) {
         made_[path] = std::make_shared<const SceneTags>(*result);
+        before_.erase(path);
         save(*result, path);
         bump();
     }
@@ -166,12 +177,16 @@ std::optional<std::string> SceneTagStore::encode(const SceneTags& tags) {
             if (!std::isfinite(time)) return std::nullopt;
         list.push_back({{"name", tag.name}, {"confidence", tag.confidence}, {"times", tag.times}});
     }
-    return nlohmann::json{{"tags", std::move(list)}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json{{"contentClock", true}, {"tags", std::move(list)}}.dump(-1, ' ', false,
+                                                                                   nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<SceneTags> SceneTagStore::decode(const std::string& bytes) {
+std::optional<SceneTags> SceneTagStore::decode(const std::string& bytes, bool* before) {
     const nlohmann::json file = parseOutsideJson(bytes);
     if (!file.is_object()) return std::nullopt;
+    const auto clock = file.find("contentClock");
+    if (clock != file.end() && !clock->is_boolean()) return std::nullopt;
+    if (before) *before = clock == file.end() || !clock->get<bool>();
     const auto list = file.find("tags");
     if (list == file.end() || !list->is_array()) return std::nullopt;
     SceneTags tags;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/SceneTags.h"
+#include "model/SourceBounds.h"
 #include "platform/llm/ModelEndpoint.h"
 #include "platform/vision/FrameClassifier.h"
 
@@ -38,7 +39,7 @@ public:
     struct Request {
         std::string path;
         bool video = false;
-        double duration = 0;
+        SourceBounds content;  // a video's: the file's seconds from where its content starts to its end
     };
 
     // What labelling stands on.
@@ -70,14 +71,17 @@ public:
     Labeller labeller() const;
 
     // The file's tags without starting work: from memory, else from its cache file (then kept in memory,
-    // version unchanged). A miss is not remembered.
-    std::optional<SceneTags> tags(const std::string& path);
+    // version unchanged). A miss is not remembered. `first` is where the file's content starts: tags
+    // cached before frames were taken where the content is count a late file's frames from its 0, and
+    // are a miss for such a file (and forgotten), so that it is labelled again.
+    std::optional<SceneTags> tags(const std::string& path, double first);
     // The same, shared with the store (null for none): what many files' tags are read for at once takes
     // this, which copies nothing.
-    std::shared_ptr<const SceneTags> sharedTags(const std::string& path);
+    std::shared_ptr<const SceneTags> sharedTags(const std::string& path, double first);
     // Asks for tags and returns at once: a request during a stale run is parked; nothing when known,
-    // working or queued; from the cache file when it decodes; else queued at the back and the pump runs.
-    void enqueue(const std::string& path, bool video, double duration);
+    // working or queued; from the cache file when it decodes and counts as the content's; else queued at
+    // the back and the pump runs.
+    void enqueue(const std::string& path, bool video, const SourceBounds& content);
     // Reload from Disk: the tags and queued requests go; a running labelling becomes stale. The cache file
     // and parked requests stay. Always bumps version.
     void forget(const std::string& path);
@@ -96,10 +100,12 @@ public:
     bool isStale(const std::string& path) const { return stale_.count(path) != 0; }
     const std::map<std::string, Request>& again() const { return again_; }
 
-    // The cache file's form: {"tags":[{"name":…,"confidence":…,"times":[…]}, …]}. Decoding needs every
-    // key with a value of its type; other keys are ignored. Encoding refuses numbers that are not finite.
+    // The cache file's form: {"contentClock":true,"tags":[{"name":…,"confidence":…,"times":[…]}, …]}.
+    // Decoding needs every key with a value of its type; other keys are ignored. A file without
+    // "contentClock" was written before frames were taken where a file's content is: `before` tells.
+    // Encoding refuses numbers that are not finite.
     static std::optional<std::string> encode(const SceneTags& tags);
-    static std::optional<SceneTags> decode(const std::string& bytes);
+    static std::optional<SceneTags> decode(const std::string& bytes, bool* before = nullptr);
 
     // ---- Labelling (any thread; blocks) ----
 
@@ -115,11 +121,11 @@ public:
     static std::vector<double> classificationTimes(double duration);
     static std::vector<double> modelTimes(double duration);
 
-    // A video's tags: classified frames folded into tags, then the model's keywords merged in; `duration` is
-    // the file's second its pictures end at, and the frames lie between their first second and it (times
-    // in the file's seconds). None when not one frame could be read (or the duration is not a positive
-    // finite number).
-    static std::optional<SceneTags> tagVideo(const std::string& path, double duration, const Labeller& labeller);
+    // A video's tags: classified frames folded into tags, then the model's keywords merged in; the frames
+    // lie in its content, the file's seconds `content` (times in the file's seconds). None when not one
+    // frame could be read (or the content's length is not a positive finite number).
+    static std::optional<SceneTags> tagVideo(const std::string& path, const SourceBounds& content,
+                                             const Labeller& labeller);
     // A still picture's tags, all at time 0. None when it can't be read as a picture.
     static std::optional<SceneTags> tagImage(const std::string& path, const Labeller& labeller);
     // The classifier's labels of confidence 0.2 or more, "_" written as blanks.
@@ -146,6 +152,7 @@ private:
     Setup setup_;
     int version_ = 0;
     std::map<std::string, std::shared_ptr<const SceneTags>> made_;
+    std::set<std::string> before_;  // paths whose tags in made_ came from a cache file written before
     std::deque<Request> queue_;
     std::optional<std::string> working_;
     std::set<std::string> stale_;

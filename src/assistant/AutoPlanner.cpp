@@ -152,10 +152,8 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
         if (!source.picked.empty()) return std::nullopt;
         return Window{0, source.scores.empty() ? 0 : source.scores.front()};
     }
-    // The file's seconds that hold content and have been looked at.
-    const double first = source.asset.firstSecond();
-    const double usable = std::min(source.asset.duration, source.analysis.duration);
-    if (!(usable - first >= length + 0.1)) return std::nullopt;
+    const SourceBounds content = analysedContent(source.asset, source.analysis);
+    if (!(content.length() >= length + 0.1)) return std::nullopt;
 
     static const std::vector<double> noMoments;
     const auto tagged = recipe.moments.find(source.asset.id);
@@ -165,8 +163,8 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
     const auto& samples = source.analysis.samples;
     std::optional<Window> best, bestTagged;
     for (std::size_t k = 0;; ++k) {
-        const double m = first + 0.05 + static_cast<double>(k) * 0.25;
-        if (!(m + length <= usable - 0.05)) break;
+        const double m = content.first + 0.05 + static_cast<double>(k) * 0.25;
+        if (!content.holds(m, length)) break;
         const bool clear = std::all_of(source.picked.begin(), source.picked.end(), [&](const auto& stretch) {
             return stretch.first >= m + length + gap || m >= stretch.second + gap;
         });
@@ -185,20 +183,24 @@ std::optional<AutoPlanner::Window> AutoPlanner::bestWindow(const Source& source,
 }
 
 std::vector<AutoPlanner::BestMoment> AutoPlanner::bestMoments(const ClipAnalysis& analysis, std::size_t count,
-                                                              const Scorer& scorer, double duration, double length) {
+                                                              const Scorer& scorer, const SourceBounds& content,
+                                                              double length) {
     std::vector<BestMoment> taken;
-    const double usable = std::min(duration, analysis.duration);
-    const double w = std::min(usable, length);
+    const double first = content.first;
+    const double usable = std::min(content.end, analysis.endSecond);
+    const double w = std::min(usable - first, length);
     const double limit = usable + 0.000001;
     // A negative or unbounded window would step without end (or find nothing): nothing to scan.
-    if (!(w >= 0) || !std::isfinite(limit) || analysis.samples.empty() || count == 0) return taken;
+    if (!(w >= 0) || !std::isfinite(limit) || !std::isfinite(first) || analysis.samples.empty() || count == 0)
+        return taken;
 
     const std::vector<double> scores = scoreSamples(analysis.samples, scorer);
     std::vector<BestMoment> windows;
-    // Windows that end before the first sample (a file whose pictures begin late) hold none.
-    const double before = std::floor(std::max(0.0, analysis.samples.front().time - w) / 0.25);
+    // Windows start at the content's first second (samples before it, of an analysis made before the file
+    // knew where its content starts, fall in none); those that end before the first sample hold none.
+    const double before = std::floor(std::max(0.0, analysis.samples.front().time - w - first) / 0.25);
     for (std::size_t k = before < 1e9 ? static_cast<std::size_t>(before) : 0;; ++k) {
-        const double u = static_cast<double>(k) * 0.25;
+        const double u = first + static_cast<double>(k) * 0.25;
         if (!(u + w <= limit)) break;
         const auto [begin, end] = sampleRange(analysis.samples, u, u + w);
         if (begin >= end) continue;
@@ -217,6 +219,10 @@ std::vector<AutoPlanner::BestMoment> AutoPlanner::bestMoments(const ClipAnalysis
         if (clear) taken.push_back(window);
     }
     return taken;
+}
+
+SourceBounds AutoPlanner::analysedContent(const MediaAsset& asset, const ClipAnalysis& analysis) {
+    return {asset.firstSecond(), std::min(asset.endSecond, analysis.endSecond)};
 }
 
 bool AutoPlanner::usableMusic(const std::optional<Music>& music) {

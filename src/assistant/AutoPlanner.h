@@ -13,6 +13,7 @@
 #include "assistant/LocalRecipe.h"
 #include "model/MediaAsset.h"
 #include "model/Project.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -107,17 +108,23 @@ struct AutoPlanner {
     // The samples with start ≤ time ≤ start + length, in order.
     static std::vector<Sample> samplesInWindow(const std::vector<Sample>& samples, double start, double length);
 
+    // The seconds of a video's file that hold content and have been looked at: from its first second to
+    // the earlier of its end and its analysis's.
+    static SourceBounds analysedContent(const MediaAsset& asset, const ClipAnalysis& analysis);
+
     // The best stretch of `length` seconds of a source that keeps `gap` seconds from every stretch already
     // picked from it, judged by 0.25 × the least + 0.75 × the mean score of the samples inside; windows
-    // start at 0.05 + k × 0.25. A window holding one of the recipe's tagged moments (away from its edges)
-    // beats any other. A still gives (0, its first score) once per planning. Samples must be in increasing
-    // time, as the analysis keeps them.
+    // start at 0.05 + k × 0.25 after the content's first second and lie inside the analysed content. A
+    // window holding one of the recipe's tagged moments (away from its edges) beats any other. A still
+    // gives (0, its first score) once per planning. Samples must be in increasing time, as the analysis
+    // keeps them.
     static std::optional<Window> bestWindow(const Source& source, const LocalRecipe& recipe, double length, double gap);
-    // Up to `count` windows of `length` seconds (at most the usable duration), starting 0.25 s apart, best
-    // first and none overlapping another (touching is fine); windows without samples don't count. A
+    // Up to `count` windows of `length` seconds (at most the content's length), starting at the content's
+    // first second and 0.25 s apart, ending by its end, best first and none overlapping another (touching
+    // is fine); a window is scored on the samples inside it, and one without samples doesn't count. A
     // negative or unbounded length finds nothing.
     static std::vector<BestMoment> bestMoments(const ClipAnalysis& analysis, std::size_t count, const Scorer& scorer,
-                                               double duration, double length);
+                                               const SourceBounds& content, double length);
 
     // --- The first cut ---
 

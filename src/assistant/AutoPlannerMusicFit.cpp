@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "assistant/AutoPlanner.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -136,7 +137,10 @@ bool fitToMusic(AutoPlanner::Cut& cut, const LocalRecipe& recipe, const AutoPlan
     }
     const double from = grid.times[start];
     const double to = grid.times[at];
-    const double tail = analysis.duration - to;
+    // The beats count the file's seconds and the analysis's duration is the length of the sound from its
+    // first sample, which lies where the song's content starts: the file's second the sound ends at.
+    const double soundEnd = music.first.firstSecond() + analysis.duration;
+    const double tail = soundEnd - to;
     const double fade = tail >= 0 ? std::min(tail, 1.2) : 0;
     decision.music = EditDecision::Music{music.first, from, (to - from) + fade, fade + 0.6};
     decision.bpm = analysis.bpm;
@@ -150,7 +154,7 @@ bool fitToMusic(AutoPlanner::Cut& cut, const LocalRecipe& recipe, const AutoPlan
 bool AutoPlanner::fitsAt(const MediaAsset& media, const std::vector<EditDecision::Shot>& shots, std::size_t index,
                          double start, double duration) {
     if (media.kind != MediaKind::video) return true;
-    if (!(start >= media.firstSecond() && start + duration <= media.duration - 0.05)) return false;
+    if (!sourceBounds(media, false).holds(start, duration)) return false;
     for (std::size_t j = 0; j < shots.size(); ++j) {
         if (j == index || shots[j].asset.id != media.id) continue;
         const auto& other = shots[j];
@@ -173,7 +177,7 @@ EditDecision AutoPlanner::finish(Cut cut, const LocalRecipe& recipe, const std::
 
     for (auto& shot : cut.shots)
         if (shot.asset.kind == MediaKind::video)
-            shot.source = std::max(shot.asset.firstSecond(), std::min(shot.source, shot.asset.duration - shot.duration - 0.02));
+            shot.source = sourceBounds(shot.asset, false).keep(shot.source, shot.duration);
     decision.shots = std::move(cut.shots);
     return decision;
 }

@@ -45,7 +45,7 @@ double usableFootage(const AutoPlanner::Source& source, double threshold) {
     const auto& analysis = source.analysis;
     const double perSample = analysis.samples.size() < 2
                                  ? 2.5
-                                 : (analysis.duration - source.asset.firstSecond()) / static_cast<double>(analysis.samples.size());
+                                 : (analysis.endSecond - source.asset.firstSecond()) / static_cast<double>(analysis.samples.size());
     return static_cast<double>(AutoPlanner::scoresAtLeast(source.scores, threshold).size()) * perSample;
 }
 
@@ -170,7 +170,7 @@ std::optional<EditDecision> AutoPlanner::plan(const Project&, const std::vector<
             double gap = 0.3;
             if (total < target) {
                 if (pass > 0) {
-                    if (std::min(source.asset.duration, source.analysis.duration) - source.asset.firstSecond() < 12) continue;
+                    if (analysedContent(source.asset, source.analysis).length() < 12) continue;
                     gap = 4.0;
                 }
             } else if (!(recipe.every && pass == 0)) {
@@ -221,11 +221,12 @@ std::optional<EditDecision> AutoPlanner::plan(const Project&, const std::vector<
             auto& shot = cut.shots[i];
             if (shot.asset.kind != MediaKind::video) continue;
             const auto found = sourceOf.find(shot.asset.id);
-            const double usable = found == sourceOf.end()
-                                      ? shot.asset.duration
-                                      : std::min(sources[found->second].analysis.duration, shot.asset.duration);
+            const SourceBounds content = found == sourceOf.end()
+                                             ? sourceBounds(shot.asset, false)
+                                             : analysedContent(shot.asset, sources[found->second].analysis);
             const double newEnd = shot.source + shot.duration + step;
-            if (!(newEnd <= usable - 0.05)) continue;
+            // The step after the shot's end must lie in the content too.
+            if (!content.holds(shot.source + shot.duration, step)) continue;
             const auto& same = shotsOf[shot.asset.id];
             if (!std::all_of(same.begin(), same.end(), [&](std::size_t j) { return clearOfShot(j, i, cut.shots, shot, newEnd); }))
                 continue;

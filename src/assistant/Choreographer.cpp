@@ -76,7 +76,7 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         const MediaAsset& asset = shots[i].asset;
         if (asset.kind == MediaKind::video) {
             h = std::min(shots[i].source - asset.firstSecond(), h);
-            t = std::min(asset.duration - shots[i].source - len[i], t);
+            t = std::min(asset.endSecond - shots[i].source - len[i], t);
         }
         head[i] = std::max(0.0, b.floorFrames(h));
         tail[i] = std::max(0.0, b.floorFrames(t));

@@ -72,17 +72,18 @@ struct LocalImprover {
     // The assets whose lower-cased name holds one of the words, in their order.
     static std::vector<MediaAsset> effectsNamed(const std::vector<MediaAsset>& assets,
                                                 const std::vector<std::string>& words);
-    // Whether a sample at `time` lies in the source range [lo, hi] (always, for a still).
+    // Whether a sample at `time` lies in the file's seconds [lo, hi] (always, for a still).
     static bool sampleInRange(const Clip& clip, double time, double lo, double hi);
-    // The clip's source range [sourceStart, sourceStart + sourceSpan].
-    static std::pair<double, double> sourceRange(const Clip& clip);
-    // The samples of the clip's media inside its source range (all of them for a still), in order.
-    static std::vector<Sample> samplesInRange(const Clip& clip, const Analyses& analyses);
-    // (mean luma, mean colour) of the first two or last two in-range samples; none without samples.
-    static std::optional<std::pair<double, double>> edgePicture(const Clip& clip, End end, const Analyses& analyses);
+    // The samples of the clip's media inside the file's seconds it shows (fileSpan; all of them for a
+    // still), in the order it shows them: backwards for a reversed clip.
+    static std::vector<Sample> samplesInRange(const Project& project, const Clip& clip, const Analyses& analyses);
+    // (mean luma, mean colour) of the first two or last two in-range samples the clip shows; none without
+    // samples.
+    static std::optional<std::pair<double, double>> edgePicture(const Project& project, const Clip& clip, End end,
+                                                                const Analyses& analyses);
     // Cut moments, then motion moments away from every earlier one, strongest first (stable).
-    static std::vector<Moment> strongMoments(const std::vector<Clip>& shots, const std::vector<double>& starts,
-                                             const Analyses& analyses);
+    static std::vector<Moment> strongMoments(const Project& project, const std::vector<Clip>& shots,
+                                             const std::vector<double>& starts, const Analyses& analyses);
     // Whether an audio track may take effects over [spanStart, spanEnd]: not locked, holding neither
     // music clip, and with no clip overlapping the span.
     static bool trackIsFree(const Uuid& track, const Project& project, const std::optional<Clip>& musicA,
@@ -100,14 +101,15 @@ struct LocalImprover {
     // A sample's score by the scorer, or 0.5 without one.
     static double scoreOf(const std::optional<Scorer>& scorer, const Sample& sample);
     // The mean score of the in-range samples; 0.5 without any.
-    static double shotScore(const Clip& clip, const Analyses& analyses, const std::optional<Scorer>& scorer);
+    static double shotScore(const Project& project, const Clip& clip, const Analyses& analyses,
+                            const std::optional<Scorer>& scorer);
     // The index of the lowest-scoring shot, first on ties; none for no shots.
-    static std::optional<std::size_t> weakestShot(const std::vector<Clip>& shots, const Analyses& analyses,
-                                                  const std::optional<Scorer>& scorer);
+    static std::optional<std::size_t> weakestShot(const Project& project, const std::vector<Clip>& shots,
+                                                  const Analyses& analyses, const std::optional<Scorer>& scorer);
     // Where in a video shot's source a window playing `length` timeline seconds scores best:
     // (source start, score), windows 0.1 s apart from the range's start; the clip's own start and score
     // when none fits or holds a sample.
-    static std::pair<double, double> bestWindow(const Clip& clip, const Analyses& analyses,
+    static std::pair<double, double> bestWindow(const Project& project, const Clip& clip, const Analyses& analyses,
                                                 const std::optional<Scorer>& scorer, double length);
 
     // --- Lengths and re-laying ---
@@ -174,11 +176,11 @@ struct LocalImprover {
 
     // Steps of the run. Removals append the shots they take out to `removed`.
     // Repeated stretches of one medium: the better-scoring shot keeps the first place. Returns the count.
-    static std::size_t dropRepeats(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
-                                   const std::optional<Scorer>& scorer);
+    static std::size_t dropRepeats(const Project& project, std::vector<Clip>& row, std::vector<Clip>& removed,
+                                   const Analyses& analyses, const std::optional<Scorer>& scorer);
     // Up to a quarter of the shots that score well below the rest (rows of 5 or more).
-    static void dropWeakShots(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
-                              const std::optional<Scorer>& scorer);
+    static void dropWeakShots(const Project& project, std::vector<Clip>& row, std::vector<Clip>& removed,
+                              const Analyses& analyses, const std::optional<Scorer>& scorer);
     // Fits the planned lengths to the recipe's seconds, dropping weak shots when far too long; appends
     // the notice when the footage cannot reach it. Returns whether shots had to grow.
     static bool fitLength(const Project& project, std::vector<Clip>& row, std::vector<Clip>& removed,

@@ -49,7 +49,7 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
     const double newEnd = context.positions.back();
     std::vector<Placement> placements;
     if (recipe.askedJudgement) {
-        std::vector<Moment> moments = strongMoments(context.shots, context.positions, analyses);
+        std::vector<Moment> moments = strongMoments(project, context.shots, context.positions, analyses);
         if (moments.size() > 8) moments.resize(8);
         for (std::size_t m = 0; m < moments.size(); ++m) {
             if (moments[m].kind == MomentKind::motion && !impacts.empty())
@@ -79,9 +79,9 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
     std::vector<std::pair<double, double>> spans;
     double spanStart = std::numeric_limits<double>::infinity(), spanEnd = -spanStart;
     for (const Placement& p : placements) {
-        const double preRoll = p.transition ? std::min(0.6 * p.effect.duration, 0.5) : 0.03;
+        const double preRoll = p.transition ? std::min(0.6 * p.effect.contentLength(), 0.5) : 0.03;
         const double start = std::max(firstStart, p.time - preRoll);
-        const double end = std::min(start + p.effect.duration, newEnd);
+        const double end = std::min(start + p.effect.contentLength(), newEnd);
         spans.emplace_back(start, end);
         spanStart = std::min(spanStart, start);
         spanEnd = std::max(spanEnd, end);
@@ -104,6 +104,7 @@ std::size_t LocalImprover::addSoundEffects(const Project& project, const Effects
         clip.id = newID();
         clip.kind = ClipKind::audio;
         clip.assetID = placements[i].effect.id;
+        clip.sourceStart = placements[i].effect.firstSecond();
         clip.start = frameAligned(a, fps);
         clip.duration = frameAligned(length, fps);
         clip.fadeOut = std::min(0.15, clip.duration / 3);

@@ -117,8 +117,8 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
     }
     const std::size_t mediaCount = removed.size();
     std::size_t repeats = 0;
-    if (!narrow) repeats = dropRepeats(row, removed, analyses, scorer);
-    if (!narrow && row.size() >= 5) dropWeakShots(row, removed, analyses, scorer);
+    if (!narrow) repeats = dropRepeats(project, row, removed, analyses, scorer);
+    if (!narrow && row.size() >= 5) dropWeakShots(project, row, removed, analyses, scorer);
     std::stable_sort(row.begin(), row.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
 
     // Lengths for the pace and for the asked length.
@@ -226,7 +226,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
             const double length = lengths[i];
             double head = shot.start;
             if (shot.kind == ClipKind::video && length < shot.duration - tol) {
-                const double best = bestWindow(shot, analyses, scorer, length).first;
+                const double best = bestWindow(project, shot, analyses, scorer, length).first;
                 const double newHead = frame((best - shot.sourceStart) / std::max(0.01, shot.speed) + shot.start);
                 if (std::abs(newHead - shot.start) > tol) edits.push_back(MagicEdit::trimHead(ids, shot.start, newHead));
                 head = newHead;
@@ -303,7 +303,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
         }
         added->trackID = *track;
         // The song never plays past the end of its file.
-        const double available = std::floor((song->duration - added->sourceStart) * fps + 1e-9) / fps;
+        const double available = std::floor((song->endSecond - added->sourceStart) * fps + 1e-9) / fps;
         added->duration = std::max(0.0, std::min(frame(newEnd - firstStart), available));
         edits.push_back(MagicEdit::place({*added}, song->id));
         edits.push_back(MagicEdit::fadeOut(added->id, std::min(2.0, added->duration * 0.15)));
@@ -342,7 +342,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::improve(const Project& proj
             lookEdits({shot}, *lookUsed, edits, &lookCount);
         }
         if (!narrow && (!shot.grade || shot.grade->exposure == 0)) {
-            const std::vector<double> lumas = AutoPlanner::sampleLumas(samplesInRange(shot, analyses));
+            const std::vector<double> lumas = AutoPlanner::sampleLumas(samplesInRange(project, shot, analyses));
             if (lumas.empty()) continue;
             double mean = 0;
             for (double l : lumas) mean += l;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "assistant/LocalImprover.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -21,11 +22,13 @@ std::string lowered(std::string text) {
 
 constexpr double edgeSlack = 0.000001;
 
-// (time, score) of every sample, scored once, in time order.
-std::vector<std::pair<double, double>> scoredSamples(const ClipAnalysis& analysis,
+// (the clip's source second that shows it, score) of every sample, scored once, in that second's order.
+std::vector<std::pair<double, double>> scoredSamples(const Project& project, const Clip& clip,
+                                                     const ClipAnalysis& analysis,
                                                      const std::optional<LocalImprover::Scorer>& scorer) {
     std::vector<std::pair<double, double>> timed;
-    for (const auto& s : analysis.samples) timed.emplace_back(s.time, LocalImprover::scoreOf(scorer, s));
+    for (const auto& s : analysis.samples)
+        timed.emplace_back(sourceSecondOf(project, clip, s.time), LocalImprover::scoreOf(scorer, s));
     std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return timed;
 }
@@ -72,28 +75,27 @@ std::vector<MediaAsset> LocalImprover::effectsNamed(const std::vector<MediaAsset
     return named;
 }
 
-std::pair<double, double> LocalImprover::sourceRange(const Clip& clip) {
-    return {clip.sourceStart, clip.sourceStart + clip.sourceSpan()};
-}
-
 bool LocalImprover::sampleInRange(const Clip& clip, double time, double lo, double hi) {
     return clip.kind == ClipKind::image || (time >= lo && time <= hi);
 }
 
-std::vector<LocalImprover::Sample> LocalImprover::samplesInRange(const Clip& clip, const Analyses& analyses) {
+std::vector<LocalImprover::Sample> LocalImprover::samplesInRange(const Project& project, const Clip& clip,
+                                                                 const Analyses& analyses) {
     if (!clip.assetID) return {};
     auto found = analyses.find(*clip.assetID);
     if (found == analyses.end()) return {};
-    const auto [lo, hi] = sourceRange(clip);
+    // Sample times are the file's seconds; a reversed clip's source seconds count back from its end.
+    const auto [lo, hi] = fileSpan(project, clip);
     std::vector<Sample> inside;
     for (const Sample& s : found->second.samples)
         if (sampleInRange(clip, s.time, lo, hi)) inside.push_back(s);
+    if (clip.isReversed()) std::reverse(inside.begin(), inside.end());
     return inside;
 }
 
-std::optional<std::pair<double, double>> LocalImprover::edgePicture(const Clip& clip, End end,
+std::optional<std::pair<double, double>> LocalImprover::edgePicture(const Project& project, const Clip& clip, End end,
                                                                     const Analyses& analyses) {
-    const std::vector<Sample> samples = samplesInRange(clip, analyses);
+    const std::vector<Sample> samples = samplesInRange(project, clip, analyses);
     if (samples.empty()) return std::nullopt;
     const std::size_t count = std::min<std::size_t>(2, samples.size());
     const std::size_t first = end == End::head ? 0 : samples.size() - count;
@@ -105,14 +107,14 @@ std::optional<std::pair<double, double>> LocalImprover::edgePicture(const Clip& 
     return std::pair{luma / static_cast<double>(count), color / static_cast<double>(count)};
 }
 
-std::vector<LocalImprover::Moment> LocalImprover::strongMoments(const std::vector<Clip>& shots,
+std::vector<LocalImprover::Moment> LocalImprover::strongMoments(const Project& project, const std::vector<Clip>& shots,
                                                                 const std::vector<double>& starts,
                                                                 const Analyses& analyses) {
     std::vector<Moment> moments;
     const std::size_t n = std::min(shots.size(), starts.size());
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        const auto tail = edgePicture(shots[i], End::tail, analyses);
-        const auto head = edgePicture(shots[i + 1], End::head, analyses);
+        const auto tail = edgePicture(project, shots[i], End::tail, analyses);
+        const auto head = edgePicture(project, shots[i + 1], End::head, analyses);
         if (!tail || !head) continue;
         const double change = 3 * std::abs(tail->first - head->first) + 1.5 * std::abs(tail->second - head->second);
         const double strength = shots[i].assetID == shots[i + 1].assetID ? change : change + 0.1;
@@ -122,7 +124,7 @@ std::vector<LocalImprover::Moment> LocalImprover::strongMoments(const std::vecto
     std::vector<std::vector<Sample>> inRange;
     std::vector<double> motions;
     for (std::size_t i = 0; i < n; ++i) {
-        inRange.push_back(samplesInRange(shots[i], analyses));
+        inRange.push_back(samplesInRange(project, shots[i], analyses));
         for (const Sample& s : inRange.back()) motions.push_back(s.motion);
     }
     if (motions.size() >= 8) {
@@ -133,7 +135,8 @@ std::vector<LocalImprover::Moment> LocalImprover::strongMoments(const std::vecto
         for (std::size_t i = 0; i < n; ++i) {
             for (const Sample& s : inRange[i]) {
                 if (s.motion < threshold) continue;
-                const double t = starts[i] + (s.time - shots[i].sourceStart) / std::max(shots[i].speed, 0.01);
+                const double shown = sourceSecondOf(project, shots[i], s.time);
+                const double t = starts[i] + (shown - shots[i].sourceStart) / std::max(shots[i].speed, 0.01);
                 const bool near = std::any_of(moments.begin(), moments.end(),
                                               [&](const Moment& m) { return std::abs(m.time - t) < 1.5; });
                 if (!near) moments.push_back({t, MomentKind::motion, 0.5 + 0.1 * s.motion / threshold});
@@ -181,20 +184,21 @@ double LocalImprover::scoreOf(const std::optional<Scorer>& scorer, const Sample&
     return scorer ? (*scorer)(sample) : constantScorer(sample);
 }
 
-double LocalImprover::shotScore(const Clip& clip, const Analyses& analyses, const std::optional<Scorer>& scorer) {
-    const std::vector<Sample> samples = samplesInRange(clip, analyses);
+double LocalImprover::shotScore(const Project& project, const Clip& clip, const Analyses& analyses,
+                                const std::optional<Scorer>& scorer) {
+    const std::vector<Sample> samples = samplesInRange(project, clip, analyses);
     if (samples.empty()) return 0.5;
     double sum = 0;
     for (const Sample& s : samples) sum += scoreOf(scorer, s);
     return sum / static_cast<double>(samples.size());
 }
 
-std::optional<std::size_t> LocalImprover::weakestShot(const std::vector<Clip>& shots, const Analyses& analyses,
-                                                      const std::optional<Scorer>& scorer) {
+std::optional<std::size_t> LocalImprover::weakestShot(const Project& project, const std::vector<Clip>& shots,
+                                                      const Analyses& analyses, const std::optional<Scorer>& scorer) {
     std::optional<std::size_t> weakest;
     double lowest = 0;
     for (std::size_t i = 0; i < shots.size(); ++i) {
-        const double score = shotScore(shots[i], analyses, scorer);
+        const double score = shotScore(project, shots[i], analyses, scorer);
         if (!weakest || score < lowest) {
             weakest = i;
             lowest = score;
@@ -203,22 +207,23 @@ std::optional<std::size_t> LocalImprover::weakestShot(const std::vector<Clip>& s
     return weakest;
 }
 
-std::pair<double, double> LocalImprover::bestWindow(const Clip& clip, const Analyses& analyses,
+std::pair<double, double> LocalImprover::bestWindow(const Project& project, const Clip& clip, const Analyses& analyses,
                                                     const std::optional<Scorer>& scorer, double length) {
-    const std::pair<double, double> own{clip.sourceStart, shotScore(clip, analyses, scorer)};
+    const std::pair<double, double> own{clip.sourceStart, shotScore(project, clip, analyses, scorer)};
     if (clip.kind != ClipKind::video || !clip.assetID) return own;
     auto found = analyses.find(*clip.assetID);
     if (found == analyses.end() || found->second.samples.empty()) return own;
 
-    const auto [lo, hi] = sourceRange(clip);
+    const double lo = clip.sourceStart, hi = clip.sourceStart + clip.sourceSpan();
     double best = -std::numeric_limits<double>::infinity();
     double bestStart = clip.sourceStart;
-    slideWindows(scoredSamples(found->second, scorer), lo, length * clip.speed, hi, [&](double s, double score) {
+    const auto visit = [&](double s, double score) {
         if (score > best) {
             best = score;
             bestStart = s;
         }
-    });
+    };
+    slideWindows(scoredSamples(project, clip, found->second, scorer), lo, length * clip.speed, hi, visit);
     if (best == -std::numeric_limits<double>::infinity()) return own;
     return {bestStart, best};
 }
@@ -229,21 +234,22 @@ double LocalImprover::lengthenedSource(const Project& project, const Clip& shot,
     const MediaAsset* media = asset(project, shot.assetID);
     auto found = analyses.find(*shot.assetID);
     if (!media || found == analyses.end()) return shot.sourceStart;
-    // Windows over the file's content, in its seconds.
+    // Windows over the file's content, in the shot's source seconds (counted back from the file's end when
+    // it is reversed).
     const double span = shot.speed * length;
-    const double first = media->firstSecond(), end = media->duration;
+    const SourceBounds content = sourceBounds(*media, shot.isReversed());
     double best = -std::numeric_limits<double>::infinity();
-    double bestStart = first;
-    if (span <= media->contentLength() + edgeSlack)
-        slideWindows(scoredSamples(found->second, scorer), first, span, end, [&](double s, double score) {
-            const double value = score - 0.01 * std::abs(s - shot.sourceStart);
-            if (value > best) {
-                best = value;
-                bestStart = s;
-            }
-        });
-    if (best == -std::numeric_limits<double>::infinity())
-        return std::min(shot.sourceStart, std::max(first, end - span));
+    double bestStart = content.first;
+    const auto visit = [&](double s, double score) {
+        const double value = score - 0.01 * std::abs(s - shot.sourceStart);
+        if (value > best) {
+            best = value;
+            bestStart = s;
+        }
+    };
+    if (span <= content.length() + edgeSlack)
+        slideWindows(scoredSamples(project, shot, found->second, scorer), content.first, span, content.end, visit);
+    if (best == -std::numeric_limits<double>::infinity()) return content.keep(shot.sourceStart, span);
     return bestStart;
 }
 

@@ -91,7 +91,7 @@ Clip LocalImprover::songClip(const MediaAsset& song, const MusicAnalysis& analys
             clip.sourceStart = analysis.beats[i];
             break;
         }
-    clip.duration = std::max(1.0, song.duration - clip.sourceStart);
+    clip.duration = std::max(1.0, song.endSecond - clip.sourceStart);
     return clip;
 }
 

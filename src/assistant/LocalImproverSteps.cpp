@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "assistant/LocalImprover.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -17,8 +18,8 @@ std::pair<std::int64_t, std::int64_t> LocalImprover::frameSize(LocalRecipe::Fram
     return {1920, 1080};
 }
 
-std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
-                                       const std::optional<Scorer>& scorer) {
+std::size_t LocalImprover::dropRepeats(const Project& project, std::vector<Clip>& row, std::vector<Clip>& removed,
+                                       const Analyses& analyses, const std::optional<Scorer>& scorer) {
     std::size_t repeats = 0;
     // A shot that goes is marked, and the row closed up once at the end.
     std::vector<bool> gone(row.size(), false);
@@ -33,8 +34,9 @@ std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>
                 if (a.kind == ClipKind::image) {
                     repeat = true;
                 } else {
-                    const auto [a0, a1] = sourceRange(a);
-                    const auto [b0, b1] = sourceRange(b);
+                    // The file's seconds each shows, whichever way it plays.
+                    const auto [a0, a1] = fileSpan(project, a);
+                    const auto [b0, b1] = fileSpan(project, b);
                     const double overlap = std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
                     const double shorter = std::max(0.01, std::min(a1 - a0, b1 - b0));
                     repeat = overlap / shorter > 0.5;
@@ -42,7 +44,7 @@ std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>
             }
             if (!repeat) continue;
             ++repeats;
-            if (shotScore(b, analyses, scorer) > shotScore(a, analyses, scorer)) {
+            if (shotScore(project, b, analyses, scorer) > shotScore(project, a, analyses, scorer)) {
                 removed.push_back(a);
                 row[g] = b;
             } else {
@@ -61,12 +63,12 @@ std::size_t LocalImprover::dropRepeats(std::vector<Clip>& row, std::vector<Clip>
     return repeats;
 }
 
-void LocalImprover::dropWeakShots(std::vector<Clip>& row, std::vector<Clip>& removed, const Analyses& analyses,
-                                  const std::optional<Scorer>& scorer) {
+void LocalImprover::dropWeakShots(const Project& project, std::vector<Clip>& row, std::vector<Clip>& removed,
+                                  const Analyses& analyses, const std::optional<Scorer>& scorer) {
     const std::size_t n = row.size();
     if (n < 5) return;
     std::vector<double> scores;
-    for (const Clip& shot : row) scores.push_back(shotScore(shot, analyses, scorer));
+    for (const Clip& shot : row) scores.push_back(shotScore(project, shot, analyses, scorer));
     const double threshold = AutoPlanner::quantile(scores, 0.15) - 0.05;
     std::vector<std::size_t> weak;
     for (std::size_t i = 0; i < n; ++i)
@@ -90,7 +92,7 @@ bool LocalImprover::fitLength(const Project& project, std::vector<Clip>& row, st
     };
     double paced = pacedSum();
     while (paced * 0.6 > target && row.size() >= 3) {
-        const std::size_t weakest = *weakestShot(row, analyses, scorer);
+        const std::size_t weakest = *weakestShot(project, row, analyses, scorer);
         removed.push_back(row[weakest]);
         row.erase(row.begin() + static_cast<std::ptrdiff_t>(weakest));
         paced = pacedSum();

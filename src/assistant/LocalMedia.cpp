@@ -140,7 +140,7 @@ void resolveMediaAction(LocalRecipe& recipe, const std::vector<MediaAsset>& name
 std::vector<MediaAsset> soundEffectFiles(const std::vector<MediaAsset>& library) {
     std::vector<MediaAsset> files;
     for (const MediaAsset& file : library)
-        if (file.kind == MediaKind::audio && file.duration > 0.05 && file.duration < 10) files.push_back(file);
+        if (file.kind == MediaKind::audio && file.contentLength() > 0.05 && file.contentLength() < 10) files.push_back(file);
     return files;
 }
 

@@ -7,6 +7,7 @@
 #include "assistant/LocalWords.h"
 #include "model/ClipDefaults.h"
 #include "model/MagicPlan.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 
 namespace lumivane::LocalPointed {
@@ -79,7 +80,7 @@ std::optional<Outcome> addAsked(const Reading& reading, const LocalRecipe& recip
         const double middle = moments != recipe.moments.end() && !moments->second.empty()
                                   ? moments->second[moments->second.size() / 2]
                                   : media->firstSecond() + media->contentLength() / 2;
-        sourceStart = toFrames(std::max(media->firstSecond(), std::min(media->duration - length, middle - 0.5 * length)));
+        sourceStart = toFrames(sourceBounds(*media, false).keep(middle - 0.5 * length, length));
     }
 
     // Sound goes beside the track's own linked sound, else on the first unlocked audio track.

@@ -157,7 +157,7 @@ MainTask<void> EditorModel::reloadFromDisk(UuidSet ids) {
         // Only the probe fields come from the file: the name, path, kind and bookmark stay.
         MediaAsset current = project_.assets[*index];
         current.playablePath = fresh->playablePath;
-        current.duration = fresh->duration;
+        current.endSecond = fresh->endSecond;
         current.contentStart = fresh->contentStart;
         current.width = fresh->width;
         current.height = fresh->height;

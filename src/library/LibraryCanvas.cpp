@@ -24,6 +24,7 @@
 #include "library/MissingFolder.h"
 #include "library/Spinner.h"
 #include "media/MediaStore.h"
+#include "model/SourceBounds.h"
 #include "model/TimeText.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
@@ -525,7 +526,7 @@ void LibraryCanvas::hover(std::optional<QPointF> point) {
     const QRectF thumb = cells_[std::size_t(index)].thumb;
     const MediaAsset asset = *item->asset;
     const LibraryText::ScrubStep step =
-        LibraryText::scrubStep(point->x() - thumb.left(), thumb.width(), asset.firstSecond(), asset.contentLength());
+        LibraryText::scrubStep(point->x() - thumb.left(), thumb.width(), sourceBounds(asset, false));
     scrub_ = Scrub{asset.id, step.x};
     if (auto strip = editor_.media().stripImage(asset, step.fraction)) {
         scrubFrame_ = *strip;

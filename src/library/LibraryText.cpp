@@ -55,12 +55,13 @@ QString plainToolTip(const std::string& text) {
     return Qt::mightBeRichText(plain) ? QStringLiteral("<qt>") + plain.toHtmlEscaped() + QStringLiteral("</qt>") : plain;
 }
 
-ScrubStep scrubStep(double x, double width, double first, double duration) {
+ScrubStep scrubStep(double x, double width, const SourceBounds& content) {
     ScrubStep step;
     step.x = std::min(width, std::max(0.0, x));
     step.fraction = step.x / std::max(width, 1.0);
-    step.frameTime = first + std::max(std::min(std::round(step.fraction * 60) / 60 * duration, duration - 0.05), 0.0);
-    step.previewTime = first + std::max(0.0, std::min(step.fraction * duration, duration - 0.02));
+    const double length = content.length();
+    step.frameTime = content.keep(content.first + std::round(step.fraction * 60) / 60 * length);
+    step.previewTime = content.keep(content.first + step.fraction * length);
     return step;
 }
 

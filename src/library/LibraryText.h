@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/MediaAsset.h"
+#include "model/SourceBounds.h"
 
 namespace lumivane {
 
@@ -32,17 +33,16 @@ QString plainToolTip(const std::string& text);
 
 inline constexpr const char* incomingHelp = "Being written by the app it came from. Delete cancels it.";
 
-// One step of hover scrubbing at x over a thumbnail `width` wide showing a video whose content lasts
-// `duration` from its file's second `first`: the clamped position, the fraction, the file's second asked
-// of the scrub frames (one of 61 steps, kept 0.05 s before the end) and the one the source preview shows
-// (0.02 s before the end at most).
+// One step of hover scrubbing at x over a thumbnail `width` wide showing a video whose content lies in
+// its file's seconds `content`: the clamped position, the fraction, the file's second asked of the scrub
+// frames (one of 61 steps) and the one the source preview shows, both kept inside the content.
 struct ScrubStep {
     double x = 0;
     double fraction = 0;
     double frameTime = 0;
     double previewTime = 0;
 };
-ScrubStep scrubStep(double x, double width, double first, double duration);
+ScrubStep scrubStep(double x, double width, const SourceBounds& content);
 
 }  // namespace LibraryText
 

@@ -158,6 +158,13 @@ std::optional<OpenedMedia> openMedia(const std::string& path, const std::atomic<
     return std::nullopt;
 }
 
+SourceBounds contentOf(const OpenedMedia& opened) {
+    MediaAsset asset;
+    asset.endSecond = opened.probe.duration;
+    asset.contentStart = opened.runtime->contentStart();
+    return sourceBounds(asset, false);
+}
+
 std::optional<MediaRefusal> firstPictureRefusal(const MediaRuntime& runtime) {
     if (!runtime.videoTrack) return std::nullopt;
     const std::string name = "\u201C" + std::filesystem::path(runtime.path()).filename().string() + "\u201D";

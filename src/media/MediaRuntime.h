@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "media/MediaRefusal.h"
+#include "model/SourceBounds.h"
 #include "platform/av/FrameGrabber.h"
 #include "platform/av/MediaFile.h"
 #include "platform/color/SourceColor.h"
@@ -114,6 +115,11 @@ std::optional<OpenedMedia> openMedia(const std::string& path, const std::atomic<
 // The same, saying why not.
 std::variant<OpenedMedia, MediaRefusal> openMediaOrRefusal(const std::string& path,
                                                            const std::atomic<bool>* cancel = nullptr);
+
+// The file's content as the asset made of it records it (MediaAsset::firstSecond to its endSecond): from
+// where its content starts (MediaRuntime::contentStart) to the end of its pictures, else of its sound. For
+// readers that open a file by its path (analyses, checks).
+SourceBounds contentOf(const OpenedMedia& opened);
 
 // Whether the first picture of an opened video decodes (a cut-short file may promise seconds of video
 // and hold none): none when it does or the media has no video, else the refusal. Blocks; any thread.

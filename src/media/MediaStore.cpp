@@ -27,7 +27,7 @@ bool fileExists(const std::string& path) {
 
 // The asset with the fields that opening its file measured.
 MediaAsset measured(MediaAsset asset, const OpenedMedia& opened) {
-    asset.duration = opened.probe.duration;
+    asset.endSecond = opened.probe.duration;
     asset.contentStart = opened.runtime->contentStart();
     asset.width = opened.probe.width;
     asset.height = opened.probe.height;
@@ -246,7 +246,7 @@ void MediaStore::finishOpening(const Uuid& id) {
 }
 
 bool measuresAlike(const MediaAsset& a, const MediaAsset& b) {
-    return std::abs(a.duration - b.duration) <= 1e-6 && a.width == b.width && a.height == b.height &&
+    return std::abs(a.endSecond - b.endSecond) <= 1e-6 && a.width == b.width && a.height == b.height &&
            std::abs(a.fps - b.fps) <= 1e-6 && a.hasAudio == b.hasAudio;
 }
 

@@ -174,7 +174,7 @@ bool MediaStore::askViewerFrame(const Uuid& id, double seconds, bool cancelEarli
 std::optional<QImage> MediaStore::stripImage(const MediaAsset& asset, double position) {
     if (auto image = strips->image(asset.id, position)) return image;
     if (auto found = runtimes.find(asset.id); found != runtimes.end())
-        strips->enqueue(asset.id, found->second, true, asset.duration);
+        strips->enqueue(asset.id, found->second, true, asset.endSecond);
     return std::nullopt;
 }
 
@@ -186,9 +186,9 @@ std::optional<std::string> MediaStore::audioURL(const Uuid& id) const {
 
 void MediaStore::warmUpVideo(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset) {
     emit videoSettled(runtime->path(), asset);
-    strips->enqueue(asset.id, runtime, false, asset.duration);
+    strips->enqueue(asset.id, runtime, false, asset.endSecond);
     // Log and HDR sources get no scrub proxy.
-    if (runtime->sourceColor == SourceColor::standard) scrubCache->enqueue(asset.id, runtime->path(), asset.duration);
+    if (runtime->sourceColor == SourceColor::standard) scrubCache->enqueue(asset.id, runtime->path(), asset.endSecond);
 }
 
 void MediaStore::warmUpAudio(std::shared_ptr<MediaRuntime> runtime) {

@@ -63,10 +63,10 @@ ScrubCache::~ScrubCache() { gone_->store(true); }
 
 // --- Queue -------------------------------------------------------------------------------------------
 
-void ScrubCache::enqueue(const Uuid& id, const std::string& url, double duration) {
-    Request request{id, url, duration};
+void ScrubCache::enqueue(const Uuid& id, const std::string& url, double endSecond) {
+    Request request{id, url, endSecond};
     if (work_.parkIfStale(request)) return;
-    if (frames_.count(id) || work_.isWorkingOn(id) || !(duration > 0) || work_.isQueued(id)) return;
+    if (frames_.count(id) || work_.isWorkingOn(id) || !(endSecond > 0) || work_.isQueued(id)) return;
     work_.pushBack(std::move(request));
     startNext();
 }
@@ -82,7 +82,7 @@ void ScrubCache::startNext() {
     std::weak_ptr<ScrubCache> weak = weak_from_this();
     std::shared_ptr<std::atomic<bool>> gone = gone_;
     buildQueue().async([weak, gone, next = std::move(*next)] {
-        auto result = build(next.url, next.duration, gone.get());
+        auto result = build(next.url, next.endSecond, gone.get());
         runOnMain([weak, id = next.id, result = std::move(result)]() mutable {
             if (auto self = weak.lock()) self->finish(id, std::move(result));
         });
@@ -150,7 +150,7 @@ std::optional<QByteArray> ScrubCache::encodeFrame(const av::VideoFrame& frame) {
     return encodeJpeg(image, jpegQuality);
 }
 
-std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, double duration,
+std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, double endSecond,
                                                    const std::atomic<bool>* cancel) {
     auto cancelled = [cancel] { return cancel && cancel->load(); };
     const fs::path target = proxyFile(url);
@@ -158,7 +158,7 @@ std::optional<ScrubCache::Store> ScrubCache::build(const std::string& url, doubl
         markUsed(target);
         return store;
     }
-    const double lastPicture = std::ceil(duration * picturesPerSecond);
+    const double lastPicture = std::ceil(endSecond * picturesPerSecond);
     if (!std::isfinite(lastPicture) || lastPicture < 0 || lastPicture >= static_cast<double>(mostPictures)) return std::nullopt;
     const std::uint64_t n = static_cast<std::uint64_t>(lastPicture) + 1;
 

@@ -69,7 +69,7 @@ public:
     struct Request {
         Uuid id;
         std::string url;  // the media file
-        double duration = 0;  // seconds, as the project records it
+        double endSecond = 0;  // the file's second its content ends at, as the asset records it
     };
 
     ScrubCache();
@@ -78,9 +78,9 @@ public:
     ScrubCache& operator=(const ScrubCache&) = delete;
 
     // Asks for the asset's proxy: nothing when it is loaded or being worked on, already queued, or the
-    // duration isn't above 0. A request for an asset forgotten while it was being worked on is kept and
+    // end second isn't above 0. A request for an asset forgotten while it was being worked on is kept and
     // queued again when that work ends.
-    void enqueue(const Uuid& id, const std::string& url, double duration);
+    void enqueue(const Uuid& id, const std::string& url, double endSecond);
     // Drops the asset's proxy and queued requests; the result of work under way for it is thrown away.
     void forget(const Uuid& id);
     // The picture nearest `time` (seconds; clamped to the proxy), still as JPEG, or none without a proxy
@@ -100,7 +100,7 @@ public:
     // one forward pass, writes it atomically, prunes the folder and loads it. Nothing when the media has no
     // readable video, not one picture could be made, a picture can't be encoded, the file can't be written,
     // or `cancel` became true. Blocks.
-    static std::optional<Store> build(const std::string& url, double duration, const std::atomic<bool>* cancel = nullptr);
+    static std::optional<Store> build(const std::string& url, double endSecond, const std::atomic<bool>* cancel = nullptr);
     // A proxy file, checked as a whole: nothing when it is missing, at most 8 bytes long, says it holds no
     // pictures, or has a running total that doesn't grow or points past its end.
     static std::optional<Store> readFile(const std::filesystem::path& path);

@@ -57,11 +57,11 @@ ScrubStrips::~ScrubStrips() { gone_->store(true); }
 
 // --- Queue -------------------------------------------------------------------------------------------
 
-void ScrubStrips::enqueue(const Uuid& id, std::shared_ptr<MediaRuntime> runtime, bool priority, double duration) {
-    Request request{id, std::move(runtime), duration};
+void ScrubStrips::enqueue(const Uuid& id, std::shared_ptr<MediaRuntime> runtime, bool priority, double endSecond) {
+    Request request{id, std::move(runtime), endSecond};
     if (work_.parkIfStale(request)) return;
     if (strips_.count(id) || work_.isWorkingOn(id)) return;
-    if (!request.runtime || !request.runtime->videoTrack || !(duration > 0)) return;
+    if (!request.runtime || !request.runtime->videoTrack || !(endSecond > 0)) return;
     if (priority) work_.pushFront(std::move(request));
     else if (!work_.isQueued(id)) work_.pushBack(std::move(request));
     else return;
@@ -92,8 +92,8 @@ void ScrubStrips::startNext() {
                 turn.emplace(static_cast<int>(track->naturalWidth), static_cast<int>(track->naturalHeight));
             return factory(runtime, grabTolerance, largestSide, largestSide);
         };
-        const double first = std::min(runtime.contentStart().value_or(0), next.duration);
-        auto result = build(stripFile(runtime.path(), first), first, next.duration - first, grabber, gone.get());
+        const double first = std::min(runtime.contentStart().value_or(0), next.endSecond);
+        auto result = build(stripFile(runtime.path(), first), {first, next.endSecond}, grabber, gone.get());
         runOnMain([weak, id = next.id, result = std::move(result)]() mutable {
             if (auto self = weak.lock()) self->finish(id, std::move(result));
         });
@@ -138,19 +138,19 @@ int ScrubStrips::pictureCount(double duration) {
     return wanted < mostPictures ? static_cast<int>(wanted) : mostPictures;
 }
 
-double ScrubStrips::pictureTime(int k, int n, double duration) {
-    return std::min(static_cast<double>(k) / (n - 1) * duration, std::max(duration - endMargin, 0.0));
+double ScrubStrips::pictureTime(int k, int n, const SourceBounds& content) {
+    return content.keep(content.first + static_cast<double>(k) / (n - 1) * content.length());
 }
 
 std::optional<std::vector<QByteArray>> ScrubStrips::build(
-    const fs::path& file, double first, double duration, const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber,
+    const fs::path& file, const SourceBounds& content, const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber,
     const std::atomic<bool>* cancel) {
     if (auto read = readWholeFile(file, largestStripFile)) {
         auto frames = BinaryPlist::decodeDataArray(*read);
         if (frames && !frames->empty()) return frames;
     }
-    if (!std::isfinite(duration)) return std::nullopt;
-    const int n = pictureCount(duration);
+    if (!std::isfinite(content.length())) return std::nullopt;
+    const int n = pictureCount(content.length());
     auto grabber = makeGrabber();
     if (!grabber) return std::nullopt;
 
@@ -160,7 +160,7 @@ std::optional<std::vector<QByteArray>> ScrubStrips::build(
         // A process on its way out encodes no more pictures.
         if ((cancel && cancel->load()) || DispatchQueue::closing()) return std::nullopt;
         std::optional<QByteArray> jpeg;
-        if (auto picture = grab(*grabber, first + pictureTime(k, n, duration))) jpeg = encodeJpeg(*picture, jpegQuality);
+        if (auto picture = grab(*grabber, pictureTime(k, n, content))) jpeg = encodeJpeg(*picture, jpegQuality);
         if (jpeg) frames.push_back(std::move(*jpeg));
         else if (!frames.empty()) frames.push_back(frames.back());
         else return std::nullopt;  // without its first picture there is no strip

@@ -13,6 +13,7 @@
 
 #include "media/AssetWorkQueue.h"
 #include "media/FrameGrabberFactory.h"
+#include "model/SourceBounds.h"
 #include "model/Uuid.h"
 
 namespace lumivane {
@@ -37,7 +38,6 @@ public:
     static constexpr int fewestPictures = 24;
     static constexpr int mostPictures = 120;
     static constexpr double picturesPerSecond = 4;
-    static constexpr double endMargin = 0.05;  // the last picture lies at least this far before the end
     static constexpr double grabTolerance = 1.0 / 15;
     static constexpr int largestSide = 480;
     static constexpr int jpegQuality = 78;
@@ -49,7 +49,7 @@ public:
     struct Request {
         Uuid id;
         std::shared_ptr<MediaRuntime> runtime;
-        double duration = 0;  // seconds, as the project records it: the end of its content
+        double endSecond = 0;  // the file's second its content ends at, as the asset records it
     };
 
     ScrubStrips();
@@ -61,11 +61,11 @@ public:
     FrameGrabberFactory grabberFactory = makeFrameGrabber;
 
     // Asks for the asset's strip: nothing when it is there or being made, or when the runtime has no video
-    // or the duration isn't above 0. With priority the request goes to the front of the queue (moving a
-    // queued one there, with this call's runtime and duration); without, to the back (a queued one stays
+    // or the end second isn't above 0. With priority the request goes to the front of the queue (moving a
+    // queued one there, with this call's runtime and end); without, to the back (a queued one stays
     // where it is). A request for an asset forgotten while its strip is being made is kept and queued
     // again when that work ends.
-    void enqueue(const Uuid& id, std::shared_ptr<MediaRuntime> runtime, bool priority, double duration);
+    void enqueue(const Uuid& id, std::shared_ptr<MediaRuntime> runtime, bool priority, double endSecond);
     // Drops the asset's strip, queued requests and decoded pictures; work under way for it is thrown away.
     void forget(const Uuid& id);
     // The picture nearest `fraction` of the asset's length (0 = start, 1 = end; clamped), or none.
@@ -82,18 +82,18 @@ public:
     // The strip of a file whose content starts at `first` (after 0: a file whose tracks both begin late)
     // has a name of its own, so a strip made over another stretch of it is never taken for it.
     static std::filesystem::path stripFile(const std::string& url, double first = 0);
-    // The number of pictures for a duration, and the source time of picture k of n.
+    // The number of pictures for a duration, and the file's second of picture k of n over the content
+    // (kept inside it: the last picture lies contentEndMargin before its end).
     static int pictureCount(double duration);
-    static double pictureTime(int k, int n, double duration);
+    static double pictureTime(int k, int n, const SourceBounds& content);
     // Loads the strip file when it holds at least one picture; otherwise asks a grabber from makeGrabber for
     // each picture in turn, waiting for each answer, and writes the file when all are there. A picture that
     // can't be had repeats the one before it; when the first can't be had there is no strip and no file.
     // Nothing, too, when `cancel` becomes true or the process is closing (DispatchQueue::closing). Blocks;
     // not on the grabber's own thread.
-    // The pictures are spread over the file's seconds from `first` to `first + duration` (where its content
-    // lies, see SourceBounds).
+    // The pictures are spread over the file's seconds of its content.
     static std::optional<std::vector<QByteArray>> build(
-        const std::filesystem::path& file, double first, double duration,
+        const std::filesystem::path& file, const SourceBounds& content,
         const std::function<std::shared_ptr<av::FrameGrabber>()>& makeGrabber, const std::atomic<bool>* cancel = nullptr);
 
 private:

@@ -14,7 +14,7 @@ void reverse(Project& project, const UuidSet& ids, bool on) {
         if (!ids.count(c.id) || !c.isRetimable() || c.reversedFrom) continue;
         const MediaAsset* media = asset(project, c.assetID);
         if (!media) continue;
-        const double D = media->duration;
+        const double D = media->endSecond;
         const double span = c.sourceSpan();
         Clip& edited = project.clips.edit(i);
         // The same seconds of the file counted from its other end, kept within its content.

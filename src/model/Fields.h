@@ -156,7 +156,7 @@ template <> struct Of<MediaAsset> {
     static constexpr auto list = std::tuple{
         req("id", &MediaAsset::id), req("path", &MediaAsset::path),
         req("relativePath", &MediaAsset::relativePath), req("playablePath", &MediaAsset::playablePath),
-        req("name", &MediaAsset::name), req("kind", &MediaAsset::kind), req("duration", &MediaAsset::duration),
+        req("name", &MediaAsset::name), req("kind", &MediaAsset::kind), req("duration", &MediaAsset::endSecond),
         req("contentStart", &MediaAsset::contentStart),
         req("width", &MediaAsset::width), req("height", &MediaAsset::height), req("fps", &MediaAsset::fps),
         req("hasAudio", &MediaAsset::hasAudio), req("bookmark", &MediaAsset::bookmark)};

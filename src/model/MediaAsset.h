@@ -18,9 +18,9 @@ struct MediaAsset {
     std::optional<std::string> playablePath;  // converted copy played instead of path
     std::string name;                         // file name without extension
     MediaKind kind = MediaKind::video;
-    // The second of the file its content ends at: the end of its pictures, else of its sound. 0 for a
-    // still image.
-    double duration = 0;
+    // The second of the file its content ends at: the end of its pictures, else of its sound; 0 for a
+    // still image. An end, not a length (that is contentLength()); the project file keeps it as "duration".
+    double endSecond = 0;
     // The second of the file its content starts at, when its tracks all begin after the file's 0 (an
     // MP4 cut with its timestamps kept, a recording remuxed from a transport stream, an MP3's encoder
     // delay); none when the content starts at 0 or earlier (a sound coder's priming).
@@ -31,10 +31,10 @@ struct MediaAsset {
     bool hasAudio = false;
     std::optional<Bytes> bookmark;            // finds the file again after a move; opaque to the model
 
-    // The file's seconds that hold its content run from firstSecond() to duration; the library shows
+    // The file's seconds that hold its content run from firstSecond() to endSecond; the library shows
     // the content's length.
     double firstSecond() const;
-    double contentLength() const { return duration - firstSecond(); }
+    double contentLength() const { return endSecond - firstSecond(); }
 
     friend bool operator==(const MediaAsset&, const MediaAsset&) = default;
 };

@@ -7,12 +7,16 @@ namespace lumivane {
 
 double MediaAsset::firstSecond() const {
     if (!contentStart || !(*contentStart > 0)) return 0;  // NaN too
-    return std::min(*contentStart, std::max(duration, 0.0));
+    return std::min(*contentStart, std::max(endSecond, 0.0));
+}
+
+double SourceBounds::keep(double start, double length) const {
+    return std::max(first, std::min(start, end - contentEndMargin - length));
 }
 
 SourceBounds sourceBounds(const MediaAsset& asset, bool reversed) {
     if (reversed) return {0, asset.contentLength()};
-    return {asset.firstSecond(), asset.duration};
+    return {asset.firstSecond(), asset.endSecond};
 }
 
 std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& clip) {
@@ -22,7 +26,19 @@ std::optional<SourceBounds> sourceBounds(const Project& project, const Clip& cli
     return sourceBounds(*media, clip.isReversed());
 }
 
-double fileSecond(const MediaAsset& asset, bool reversed, double s) { return reversed ? asset.duration - s : s; }
+double fileSecond(const MediaAsset& asset, bool reversed, double s) { return reversed ? asset.endSecond - s : s; }
+
+std::pair<double, double> fileSpan(const Project& project, const Clip& clip) {
+    const double from = clip.sourceStart, to = clip.sourceStart + clip.sourceSpan();
+    const MediaAsset* media = clip.isReversed() ? asset(project, clip.assetID) : nullptr;
+    if (!media) return {from, to};
+    return {fileSecond(*media, true, to), fileSecond(*media, true, from)};
+}
+
+double sourceSecondOf(const Project& project, const Clip& clip, double f) {
+    const MediaAsset* media = clip.isReversed() ? asset(project, clip.assetID) : nullptr;
+    return media ? fileSecond(*media, true, f) : f;  // counting back is its own inverse
+}
 
 double frozenSecond(const Project& project, const Clip& clip, double t) {
     const double s = clip.sourceTime(t);
@@ -53,6 +69,19 @@ void endWithin(Clip& c, double end) {
     c.setEnd(lo);
 }
 
+// Ends clip i where its media ends, at source second `end`, when it runs past it; one that begins there
+// or later goes into `beyond`.
+void endWithMedia(Project& project, std::size_t i, double end, UuidSet& beyond) {
+    const Clip& c = project.clips[i];
+    if (!runsPast(c, end)) return;
+    if (c.sourceStart >= end - 0.001) beyond.insert(c.id);
+    else endWithin(project.clips.edit(i), end);
+}
+
+void removeAll(Project& project, const UuidSet& ids) {
+    if (!ids.empty()) project.clips.removeIf([&](const Clip& c) { return ids.count(c.id) > 0; });
+}
+
 }  // namespace
 
 void keepClipsInContent(Project& project) {
@@ -60,19 +89,27 @@ void keepClipsInContent(Project& project) {
     for (const MediaAsset& a : project.assets)
         if (a.firstSecond() > 0) late.try_emplace(a.id, &a);
     if (late.empty()) return;
+    UuidSet black;  // reversed clips of nothing but the seconds before the content
     for (std::size_t i = 0; i < project.clips.size(); ++i) {
         const Clip& c = project.clips[i];
-        if (!c.assetID || !isTimed(c.kind) || c.isReversed()) continue;
+        if (!c.assetID || !isTimed(c.kind)) continue;
         const auto found = late.find(*c.assetID);
         if (found == late.end()) continue;
         const MediaAsset& media = *found->second;
+        if (c.isReversed()) {
+            // Counted back from the file's end, which holds still: source seconds past the content's length
+            // play the seconds before it, where the file has nothing. A freeze frame holds its second.
+            if (c.isRetimable()) endWithMedia(project, i, media.contentLength(), black);
+            continue;
+        }
         const double first = media.firstSecond();
         if (!(c.sourceStart < first)) continue;
         Clip& raised = project.clips.edit(i);
         raised.sourceStart = first;
-        if (raised.isRetimable() && runsPast(raised, media.duration) && first < media.duration)
-            endWithin(raised, media.duration);
+        if (raised.isRetimable() && runsPast(raised, media.endSecond) && first < media.endSecond)
+            endWithin(raised, media.endSecond);
     }
+    removeAll(project, black);
 }
 
 void fitClipsToMedia(Project& project, const UuidSet& assets) {
@@ -84,16 +121,10 @@ void fitClipsToMedia(Project& project, const UuidSet& assets) {
         const Clip& c = project.clips[i];
         if (!c.assetID || !c.isRetimable()) continue;
         auto found = fitted.find(*c.assetID);
-        if (found == fitted.end() || !(found->second->duration > 0)) continue;
-        const double end = sourceBounds(*found->second, c.isReversed()).end;
-        if (!runsPast(c, end)) continue;
-        if (c.sourceStart >= end - 0.001) {
-            beyond.insert(c.id);
-            continue;
-        }
-        endWithin(project.clips.edit(i), end);
+        if (found == fitted.end() || !(found->second->endSecond > 0)) continue;
+        endWithMedia(project, i, sourceBounds(*found->second, c.isReversed()).end, beyond);
     }
-    project.clips.removeIf([&](const Clip& c) { return beyond.count(c.id) > 0; });
+    removeAll(project, beyond);
 }
 
 }  // namespace lumivane

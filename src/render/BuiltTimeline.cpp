@@ -406,8 +406,8 @@ void placePictures(const PictureContext& context, const Track& track, std::vecto
                     const SourceClock clock(e);
                     std::optional<ScrubSource> scrub;
                     if (runtime.sourceColor == SourceColor::standard)
-                        scrub = ScrubSource{*clip.assetID, clock, asset->duration, runtime.pictureStart()};
-                    layerOf(RenderLayer::Reversed{frames, runtime.orientation, context.longSide, clock, asset->duration,
+                        scrub = ScrubSource{*clip.assetID, clock, asset->endSecond, runtime.pictureStart()};
+                    layerOf(RenderLayer::Reversed{frames, runtime.orientation, context.longSide, clock, asset->endSecond,
                                                   runtime.pictureStart()},
                             runtime.sourceColor, std::move(scrub));
                     hashClip(e, media, signature);

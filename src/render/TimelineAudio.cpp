@@ -173,7 +173,7 @@ void TimelineAudio::placeSorted(const Project& project, const Track& track, cons
             // The reversed file's second y is the file's second (sound start + its length − y), and the
             // picture shows (asset length − x) at source second x: the shift lines them up. Where the
             // sound ends before the pictures, the clip is silent until it begins.
-            const double shift = reversed->range.duration - asset->duration + forward->range.start;
+            const double shift = reversed->range.duration - asset->endSecond + forward->range.start;
             clip = shiftedForReversedSound(*original, shift);
             hooks.hashInteger(-2);
             source = *reversed;

@@ -13,7 +13,7 @@ namespace {
 Project toneProject(const SharedList<MediaAsset>& assets, const MediaAsset& sound, double gainDB) {
     Project tone;
     tone.assets = assets;
-    Clip clip = selfTestClip(ClipKind::audio, tone.audioTracks[0].id, sound.id, 0, std::min(2.0, sound.duration));
+    Clip clip = selfTestClip(ClipKind::audio, tone.audioTracks[0].id, sound.id, 0, std::min(2.0, sound.endSecond));
     clip.gainDB = gainDB;
     tone.clips = SharedList<Clip>{clip};
     return tone;

@@ -79,9 +79,9 @@ bool buildSelfTestEdit(Project& project) {
     project.clips = SharedList<Clip>{c1, c2, c3, c4, c5, c6};
     const MediaAsset* other = project.assets.find([&](const MediaAsset& a) { return isOtherVideo(a, video->id); });
     if (other)
-        project.clips.push_back(selfTestClip(ClipKind::video, v2, other->id, 2.5, std::min(1.0, other->duration)));
+        project.clips.push_back(selfTestClip(ClipKind::video, v2, other->id, 2.5, std::min(1.0, other->endSecond)));
     if (const auto sound = firstAudioAsset(project.assets)) {
-        Clip c8 = selfTestClip(ClipKind::audio, a2, sound->id, 1, std::min(3.0, sound->duration));
+        Clip c8 = selfTestClip(ClipKind::audio, a2, sound->id, 1, std::min(3.0, sound->endSecond));
         c8.gainDB = -6;
         c8.fadeOut = 1;
         project.clips.push_back(c8);
@@ -93,7 +93,7 @@ bool buildSelfTestEdit(Project& project) {
 std::string importLine(const std::string& fileName, const std::optional<MediaAsset>& asset) {
     using ReportText::of;
     if (!asset) return "IMPORT FAIL " + fileName;
-    return "IMPORT OK " + fileName + " kind=" + of(rawValue(asset->kind)) + " dur=" + of(asset->duration) + " " +
+    return "IMPORT OK " + fileName + " kind=" + of(rawValue(asset->kind)) + " dur=" + of(asset->contentLength()) + " " +
            of(asset->width) + "x" + of(asset->height) + " fps=" + of(asset->fps) + " audio=" + of(asset->hasAudio) +
            " converted=" + of(asset->playablePath.has_value());
 }

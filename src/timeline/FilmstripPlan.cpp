@@ -13,7 +13,7 @@ double FilmstripPlan::stepFor(double tileWidth, double speed, double pps) {
 
 double FilmstripPlan::frameTime(double s, bool reversed, const SourceBounds& content) {
     if (reversed) s = content.end - s;
-    return std::clamp(s, content.first, std::max(content.end - 0.05, content.first));
+    return content.keep(s);
 }
 
 FilmstripPlan FilmstripPlan::make(const Clip& clip, double mediaWidth, double mediaHeight, const SourceBounds& content,

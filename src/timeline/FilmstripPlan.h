@@ -39,7 +39,7 @@ struct FilmstripPlan {
     static double stepFor(double tileWidth, double speed, double pps);
 
     // A grid time as the file's second shown: counted from the content's end for a reversed clip, kept
-    // within [first, max(end − 0.05, first)] of the content.
+    // inside the content (SourceBounds::keep).
     static double frameTime(double s, bool reversed, const SourceBounds& content);
 };
 

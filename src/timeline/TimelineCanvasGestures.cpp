@@ -16,7 +16,6 @@
 #include "model/ClipPlacement.h"
 #include "model/Gaps.h"
 #include "model/MarkerEdits.h"
-#include "model/SourceBounds.h"
 #include "model/TimeText.h"
 #include "playback/PlaybackEngine.h"
 #include "editor/SourcePreviewState.h"
@@ -400,21 +399,11 @@ std::optional<Clip> TimelineCanvas::trimPreviewClip(const Clip& grabbed) const {
 void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     const auto shown = trimPreviewClip(grabbed);
     if (!shown) return;
-    const Clip& c = *shown;
     const Project& project = model_.project();
-    const MediaAsset* media = asset(project, c.assetID);
-    if (!media || media->kind != MediaKind::video || media->duration <= 0) return;
-
-    const double t = left ? c.start : std::max(c.start, c.end() - 1 / std::max(project.fps, 1.0));
-    double u;
-    if (c.isFreeze())
-        u = c.sourceStart;
-    else if (c.hasRamp())
-        u = c.ramp->sourceAdvance(c.sourceStart, t - c.start, c.speed);
-    else
-        u = (t - c.start) * c.speed + c.sourceStart;
-    u = fileSecond(*media, c.isReversed(), u);
-    u = std::min(std::max(media->duration - 0.02, media->firstSecond()), std::max(u, media->firstSecond()));
+    const std::optional<double> second = TimelineTrim::frameSecond(project, *shown, left);
+    if (!second) return;
+    const double u = *second;
+    const MediaAsset* media = asset(project, shown->assetID);
     const std::string note = left ? "In" : "Out";
 
     SourcePreviewState& preview = model_.sourcePreview();

@@ -35,6 +35,14 @@ TimeRange stickyBounds(const Project& project, const Clip& clip, bool left) {
 
 double TimelineTrim::minimumDuration(double fps) { return std::max(1 / fps, 1.0 / 60); }
 
+std::optional<double> TimelineTrim::frameSecond(const Project& project, const Clip& clip, bool left) {
+    const MediaAsset* media = asset(project, clip.assetID);
+    if (!media || media->kind != MediaKind::video || media->endSecond <= 0) return std::nullopt;
+    const double t = left ? clip.start : std::max(clip.start, clip.end() - 1 / std::max(project.fps, 1.0));
+    const double s = clip.isFreeze() ? clip.sourceStart : clip.sourceTime(t);
+    return sourceBounds(*media, false).keep(fileSecond(*media, clip.isReversed(), s));
+}
+
 TimeRange TimelineTrim::bounds(const Project& project, const std::vector<Clip>& clips, bool left, bool sticky) {
     UuidSet trimmedIDs;
     for (const Clip& c : clips) trimmedIDs.insert(c.id);

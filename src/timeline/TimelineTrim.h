@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "model/Clip.h"
@@ -38,6 +39,11 @@ struct TimelineTrim {
     // The largest part of d (24 halvings from 0) whose sticky result can be placed. A drag step that
     // tries several deltas uses one StickyTrim instead, which builds its indexes once.
     static double stickyFit(const std::vector<Clip>& clips, bool left, const Project& project, double d);
+
+    // The file's second the trim preview shows of a clip's left edge or its last frame: a freeze frame's
+    // held second, else its source second there, counted back from the file's end for a reversed clip,
+    // kept inside the content (SourceBounds::keep). None unless its media is a video with a length.
+    static std::optional<double> frameSecond(const Project& project, const Clip& clip, bool left);
 
     // Whether a left edge butts against something: some clip starts within half a frame of 0, or some
     // other clip on its track ends within half a frame of its start.

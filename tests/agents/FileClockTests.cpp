@@ -177,6 +177,22 @@ protected:
         }
     }
 
+    // The both-late file as a project saved before assets knew where their content starts recorded it: as
+    // long as the file's seconds.
+    static MediaAsset storedAsset() {
+        MediaAsset asset;
+        asset.id = Uuid::random();
+        asset.path = fileOf(bothLate).string();
+        asset.name = "both-late";
+        asset.kind = MediaKind::video;
+        asset.endSecond = fileEnd;
+        asset.width = 64;
+        asset.height = 48;
+        asset.fps = fps;
+        asset.hasAudio = true;
+        return asset;
+    }
+
     ToolFixture tools_;
 };
 
@@ -280,7 +296,7 @@ TEST_F(FileClock, HandlesRampsAndReversalsKeepTheFilesSeconds) {
              for (Clip& c : clips) {
                  c.speed = 2;
                  c.ramp = SpeedRamp{f + 2.4, f + 2.5, f + 3.5, f + 3.6, 1, 1};
-                 c.duration = c.timelineSpan(c.sourceStart, asset.duration) - 0.01;
+                 c.duration = c.timelineSpan(c.sourceStart, asset.endSecond) - 0.01;
                  p.clips.push_back(c);
              }
              return Laid{clips[0], 0, clips[0].end()};
@@ -369,16 +385,7 @@ TEST_F(FileClock, AStoredClipFromZeroOpensShowingWhatItShowed) {
     // The project as it was saved: the asset without its content's start, the clip from 0 for the whole
     // of the file's seconds.
     Project stored = editor().project();
-    MediaAsset asset;
-    asset.id = Uuid::random();
-    asset.path = fileOf(bothLate).string();
-    asset.name = "both-late";
-    asset.kind = MediaKind::video;
-    asset.duration = fileEnd;
-    asset.width = 64;
-    asset.height = 48;
-    asset.fps = fps;
-    asset.hasAudio = true;
+    const MediaAsset asset = storedAsset();
     stored.assets.push_back(asset);
     Clip picture = makeClip(ClipKind::video, stored.videoTracks[0].id, 0, fileEnd);
     picture.assetID = asset.id;
@@ -407,6 +414,43 @@ TEST_F(FileClock, AStoredClipFromZeroOpensShowingWhatItShowed) {
     const std::vector<double> flashes = onsets(reds(), frame, 40);
     ASSERT_EQ(flashes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(flashes[i], expected[i], frame + 1e-6);
+}
+
+// The same project with the clip reversed: backwards from the file's end, it showed the content and then
+// the lead-in's seconds of nothing. Opened, it shows the content backwards as it did and ends with it.
+TEST_F(FileClock, AStoredReversedClipOpensShowingWhatItShowed) {
+    Project stored = editor().project();
+    const MediaAsset asset = storedAsset();
+    stored.assets.push_back(asset);
+    const Uuid link = Uuid::random();
+    for (const auto& [kind, track] : {std::pair{ClipKind::video, stored.videoTracks[0].id},
+                                      std::pair{ClipKind::audio, stored.audioTracks[0].id}}) {
+        Clip c = makeClip(kind, track, 0, fileEnd);
+        c.assetID = asset.id;
+        c.reversed = true;
+        c.linkID = link;
+        stored.clips.push_back(c);
+    }
+    tools_.load(stored);
+    ASSERT_TRUE(spinUntil([&] { return editor().project().assets[0].contentStart.has_value(); }, 120000, 5));
+    const MediaAsset& known = editor().project().assets[0];
+    ASSERT_EQ(editor().project().clips.size(), 2u);
+    for (const Clip& c : editor().project().clips) {
+        EXPECT_EQ(c.start, 0);
+        EXPECT_EQ(c.sourceStart, 0);
+        EXPECT_NEAR(c.duration, known.contentLength(), 1e-6) << "no seconds of nothing at its end";
+    }
+    std::optional<bool> ready;
+    editor().media().awaitReversedAudio(editor().project(), [&] { ready = true; });
+    ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, 120000, 5));
+    // Each flash's last picture where the stored clip showed it: its second counted back from the end.
+    std::vector<double> expected;
+    for (double m : marks) expected.push_back(fileSecond(asset, true, m + 0.1));
+    std::sort(expected.begin(), expected.end());
+    expectInSync(expected, "stored reversed");
+    auto built = BuiltTimeline::build(editor().project(), editor().media(), pictureParameters(64, 48));
+    ASSERT_TRUE(built);
+    EXPECT_NEAR(built->duration, known.contentLength(), frame) << "the edit ends with the content";
 }
 
 // The beats of an MP3 music bed land where its clicks are heard: its sound starts 25 ms into the file

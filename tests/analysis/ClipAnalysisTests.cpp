@@ -37,7 +37,7 @@ protected:
 TEST_F(ClipAnalysisTest, FaceThenTestPicture) {
     const auto analysis = ClipAnalysis::analyzeVideo(faceThenTestPicture());
     ASSERT_TRUE(analysis);
-    EXPECT_NEAR(analysis->duration, 4, 0.05);
+    EXPECT_NEAR(analysis->endSecond, 4, 0.05);
     ASSERT_EQ(analysis->samples.size(), 16u);
     for (std::size_t i = 0; i < 16; ++i) {
         const auto& sample = analysis->samples[i];
@@ -132,13 +132,49 @@ TEST_F(ClipAnalysisTest, AVideoWhosePicturesBeginLateIsSampledWhereTheyAre) {
         ASSERT_EQ(analysis->samples.size(), 16u);
         EXPECT_NEAR(analysis->samples.front().time, 10.125, 1e-6);
         EXPECT_NEAR(analysis->samples.back().time, 13.875, 1e-6);
-        EXPECT_NEAR(analysis->duration, 14, 1e-6) << "the file's second its pictures end at";
+        EXPECT_NEAR(analysis->endSecond, 14, 1e-6) << "the file's second its pictures end at";
     }
     ClipAnalysis counted = *ClipAnalysis::load(late.string(), MediaKind::video);
     for (auto& s : counted.samples) s.time -= 10;
-    counted.duration = 4;
+    counted.endSecond = 4;
+    counted.contentClock = false;
     writeAnalysisFile(analysisCacheURL(late.string(), "clip"), *counted.toJson());
     EXPECT_NEAR(ClipAnalysis::load(late.string(), MediaKind::video)->samples.front().time, 10.125, 1e-6);
+}
+
+// An analysis cached before samples were taken where a file's content is says nothing of it: for a file
+// whose content starts late it is made again, also when its first sample lies inside the content (a
+// 4-minute file starting 1.4 s in was sampled from its 2.0 s on, over its pictures' length); for a file
+// whose content starts at 0 it counts the same, and is kept.
+TEST_F(ClipAnalysisTest, AnalysesCachedBeforeAreMadeAgainForALateFile) {
+    const auto fromZero = fixtures->get("four-minutes.mp4", joined(videoInput("testsrc2", 32, 18, 2, 240), h264Options(20)));
+    const auto late = fixtures->get("four-minutes-late.mov", {"-itsoffset", "1.4", "-i", fromZero.string(), "-c", "copy"});
+    ClipAnalysis before;
+    before.endSecond = 240;
+    before.contentClock = false;
+    for (double t : ClipAnalysis::sampleTimes(240)) {
+        ClipAnalysis::Sample s;
+        s.time = t;
+        s.luma = 0.9;
+        before.samples.push_back(s);
+    }
+    ASSERT_EQ(before.samples.front().time, 2.0);
+    const std::string json = before.toJson().value();
+    ASSERT_EQ(json.find("contentClock"), std::string::npos) << "the form caches had";
+
+    writeAnalysisFile(analysisCacheURL(late.string(), "clip"), json);
+    const auto remade = ClipAnalysis::load(late.string(), MediaKind::video);
+    ASSERT_TRUE(remade);
+    EXPECT_TRUE(remade->contentClock);
+    ASSERT_EQ(remade->samples.size(), 60u);
+    EXPECT_NEAR(remade->samples.front().time, 1.4 + 2, 0.001) << "sampled over the content, in the file's seconds";
+    EXPECT_NEAR(remade->endSecond, 241.4, 0.01);
+    EXPECT_EQ(ClipAnalysis::fromJson(readWholeFile(analysisCacheURL(late.string(), "clip"), 1 << 20).value()), remade)
+        << "and cached so";
+
+    writeAnalysisFile(analysisCacheURL(fromZero.string(), "clip"), json);
+    EXPECT_EQ(ClipAnalysis::load(fromZero.string(), MediaKind::video), ClipAnalysis::fromJson(json))
+        << "a file whose content starts at 0 keeps its analysis";
 }
 
 // A phone's HEIC photo is measured like any other still: the face in it is found.
@@ -154,7 +190,7 @@ TEST_F(ClipAnalysisTest, AHeicPhotoIsMeasuredWithItsFaces) {
 TEST_F(ClipAnalysisTest, StillsCreationDatesAndTheCache) {
     const auto still = ClipAnalysis::load(facePicture(), MediaKind::image);
     ASSERT_TRUE(still);
-    EXPECT_EQ(still->duration, 5.0);
+    EXPECT_EQ(still->endSecond, 5.0);
     ASSERT_EQ(still->samples.size(), 1u);
     EXPECT_EQ(still->samples[0].time, 0);
     EXPECT_EQ(still->samples[0].motion, 0);

@@ -137,16 +137,16 @@ TEST_F(SceneLabellingMediaTest, VideoTagsAndSummary) {
     EXPECT_EQ(summaryClassifier.calls, 8);
 
     SceneTagStore::Labeller labeller{std::make_shared<Changing>(), std::nullopt, 10};
-    const auto tags = SceneTagStore::tagVideo(video, 5, labeller);
+    const auto tags = SceneTagStore::tagVideo(video, {0, 5}, labeller);
     ASSERT_TRUE(tags);
     EXPECT_EQ(tags->tags, (std::vector<SceneTags::Tag>{{"beach", 0.91, {0.94}}, {"sky", 0.5, {0.94}}}));
-    // The same pictures 10 s into a file (cut with its timestamps kept) are looked at where they are.
+    // The same pictures 10 s into a file (cut with its timestamps kept) are looked at where its content is.
     const auto late = fixtures->get("five-late.mov", {"-itsoffset", "10", "-i", video, "-c", "copy"}).string();
-    const auto lateTags = SceneTagStore::tagVideo(late, 15, SceneTagStore::Labeller{std::make_shared<Changing>(), std::nullopt, 10});
+    const auto lateTags = SceneTagStore::tagVideo(late, {10, 15}, SceneTagStore::Labeller{std::make_shared<Changing>(), std::nullopt, 10});
     ASSERT_TRUE(lateTags);
     EXPECT_EQ(lateTags->tags, (std::vector<SceneTags::Tag>{{"beach", 0.91, {10.94}}, {"sky", 0.5, {10.94}}}));
 
-    EXPECT_FALSE(SceneTagStore::tagVideo((fixtures->folder().path() / "missing.mp4").string(), 5, labeller));
+    EXPECT_FALSE(SceneTagStore::tagVideo((fixtures->folder().path() / "missing.mp4").string(), {0, 5}, labeller));
     EXPECT_FALSE(SceneTagStore::tagImage((fixtures->folder().path() / "missing.png").string(), labeller));
 }
 
@@ -163,7 +163,7 @@ TEST_F(SceneLabellingMediaTest, QuittingStopsVideoLabellingBetweenFrames) {
     };
     const auto labelWhileQuitting = [&video] {
         auto classifier = std::make_shared<Quitting>();
-        const auto tags = SceneTagStore::tagVideo(video, 5, SceneTagStore::Labeller{classifier, std::nullopt, 10});
+        const auto tags = SceneTagStore::tagVideo(video, {0, 5}, SceneTagStore::Labeller{classifier, std::nullopt, 10});
         std::exit(!tags && classifier->calls == 1 ? 0 : 1);
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -361,7 +361,7 @@ TEST_F(ExportSheetTest, MediaWhoseFileIsGoneIsNamedWithWhereTheExportIsBlack) {
     gone.id = Uuid::random();
     gone.path = (out / "gone.mp4").string();
     gone.name = "gone";
-    gone.duration = 8;
+    gone.endSecond = 8;
     project.assets.push_back(gone);
     Clip clip = clipOn(project.videoTracks[0].id, ClipKind::video, 2, 3, gone.id);
     project.clips.push_back(clip);

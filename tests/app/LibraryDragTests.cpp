@@ -35,7 +35,7 @@ protected:
             asset.name = name;
             asset.path = (home / (std::string(name) + ".mov")).string();
             asset.kind = MediaKind::video;
-            asset.duration = duration;
+            asset.endSecond = duration;
             asset.fps = 25;
             base.assets.push_back(asset);
             ids.push_back(asset.id);

@@ -182,7 +182,7 @@ TEST(Choreographer, HandlesSoundAndGradesFollowTheShots) {
     // handle of a hundredth of a second at both ends (under half a frame), shot 0 is lowered by 16 dB.
     std::vector<MediaAsset> media;
     for (int i = 0; i < 4; ++i) media.push_back(libraryItem(MediaKind::video, 30, "v" + std::to_string(i)));
-    media[2].duration = 0.01 + 2 + 0.01;
+    media[2].endSecond = 0.01 + 2 + 0.01;
     EditDecision decision;
     decision.shots = {shotOf(media[0], 2, 5), shotOf(media[1], 2, 0.2), shotOf(media[2], 2, 0.01), shotOf(media[3], 2, 5)};
     decision.shots[0].gainDB = -16;

@@ -182,17 +182,28 @@ TEST(FirstCutMusicFit, MusicRunsOnPastTheCutAndFades) {
         double duration, fadeOut;
     };
     const std::vector<Case> cases = {{5, 4 + 1.2, 1.8}, {0.5, 4 + 0.5, 1.1}, {0, 4, 0.6}, {-0.3, 4, 0.6}};
-    for (const auto& c : cases) {
-        // 11 beats: only bar start 0 leaves room for 8 beats, so the cut ends on beat 8 (4 s).
-        MusicAnalysis tune = song(120, 11);
-        tune.duration = 4 + c.after;
-        const auto decision = AutoPlanner::finish(cutOfBeats({4, 4}), LocalRecipe{}, withSong(tune));
-        ASSERT_TRUE(decision.music);
-        EXPECT_EQ(decision.music->source, 0);
-        EXPECT_NEAR(decision.music->duration, c.duration, 1e-12) << c.after;
-        EXPECT_NEAR(decision.music->fadeOut, c.fadeOut, 1e-12) << c.after;
-        EXPECT_EQ(decision.music->asset.name, "song");
-        EXPECT_NEAR(lengthOf(decision), 4, 1e-12);
+    // A song whose sound starts 10 s into its file rings out the same: its beats count the file's seconds,
+    // its analysed length stays a length.
+    for (const double late : {0.0, 10.0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.after << " s after the cut, the sound from " << late << " s");
+            // 11 beats: only bar start 0 leaves room for 8 beats, so the cut ends on beat 8 (4 s).
+            MusicAnalysis tune = song(120, 11);
+            tune.duration = 4 + c.after;
+            for (double& beat : tune.beats) beat += late;
+            auto music = withSong(tune);
+            if (late > 0) {
+                music->first.contentStart = late;
+                music->first.endSecond = late + tune.duration;
+            }
+            const auto decision = AutoPlanner::finish(cutOfBeats({4, 4}), LocalRecipe{}, music);
+            ASSERT_TRUE(decision.music);
+            EXPECT_EQ(decision.music->source, late);
+            EXPECT_NEAR(decision.music->duration, c.duration, 1e-12);
+            EXPECT_NEAR(decision.music->fadeOut, c.fadeOut, 1e-12);
+            EXPECT_EQ(decision.music->asset.name, "song");
+            EXPECT_NEAR(lengthOf(decision), 4, 1e-12);
+        }
     }
 }
 
@@ -233,7 +244,7 @@ TEST(FirstCutMusicFit, VideoShotsStayInsideTheirMedia) {
     cut.shots = {shotOf(libraryItem(MediaKind::video, 10, "long"), 9.5, 2), shotOf(libraryItem(MediaKind::video, 1, "short"), 0.5, 2),
                  shotOf(libraryItem(MediaKind::image, 0, "photo"), 3, 2), shotOf(libraryItem(MediaKind::video, 10, "fine"), 4, 2)};
     const auto decision = AutoPlanner::finish(cut, LocalRecipe{}, std::nullopt);
-    EXPECT_DOUBLE_EQ(decision.shots[0].source, 10 - 2 - 0.02) << "moved to end 0.02 s before the media's end";
+    EXPECT_DOUBLE_EQ(decision.shots[0].source, 10 - contentEndMargin - 2) << "moved to end the margin before the media's end";
     EXPECT_EQ(decision.shots[1].source, 0) << "never before 0";
     EXPECT_EQ(decision.shots[2].source, 3) << "stills are not moved";
     EXPECT_EQ(decision.shots[3].source, 4);

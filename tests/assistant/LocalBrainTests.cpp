@@ -36,7 +36,7 @@ MediaAsset file(const char* name, MediaKind kind = MediaKind::video) {
     asset.id = Uuid::random();
     asset.name = name;
     asset.kind = kind;
-    asset.duration = 5;
+    asset.endSecond = 5;
     return asset;
 }
 

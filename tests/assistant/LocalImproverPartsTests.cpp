@@ -15,7 +15,7 @@ using Sample = ClipAnalysis::Sample;
 
 ClipAnalysis analysisOf(std::vector<Sample> samples) {
     ClipAnalysis a;
-    a.duration = samples.empty() ? 0 : samples.back().time + 1;
+    a.endSecond = samples.empty() ? 0 : samples.back().time + 1;
     a.samples = std::move(samples);
     return a;
 }
@@ -57,7 +57,7 @@ TEST(LocalImproverMoments, CutsCountWhenThePictureChangesAndOtherMediaAddATenth)
         LI::Analyses analyses;
         analyses[m1] = analysisOf({sampleAt(0.5, 0.45), sampleAt(1.5, 0.45), sampleAt(5.5, 0.6), sampleAt(6.5, 0.6)});
         if (!sameMedia) analyses[m2] = analysisOf({sampleAt(5.5, 0.6), sampleAt(6.5, 0.6)});
-        auto moments = LI::strongMoments({a, b}, {0, 2}, analyses);
+        auto moments = LI::strongMoments(s.project, {a, b}, {0, 2}, analyses);
         if (sameMedia) {
             EXPECT_TRUE(moments.empty());
         } else {
@@ -89,7 +89,7 @@ TEST(LocalImproverMoments, MotionNeedsEightSamplesAndKeepsItsDistance) {
         for (std::size_t i = 0; i < c.motions.size(); ++i)
             samples.push_back(sampleAt(static_cast<double>(i), 0.45, 100, 0.5, c.motions[i]));
         LI::Analyses analyses{{m, analysisOf(samples)}};
-        auto moments = LI::strongMoments({shot}, {0}, analyses);
+        auto moments = LI::strongMoments(s.project, {shot}, {0}, analyses);
         EXPECT_EQ(moments.size(), c.expected) << c.motions.size();
         for (const auto& moment : moments) EXPECT_EQ(moment.kind, LI::MomentKind::motion);
     }
@@ -110,7 +110,7 @@ TEST(LocalImproverMoments, MotionOnePointFiveAfterACutCountsButOnePointFourDoesN
     second.push_back(sampleAt(7.5, 0.9, 100, 0.5, 0));
     LI::Analyses analyses{{m1, analysisOf(first)}, {m2, analysisOf(second)}};
     // Shot b sits at 4 in the new layout, its motions at 5.4 (1.4 after the cut) and 9.5.
-    auto moments = LI::strongMoments({a, b}, {0, 4}, analyses);
+    auto moments = LI::strongMoments(s.project, {a, b}, {0, 4}, analyses);
     ASSERT_EQ(moments.size(), 2u);
     EXPECT_EQ(moments[0].kind, LI::MomentKind::cut);  // strength 2.5 first
     EXPECT_DOUBLE_EQ(moments[1].time, 9.5);
@@ -123,10 +123,44 @@ TEST(LocalImproverMoments, AStillCountsAllItsSamplesAndAMissingAnalysisNone) {
     Clip c = s.add(ClipKind::image, s.v(1), 0, 3, still);
     c.sourceStart = 40;
     LI::Analyses analyses{{still, analysisOf({sampleAt(0), sampleAt(1)})}};
-    EXPECT_EQ(LI::samplesInRange(c, analyses).size(), 2u);
+    EXPECT_EQ(LI::samplesInRange(s.project, c, analyses).size(), 2u);
     c.assetID = Uuid::random();
-    EXPECT_TRUE(LI::samplesInRange(c, analyses).empty());
-    EXPECT_FALSE(LI::edgePicture(c, LI::End::head, analyses));
+    EXPECT_TRUE(LI::samplesInRange(s.project, c, analyses).empty());
+    EXPECT_FALSE(LI::edgePicture(s.project, c, LI::End::head, analyses));
+}
+
+// A reversed shot shows its file's seconds counted back from the end: a shot of source seconds 2–6 of a
+// 20 s file shows the file's 18 down to 14. Its samples, its motion and its best window are those seconds,
+// not the file's 2–6 read forward.
+TEST(LocalImproverMoments, AReversedShotIsJudgedOnTheSecondsItShows) {
+    Sketch s;
+    const Uuid m = s.asset(MediaKind::video, 20, "one");
+    Clip& added = s.add(ClipKind::video, s.v(1), 0, 4, m);
+    added.sourceStart = 2;
+    added.reversed = true;
+    const Clip shot = added;
+    std::vector<Sample> samples;
+    for (double t = 0.25; t < 20; t += 0.5) {
+        // Sudden motion at the file's 16.75 s and 4.75 s; sharp over 15–16 s and 2.5–3.5 s.
+        const bool sharp = (t >= 15 && t <= 16) || (t >= 2.5 && t <= 3.5);
+        samples.push_back(sampleAt(t, 0.45, sharp ? 400 : 5, 0.5, t == 16.75 || t == 4.75 ? 0.8 : 0));
+    }
+    const LI::Analyses analyses{{m, analysisOf(samples)}};
+
+    const std::vector<Sample> shown = LI::samplesInRange(s.project, shot, analyses);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown.front().time, 17.75) << "the first picture it shows";
+    EXPECT_EQ(shown.back().time, 14.25);
+
+    const auto moments = LI::strongMoments(s.project, {shot}, {0}, analyses);
+    ASSERT_EQ(moments.size(), 1u);
+    EXPECT_EQ(moments[0].kind, LI::MomentKind::motion);
+    EXPECT_DOUBLE_EQ(moments[0].time, 1.25) << "the file's 16.75 s is 1.25 s into the shot";
+
+    // The sharp 15.25 and 15.75 s are source seconds 4.75 and 4.25: the first 1 s window holding only them
+    // starts at 3.8.
+    const auto scorer = LI::shotScorer({shot}, analyses);
+    EXPECT_NEAR(LI::bestWindow(s.project, shot, analyses, scorer, 1).first, 3.8, 1e-6);
 }
 
 TEST(LocalImproverMoments, FreeTrackTable) {
@@ -153,14 +187,14 @@ TEST(LocalImproverScores, ShotScoreWeakestAndConstantScorer) {
                                           sampleAt(10.5, 0.45, 2), sampleAt(11.5, 0.45, 1)})}};
     const auto scorer = LI::shotScorer({sharp, soft, unanalysed}, analyses);
     ASSERT_TRUE(scorer);
-    EXPECT_DOUBLE_EQ(LI::shotScore(unanalysed, analyses, scorer), 0.5);
-    EXPECT_GT(LI::shotScore(sharp, analyses, scorer), LI::shotScore(soft, analyses, scorer));
-    EXPECT_EQ(LI::weakestShot({sharp, soft}, analyses, scorer), 1u);
-    EXPECT_FALSE(LI::weakestShot({}, analyses, scorer));
+    EXPECT_DOUBLE_EQ(LI::shotScore(s.project, unanalysed, analyses, scorer), 0.5);
+    EXPECT_GT(LI::shotScore(s.project, sharp, analyses, scorer), LI::shotScore(s.project, soft, analyses, scorer));
+    EXPECT_EQ(LI::weakestShot(s.project, {sharp, soft}, analyses, scorer), 1u);
+    EXPECT_FALSE(LI::weakestShot(s.project, {}, analyses, scorer));
     // No analysed sample: every sample rates 0.5 and the first shot is the weakest.
     EXPECT_FALSE(LI::shotScorer({unanalysed}, analyses));
-    EXPECT_EQ(LI::weakestShot({unanalysed, unanalysed}, analyses, std::nullopt), 0u);
-    EXPECT_DOUBLE_EQ(LI::shotScore(sharp, analyses, std::nullopt), 0.5);
+    EXPECT_EQ(LI::weakestShot(s.project, {unanalysed, unanalysed}, analyses, std::nullopt), 0u);
+    EXPECT_DOUBLE_EQ(LI::shotScore(s.project, sharp, analyses, std::nullopt), 0.5);
 }
 
 TEST(LocalImproverScores, BestWindowFindsTheSharpStretchAndFallsBack) {
@@ -174,20 +208,20 @@ TEST(LocalImproverScores, BestWindowFindsTheSharpStretchAndFallsBack) {
     }
     LI::Analyses analyses{{m, analysisOf(samples)}};
     const auto scorer = LI::shotScorer({shot}, analyses);
-    const auto [start, score] = LI::bestWindow(shot, analyses, scorer, 2);
+    const auto [start, score] = LI::bestWindow(s.project, shot, analyses, scorer, 2);
     EXPECT_NEAR(start, 5.8, 1e-6);  // the first window that holds only the sharp stretch (6...7.75)
-    EXPECT_GT(score, LI::shotScore(shot, analyses, scorer));
+    EXPECT_GT(score, LI::shotScore(s.project, shot, analyses, scorer));
     // Longer than the source: the clip's own start and score.
-    auto tooLong = LI::bestWindow(shot, analyses, scorer, 11);
+    auto tooLong = LI::bestWindow(s.project, shot, analyses, scorer, 11);
     EXPECT_DOUBLE_EQ(tooLong.first, 0);
-    EXPECT_DOUBLE_EQ(tooLong.second, LI::shotScore(shot, analyses, scorer));
+    EXPECT_DOUBLE_EQ(tooLong.second, LI::shotScore(s.project, shot, analyses, scorer));
     // Equal windows: the earliest.
-    EXPECT_DOUBLE_EQ(LI::bestWindow(shot, analyses, std::nullopt, 2).first, 0);
+    EXPECT_DOUBLE_EQ(LI::bestWindow(s.project, shot, analyses, std::nullopt, 2).first, 0);
     // A still is never searched.
     Clip still = shot;
     still.kind = ClipKind::image;
     still.sourceStart = 3;
-    EXPECT_DOUBLE_EQ(LI::bestWindow(still, analyses, scorer, 2).first, 3);
+    EXPECT_DOUBLE_EQ(LI::bestWindow(s.project, still, analyses, scorer, 2).first, 3);
 }
 
 TEST(LocalImproverLengths, PaceTable) {

@@ -130,7 +130,7 @@ TEST(LocalImproverRun, RepeatsAndWeakShots) {
         s.add(ClipKind::video, s.v(1), 0, 4, m);
         s.add(ClipKind::video, s.v(1), 4, 6 - secondStart, m).sourceStart = secondStart;
         std::vector<Clip> row(s.project.clips.begin(), s.project.clips.end()), removed;
-        EXPECT_EQ(LI::dropRepeats(row, removed, {}, std::nullopt), secondStart < 2 ? 1u : 0u);
+        EXPECT_EQ(LI::dropRepeats(s.project, row, removed, {}, std::nullopt), secondStart < 2 ? 1u : 0u);
     }
     // Three shots of one range: the best scoring takes the first place.
     {
@@ -144,7 +144,7 @@ TEST(LocalImproverRun, RepeatsAndWeakShots) {
         LI::Analyses analyses{{m, {}}};
         analyses[m].samples = {sampleAt(0, 0.45, 1), sampleAt(1, 0.45, 1), sampleAt(2.05, 0.45, 500)};
         std::vector<Clip> row(s.project.clips.begin(), s.project.clips.end()), removed;
-        EXPECT_EQ(LI::dropRepeats(row, removed, analyses, LI::shotScorer(row, analyses)), 2u);
+        EXPECT_EQ(LI::dropRepeats(s.project, row, removed, analyses, LI::shotScorer(row, analyses)), 2u);
         ASSERT_EQ(row.size(), 1u);
         EXPECT_EQ(row[0].id, bestID);
         EXPECT_EQ(removed[1].id, first);  // the equal second shot went first
@@ -169,7 +169,7 @@ TEST(LocalImproverRun, RepeatsAndWeakShots) {
             analyses[m].samples = {sample};
         }
         std::vector<Clip> row(s.project.clips.begin(), s.project.clips.end()), removed;
-        LI::dropWeakShots(row, removed, analyses, LI::shotScorer(row, analyses));
+        LI::dropWeakShots(s.project, row, removed, analyses, LI::shotScorer(row, analyses));
         EXPECT_EQ(removed.size(), c.out) << c.count;
         EXPECT_EQ(row.size() + removed.size(), c.count);
     }

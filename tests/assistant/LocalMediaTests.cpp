@@ -11,7 +11,7 @@ MediaAsset file(const char* name, MediaKind kind = MediaKind::video, double dura
     asset.id = Uuid::random();
     asset.name = name;
     asset.kind = kind;
-    asset.duration = duration;
+    asset.endSecond = duration;
     return asset;
 }
 

@@ -20,7 +20,7 @@ Source source(MediaKind kind, double mediaDuration, double analysedDuration,
               const std::vector<std::pair<double, double>>& timedScores) {
     Source s;
     s.asset = libraryItem(kind, mediaDuration, "clip");
-    s.analysis.duration = analysedDuration;
+    s.analysis.endSecond = analysedDuration;
     for (const auto& [time, score] : timedScores) {
         s.analysis.samples.push_back(sampleAt(time));
         s.scores.push_back(score);
@@ -193,23 +193,23 @@ std::vector<std::pair<double, double>> spans(const std::vector<AutoPlanner::Best
 
 TEST(MomentScoring, BestMomentsTakeTheBestWindowsThatDoNotOverlap) {
     ClipAnalysis even;
-    even.duration = 6;
+    even.endSecond = 6;
     for (double t = 0.1; t < 6; t += 0.5) even.samples.push_back(sampleAt(t));
     const auto scorer = AutoPlanner::makeScorer(even.samples);
-    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, 6, 2)), (std::vector<std::pair<double, double>>{{0, 2}, {2, 4}, {4, 6}}))
+    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, {0, 6}, 2)), (std::vector<std::pair<double, double>>{{0, 2}, {2, 4}, {4, 6}}))
         << "equal scores keep their order; touching windows don't overlap";
-    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, 6, 10)), (std::vector<std::pair<double, double>>{{0, 6}}));
-    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, 4, 10)), (std::vector<std::pair<double, double>>{{0, 4}}))
+    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, {0, 6}, 10)), (std::vector<std::pair<double, double>>{{0, 6}}));
+    EXPECT_EQ(spans(AutoPlanner::bestMoments(even, 5, scorer, {0, 4}, 10)), (std::vector<std::pair<double, double>>{{0, 4}}))
         << "the shorter of the media and the analysis";
-    EXPECT_TRUE(AutoPlanner::bestMoments(even, 5, scorer, 6, -1e12).empty()) << "a negative length finds nothing, at once";
+    EXPECT_TRUE(AutoPlanner::bestMoments(even, 5, scorer, {0, 6}, -1e12).empty()) << "a negative length finds nothing, at once";
     ClipAnalysis endless = even;
-    endless.duration = INFINITY;
-    EXPECT_TRUE(AutoPlanner::bestMoments(endless, 5, scorer, INFINITY, 2).empty()) << "nor does endless footage";
-    EXPECT_TRUE(AutoPlanner::bestMoments(ClipAnalysis{}, 5, scorer, 6, 2).empty());
+    endless.endSecond = INFINITY;
+    EXPECT_TRUE(AutoPlanner::bestMoments(endless, 5, scorer, {0, INFINITY}, 2).empty()) << "nor does endless footage";
+    EXPECT_TRUE(AutoPlanner::bestMoments(ClipAnalysis{}, 5, scorer, {0, 6}, 2).empty());
 
     ClipAnalysis faces = even;
     faces.samples[8].faces = 3;  // at 4.1 s
-    const auto best = AutoPlanner::bestMoments(faces, 2, AutoPlanner::makeScorer(faces.samples), 6, 1);
+    const auto best = AutoPlanner::bestMoments(faces, 2, AutoPlanner::makeScorer(faces.samples), {0, 6}, 1);
     ASSERT_EQ(best.size(), 2u);
     EXPECT_EQ(best[0].faces, 3);
     EXPECT_LE(best[0].start, 4.1);
@@ -218,11 +218,11 @@ TEST(MomentScoring, BestMomentsTakeTheBestWindowsThatDoNotOverlap) {
 
 TEST(MomentScoring, BestMomentsOnShortAndLongClips) {
     const ClipAnalysis shortClip = footage(3);
-    EXPECT_EQ(AutoPlanner::bestMoments(shortClip, 5, AutoPlanner::makeScorer(shortClip.samples), 3, 2).size(), 1u)
+    EXPECT_EQ(AutoPlanner::bestMoments(shortClip, 5, AutoPlanner::makeScorer(shortClip.samples), {0, 3}, 2).size(), 1u)
         << "every 2 s window of 3 s overlaps every other";
 
     const ClipAnalysis longClip = footage(60);
-    const auto moments = AutoPlanner::bestMoments(longClip, 5, AutoPlanner::makeScorer(longClip.samples), 60, 2);
+    const auto moments = AutoPlanner::bestMoments(longClip, 5, AutoPlanner::makeScorer(longClip.samples), {0, 60}, 2);
     ASSERT_EQ(moments.size(), 5u);
     for (std::size_t i = 0; i < moments.size(); ++i) {
         EXPECT_NEAR(moments[i].end - moments[i].start, 2, 1e-12);

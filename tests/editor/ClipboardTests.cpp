@@ -171,7 +171,7 @@ TEST_F(ClipboardTest, PayloadLengthsAreWholeFramesOfTheMedia) {
         Project p;
         MediaAsset m = assetAt("/m/a.mov");
         m.kind = c.kind;
-        m.duration = c.duration;
+        m.endSecond = c.duration;
         p.assets.push_back(m);
         editor->load(p, std::nullopt, false);
         EXPECT_NEAR(editor->payloadLength(DragPayload::asset(m.id)) * 30, c.frames, 1e-9);
@@ -188,7 +188,7 @@ TEST_F(ClipboardTest, MakeClipsGivesEachKindOfItem) {
     song.kind = MediaKind::audio;
     MediaAsset still = assetAt("/m/still.png");
     still.kind = MediaKind::image;
-    still.duration = 0;
+    still.endSecond = 0;
     MediaAsset silent = assetAt("/m/silent.mov");
     for (const MediaAsset& m : {song, still, silent}) s.project.assets.push_back(m);
     auto editor = makeEditor();

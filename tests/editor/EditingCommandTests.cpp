@@ -24,7 +24,7 @@ struct Sample {
     Uuid A, B, C, F, a, D;
 
     Sample() {
-        media.duration = 20;
+        media.endSecond = 20;
         media.hasAudio = true;
         project.assets = {media};
         project.videoTracks.edit(1).locked = true;

@@ -138,7 +138,7 @@ inline MediaAsset assetAt(const std::string& path) {
     a.path = path;
     a.name = std::filesystem::path(path).stem().string();
     a.kind = MediaKind::video;
-    a.duration = 10;
+    a.endSecond = 10;
     a.width = 1920;
     a.height = 1080;
     a.fps = 25;

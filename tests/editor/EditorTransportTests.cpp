@@ -340,7 +340,7 @@ TEST_F(FarKeyframeTest, PlayingFromTheEndStartsAtAnInPointFarFromAKeyframeAndThe
         std::filesystem::copy_file(sparseClip(), home / "sparse.mp4");
         const auto assets = import(*editor, {home / "sparse.mp4"}, false);
         ASSERT_EQ(assets.size(), 1u);
-        ASSERT_NEAR(assets[0].duration, 20, 0.1);
+        ASSERT_NEAR(assets[0].endSecond, 20, 0.1);
         ASSERT_TRUE(editor->commitFrameSize(160, 90));
         addClipOf(*editor, assets[0], 20);
         editor->commit([](Project& p) {

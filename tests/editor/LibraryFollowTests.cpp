@@ -180,7 +180,7 @@ TEST_F(LibraryFollowTest, AFileReplacedUnderAnotherExtensionTakesTheMissingOnesP
     EXPECT_EQ(adopted->path, (folder / "CLIP.mp4").string());
     EXPECT_FALSE(adopted->relativePath);
     EXPECT_EQ(FileBookmark::read(*adopted->bookmark)->lastPath, adopted->path);
-    EXPECT_NEAR(adopted->duration, 1, 0.1);
+    EXPECT_NEAR(adopted->endSecond, 1, 0.1);
     EXPECT_EQ(assetNamed(*editor, "other")->path, (folder / "other.mov").string());
     EXPECT_EQ(assetNamed(*editor, "taken")->path, (folder / "taken.mov").string());
 

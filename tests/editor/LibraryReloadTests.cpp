@@ -17,8 +17,8 @@ TEST_F(LibraryReloadTest, AFileReplacedByAShorterOneShortensItsClipInOneUndoStep
     auto editor = makeLibraryEditor();
     const fs::path take = place("two.mp4", home / "take.mp4");
     const MediaAsset asset = import(*editor, {take}, false).at(0);
-    ASSERT_NEAR(asset.duration, 2, 0.1);
-    addClipOf(*editor, asset, asset.duration);
+    ASSERT_NEAR(asset.endSecond, 2, 0.1);
+    addClipOf(*editor, asset, asset.endSecond);
     const std::size_t steps = editor->history().undoStack().size();
 
     // The same bytes under a new date: reloaded, nothing written, no undo step.
@@ -34,15 +34,15 @@ TEST_F(LibraryReloadTest, AFileReplacedByAShorterOneShortensItsClipInOneUndoStep
     activate(*editor);
     const MediaAsset* reloaded = assetNamed(*editor, "take");
     ASSERT_TRUE(reloaded);
-    EXPECT_NEAR(reloaded->duration, 1, 0.1);
-    EXPECT_NEAR(clipLength(*editor, asset.id), reloaded->duration, 0.01);
+    EXPECT_NEAR(reloaded->endSecond, 1, 0.1);
+    EXPECT_NEAR(clipLength(*editor, asset.id), reloaded->endSecond, 0.01);
     EXPECT_EQ(editor->history().undoStack().size(), steps + 1);
     EXPECT_TRUE(editor->isDirty());
 
     // Undo gives the clip its length back; the asset keeps what the file holds now.
     editor->undo();
-    EXPECT_EQ(clipLength(*editor, asset.id), asset.duration);
-    EXPECT_NEAR(assetNamed(*editor, "take")->duration, 1, 0.1);
+    EXPECT_EQ(clipLength(*editor, asset.id), asset.endSecond);
+    EXPECT_NEAR(assetNamed(*editor, "take")->endSecond, 1, 0.1);
 }
 
 TEST_F(LibraryReloadTest, AFileThatNoLongerReadsShowsAsMissingAndIsNotTriedAgainUntilItChanges) {
@@ -64,7 +64,7 @@ TEST_F(LibraryReloadTest, AFileThatNoLongerReadsShowsAsMissingAndIsNotTriedAgain
     fs::copy_file(fixture("one.mp4"), take, fs::copy_options::overwrite_existing);
     activate(*editor);
     EXPECT_FALSE(editor->media().isMissing(asset));
-    EXPECT_NEAR(assetNamed(*editor, "take")->duration, 1, 0.1);
+    EXPECT_NEAR(assetNamed(*editor, "take")->endSecond, 1, 0.1);
 }
 
 // Mended: a file changed while the project was closed went unnoticed (its clip ran on past the file's
@@ -118,8 +118,8 @@ TEST_F(LibraryReloadTest, AFileChangedWhileTheProjectWasClosedIsReloadedWhenItOp
         ASSERT_TRUE(c4);
         EXPECT_TRUE(dialogs->alerts.empty());
         if (c.change == Change::overwrittenShorter) {
-            EXPECT_NEAR(c4->duration, 1, 0.1);
-            EXPECT_NEAR(clipLength(editor, c3.id), c4->duration, 0.01) << "the clip ends where the file ends now";
+            EXPECT_NEAR(c4->endSecond, 1, 0.1);
+            EXPECT_NEAR(clipLength(editor, c3.id), c4->endSecond, 0.01) << "the clip ends where the file ends now";
             EXPECT_EQ(clipLength(editor, a.id), 2);
             EXPECT_EQ(editor.history().undoStack().size(), 1u) << "the fit is one undo step";
             EXPECT_TRUE(editor.isDirty());
@@ -127,7 +127,7 @@ TEST_F(LibraryReloadTest, AFileChangedWhileTheProjectWasClosedIsReloadedWhenItOp
             EXPECT_EQ(clipLength(editor, c3.id), 2);
             continue;
         }
-        EXPECT_EQ(c4->duration, c3.duration);
+        EXPECT_EQ(c4->endSecond, c3.endSecond);
         EXPECT_EQ(editor.history().undoStack().size(), 0u);
         EXPECT_FALSE(editor.isDirty());
         if (c.change == Change::renamedOverAlike) {
@@ -158,12 +158,12 @@ TEST_F(LibraryReloadTest, OneDiskCheckAtATimeAndFolderReloadsReachSubFolders) {
     EXPECT_EQ(editor->tasks().running(), started + 1);
     ASSERT_TRUE(runUntil([&] { return editor->tasks().running() == 0; }, 60000));
     EXPECT_FALSE(editor->checkingDisk);
-    EXPECT_NEAR(assetNamed(*editor, "top")->duration, 1, 0.1);
+    EXPECT_NEAR(assetNamed(*editor, "top")->endSecond, 1, 0.1);
 
     // "Reload Folder from Disk" on the followed folder reads its sub-folders' files as well.
     fs::copy_file(fixture("one.mp4"), shoot / "B-roll/deep.mp4", fs::copy_options::overwrite_existing);
     run(*editor, editor->reloadFolderFromDisk(shoot.string()));
-    EXPECT_NEAR(assetNamed(*editor, "deep")->duration, 1, 0.1);
+    EXPECT_NEAR(assetNamed(*editor, "deep")->endSecond, 1, 0.1);
 
     EXPECT_TRUE(editor->scrubFramesReady({}));
     EXPECT_FALSE(editor->scrubFramesReady({assetNamed(*editor, "deep")->id}));

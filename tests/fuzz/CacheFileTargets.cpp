@@ -35,7 +35,7 @@ void analysisCache(std::string_view bytes) {
 
 void sceneCache(std::string_view bytes) {
     if (const auto tags = SceneTagStore::decode(std::string(bytes)))
-        roundTrip(*tags, SceneTagStore::encode, SceneTagStore::decode, "scene cache");
+        roundTrip(*tags, SceneTagStore::encode, [](const std::string& b) { return SceneTagStore::decode(b); }, "scene cache");
 }
 
 void transcriptCache(std::string_view bytes) {

@@ -43,7 +43,7 @@ Project baseProject() {
     asset.name = "Beach";
     asset.path = "/nowhere/Beach.mp4";
     asset.kind = MediaKind::video;
-    asset.duration = 6;
+    asset.endSecond = 6;
     asset.width = 1920;
     asset.height = 1080;
     asset.fps = 30;

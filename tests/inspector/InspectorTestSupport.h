@@ -56,7 +56,7 @@ protected:
         a.name = name;
         a.path = "/footage/" + name + ".mov";
         a.kind = MediaKind::video;
-        a.duration = duration;
+        a.endSecond = duration;
         a.width = 1920;
         a.height = 1080;
         a.fps = 30;

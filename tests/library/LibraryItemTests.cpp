@@ -69,20 +69,20 @@ TEST(LibraryTextTest, HoverScrubAsksStepsBeforeTheEnd) {
         double first = 0;  // where the file's content starts
     };
     const std::vector<Case> cases = {
-        {100, 100, 10, 1, 9.95, 9.98, 100},       // right edge of 10 s
-        {140, 100, 10, 1, 9.95, 9.98, 100},       // beyond it: clamped
+        {100, 100, 10, 1, 9.95, 9.95, 100},       // right edge of 10 s: both kept inside the content
+        {140, 100, 10, 1, 9.95, 9.95, 100},       // beyond it: clamped
         {-5, 100, 10, 0, 0, 0, 0},                // left of it
-        {50, 100, 0.03, 0.5, 0, 0.01, 50},        // 0.03 s: every frame at 0, the preview at most 0.01
-        {100, 100, 0.03, 1, 0, 0.01, 100},
+        {50, 100, 0.03, 0.5, 0, 0, 50},           // 0.03 s: every frame at 0
+        {100, 100, 0.03, 1, 0, 0, 100},
         {0.5, 0.5, 10, 0.5, 5, 5, 0.5},           // narrower than 1: divided by 1
         {33, 100, 60, 0.33, 20, 19.8, 33},        // 19.8 s rounds to the 1/60 step at 20 s
         {50, 100, 4, 0.5, 3.4, 3.4, 50, 1.4},     // content from 1.4 s: the file's seconds of it
-        {100, 100, 4, 1, 5.35, 5.38, 100, 1.4},
+        {100, 100, 4, 1, 5.35, 5.35, 100, 1.4},
         {-5, 100, 4, 0, 1.4, 1.4, 0, 1.4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " of " << c.width << " over " << c.duration);
-        const auto step = LibraryText::scrubStep(c.x, c.width, c.first, c.duration);
+        const auto step = LibraryText::scrubStep(c.x, c.width, SourceBounds{c.first, c.first + c.duration});
         EXPECT_NEAR(step.fraction, c.fraction, 1e-9);
         EXPECT_NEAR(step.frameTime, c.frameTime, 1e-9);
         EXPECT_NEAR(step.previewTime, c.previewTime, 1e-9);

@@ -20,7 +20,7 @@ inline MediaAsset makeAsset(const std::string& name, const std::string& path, Me
     a.name = name;
     a.path = path;
     a.kind = kind;
-    a.duration = duration;
+    a.endSecond = duration;
     a.width = width;
     a.height = height;
     a.fps = fps;

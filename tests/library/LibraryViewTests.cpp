@@ -295,7 +295,7 @@ TEST_F(LibraryViewTest, HoveringAVideoScrubsAndLeavingDropsLateFrames) {
     // previews the time under the pointer.
     EXPECT_TRUE(canvas().scrubImage().isNull());
     ASSERT_TRUE(editor->sourcePreview().current());
-    EXPECT_NEAR(editor->sourcePreview().current()->time, beach.duration / 2, 0.1);
+    EXPECT_NEAR(editor->sourcePreview().current()->time, beach.endSecond / 2, 0.1);
     testsupport::saveScreen(*view, "library-scrub-dark");
 
     // At the right edge of a 12 s video the frame is asked at 11.95 s (the store has that one) and the

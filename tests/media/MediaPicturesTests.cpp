@@ -29,7 +29,7 @@ protected:
     }
 
     std::shared_ptr<MediaRuntime> install(double duration = 10) {
-        asset.duration = duration;
+        asset.endSecond = duration;
         auto runtime = madeUpRuntime();
         store.attachRuntime(runtime, asset);
         return runtime;
@@ -139,7 +139,7 @@ TEST_F(MediaPicturesTest, AnswersForAReplacedRuntimeChangeNothing) {
 
 TEST_F(MediaPicturesTest, PostersComeFromNearTheStartAndAreRetriedFiveTimes) {
     for (auto [duration, time] : {std::pair{4.0, 0.4}, {30.0, 1.0}, {0.0, 0.0}}) {
-        asset.duration = duration;
+        asset.endSecond = duration;
         grabber->times.clear();
         store.requestPoster(asset, store.runtimes[asset.id], 0);
         ASSERT_EQ(grabber->times.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(MediaPicturesTest, PostersAreAskedAFewAtATimeAndEveryOneComes) {
     for (int i = 0; i < files; ++i) {
         MediaAsset a = asset;
         a.id = Uuid::random();
-        a.duration = 4;
+        a.endSecond = 4;
         store.attachRuntime(madeUpRuntime(), a);
         assets.push_back(a);
     }

@@ -23,7 +23,7 @@ protected:
         store.grabberFactory = factoryOf(grabber);
         // A file of its own, so that no strip another test left behind is loaded instead of made.
         asset.path = "/nowhere/" + Uuid::random().string() + ".mp4";
-        asset.duration = 10;
+        asset.endSecond = 10;
     }
     // A request still pending holds its completion, which holds the runtime, which holds this grabber as
     // its thumbnail grabber: let the requests go so that the three are freed.

@@ -68,7 +68,7 @@ TEST_F(MediaStoreTest, ImportsVideoSoundAndPicturesWithTheirMeasurements) {
     EXPECT_EQ(video->name, "clip");
     EXPECT_EQ(video->path, file("clip.mp4"));
     EXPECT_FALSE(video->playablePath || video->relativePath || video->bookmark);
-    EXPECT_NEAR(video->duration, 2.0, 0.05);
+    EXPECT_NEAR(video->endSecond, 2.0, 0.05);
     EXPECT_EQ(video->width, 320);
     EXPECT_EQ(video->height, 240);
     EXPECT_EQ(video->fps, 25);
@@ -90,7 +90,7 @@ TEST_F(MediaStoreTest, ImportsVideoSoundAndPicturesWithTheirMeasurements) {
     EXPECT_EQ(sound->kind, MediaKind::audio);
     EXPECT_EQ(sound->width, 0);
     EXPECT_EQ(sound->fps, 0);
-    EXPECT_NEAR(sound->duration, 1.0, 0.01);
+    EXPECT_NEAR(sound->endSecond, 1.0, 0.01);
 
     auto photo = import(file("turned.jpg"));
     ASSERT_TRUE(photo);
@@ -282,7 +282,7 @@ TEST_F(MediaStoreTest, OpensALoadedProjectsAssetsFromTheirCopiesOrConvertsAgain)
     ASSERT_EQ(opened->measured.size(), 2u);
     for (const MediaAsset* asset : {&recopied, &copyOnly}) {
         const MediaAsset& now = opened->measured.at(asset->id);
-        EXPECT_GT(now.duration, 0);
+        EXPECT_GT(now.endSecond, 0);
         EXPECT_GT(now.width, 0);
         EXPECT_FALSE(measuresAlike(now, *asset));
     }

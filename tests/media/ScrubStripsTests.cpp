@@ -30,10 +30,10 @@ TEST(ScrubStrips, FourPicturesASecondWithinTwentyFourAndAHundredAndTwenty) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScrubStrips::pictureCount(c.duration), c.count) << c.duration;
-        EXPECT_DOUBLE_EQ(ScrubStrips::pictureTime(c.count - 1, c.count, c.duration), c.lastTime) << c.duration;
-        EXPECT_EQ(ScrubStrips::pictureTime(0, c.count, c.duration), 0);
+        EXPECT_DOUBLE_EQ(ScrubStrips::pictureTime(c.count - 1, c.count, {0, c.duration}), c.lastTime) << c.duration;
+        EXPECT_EQ(ScrubStrips::pictureTime(0, c.count, {0, c.duration}), 0);
     }
-    EXPECT_DOUBLE_EQ(ScrubStrips::pictureTime(12, 24, 3), 12.0 / 23 * 3);
+    EXPECT_DOUBLE_EQ(ScrubStrips::pictureTime(12, 24, {0, 3}), 12.0 / 23 * 3);
 }
 
 // Picture k of a fake strip is red k × 10.
@@ -51,12 +51,12 @@ TEST(ScrubStrips, AMissingPictureRepeatsTheOneBeforeButAMissingFirstMeansNoStrip
     };
 
     grabber->answerAtOnce = [](int index, double time) { return index == 0 ? std::nullopt : redByIndex(index, time); };
-    EXPECT_FALSE(ScrubStrips::build(folder / "a.strip", 0, 3, makeGrabber));
+    EXPECT_FALSE(ScrubStrips::build(folder / "a.strip", {0, 3}, makeGrabber));
     EXPECT_FALSE(fs::exists(folder / "a.strip"));
 
     grabber->answerAtOnce = [](int index, double time) { return index == 5 ? std::nullopt : redByIndex(index, time); };
     grabber->times.clear();
-    auto frames = ScrubStrips::build(folder / "b.strip", 0, 3, makeGrabber);
+    auto frames = ScrubStrips::build(folder / "b.strip", {0, 3}, makeGrabber);
     ASSERT_TRUE(frames);
     ASSERT_EQ(frames->size(), 24u);
     EXPECT_EQ((*frames)[5], (*frames)[4]);
@@ -67,11 +67,11 @@ TEST(ScrubStrips, AMissingPictureRepeatsTheOneBeforeButAMissingFirstMeansNoStrip
 
     // A strip on disk is used as it is; one holding no pictures is made again.
     made = 0;
-    EXPECT_EQ(ScrubStrips::build(folder / "b.strip", 0, 3, makeGrabber), frames);
+    EXPECT_EQ(ScrubStrips::build(folder / "b.strip", {0, 3}, makeGrabber), frames);
     EXPECT_EQ(made, 0);
     const QByteArray empty = BinaryPlist::encodeDataArray({});
     putFile(folder / "c.strip", empty.toStdString());
-    EXPECT_TRUE(ScrubStrips::build(folder / "c.strip", 0, 3, makeGrabber));
+    EXPECT_TRUE(ScrubStrips::build(folder / "c.strip", {0, 3}, makeGrabber));
     EXPECT_EQ(made, 1);
 }
 
@@ -171,8 +171,8 @@ TEST_F(ScrubStripsTest, OnlyVideoWithLengthIsQueuedAndPriorityJumpsTheLine) {
     ASSERT_EQ(strips->work().queue().size(), 2u);
     EXPECT_EQ(strips->work().queue()[0].id, c);
     EXPECT_EQ(strips->work().queue()[0].runtime, moved);
-    EXPECT_EQ(strips->work().queue()[0].duration, 5);
-    EXPECT_EQ(strips->work().queue()[1].duration, 3);
+    EXPECT_EQ(strips->work().queue()[0].endSecond, 5);
+    EXPECT_EQ(strips->work().queue()[1].endSecond, 3);
     ASSERT_TRUE(spinUntil([&] { return strips->strips().size() == 3; }, 60000));
 }
 

@@ -43,7 +43,7 @@ TEST(ReverseTest, MirrorsTheSpanAndRampAndIsItsOwnInverse) {
     Project p = sketch("V1: 1-4");
     MediaAsset media;
     media.id = Uuid::random();
-    media.duration = 10;
+    media.endSecond = 10;
     p.assets = {media};
     p.clips.editEach([&](Clip& c) {
         c.assetID = media.id;

@@ -31,7 +31,7 @@ struct Scene {
         MediaAsset asset;
         asset.id = Uuid::random();
         asset.name = "beach";
-        asset.duration = 30;
+        asset.endSecond = 30;
         project.assets.push_back(asset);
         Clip clipA;
         clipA.id = a;

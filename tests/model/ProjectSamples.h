@@ -42,7 +42,7 @@ inline Project fullProject() {
     asset.playablePath = "/home/ana/.local/share/Lumivane/Converted/beach-1x.mov";
     asset.name = "beach \"day\" é";
     asset.kind = MediaKind::video;
-    asset.duration = 12.5;
+    asset.endSecond = 12.5;
     asset.width = 1920;
     asset.height = 1080;
     asset.fps = 25;

@@ -43,6 +43,12 @@ TEST(KeepClipsInContent, RaisesWhatStartsBeforeTheContentAndEndsItWithTheFile) {
         {"at double speed", 0, 2.7, 2, false, false, 1.4, 1.4, 2},
         {"a freeze frame holds the first picture", 0, 3, 1, false, true, 1.4, 1.4, 3},
         {"reversed clips count from the end", 0, 4, 1, true, false, 1.4, 0, 4},
+        // A reversed clip's source second r plays the file's second 5.4 − r: past the content's 4 s it played
+        // the lead-in, which holds nothing. Stored so, it ends where the content does.
+        {"a reversed whole file stored from 0", 0, 5.4, 1, true, false, 1.4, 0, 4},
+        {"reversed from a second in", 1, 4.4, 1, true, false, 1.4, 1, 3},
+        {"reversed at double speed", 0, 2.7, 2, true, false, 1.4, 0, 2},
+        {"a reversed freeze frame holds its second", 3, 3, 1, true, true, 1.4, 3, 3},
         {"content from 0", 0, 5.4, 1, false, false, std::nullopt, 0, 5.4},
         {"a start that isn't a number", 0, 5.4, 1, false, false, nan, 0, 5.4},
         {"a start below 0", 0, 5.4, 1, false, false, -0.02, 0, 5.4},
@@ -66,17 +72,47 @@ TEST(KeepClipsInContent, RaisesWhatStartsBeforeTheContentAndEndsItWithTheFile) {
     }
 }
 
-TEST(KeepClipsInContent, ARampedClipEndsWhereItsMediaDoes) {
-    Project p = lateFile();
-    Clip& clip = p.clips.edit(0);
-    clip.sourceStart = 0;
-    clip.duration = 5.4;
-    clip.ramp = SpeedRamp{2.5, 3, 3.5, 4, 1, 2};
+// A stored reversed clip that plays only the lead-in showed nothing at all: its seconds of black become a
+// gap, and its linked sound goes with it.
+TEST(KeepClipsInContent, AReversedClipOfTheLeadInAloneGoes) {
+    Project p = sketch("V1: 2-4a; V2: 2-4; A1: 2-4a");
+    attachMedia(p, 0, 5.4);
+    p.assets.edit(0).contentStart = 1.4;
+    for (std::size_t i = 1; i < 3; ++i) p.clips.edit(i).assetID = p.clips[0].assetID;
+    for (std::size_t i : {0, 2}) {
+        Clip& c = p.clips.edit(i);
+        c.sourceStart = 4.2;
+        c.reversed = true;
+    }
+    const Uuid kept = p.clips[1].id;
     normalize(p);
-    const Clip& raised = p.clips[0];
-    EXPECT_EQ(raised.sourceStart, 1.4);
-    EXPECT_NEAR(raised.sourceTime(raised.end()), 5.4, 1e-6) << "it plays to the file's end and no further";
-    EXPECT_EQ(raised.ramp, (SpeedRamp{2.5, 3, 3.5, 4, 1, 2})) << "the ramp keeps the seconds of the file it eases over";
+    ASSERT_EQ(p.clips.size(), 1u) << "the picture and its sound go";
+    EXPECT_EQ(p.clips[0].id, kept) << "a forward clip of the same file stays";
+}
+
+// A ramped clip stored from 0 ends where its media does: going forward at the file's end (the ramp keeps
+// the seconds of the file it eases over), reversed where the content starts (the ramp eases over the
+// clip's own source seconds).
+TEST(KeepClipsInContent, ARampedClipEndsWhereItsMediaDoes) {
+    const struct {
+        bool reversed;
+        SpeedRamp ramp;
+        double sourceStart, lastSourceSecond;
+    } cases[] = {{false, SpeedRamp{2.5, 3, 3.5, 4, 1, 2}, 1.4, 5.4}, {true, SpeedRamp{1, 1.5, 2, 2.5, 1, 2}, 0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reversed ? "reversed" : "forward");
+        Project p = lateFile();
+        Clip& clip = p.clips.edit(0);
+        clip.sourceStart = 0;
+        clip.duration = 5.4;
+        clip.ramp = c.ramp;
+        if (c.reversed) clip.reversed = true;
+        normalize(p);
+        const Clip& kept = p.clips[0];
+        EXPECT_EQ(kept.sourceStart, c.sourceStart);
+        EXPECT_NEAR(kept.sourceTime(kept.end()), c.lastSourceSecond, 1e-6) << "it plays to its media's end and no further";
+        EXPECT_EQ(kept.ramp, c.ramp);
+    }
 }
 
 // The seconds a clip's media reaches before its start (for trims and transitions) count from where the

@@ -110,7 +110,7 @@ inline std::string layout(const Project& p) {
 inline Uuid attachMedia(Project& p, std::size_t i, double length) {
     MediaAsset media;
     media.id = Uuid::random();
-    media.duration = length;
+    media.endSecond = length;
     p.assets.push_back(media);
     p.clips.edit(i).assetID = media.id;
     return media.id;

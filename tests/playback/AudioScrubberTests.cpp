@@ -37,7 +37,7 @@ protected:
         asset.id = Uuid::random();
         asset.path = path.string();
         asset.kind = MediaKind::audio;
-        asset.duration = opened ? opened->probe.duration : 0;
+        asset.endSecond = opened ? opened->probe.duration : 0;
         asset.hasAudio = true;
         project.assets.push_back(asset);
         if (opened) media.runtimes[asset.id] = opened->runtime;

@@ -63,7 +63,7 @@ protected:
         project_.width = 64;
         project_.height = 48;
         project_.fps = fps;
-        const double length = lumivane::asset(project_, asset_)->duration - sourceStart;
+        const double length = lumivane::asset(project_, asset_)->endSecond - sourceStart;
         Clip picture = videoClip(project_, asset_, 0, length, sourceStart);
         Clip sound = clipOn(project_, ClipKind::audio, 0, length);
         sound.assetID = asset_;

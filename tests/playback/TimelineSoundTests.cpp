@@ -24,7 +24,7 @@ protected:
         asset.id = Uuid::random();
         asset.path = path.string();
         asset.kind = MediaKind::audio;
-        asset.duration = opened->probe.duration;
+        asset.endSecond = opened->probe.duration;
         asset.hasAudio = true;
         project.assets.push_back(asset);
         media.runtimes[asset.id] = opened->runtime;

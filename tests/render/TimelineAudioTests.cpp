@@ -144,7 +144,7 @@ struct SoundSideTest : ::testing::Test {
         MediaAsset media;
         media.id = asset;
         media.kind = MediaKind::audio;
-        media.duration = 20;
+        media.endSecond = 20;
         media.hasAudio = true;
         project.assets.push_back(media);
     }

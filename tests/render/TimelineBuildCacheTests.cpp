@@ -269,7 +269,7 @@ TEST(TimelineBuildCache, EveryEditBuildsWhatAWholeBuildGives) {
         {"the sound is opened again", [&] { m.runtimes[f.sound] = std::make_shared<MediaRuntime>(*m.runtimes[f.sound]); }, 0, 2},
         // V1, A1 and A2 hold more than one clip: their order in the list changes.
         {"reorder the clip list", [&] { p.clips.sort([](const Clip& a, const Clip& b) { return a.start > b.start; }); }, 1, 2},
-        {"an asset's length changes", [&] { p.assets.edit(0).duration = 19; }, all, all},
+        {"an asset's length changes", [&] { p.assets.edit(0).endSecond = 19; }, all, all},
         {"change the rate", [&] { p.fps = 25; }, all, all},
         {"undo to the start", [&] { p = original; }, all, all},
     };

@@ -33,7 +33,7 @@ inline Uuid addFakeMedia(Project& project, MediaStore& media, double seconds, av
     asset.id = Uuid::random();
     asset.path = "/nowhere/" + asset.id.string() + (picture ? ".mp4" : ".m4a");
     asset.kind = picture ? MediaKind::video : MediaKind::audio;
-    asset.duration = seconds;
+    asset.endSecond = seconds;
     av::TrackInfo track;
     track.streamIndex = 0;
     track.type = type;
@@ -81,7 +81,7 @@ inline Uuid addOpened(Project& project, MediaStore& media, const std::string& pa
     asset.id = Uuid::random();
     asset.path = path;
     asset.kind = opened->runtime->videoTrack ? MediaKind::video : MediaKind::audio;
-    asset.duration = opened->probe.duration;
+    asset.endSecond = opened->probe.duration;
     asset.contentStart = opened->runtime->contentStart();
     asset.width = opened->probe.width;
     asset.height = opened->probe.height;

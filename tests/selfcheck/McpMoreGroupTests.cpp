@@ -473,7 +473,7 @@ TEST(McpMoreGroup, PassesOnASpeakingVideo) {
         ASSERT_TRUE(imported && *imported) << file;
         collected.run.project.assets.push_back(**imported);
     }
-    ASSERT_GE(collected.run.project.assets[1].duration, 4.0);
+    ASSERT_GE(collected.run.project.assets[1].endSecond, 4.0);
     runMcpMoreGroup(collected.run);
 
     EXPECT_EQ(collected.lines,

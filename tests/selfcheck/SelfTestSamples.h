@@ -19,7 +19,7 @@ inline MediaAsset sampleAsset(MediaKind kind, double seconds, bool sound, std::s
     a.id = Uuid::random();
     a.name = std::move(name);
     a.kind = kind;
-    a.duration = seconds;
+    a.endSecond = seconds;
     a.hasAudio = sound;
     return a;
 }

@@ -32,7 +32,7 @@ inline ClipAnalysis::Sample sampleAt(double time, double luma = 0.45, double sha
 inline ClipAnalysis footage(double duration, std::optional<double> created = std::nullopt,
                             const std::function<void(ClipAnalysis::Sample&, std::size_t)>& vary = {}) {
     ClipAnalysis a;
-    a.duration = duration;
+    a.endSecond = duration;
     a.created = created;
     const auto times = ClipAnalysis::sampleTimes(duration);
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -46,7 +46,7 @@ inline ClipAnalysis footage(double duration, std::optional<double> created = std
 // A still picture: five seconds analysed, one sample at 0.
 inline ClipAnalysis stillPicture(const ClipAnalysis::Sample& sample, std::optional<double> created = std::nullopt) {
     ClipAnalysis a;
-    a.duration = ClipAnalysis::stillDuration;
+    a.endSecond = ClipAnalysis::stillDuration;
     a.created = created;
     a.samples = {sample};
     a.samples.front().time = 0;

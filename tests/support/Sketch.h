@@ -18,7 +18,7 @@ inline MediaAsset libraryItem(MediaKind kind, double duration, const std::string
     m.name = name;
     m.path = "/nowhere/" + name + (kind == MediaKind::image ? ".png" : kind == MediaKind::audio ? ".wav" : ".mp4");
     m.kind = kind;
-    m.duration = kind == MediaKind::image ? 0 : duration;
+    m.endSecond = kind == MediaKind::image ? 0 : duration;
     m.width = kind == MediaKind::audio ? 0 : 1920;
     m.height = kind == MediaKind::audio ? 0 : 1080;
     m.fps = 30;

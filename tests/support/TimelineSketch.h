@@ -95,7 +95,7 @@ private:
         m.name = name;
         m.path = "/footage/" + name;
         m.kind = kind;
-        m.duration = duration;
+        m.endSecond = duration;
         m.hasAudio = hasAudio;
         project.assets.push_back(m);
         return m.id;

@@ -60,7 +60,7 @@ struct DropTest : testsupport::CanvasFixture {
         a.name = "asset";
         a.path = "/nowhere/asset.mov";
         a.kind = kind;
-        a.duration = duration;
+        a.endSecond = duration;
         a.fps = 25;
         a.hasAudio = sound;
         project.assets.push_back(a);

@@ -389,7 +389,7 @@ TEST_F(GestureTest, AutoscrollNearTheEdges) {
 TEST_F(GestureTest, ATrimShowsItsBubbleAndFrameThenCommitsOnce) {
     MediaAsset media = testsupport::assetAt("/media/clip.mov");
     media.kind = MediaKind::video;
-    media.duration = 20;
+    media.endSecond = 20;
     project.assets.push_back(media);
     Clip& pic = addClip(project, video(0), ClipKind::video, 1, 2, media.id);
     Clip& sound = addClip(project, audio(0), ClipKind::audio, 1, 2, media.id);

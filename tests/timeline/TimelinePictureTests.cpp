@@ -75,7 +75,7 @@ struct PictureTest : testsupport::EditorTest {
                               std::int64_t height = 0) {
         MediaAsset a = testsupport::assetAt(path);
         a.kind = kind;
-        a.duration = duration;
+        a.endSecond = duration;
         a.width = width;
         a.height = height;
         a.hasAudio = kind != MediaKind::image;

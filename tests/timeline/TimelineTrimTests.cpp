@@ -26,7 +26,7 @@ struct TrimTest : ::testing::Test {
         a.id = Uuid::random();
         a.path = "/media/a.mov";
         a.kind = MediaKind::video;
-        a.duration = duration;
+        a.endSecond = duration;
         project.assets.push_back(a);
         return a.id;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "analysis/Transcripts.h"
@@ -53,25 +54,28 @@ nlohmann::json MCPInspectionTools::musicJSON(const MusicAnalysis& analysis) {
 
 nlohmann::json MCPInspectionTools::pictureJSON(const ClipAnalysis& analysis, const MediaAsset& asset,
                                                double momentLength) {
-    const double duration = asset.duration;
-    const double span = std::min(analysis.duration, duration) - asset.firstSecond();
+    const SourceBounds content = AutoPlanner::analysedContent(asset, analysis);
+    // The moments and the scale they are scored on come from the samples of the content alone.
+    std::vector<ClipAnalysis::Sample> inside;
+    std::copy_if(analysis.samples.begin(), analysis.samples.end(), std::back_inserter(inside),
+                 [&](const ClipAnalysis::Sample& s) { return s.time >= content.first; });
+    const auto scorer = AutoPlanner::makeScorer(inside);
     auto moments = nlohmann::json::array();
-    const auto scorer = AutoPlanner::makeScorer(analysis.samples);
-    for (const auto& m : AutoPlanner::bestMoments(analysis, 5, scorer, duration, momentLength))
+    for (const auto& m : AutoPlanner::bestMoments(analysis, 5, scorer, sourceBounds(asset, false), momentLength))
         moments.push_back({{"start", Frame::threeDecimals(m.start)},
                            {"end", Frame::threeDecimals(m.end)},
                            {"score", Frame::threeDecimals(m.score)},
                            {"faces", m.faces}});
     double luma = 0;
     bool faces = false, utility = false;
-    for (const auto& s : analysis.samples) {
+    for (const auto& s : inside) {
         luma += s.luma;
         faces = faces || s.faces > 0;
         utility = utility || s.utility == true;
     }
-    nlohmann::json answer = {{"duration", Frame::threeDecimals(span)},
+    nlohmann::json answer = {{"duration", Frame::threeDecimals(content.length())},
                              {"best_moments", moments},
-                             {"average_brightness", Frame::threeDecimals(luma / std::max<double>(1, analysis.samples.size()))},
+                             {"average_brightness", Frame::threeDecimals(luma / std::max<double>(1, inside.size()))},
                              {"has_faces", faces}};
     if (analysis.created) {
         const auto filmed = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(*analysis.created + secondsFrom1970To2001))).toUTC();
@@ -122,7 +126,7 @@ nlohmann::json MCPInspectionTools::pausesJSON(const std::vector<Transcript::Word
     const auto add = [&](double start, double end) {
         out.push_back({{"start", Frame::threeDecimals(start)}, {"end", Frame::threeDecimals(end)}});
     };
-    const double duration = asset.duration;
+    const double duration = asset.endSecond;
     double previous = asset.firstSecond();
     for (const auto& span : mergeTimeRanges(words, 0.45)) {
         if (span.start - previous >= 0.5) add(previous, span.start);

@@ -207,7 +207,7 @@ nlohmann::json MCPLibraryTools::itemJSON(const MediaAsset& asset) {
         // A file whose tracks begin late: its content lies in these seconds of the file.
         if (asset.firstSecond() > 0) {
             item["source_start"] = Frame::threeDecimals(asset.firstSecond());
-            item["source_end"] = Frame::threeDecimals(asset.duration);
+            item["source_end"] = Frame::threeDecimals(asset.endSecond);
         }
     }
     if (asset.kind != MediaKind::audio) {

@@ -10,6 +10,7 @@
 #include "editor/GraphemeStops.h"
 #include "model/ClipDefaults.h"
 #include "model/ProjectQueries.h"
+#include "model/SourceBounds.h"
 #include "model/TimeGrid.h"
 #include "model/Utf8.h"
 
@@ -49,9 +50,9 @@ MCPToolPlan MCPPlacementTools::addClip(MCPToolContext& context) {
         std::max(item.firstSecond(), Frame::timeArgument(args, "source_start").value_or(item.firstSecond()));
     double longest = 3600, length = 5;
     if (item.kind != MediaKind::image) {
-        if (!(sourceStart < item.duration - 0.05))
-            refuse("source_start is past the end of " + item.name + " (" + Frame::numberText(item.duration) + "s).");
-        longest = length = item.duration - sourceStart;
+        if (!sourceBounds(item, false).holds(sourceStart))
+            refuse("source_start is past the end of " + item.name + " (" + Frame::numberText(item.endSecond) + "s).");
+        longest = length = item.endSecond - sourceStart;
     }
     const double frame = oneFrame(project.fps);
     const double duration =

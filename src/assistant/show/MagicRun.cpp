@@ -77,7 +77,7 @@ const MediaAsset* assetByID(const Project& project, const Uuid& id) {
 std::optional<MediaAsset> longest(const std::vector<MediaAsset>& assets) {
     std::optional<MediaAsset> best;
     for (const MediaAsset& a : assets)
-        if (!best || a.duration > best->duration) best = a;
+        if (!best || a.contentLength() > best->contentLength()) best = a;
     return best;
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/Transcripts.h"
 #include "editor/launch/LaunchReport.h"
 #include "editor/launch/LaunchRoutine.h"
+#include "media/MediaRuntime.h"
 #include "platform/av/MediaFile.h"
 #include "platform/speech/SpeechRecognizer.h"
 
@@ -54,8 +55,10 @@ LaunchTask scenesCheck(LaunchRoutine& routine) {
     const std::function<Labels()> label = [path = file->string(), labeller] {
         const auto probed = av::probeMediaFile(path);
         const double length = probed ? probed->duration() : unreadableLength;
+        // Its content as an asset of it records it: the pictures looked at lie there.
+        const std::optional<OpenedMedia> opened = openMedia(path);
         Labels found;
-        found.kept = SceneTagStore::tagVideo(path, length, labeller);
+        found.kept = SceneTagStore::tagVideo(path, opened ? contentOf(*opened) : SourceBounds{0, length}, labeller);
         found.all = SceneTagStore::labelSummary(path, length, *labeller.classifier);
         return found;
     };

@@ -34,11 +34,11 @@ Project fileProject(const MediaAsset& asset, double fps, bool withCopy) {
     project.height = asset.height;
     project.fps = fps;
     project.assets = SharedList<MediaAsset>{asset};
-    const double length = std::min(asset.duration, longestRead);
+    const double length = std::min(asset.contentLength(), longestRead);
     project.clips = SharedList<Clip>{selfTestClip(ClipKind::video, project.videoTracks[0].id, asset.id, 0, length)};
     if (withCopy) {
         Clip copy = selfTestClip(ClipKind::video, project.videoTracks[1].id, asset.id, 0, length,
-                                 std::min(asset.duration / 4, latestCopyStart));
+                                 asset.firstSecond() + std::min(asset.contentLength() / 4, latestCopyStart));
         copy.transform = ClipTransform{0.45, 0.22, -0.2, std::nullopt};
         project.clips.push_back(copy);
     }
@@ -69,7 +69,7 @@ void runFileBenchmark(const std::vector<std::filesystem::path>& files, const Sel
         for (const Variant& variant : variants) {
             const Project project = fileProject(asset, fps, variant.withCopy);
             const auto run = ComposedFrameRun::read(project, media, playbackRenderSize(project),
-                                                    std::min(asset.duration, longestRead));
+                                                    std::min(asset.contentLength(), longestRead));
             if (!run) {
                 log("BENCH " + asset.name + ": no composition");
                 continue;

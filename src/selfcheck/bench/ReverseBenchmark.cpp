@@ -44,7 +44,7 @@ void timeReversedSound(MediaStore& media, const MediaAsset& asset, const std::st
     const double seconds = secondsSince(started);
     const auto runtime = media.runtimes.find(asset.id);
     const bool ready = runtime != media.runtimes.end() && runtime->second->reversedAudio.has_value();
-    log("RBENCH " + name + " " + ReportText::fixed(asset.duration, 1) + "s long: sound reversed in " +
+    log("RBENCH " + name + " " + ReportText::fixed(asset.contentLength(), 1) + "s long: sound reversed in " +
         ReportText::fixed(seconds, 2) + "s (ready=" + (ready ? "yes" : "no") + ")");
 }
 
@@ -53,12 +53,12 @@ void timeReversedSound(MediaStore& media, const MediaAsset& asset, const std::st
 void timeBackwardsFrames(ReverseFrames& frames, const MediaAsset& asset, const std::string& name,
                          const SelfTestLineSink& log) {
     const double rate = asset.fps >= lowestRate ? asset.fps : lowestRate;  // a rate that isn't a number too
-    const auto asked = static_cast<std::int64_t>(std::floor(std::min(asset.duration, longestBackwards) * rate));
+    const auto asked = static_cast<std::int64_t>(std::floor(std::min(asset.contentLength(), longestBackwards) * rate));
     for (const std::int64_t limit : sizeLimits) {
         const auto started = Clock::now();
         std::int64_t delivered = 0;
         for (std::int64_t j = 0; j < asked; ++j)
-            if (frames.frame(limit, asset.duration - static_cast<double>(j) / rate)) ++delivered;
+            if (frames.frame(limit, asset.endSecond - static_cast<double>(j) / rate)) ++delivered;
         const double seconds = secondsSince(started);
         log("RBENCH " + name + " backwards at " + std::to_string(limit) + " px: " + std::to_string(delivered) + "/" +
             std::to_string(asked) + " frames, " + ReportText::fixed(seconds > 0 ? asked / seconds : 0, 0) +

@@ -83,7 +83,7 @@ void checkFrames(const FileCheck& check, MediaStore& media, const MediaAsset& as
     reversed.clips.edit(0).reversed = true;
     check.frame("reversed", FrameSamples::ofTimeline(reversed, media, timelineLookAt));
     if (!hasRuntime) return;
-    for (const double at : {firstPreviewAt, std::min(0.6 * asset.duration, 1.0)}) {
+    for (const double at : {firstPreviewAt, asset.firstSecond() + std::min(0.6 * asset.contentLength(), 1.0)}) {
         const auto image = viewerImage(media, asset.id, at, check.limits.frameLimit);
         check.frame("preview at " + ReportText::fixed(at, 1) + "s " + sizeText(image),
                     image ? FrameSamples::ofImage(*image) : std::nullopt);

@@ -48,7 +48,7 @@ std::string importLine(std::string_view name, double seconds, const MediaAsset& 
     using ReportText::fixed;
     return "FORMAT " + std::string(name) + ": imported in " + fixed(seconds, 2) + "s as " +
            (asset.kind == MediaKind::video ? "video " : "audio ") + std::to_string(asset.width) + "x" +
-           std::to_string(asset.height) + " " + fixed(asset.fps, 3) + " fps " + fixed(asset.duration, 2) +
+           std::to_string(asset.height) + " " + fixed(asset.fps, 3) + " fps " + fixed(asset.contentLength(), 2) +
            "s, audio " + audioSummary(runtime) + (asset.playablePath ? " (converted with ffmpeg)" : "") +
            ", colour " + std::string(sourceColorName(runtime ? runtime->sourceColor : SourceColor::standard));
 }

@@ -22,7 +22,7 @@ Project oneClip(const MediaAsset& video) {
     project.fps = standardFrameRate(video.fps);
     project.assets = SharedList<MediaAsset>{video};
     project.clips = SharedList<Clip>{selfTestClip(ClipKind::video, project.videoTracks[0].id, video.id, 0,
-                                                  std::min(video.duration, longestOwnClip))};
+                                                  std::min(video.contentLength(), longestOwnClip))};
     return project;
 }
 
@@ -34,7 +34,7 @@ Project mixed(const std::vector<MediaAsset>& assets) {
     double start = 0;
     for (const MediaAsset& asset : assets) {
         if (asset.kind != MediaKind::video) continue;
-        const double length = std::min(asset.duration, longestMixedClip);
+        const double length = std::min(asset.contentLength(), longestMixedClip);
         project.clips.push_back(selfTestClip(ClipKind::video, project.videoTracks[0].id, asset.id, start, length));
         start += length;
     }

@@ -64,7 +64,7 @@ MediaAsset testSongAsset(const std::filesystem::path& songFile) {
     song.path = songFile.string();
     song.name = "beat128";
     song.kind = MediaKind::audio;
-    song.duration = 40.0;
+    song.endSecond = 40.0;
     song.hasAudio = true;
     return song;
 }

@@ -23,7 +23,7 @@ bool hasClipAndCaptions(const Project& project) { return project.clips.size() ==
 CaptionsFixture captionsFixture() {
     CaptionsFixture f;
     MediaAsset talk = fakeMovieAsset("Talk");
-    talk.duration = 5;
+    talk.endSecond = 5;
     f.project.assets = SharedList<MediaAsset>{talk};
     const Uuid link = Uuid::random();
     Clip video = selfTestClip(ClipKind::video, f.project.videoTracks.front().id, talk.id, 0, 5);

@@ -101,7 +101,7 @@ std::optional<Project> reverseProject(const Project& base, const MediaAsset& vid
     picture.linkID = link;
     Clip sound = selfTestClip(ClipKind::audio, base.audioTracks[0].id, video.id, 0, 3, 1);
     sound.linkID = link;
-    project.clips = SharedList<Clip>{turnedBackwards(picture, video.duration), turnedBackwards(sound, video.duration)};
+    project.clips = SharedList<Clip>{turnedBackwards(picture, video.endSecond), turnedBackwards(sound, video.endSecond)};
     return project;
 }
 

@@ -86,7 +86,7 @@ Project openingProject() {
     Project project;
     MediaAsset gone = fakeMovieAsset("Gone");
     gone.path = std::string(missingOpeningFile);
-    gone.duration = 5;
+    gone.endSecond = 5;
     project.assets.assign({gone});
     project.clips.assign({selfTestClip(ClipKind::video, project.videoTracks[0].id, gone.id, 0, 2)});
     return project;

@@ -120,9 +120,9 @@ RampMeasurements measureRamp(const MediaAsset& video) {
     m.bDuration = rb->duration;
     measureSplit(m.ramped, ramped, m);
     if (ramped.ramp) {
-        const SpeedRamp mirrored = ramped.ramp->mirrored(video.duration);
+        const SpeedRamp mirrored = ramped.ramp->mirrored(video.endSecond);
         const double s = ramped.sourceStart + 0.3;
-        m.mirrorDeviation = std::fabs(mirrored.speed(video.duration - s, 4) - ramped.speedAt(s));
+        m.mirrorDeviation = std::fabs(mirrored.speed(video.endSecond - s, 4) - ramped.speedAt(s));
     } else {
         m.mirrorDeviation = std::numeric_limits<double>::infinity();
     }

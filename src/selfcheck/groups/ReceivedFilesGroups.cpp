@@ -98,7 +98,7 @@ std::optional<ReplacedFileChecks> measureReplacedFile(SelfTestRun& run) {
     const std::string newPath = standardPath(work / "amusement-park.mov");
     const MediaAsset* asset = lumivane::asset(editor->project(), original.id);
     c.sameItemNewFile = asset && asset->path == newPath && editor->project().assets.size() == 1 &&
-                        editor->project().clips.size() == 1 && std::abs(asset->duration - 3) < 0.1;
+                        editor->project().clips.size() == 1 && std::abs(asset->endSecond - 3) < 0.1;
 
     removeFile(work / "amusement-park.mov");
     copyFixtureFile("c_clip.mp4", "amusement-park.m4v", run.mediaDir(), work);

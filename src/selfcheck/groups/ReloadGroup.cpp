@@ -52,7 +52,7 @@ std::vector<ReloadCandidate> reloadCandidates(SelfTestRun& run) {
     std::vector<ReloadCandidate> candidates;
     for (const fs::path& file : mp4URLs(folderEntries(run.mediaDir()))) {
         const auto imported = importInTime(run.media(), file, run.limits().importLimit);
-        if (imported && *imported) candidates.push_back({file, (*imported)->duration});
+        if (imported && *imported) candidates.push_back({file, (*imported)->endSecond});
     }
     return candidates;
 }
@@ -74,7 +74,7 @@ ReloadMeasurements measureReload(SelfTestRun& run, const ReloadPair& pair) {
         const MediaAsset& asset = **imported;
         placed = asset.id;
         project.assets.assign({asset});
-        project.clips.assign({selfTestClip(ClipKind::video, project.videoTracks[0].id, asset.id, 0, asset.duration)});
+        project.clips.assign({selfTestClip(ClipKind::video, project.videoTracks[0].id, asset.id, 0, asset.endSecond)});
     }
     editor->load(project, std::nullopt, false);
     pauseMainLoop(openingPause);
@@ -93,7 +93,7 @@ ReloadMeasurements measureReload(SelfTestRun& run, const ReloadPair& pair) {
 
     const Project& now = editor->project();
     const double shortest = pair.shortest.duration;
-    m.fitted = !now.assets.empty() && near(now.assets[0].duration, shortest) && firstClipEnd(*editor) &&
+    m.fitted = !now.assets.empty() && near(now.assets[0].endSecond, shortest) && firstClipEnd(*editor) &&
                near(*firstClipEnd(*editor), shortest) && now.assets[0].id == placed && changedCount(*editor) == 0 &&
                !editor->media().isOffline(now.assets[0]);
     editor->undo();

@@ -116,7 +116,7 @@ MarkerFixture markerFixture() {
         SharedList<Marker>{marker(12.4, "Jump", MarkerTint::yellow), marker(20.0, "", MarkerTint::green),
                            marker(25.0, "Big drop", MarkerTint::yellow)};
     f.jump = fakeMovieAsset("Jump");
-    f.jump.duration = 5;
+    f.jump.endSecond = 5;
     f.jump.hasAudio = false;
     return f;
 }

@@ -36,7 +36,7 @@ MediaAsset momentsDogAsset() { return fakeSilentVideoAsset("dog", 12); }
 
 ClipAnalysis momentsDogAnalysis() {
     ClipAnalysis analysis;
-    analysis.duration = 12;
+    analysis.endSecond = 12;
     analysis.samples = fakeAnalysisSamples(0, 24);
     return analysis;
 }

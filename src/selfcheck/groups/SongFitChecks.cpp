@@ -43,7 +43,7 @@ SongFitProject songFitProject() {
     fit.song.path = "/tmp/song.m4a";
     fit.song.name = "Song";
     fit.song.kind = MediaKind::audio;
-    fit.song.duration = 60;
+    fit.song.endSecond = 60;
     fit.song.width = 0;
     fit.song.height = 0;
     fit.song.fps = 0;

@@ -65,7 +65,7 @@ bool allMetersSilent(const std::map<Uuid, MeterReading>& tracks);
 template <class Shot>
 bool allShotsInsideAssets(const std::vector<Shot>& shots) {
     for (const Shot& shot : shots)
-        if (!(shot.source >= 0 && shot.source + shot.duration <= shot.asset.duration + 0.001)) return false;
+        if (!(shot.source >= 0 && shot.source + shot.duration <= shot.asset.endSecond + 0.001)) return false;
     return true;
 }
 

@@ -32,7 +32,7 @@ MediaAsset fakeSilentVideoAsset(const std::string& name, double duration) {
     asset.path = "/tmp/" + name + ".mov";
     asset.name = name;
     asset.kind = MediaKind::video;
-    asset.duration = duration;
+    asset.endSecond = duration;
     asset.width = 1920;
     asset.height = 1080;
     asset.fps = 30;
@@ -69,7 +69,7 @@ ClipAnalysis::Sample madeUpSample(double time, double luma, double sharpness, do
 
 ClipAnalysis testClipAnalysis() {
     ClipAnalysis analysis;
-    analysis.duration = 10;
+    analysis.endSecond = 10;
     analysis.samples = testAnalysisSamples(0, 10, 0.25);
     return analysis;
 }
@@ -77,7 +77,7 @@ ClipAnalysis testClipAnalysis() {
 AnalysedAsset fakeAnalysedAsset(int n) {
     const std::string name = "m" + std::to_string(n);
     ClipAnalysis analysis;
-    analysis.duration = 6;
+    analysis.endSecond = 6;
     analysis.created = Date::fromUnixTime(n * 100.0).sinceReferenceDate;
     const double luma = (n % 3) * 0.1 + 0.4;
     for (int i = 0; i < 12; ++i) analysis.samples.push_back(madeUpSample(i * 0.5, luma, 50 + i, (i % 4) * 0.01));

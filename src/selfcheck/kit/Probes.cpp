@@ -121,16 +121,16 @@ std::optional<MediaAsset> firstAssetWithPathSuffix(const std::vector<MediaAsset>
 }
 
 std::optional<MediaAsset> firstLongVideoAsset(const std::vector<MediaAsset>& assets) {
-    return firstWhere(assets, [](const MediaAsset& a) { return a.kind == MediaKind::video && a.duration >= 6; });
+    return firstWhere(assets, [](const MediaAsset& a) { return a.kind == MediaKind::video && a.endSecond >= 6; });
 }
 
 std::optional<MediaAsset> firstLongVideoWithSound(const std::vector<MediaAsset>& assets) {
     return firstWhere(assets,
-                      [](const MediaAsset& a) { return a.kind == MediaKind::video && a.duration >= 6 && a.hasAudio; });
+                      [](const MediaAsset& a) { return a.kind == MediaKind::video && a.endSecond >= 6 && a.hasAudio; });
 }
 
 std::optional<MediaAsset> firstSoundAsset(const std::vector<MediaAsset>& assets) {
-    return firstWhere(assets, [](const MediaAsset& a) { return a.hasAudio && a.duration >= 4; });
+    return firstWhere(assets, [](const MediaAsset& a) { return a.hasAudio && a.endSecond >= 4; });
 }
 
 std::optional<Clip> videoClipAtFive(const std::vector<Clip>& clips) {

@@ -52,8 +52,8 @@ TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {
     f.seams.loadClip = [](const std::string& path, MediaKind kind) -> std::optional<ClipAnalysis> {
         if (path.find("lost") != std::string::npos) return std::nullopt;
         ClipAnalysis a;
-        a.duration = kind == MediaKind::image ? 5 : 6.5;
-        for (double t = 0.1; t < a.duration; t += 0.25) a.samples.push_back(sample(t, 0.4));
+        a.endSecond = kind == MediaKind::image ? 5 : 6.5;
+        for (double t = 0.1; t < a.endSecond; t += 0.25) a.samples.push_back(sample(t, 0.4));
         if (kind == MediaKind::image) {
             a.samples.front().utility = true;
             a.created = 0;
@@ -87,6 +87,35 @@ TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {
     };
     EXPECT_EQ(jsonOf(f.call("analyze_media", {{"asset_id", "song"}})),
               nlohmann::json({{"bpm", 90}, {"beat_length", 0.667}, {"beat_count", 2}, {"first_beat", 0.25}, {"bar_starts", {0.25}}}));
+}
+
+// A file whose content starts 10 s in and runs 4 s, its first second of content the brightest: every
+// moment lies inside the content, scored on what is inside it, so the bright second opens the best one.
+TEST(MCPInspectionTools, MomentsOfALateFileLieInsideItsContent) {
+    ToolFixture f;
+    Sketch s;
+    s.asset(MediaKind::video, 14, "late");
+    s.project.assets.edit(0).contentStart = 10;
+    f.load(s.project);
+    f.seams.loadClip = [](const std::string&, MediaKind) -> std::optional<ClipAnalysis> {
+        ClipAnalysis a;
+        a.endSecond = 14;
+        for (double t = 10.125; t < 14 - 0.04; t += 0.25) a.samples.push_back(sample(t, t < 11 ? 0.45 : 0.1));
+        return a;
+    };
+    for (const double length : {2.0, 1.0}) {
+        SCOPED_TRACE(length);
+        const auto late = jsonOf(f.call("analyze_media", {{"asset_id", "late"}, {"moment_length", length}}));
+        EXPECT_EQ(late["duration"], 4);
+        const auto& moments = late["best_moments"];
+        ASSERT_FALSE(moments.empty()) << late.dump();
+        for (const auto& m : moments) {
+            EXPECT_GE(m["start"].get<double>(), 10) << m.dump();
+            EXPECT_LE(m["end"].get<double>(), 14) << m.dump();
+        }
+        EXPECT_EQ(moments[0]["start"], 10) << "the bright first second opens the best moment";
+        EXPECT_EQ(moments[0]["end"], 10 + length);
+    }
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ struct ThinkingFixture : EditorTest {
         MediaAsset a = assetAt("/media/" + name);
         a.name = name;
         a.kind = kind;
-        a.duration = duration;
+        a.endSecond = duration;
         project.assets.push_back(a);
         return a;
     }

@@ -79,7 +79,7 @@ TEST_F(HandoffCheckTest, ThreeMovesPutTheSecondCopyOneAndAHalfSecondsLater) {
     const Project& project = editor->project();
     ASSERT_EQ(project.clips.size(), 4u);
     ASSERT_EQ(project.assets.size(), 1u);
-    const double second = project.assets[0].duration + 1.5;
+    const double second = project.assets[0].endSecond + 1.5;
     int first = 0, moved = 0;
     for (const Clip& clip : project.clips) {
         if (clip.start == 0) ++first;

@@ -89,7 +89,7 @@ TEST_F(ImportCheckTest, QueuedExportsRunInOrderToA4KHevcFileAndASoundFile) {
     const auto clip = LaunchMediaTest::movie(0.5);
     Project project;
     MediaAsset media = assetAt(clip.string());
-    media.duration = 0.5;
+    media.endSecond = 0.5;
     media.width = 320;
     media.height = 180;
     media.fps = 30;

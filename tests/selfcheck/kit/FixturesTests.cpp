@@ -22,12 +22,12 @@ TEST(KitFixtures, MadeUpAssetsAndAnalyses) {
     EXPECT_EQ(silent.path, "/tmp/a.mov");
     EXPECT_EQ(silent.name, "a");
     EXPECT_FALSE(silent.hasAudio);
-    EXPECT_EQ(silent.duration, 10);
+    EXPECT_EQ(silent.endSecond, 10);
     const MediaAsset movie = fakeMovieAsset("B");
     EXPECT_EQ(movie.path, "/tmp/B.mov");
     EXPECT_EQ(movie.name, "B");
     EXPECT_TRUE(movie.hasAudio);
-    EXPECT_EQ(movie.duration, 8);
+    EXPECT_EQ(movie.endSecond, 8);
     EXPECT_EQ(movie.width, 1920);
     EXPECT_EQ(movie.height, 1080);
     EXPECT_EQ(movie.fps, 30);
@@ -35,7 +35,7 @@ TEST(KitFixtures, MadeUpAssetsAndAnalyses) {
     const auto [m4, analysis4] = fakeAnalysedAsset(4);
     EXPECT_EQ(m4.name, "m4");
     EXPECT_EQ(m4.path, "/tmp/m4.mov");
-    EXPECT_EQ(m4.duration, 6);
+    EXPECT_EQ(m4.endSecond, 6);
     ASSERT_TRUE(analysis4.created);
     EXPECT_DOUBLE_EQ(Date{*analysis4.created}.unixTime(), 400);
     ASSERT_EQ(analysis4.samples.size(), 12u);
@@ -213,7 +213,7 @@ TEST(KitFixtures, AutoCutWithASong) {
     MediaAsset music = fakeSilentMovieAsset("song");
     music.kind = MediaKind::audio;
     music.hasAudio = true;
-    music.duration = 60;
+    music.endSecond = 60;
     const auto decision = planAutoCutWithSong(song, Project(), {fakeAnalysedAsset(1), fakeAnalysedAsset(2)}, music);
     ASSERT_TRUE(decision);
     EXPECT_FALSE(decision->shots.empty());
