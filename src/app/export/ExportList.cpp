@@ -256,25 +256,17 @@ void ExportList::follow() {
         }
         return gone;
     });
+    // The queue keeps its items in the order they came, so what is left of the rows is in its order: a
+    // row is either its item's, or a new item's goes in before it.
     bool anyFinished = false;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const ExportQueue::Item& item = items[index];
         anyFinished = anyFinished || item.status.finished();
-        const auto place = rows_.begin() + static_cast<std::ptrdiff_t>(index);
-        const auto found = std::find_if(place, rows_.end(), [&item](const ExportListRow* row) { return row->id() == item.id; });
-        if (found == place && found != rows_.end()) {
-            resized = (*found)->restate(item, queue_.progress()) || resized;
+        if (index < rows_.size() && rows_[index]->id() == item.id) {
+            resized = rows_[index]->restate(item, queue_.progress()) || resized;
             continue;
         }
-        ExportListRow* row = nullptr;
-        if (found == rows_.end()) {
-            row = new ExportListRow(queue_, item, queue_.progress(), this);
-        } else {
-            row = *found;
-            rows_.erase(found);
-            layout_->removeWidget(row);
-            row->restate(item, queue_.progress());
-        }
+        auto* row = new ExportListRow(queue_, item, queue_.progress(), this);
         rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), row);
         layout_->insertWidget(static_cast<int>(index), row);
         resized = true;
