@@ -45,6 +45,7 @@ ExportSettings::Point PreviewPlayerBox::dragged(const Window& g, ExportSettings:
 
 PreviewPlayerBox::PreviewPlayerBox(PreviewPlayer& player, QWidget* parent)
     : QWidget(parent), player_(player), display_(new QTimer(this)), hover_(new HoverFade(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setToolTip(QStringLiteral("Play preview"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -196,6 +197,10 @@ void PreviewPlayerBox::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewPlayerBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Behind the rounded corners, what the sheet shows there: its colour and the box's own shadow. The box
+    // paints all of itself, so a new frame repaints nothing beneath it.
+    painter.fillRect(rect(), Palette::sheetColor());
+    paintCastShadow(painter, QRectF(rect()));
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 9, 9);
     painter.save();

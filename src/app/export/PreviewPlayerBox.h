@@ -27,8 +27,9 @@ class ScrubBar;
 //
 // What hovering changes eases out over 0.12 s: the play control grows by 8 % (and shows while playing),
 // the edge darkens, the scrub strip fades in. The strip's gradient runs down the whole box, clear at the
-// top to black at 55 % at the bottom. The box casts a soft shadow (black at 30 %, radius 10, 4 down),
-// painted by whatever it lies on (paintCastShadow), since it falls outside the box.
+// top to black at 55 % at the bottom. The box casts a soft shadow (black at 30 %, radius 10, 4 down):
+// what falls outside the box is painted by the sheet it lies on (paintCastShadow), what falls into its
+// corners by the box itself.
 //
 // A click plays or pauses; a press on the window or on the scrub bar is theirs. Each display frame the
 // box takes the engine's frame to show and, while playing, lets the engine keep time (tick).
