@@ -1,8 +1,10 @@
 #include "inspector/InspectorSection.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -72,12 +74,19 @@ private:
 // at the section's openness and moved up by the part of its height that is still closed, so it comes
 // down from the section's top edge as it fades in, and goes up into it as it fades out. It takes no
 // input.
+//
+// A closing section's picture is taken before its rows go, and holds their place. An opening one lies
+// over the rows, which the panel may still lay out at a later turn (a scrolling panel makes room for
+// them then): it follows them, and takes their picture again once they stand where they end up.
 class InspectorSection::Motion : public QWidget {
 public:
-    Motion(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
-        setObjectName(QStringLiteral("sectionMotion"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
+    // Leaving: the picture of the rows that are gone.
+    Motion(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) { setUp(); }
+    // Coming: over `rows`, which show now.
+    Motion(QWidget& rows, QWidget* parent) : QWidget(parent), rows_(&rows) {
+        setUp();
+        rows.installEventFilter(this);
+        follow();
     }
     void setOpenness(double openness) {
         openness_ = openness;
@@ -85,6 +94,10 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == rows_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) follow();
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Palette::panelColor());
@@ -93,7 +106,25 @@ protected:
     }
 
 private:
+    void setUp() {
+        setObjectName(QStringLiteral("sectionMotion"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    // Over the rows where they are; their picture once their own layout has placed them there (it does so
+    // after this event, at the next turn).
+    void follow() {
+        setGeometry(rows_->geometry());
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (rows_ && picture_.deviceIndependentSize().toSize() != rows_->size()) picture_ = rows_->grab();
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+
     QPixmap picture_;
+    QPointer<QWidget> rows_;
     double openness_ = 0;
 };
 
@@ -167,8 +198,7 @@ void InspectorSection::toggle() {
     } else {
         // The rows take their place at once and work while their picture comes in over them.
         layout()->activate();
-        motion_ = new Motion(content_->grab(), this);
-        motion_->setGeometry(content_->geometry());
+        motion_ = new Motion(*content_, this);
     }
     motion_->setOpenness(openness_);
     motion_->show();

@@ -89,16 +89,19 @@ TEST_F(InspectorViewTest, AToggleTurnsTheChevronAndSlidesTheContentOverAnEightie
         const std::string suffix = theme == AppTheme::dark ? "dark" : "light";
         SCOPED_TRACE(suffix);
         testsupport::useTheme(theme);
-        prefs->set("inspector.collapsed.Grade", true);
+        prefs->set("inspector.collapsed.Transform", true);
         InspectorView& v = showView();
-        InspectorSection& grade = *v.section("Grade");
+        // As in the window: a panel no taller than its sections, which scrolls once one opens.
+        v.resize(320, 280);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        InspectorSection& grade = *v.section("Transform");
         const int closedHeight = grade.sizeHint().height();
         EXPECT_EQ(grade.chevronAngle(), 0);
 
         // Opening: the state, the key and the rows' place change at once; the picture comes in over them.
         QTest::mouseClick(grade.header(), Qt::LeftButton);
         EXPECT_FALSE(grade.collapsed());
-        EXPECT_EQ(prefs->boolValue("inspector.collapsed.Grade"), std::optional<bool>(false));
+        EXPECT_EQ(prefs->boolValue("inspector.collapsed.Transform"), std::optional<bool>(false));
         ASSERT_TRUE(grade.content());
         EXPECT_TRUE(grade.content()->isVisible()) << "the rows work while they come in";
         QWidget* coming = grade.contentMotion();
@@ -107,6 +110,10 @@ TEST_F(InspectorViewTest, AToggleTurnsTheChevronAndSlidesTheContentOverAnEightie
         EXPECT_EQ(coming->geometry(), grade.content()->geometry());
         EXPECT_EQ(grade.chevronAngle(), 0) << "nothing jumps";
         clock.step(40);
+        // The panel lays the opened section out at a turn of its own: the picture follows the rows there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        clock.step(0);
+        EXPECT_EQ(coming->geometry(), grade.content()->geometry()) << "over the rows where they are";
         EXPECT_GT(grade.chevronAngle(), 45) << "eased out: more than half the turn at half the time";
         EXPECT_LT(grade.chevronAngle(), 90);
         EXPECT_FALSE(testsupport::saveScreen(grade, "inspector-section-opening-" + suffix).empty());
