@@ -94,50 +94,50 @@ TEST_F(InspectorViewTest, AToggleTurnsTheChevronAndSlidesTheContentOverAnEightie
         // As in the window: a panel no taller than its sections, which scrolls once one opens.
         v.resize(320, 280);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        InspectorSection& grade = *v.section("Transform");
-        const int closedHeight = grade.sizeHint().height();
-        EXPECT_EQ(grade.chevronAngle(), 0);
+        InspectorSection& section = *v.section("Transform");
+        const int closedHeight = section.sizeHint().height();
+        EXPECT_EQ(section.chevronAngle(), 0);
 
         // Opening: the state, the key and the rows' place change at once; the picture comes in over them.
-        QTest::mouseClick(grade.header(), Qt::LeftButton);
-        EXPECT_FALSE(grade.collapsed());
+        QTest::mouseClick(section.header(), Qt::LeftButton);
+        EXPECT_FALSE(section.collapsed());
         EXPECT_EQ(prefs->boolValue("inspector.collapsed.Transform"), std::optional<bool>(false));
-        ASSERT_TRUE(grade.content());
-        EXPECT_TRUE(grade.content()->isVisible()) << "the rows work while they come in";
-        QWidget* coming = grade.contentMotion();
+        ASSERT_TRUE(section.content());
+        EXPECT_TRUE(section.content()->isVisible()) << "the rows work while they come in";
+        QWidget* coming = section.contentMotion();
         ASSERT_TRUE(coming);
         EXPECT_TRUE(coming->testAttribute(Qt::WA_TransparentForMouseEvents));
-        EXPECT_EQ(coming->geometry(), grade.content()->geometry());
-        EXPECT_EQ(grade.chevronAngle(), 0) << "nothing jumps";
+        EXPECT_EQ(coming->geometry(), section.content()->geometry());
+        EXPECT_EQ(section.chevronAngle(), 0) << "nothing jumps";
         clock.step(40);
         // The panel lays the opened section out at a turn of its own: the picture follows the rows there.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         clock.step(0);
-        EXPECT_EQ(coming->geometry(), grade.content()->geometry()) << "over the rows where they are";
-        EXPECT_GT(grade.chevronAngle(), 45) << "eased out: more than half the turn at half the time";
-        EXPECT_LT(grade.chevronAngle(), 90);
-        EXPECT_FALSE(testsupport::saveScreen(grade, "inspector-section-opening-" + suffix).empty());
+        EXPECT_EQ(coming->geometry(), section.content()->geometry()) << "over the rows where they are";
+        EXPECT_GT(section.chevronAngle(), 45) << "eased out: more than half the turn at half the time";
+        EXPECT_LT(section.chevronAngle(), 90);
+        EXPECT_FALSE(testsupport::saveScreen(section, "inspector-section-opening-" + suffix).empty());
         clock.step(60);
-        EXPECT_EQ(grade.chevronAngle(), 90);
+        EXPECT_EQ(section.chevronAngle(), 90);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(grade.contentMotion()) << "opened, nothing is left over the rows";
-        EXPECT_GT(grade.sizeHint().height(), closedHeight);
+        EXPECT_FALSE(section.contentMotion()) << "opened, nothing is left over the rows";
+        EXPECT_GT(section.sizeHint().height(), closedHeight);
 
         // Closing: the rows are gone at once; their picture holds the place while it goes up.
-        QTest::mouseClick(grade.header(), Qt::LeftButton);
-        EXPECT_TRUE(grade.collapsed());
-        EXPECT_FALSE(grade.content()->isVisible());
-        ASSERT_TRUE(grade.contentMotion());
-        EXPECT_TRUE(grade.contentMotion()->isVisible());
+        QTest::mouseClick(section.header(), Qt::LeftButton);
+        EXPECT_TRUE(section.collapsed());
+        EXPECT_FALSE(section.content()->isVisible());
+        ASSERT_TRUE(section.contentMotion());
+        EXPECT_TRUE(section.contentMotion()->isVisible());
         clock.step(40);
-        EXPECT_GT(grade.chevronAngle(), 0);
-        EXPECT_LT(grade.chevronAngle(), 45);
-        EXPECT_FALSE(testsupport::saveScreen(grade, "inspector-section-closing-" + suffix).empty());
+        EXPECT_GT(section.chevronAngle(), 0);
+        EXPECT_LT(section.chevronAngle(), 45);
+        EXPECT_FALSE(testsupport::saveScreen(section, "inspector-section-closing-" + suffix).empty());
         clock.step(60);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(grade.chevronAngle(), 0);
-        EXPECT_FALSE(grade.contentMotion());
-        EXPECT_EQ(grade.sizeHint().height(), closedHeight) << "closed, the section is its header again";
+        EXPECT_EQ(section.chevronAngle(), 0);
+        EXPECT_FALSE(section.contentMotion());
+        EXPECT_EQ(section.sizeHint().height(), closedHeight) << "closed, the section is its header again";
     }
     testsupport::useTheme(AppTheme::dark);
 }
