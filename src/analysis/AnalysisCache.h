@@ -11,9 +11,9 @@ namespace lumivane {
 std::filesystem::path analysisFolder();
 
 // The cache file of one kind of analysis ("beat", "clip") of the file at `path`:
-// "<name without extension>-<base-36 FNV-1a of analysisKeyText>-<kind>-v2.json" in analysisFolder(). The
-// key leaves out the file number, so an identical copy put in the file's place keeps its analyses. Makes
-// the folder. Any thread.
+// "<name without extension>-<base-36 FNV-1a of analysisKeyText>-<kind>-<version>.json" in analysisFolder(),
+// the version "v3" for "beat" and "v2" for "clip". The key leaves out the file number, so an identical copy
+// put in the file's place keeps its analyses. Makes the folder. Any thread.
 std::filesystem::path analysisCacheURL(const std::string& path, const std::string& kind);
 
 // A cache file's bytes; none when it is missing, unreadable or implausibly large.

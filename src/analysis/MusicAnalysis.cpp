@@ -41,6 +41,54 @@ std::vector<float> subtractLocalMean(const std::vector<float>& x, int h) {
     return out;
 }
 
+// The beats on which the tempo search compares the flux with itself.
+constexpr double tempoMultiples[] = {0.5, 1, 2, 3, 4};
+
+// The envelope's agreement with itself `lag` frames later, per pair of frames compared: the sum of each
+// value times the value a lag on (read between the two frames around it), over the pairs inside it.
+double selfAgreement(const std::vector<float>& x, double lag) {
+    const std::size_t whole = static_cast<std::size_t>(lag);
+    const float f = static_cast<float>(lag - static_cast<double>(whole));
+    const std::size_t c = x.size() > whole + 1 ? x.size() - whole - 1 : 0;
+    float acc = 0.0f;
+    for (std::size_t i = 0; i < c; ++i) acc += x[i] * ((1.0f - f) * x[whole + i] + f * x[whole + i + 1]);
+    return acc / std::max<double>(1.0, static_cast<double>(c));
+}
+
+// Each value spread a frame either side (¼, ½, ¼); the end values stay.
+std::vector<float> smoothed(const std::vector<float>& x) {
+    std::vector<float> out = x;
+    for (std::size_t i = 1; i + 1 < x.size(); ++i) out[i] = 0.25f * x[i - 1] + 0.5f * x[i] + 0.25f * x[i + 1];
+    return out;
+}
+
+// Beats from `from` on, a period apart, each predicted beat moved halfway to the strongest onset within
+// 0.08 of a period of it, and the next predicted from the moved one. `caught` is the sum of the onsets
+// they moved to.
+std::vector<double> trackBeats(const std::vector<float>& onset, double from, double period, float& caught) {
+    std::vector<double> beats{from};
+    caught = 0.0f;
+    const std::size_t length = onset.size();
+    if (length == 0 || !(period > 0)) return beats;
+    for (double t = from + period; static_cast<std::size_t>(t) < length - 1;) {
+        const double r = 0.08 * period;
+        const std::size_t lo = t - r > 0 ? static_cast<std::size_t>(t - r) : 0;
+        const std::size_t hi = std::min(length - 1, static_cast<std::size_t>(t + r));
+        float peakValue = 0.0f;
+        std::optional<std::size_t> peak;
+        for (std::size_t i = lo; i <= hi; ++i)
+            if (onset[i] > peakValue) {
+                peakValue = onset[i];
+                peak = i;
+            }
+        if (peak) t += (static_cast<double>(*peak) - t) * 0.5;
+        caught += peakValue;
+        beats.push_back(t);
+        t += period;
+    }
+    return beats;
+}
+
 float largest(const std::vector<float>& values) {
     if (values.empty()) return 1.0f;
     return *std::max_element(values.begin(), values.end());
@@ -109,21 +157,22 @@ std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int
     const std::vector<float> fluxPrime = subtractLocalMean(flux, h);
     const std::vector<float> lowPrime = subtractLocalMean(low, h);
 
-    // Tempo: weighted autocorrelation of the flux at each candidate's lag, with a preference around 120 bpm.
-    const std::size_t m0 = fluxPrime.size();
+    // Tempo: the candidate whose beat agrees best with the flux half a beat and one to four beats on,
+    // with a preference around 120 bpm. Sharp onsets fall on whole frames, so at one beat alone a lag of
+    // whole frames agrees better than the true one, and a tempo of two thirds agrees with every third beat
+    // (and, where eighths sound, with every third of them). The multiples of the true beat all line up,
+    // and its half beat with the eighths, while a wrong beat's drift apart; a light smoothing of the flux
+    // keeps a fraction of a frame from deciding.
+    const std::vector<float> smoothFlux = smoothed(fluxPrime);
     double bestBpm = 120, bestScore = -std::numeric_limits<double>::infinity();
     for (int tenths = 700; tenths <= 1800; tenths += 2) {
         const double b = tenths / 10.0;
         const double lag = 60.0 / b * fps;
-        const std::size_t whole = static_cast<std::size_t>(lag);
-        const float f = static_cast<float>(lag - static_cast<double>(whole));
-        const std::size_t c = m0 > whole + 1 ? m0 - whole - 1 : 0;
-        float acc = 0.0f;
-        for (std::size_t i = 0; i < c; ++i)
-            acc += fluxPrime[i] * ((1.0f - f) * fluxPrime[whole + i] + f * fluxPrime[whole + i + 1]);
+        double agreement = 0;
+        for (double beatsOn : tempoMultiples) agreement += selfAgreement(smoothFlux, beatsOn * lag);
         const double w = std::log2(b / 120.0);
         const double prior = std::exp(-0.5 * w * w / 0.81);
-        const double score = prior * acc / std::max<double>(1.0, static_cast<double>(c));
+        const double score = prior * agreement;
         if (score > bestScore) {
             bestScore = score;
             bestBpm = b;
@@ -138,38 +187,18 @@ std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int
     for (std::size_t i = 0; i < onsetLength; ++i) onset[i] = fluxPrime[i] / mf + lowPrime[i] / ml;
     const double period = fps * 60.0 / bestBpm;
 
-    // Phase: the half-frame offset whose grid collects the most onset; the earliest wins ties.
-    double phase = 0;
-    if (period > 0) {
-        float best = -1.0f;
-        for (int k = 0; k * 0.5 < period; ++k) {
-            const double candidate = k * 0.5;
-            float score = 0.0f;
-            for (double t = candidate; static_cast<std::size_t>(t) < onsetLength; t += period)
-                score += onset[static_cast<std::size_t>(t)];
-            if (score > best) {
-                best = score;
-                phase = candidate;
-            }
+    // Phase and tracking: from each half-frame offset within a beat, the beats tracked through the song;
+    // the track that catches the most onset wins, the earliest among equals. A track follows the music
+    // where a grid of the chosen tempo, off by a part of its 0.2 bpm step, would drift off the beats.
+    std::vector<double> beats;
+    float mostCaught = -1.0f;
+    for (int k = 0; k == 0 || k * 0.5 < period; ++k) {
+        float caught = 0.0f;
+        std::vector<double> track = trackBeats(onset, k * 0.5, period, caught);
+        if (caught > mostCaught) {
+            mostCaught = caught;
+            beats = std::move(track);
         }
-    }
-
-    // Tracking: each predicted beat moves halfway to the strongest onset near it.
-    std::vector<double> beats{phase};
-    for (double t = phase + period; onsetLength > 0 && static_cast<double>(static_cast<std::size_t>(t)) < static_cast<double>(onsetLength - 1);) {
-        const double r = 0.08 * period;
-        const std::size_t lo = t - r > 0 ? static_cast<std::size_t>(t - r) : 0;
-        const std::size_t hi = std::min(onsetLength - 1, static_cast<std::size_t>(t + r));
-        float peakValue = 0.0f;
-        std::optional<std::size_t> peak;
-        for (std::size_t i = lo; i <= hi; ++i)
-            if (onset[i] > peakValue) {
-                peakValue = onset[i];
-                peak = i;
-            }
-        if (peak) t += (static_cast<double>(*peak) - t) * 0.5;
-        beats.push_back(t);
-        t += period;
     }
 
     // Regularising: a straight grid when the beats sit close to one, else each beat smoothed with its

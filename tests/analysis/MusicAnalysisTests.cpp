@@ -1,5 +1,5 @@
-// Tempo, beats, bar phase and energy: a click track read from a file, silence, the length limits, and
-// the cache file.
+// Tempo, beats, bar phase and energy: clicks, kick drums and drum loops read from files, silence, the
+// length limits, and the cache file.
 #include <cmath>
 #include <fstream>
 
@@ -8,6 +8,7 @@
 #include "analysis/AnalysisCache.h"
 #include "analysis/MusicAnalysis.h"
 #include "platform/files/AtomicFile.h"
+#include "support/BeatSignals.h"
 #include "support/MediaFixtures.h"
 
 namespace lumivane::testsupport {
@@ -41,13 +42,71 @@ TEST_F(MusicAnalysisTest, ClickTrackAtOneHundredTwentyBeats) {
 
     // Cached: the next load reads the file, which holds the same analysis.
     const auto cache = analysisCacheURL(clicks, "beat");
-    EXPECT_TRUE(cache.filename().string().ends_with("-beat-v2.json"));
+    EXPECT_TRUE(cache.filename().string().ends_with("-beat-v3.json"));
     EXPECT_EQ(MusicAnalysis::fromJson(readWholeFile(cache, 1 << 24).value()), analysis);
     std::ofstream(cache) << R"({"duration":1,"bpm":99,"beats":[],"barPhase":0,"energy":[]})";
     EXPECT_EQ(MusicAnalysis::load(clicks)->bpm, 99);  // the cache is trusted as it stands
     std::ofstream(cache) << R"({"duration":1,"bpm":"fast","beats":[],"barPhase":0,"energy":[]})";
     EXPECT_EQ(MusicAnalysis::load(clicks), analysis);  // a wrong shape counts as absent and is replaced
     EXPECT_EQ(MusicAnalysis::fromJson(readWholeFile(cache, 1 << 24).value()), analysis);
+}
+
+TEST_F(MusicAnalysisTest, TempoAndBeatsOfClicksKicksAndDrumLoops) {
+    // The tempo is the music's, or half or twice it; the beats lie on the music's beats (or on its beats
+    // and off-beats, at twice the tempo).
+    const struct {
+        BeatSignal signal;
+        const char* file;
+    } rows[] = {
+        {{BeatKind::clicks, 90, 0}, "clicks90.wav"},
+        {{BeatKind::clicks, 120, 0}, "clicks120.wav"},
+        {{BeatKind::clicks, 140, 0}, "clicks140.wav"},
+        {{BeatKind::clicks, 174, 0}, "clicks174.wav"},
+        {{BeatKind::clicks, 120, 0.25}, "clicks120-late.wav"},
+        {{BeatKind::clicks, 100, 0.25}, "clicks100-late.m4a"},
+        {{BeatKind::kick, 90, 0}, "kick90.wav"},
+        {{BeatKind::kick, 140, 0}, "kick140.wav"},
+        {{BeatKind::kick, 174, 0}, "kick174.wav"},
+        {{BeatKind::kick, 128, 0.25}, "kick128-late.wav"},
+        {{BeatKind::loop, 96, 0}, "loop96.wav"},
+        {{BeatKind::loop, 110, 0}, "loop110.wav"},
+        {{BeatKind::loop, 120, 0}, "loop120.m4a"},
+        {{BeatKind::loop, 150, 0}, "loop150.wav"},
+        {{BeatKind::loop, 120, 0.25}, "loop120-late.wav"},
+    };
+    for (const auto& row : rows) {
+        const BeatSignal& signal = row.signal;
+        SCOPED_TRACE(describe(signal));
+        const auto file = makeBeatFile(fixtures->folder(), row.file, signal);
+        const auto analysis = MusicAnalysis::load(file.string());
+        ASSERT_TRUE(analysis);
+        const double ratio = analysis->bpm / signal.bpm;
+        double octave = 0;
+        for (double candidate : {0.5, 1.0, 2.0})
+            if (std::abs(ratio / candidate - 1) <= 0.02) octave = candidate;
+        if (octave == 0) {
+            ADD_FAILURE() << "read " << analysis->bpm << " bpm";
+            continue;
+        }
+
+        // Where the beats should lie at the octave read: the music's beats, or those and its off-beats.
+        std::vector<double> truth = trueBeats(signal);
+        if (octave == 2.0)
+            for (double beat : trueBeats(signal)) truth.push_back(beat + 30 / signal.bpm);
+        const double expected = (signal.seconds - signal.first) * signal.bpm * octave / 60;
+        EXPECT_GE(static_cast<double>(analysis->beats.size()), 0.9 * expected);
+        std::size_t onBeat = 0;
+        double worst = 0;
+        for (double beat : analysis->beats) {
+            double nearest = 1e9;
+            for (double t : truth) nearest = std::min(nearest, std::abs(beat - t));
+            worst = std::max(worst, nearest);
+            if (nearest <= 0.07) ++onBeat;
+        }
+        EXPECT_GE(static_cast<double>(onBeat), 0.95 * static_cast<double>(analysis->beats.size()))
+            << onBeat << " of " << analysis->beats.size() << " beats within 70 ms, the worst " << worst << " s off; "
+            << analysis->bpm << " bpm";
+    }
 }
 
 TEST_F(MusicAnalysisTest, BeatsCountTheFilesSecondsWhenItsSoundStartsLate) {
