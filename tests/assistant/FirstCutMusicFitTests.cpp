@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "FirstCutTestSupport.h"
+#include "analysis/MusicAnalysis.h"
+#include "support/BeatSignals.h"
 
 namespace lumivane {
 namespace {
@@ -271,6 +273,53 @@ TEST(FirstCutMusicFit, TitleAndLookFromTheRecipe) {
             EXPECT_EQ(decision.look, c.expectedLook);
             EXPECT_EQ(decision.titleAtEnd, atEnd);
         }
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+using namespace testsupport;
+
+class FirstCutOnAnalysedMusic : public MediaFixtureSuite {};
+
+TEST_F(FirstCutOnAnalysedMusic, CutsFallOnTheBeatsOfClicksAndDrumLoops) {
+    // The music as the analysis reads it from a file: the music starts on one of its beats and every cut
+    // lands on one (or, where the pace halves the beat, on an off-beat), never between them.
+    const struct {
+        BeatSignal signal;
+        const char* file;
+    } rows[] = {
+        {{BeatKind::clicks, 120, 0, 40}, "clicks120.wav"},
+        {{BeatKind::loop, 120, 0, 40}, "loop120.m4a"},
+        {{BeatKind::loop, 96, 0.25, 40}, "loop96-late.wav"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(describe(row.signal));
+        const auto analysis = MusicAnalysis::load(makeBeatFile(fixtures->folder(), row.file, row.signal).string());
+        ASSERT_TRUE(analysis);
+        Library library;
+        for (int i = 0; i < 8; ++i) library.video(12);
+        const auto decision = firstCut(library, LocalRecipe{}, withSong(*analysis));
+        ASSERT_TRUE(decision);
+        expectOnTheBeats(*decision, *analysis, "first cut");
+        const std::vector<double> beats = trueBeats(row.signal);
+        const double halfBeat = 30 / row.signal.bpm;
+        const auto offTheBeats = [&](double second) {
+            double nearest = 1e9;
+            for (double beat : beats)
+                for (double at : {beat, beat + halfBeat}) nearest = std::min(nearest, std::abs(second - at));
+            return nearest;
+        };
+        double cut = decision->music->source;
+        EXPECT_LE(offTheBeats(cut), 0.07) << "the music starts at " << cut;
+        for (const auto& shot : decision->shots) {
+            cut += shot.duration;
+            EXPECT_LE(offTheBeats(cut), 0.07) << "a cut at " << cut << " s of the music";
+        }
+    }
 }
 
 }  // namespace
