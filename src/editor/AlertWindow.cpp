@@ -1,7 +1,10 @@
 #include "editor/AlertWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +14,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTimer>
@@ -34,6 +40,35 @@ constexpr int titleBelowIcon = 5;
 
 QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
+// Lines too short to show before the texts scroll, and the window manager's title bar before one is known.
+constexpr int minimumTextHeight = 60;
+constexpr int defaultFrameHeight = 40;
+
+// The text with every word wider than `width` made breakable after each character (a zero-width space),
+// so that wrapping never runs a long file name past the label's edge; other words wrap as they were.
+QString breakingLongWords(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word) <= width) {
+            result += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                result += word[i];
+                if (!word[i].isHighSurrogate() && i + 1 < word.size()) result += QChar(0x200B);
+            }
+        }
+        while (end < text.size() && text[end].isSpace()) result += text[end++];
+        start = end;
+    }
+    return result;
+}
+
 bool isInputEvent(QEvent::Type type) {
     switch (type) {
     case QEvent::KeyPress:
@@ -50,6 +85,24 @@ bool isInputEvent(QEvent::Type type) {
         return false;
     }
 }
+
+// The clock of input events' timestamps: the system's uptime in milliseconds (the window system's time
+// on this machine), unless a test has set its own.
+AlertWindow::InputClock& inputClockOverride() {
+    static AlertWindow::InputClock clock;
+    return clock;
+}
+
+std::uint64_t inputClockNow() {
+    if (const auto& clock = inputClockOverride()) return clock();
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// How far back a timestamp still counts as input typed before the alert showed. The window system's
+// times are 32 bits of milliseconds and wrap; a time further back (or ahead) is taken for another clock's
+// and left to the rule of the alert's exposure.
+constexpr std::uint32_t typedAheadSpan = 10'000;
 
 // The alert's check box, drawn in the theme: a rounded box on the field colour, filled with the accent
 // and a black tick while ticked, and its title beside it.
@@ -108,8 +161,7 @@ AlertWindow::AlertWindow(const LumivaneAlert& alert, QWidget* owner)
     const int iconColumn = baseWidth() - alertWidth;
     if (checkBox_) needed = std::max(needed, 40 + iconColumn + checkBox_->sizeHint().width());
     setFixedWidth(std::max(baseWidth(), needed));
-    fitNotes(width() - 40 - iconColumn);
-    adjustSize();
+    fitHeight(width() - 40 - iconColumn);
     qApp->installEventFilter(this);
 }
 
@@ -122,8 +174,22 @@ void AlertWindow::buildContent() {
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(6);
 
-    // With the icon, the texts stand in a column beside it, the title's top a little below the icon's.
-    QVBoxLayout* texts = column;
+    // The texts stand in a column that scrolls when the screen can't hold them all; with the icon, the
+    // column stands beside it, the title's top a little below the icon's.
+    textBox_ = new QWidget;
+    textBox_->setObjectName("texts");
+    auto* texts = new QVBoxLayout(textBox_);
+    texts->setSpacing(6);
+    texts->setContentsMargins(0, alert_.showsAppIcon ? titleBelowIcon : 0, 0, 0);
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName("textScroller");
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(textBox_);
+    scroller_->viewport()->setAutoFillBackground(false);
+    textBox_->setAutoFillBackground(false);
     if (alert_.showsAppIcon) {
         auto* top = new QHBoxLayout;
         top->setSpacing(iconGap);
@@ -133,14 +199,13 @@ void AlertWindow::buildContent() {
         const QIcon appIcon = QGuiApplication::windowIcon();
         if (!appIcon.isNull()) icon_->setPixmap(appIcon.pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
         top->addWidget(icon_, 0, Qt::AlignTop);
-        texts = new QVBoxLayout;
-        texts->setSpacing(6);
-        texts->setContentsMargins(0, titleBelowIcon, 0, 0);
-        top->addLayout(texts, 1);
+        top->addWidget(scroller_, 1, Qt::AlignTop);
         column->addLayout(top);
+    } else {
+        column->addWidget(scroller_);
     }
 
-    auto* message = new QLabel(QString::fromStdString(alert_.messageText), this);
+    auto* message = new QLabel(QString::fromStdString(alert_.messageText), textBox_);
     message->setObjectName("message");
     message->setWordWrap(true);
     QFont bold = message->font();
@@ -150,7 +215,7 @@ void AlertWindow::buildContent() {
     texts->addWidget(message);
 
     if (!alert_.informativeText.empty()) {
-        auto* informative = new QLabel(QString::fromStdString(alert_.informativeText), this);
+        auto* informative = new QLabel(QString::fromStdString(alert_.informativeText), textBox_);
         informative->setObjectName("informative");
         informative->setWordWrap(true);
         QPalette dim = informative->palette();
@@ -166,7 +231,7 @@ void AlertWindow::buildContent() {
             html += QStringLiteral("<div style='margin-left:12px; text-indent:-12px; margin-top:4px; color:%1'>"
                                    "\u2022&nbsp;&nbsp;%2</div>")
                         .arg(Palette::textDimColor().name(), QString::fromStdString(line).toHtmlEscaped());
-        notes_ = new QLabel(html, this);
+        notes_ = new QLabel(html, textBox_);
         notes_->setObjectName("notes");
         notes_->setTextFormat(Qt::RichText);
         notes_->setWordWrap(true);
@@ -177,7 +242,7 @@ void AlertWindow::buildContent() {
         texts->addWidget(notes_);
     }
     if (!alert_.checkBoxTitle.empty()) {
-        checkBox_ = new AlertCheckBox(QString::fromStdString(alert_.checkBoxTitle), this);
+        checkBox_ = new AlertCheckBox(QString::fromStdString(alert_.checkBoxTitle), textBox_);
         checkBox_->setObjectName("checkBox");
         checkBox_->setChecked(alert_.checkBoxTicked);
         texts->addSpacing(6);
@@ -201,9 +266,37 @@ void AlertWindow::buildContent() {
     }
     for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) row->addWidget(*it);
     column->addLayout(row);
+}
 
-    setFixedWidth(baseWidth());
-    adjustSize();
+// The alert's height is what its texts take at the width they are shown, wrapped (a name too long for a
+// line is broken where it must be); when that is more than the screen holds, the texts scroll instead.
+// The platform's own fit would measure the texts at their widest wish and cap a window at two thirds of
+// the screen, cutting them off.
+void AlertWindow::fitHeight(int textWidth) {
+    for (QLabel* label : textBox_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label != notes_) label->setText(breakingLongWords(label->text(), label->font(), textWidth));
+    fitNotes(textWidth);
+    const int needed = textBox_->layout()->totalHeightForWidth(textWidth);
+    scroller_->setFixedHeight(needed);
+    layout()->invalidate();
+    const int excess = layout()->totalSizeHint().height() - heightLimit();
+    if (excess > 0) {
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        fitNotes(textWidth - scroller_->verticalScrollBar()->sizeHint().width());
+        scroller_->setFixedHeight(std::max(needed - excess, minimumTextHeight));
+        layout()->invalidate();
+    }
+    setFixedHeight(layout()->totalSizeHint().height());
+}
+
+int AlertWindow::heightLimit() const {
+    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return std::numeric_limits<int>::max();
+    // The window manager's frame around the alert, as it frames the owner; before any window is framed,
+    // a title bar's worth.
+    int frame = defaultFrameHeight;
+    if (owner_ && owner_->isVisible()) frame = std::max(frame, owner_->frameGeometry().height() - owner_->height());
+    return screen->availableGeometry().height() - frame;
 }
 
 // A wrapped rich-text label under-counts its block margins: the notes are given the height their text
@@ -263,7 +356,13 @@ int AlertWindow::cancelResponse(const LumivaneAlert& alert) {
 
 void AlertWindow::placeOverOwner() {
     if (!owner_ || !owner_->isVisible()) return;
-    move(placement(owner_->frameGeometry(), frameGeometry().size()));
+    QPoint at = placement(owner_->frameGeometry(), frameGeometry().size());
+    // A tall alert over a low owner would reach past the screen's top or bottom: it keeps inside.
+    if (const QScreen* screen = owner_->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frameGeometry().height())));
+    }
+    move(at);
 }
 
 int AlertWindow::runModal() {
@@ -272,6 +371,8 @@ int AlertWindow::runModal() {
 }
 
 void AlertWindow::showEvent(QShowEvent* event) {
+    // From here on, input made earlier was meant for what stood there before, however late it comes.
+    shownAt_ = inputClockNow();
     QDialog::showEvent(event);
     // The frame is known once shown; the alert keeps its place over the owner.
     placeOverOwner();
@@ -296,10 +397,20 @@ bool AlertWindow::isOwnInput(QObject* receiver, const QEvent* event) const {
     return widget && (widget == this || isAncestorOf(widget));
 }
 
+bool AlertWindow::typedBeforeShowing(const QEvent* event) const {
+    if (!shownAt_) return false;
+    const auto* input = dynamic_cast<const QInputEvent*>(event);
+    if (!input || input->timestamp() == 0) return false;  // no time given: only the exposure rule holds
+    const std::uint32_t age = static_cast<std::uint32_t>(*shownAt_) - static_cast<std::uint32_t>(input->timestamp());
+    return age > 0 && age <= typedAheadSpan;
+}
+
+void AlertWindow::setInputClock(InputClock clock) { inputClockOverride() = std::move(clock); }
+
 bool AlertWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!exposed_ && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         exposed();
-    if (!acceptingInput_ && isOwnInput(watched, event)) return true;
+    if (isOwnInput(watched, event) && (!acceptingInput_ || typedBeforeShowing(event))) return true;
     return QDialog::eventFilter(watched, event);
 }
 

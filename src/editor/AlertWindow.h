@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "editor/LumivaneAlert.h"
@@ -9,6 +12,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace lumivane {
 
@@ -24,9 +28,14 @@ namespace lumivane {
 // by the window manager, or Escape when no button takes Escape itself, answers the "Cancel" button's
 // response, or one past the last button when there is none: never a button that would throw work away.
 //
-// Input that reaches the alert before its window is exposed, and for one more turn of the event loop
-// after that (key presses, clicks and scrolls queued before it appeared), is dropped, so a key typed or
-// a double click made just before the alert opened never answers it.
+// Input made before the alert shows never answers it: key presses, clicks and scrolls whose timestamp
+// is earlier than the moment it is shown are dropped whenever they reach it, and so is whatever reaches
+// it before its window is exposed and for one more turn of the event loop after that (input the window
+// system had queued before it appeared, timed or not). So a key typed or a double click made just before
+// the alert opened never answers it, while a key pressed once it shows does.
+//
+// It is as tall as its texts wrapped at its width; when the screen can't hold that, the texts scroll
+// between the fixed title margin and the buttons.
 //
 // Placement over the owner's frame O (y down): left = round(O.centre.x − A.width / 2) and top =
 // round(O.centre.y − 0.1 · O.height − A.height / 2), A being the alert's frame, halves away from zero.
@@ -58,6 +67,11 @@ public:
     // Whether input reaches the alert yet.
     bool acceptsInput() const { return acceptingInput_; }
 
+    // The time now on the clock of input events' timestamps, in milliseconds. Tests set their own; none
+    // brings back the system's uptime.
+    using InputClock = std::function<std::uint64_t()>;
+    static void setInputClock(InputClock clock);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -69,10 +83,13 @@ private:
     void buildContent();
     int baseWidth() const;
     void fitNotes(int textWidth);
+    void fitHeight(int textWidth);
+    int heightLimit() const;
     void styleButtons();
     void placeOverOwner();
     void exposed();
     bool isOwnInput(QObject* receiver, const QEvent* event) const;
+    bool typedBeforeShowing(const QEvent* event) const;
 
     LumivaneAlert alert_;
     QWidget* owner_;
@@ -80,8 +97,12 @@ private:
     QCheckBox* checkBox_ = nullptr;
     QLabel* icon_ = nullptr;
     QLabel* notes_ = nullptr;
+    QWidget* textBox_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
     bool exposed_ = false;
     bool acceptingInput_ = false;
+    // When the alert was shown, on the input clock.
+    std::optional<std::uint64_t> shownAt_;
 };
 
 }  // namespace lumivane

@@ -2,11 +2,18 @@
 // Escape answers, the input it drops before it is on screen, and how it looks.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +97,152 @@ TEST(AlertWindow, InputQueuedBeforeItIsOnScreenIsDropped) {
     QCoreApplication::postEvent(&alert, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
     EXPECT_FALSE(alert.acceptsInput());
     EXPECT_EQ(runWith(alert, [](AlertWindow& a) { QTest::mouseClick(a.button(1), Qt::LeftButton); }), 1001);
+}
+
+// Input the window system timed before the alert showed and hands over only once the alert takes input
+// (on a busy machine, or through an input method) is dropped; what the person does after it showed is
+// the answer. The input clock stands still, so "before" and "after" are exact.
+TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
+    constexpr std::uint64_t shownAt = 500'000;
+    AlertWindow::setInputClock([] { return shownAt; });
+    const auto key = [](QEvent::Type type, std::uint64_t at) {
+        auto event = std::make_unique<QKeyEvent>(type, Qt::Key_Return, Qt::NoModifier);
+        event->setTimestamp(at);
+        return event;
+    };
+    const auto click = [](QWidget* button, std::uint64_t at) {
+        const QPointF centre = QRectF(button->rect()).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            event.setTimestamp(at);
+            QApplication::sendEvent(button, &event);
+        }
+    };
+    const auto pressReturn = [&](AlertWindow& a, std::uint64_t at) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QApplication::sendEvent(a.focusWidget() ? a.focusWidget() : &a, key(type, at).get());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(AlertWindow&)> early;  // made before it showed
+        std::function<void(AlertWindow&)> answer;  // made after
+        int response;
+    };
+    const Case cases[] = {
+        {"a Return, then a click on Cancel", [&](AlertWindow& a) { pressReturn(a, shownAt - 20); },
+         [&](AlertWindow& a) { click(a.button(1), shownAt + 200); }, 1001},
+        {"a Return, then a Return", [&](AlertWindow& a) { pressReturn(a, shownAt - 1); },
+         [&](AlertWindow& a) { pressReturn(a, shownAt + 200); }, 1000},
+        {"the second click of a double click on Save, then Escape", [&](AlertWindow& a) { click(a.button(0), shownAt - 5); },
+         [&](AlertWindow& a) { QTest::keyClick(&a, Qt::Key_Escape); }, 1001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertWindow alert(saveAlert());
+        bool askingAfterEarlyInput = false;
+        EXPECT_EQ(runWith(alert,
+                          [&](AlertWindow& a) {
+                              c.early(a);
+                              askingAfterEarlyInput = a.isVisible();
+                              c.answer(a);
+                          }),
+                  c.response);
+        EXPECT_TRUE(askingAfterEarlyInput);
+    }
+    AlertWindow::setInputClock({});
+}
+
+// The missing-media alert for these names, as the library asks it.
+LumivaneAlert missingMediaAlert(const std::vector<std::string>& names) {
+    LumivaneAlert alert;
+    alert.messageText = std::to_string(names.size()) + " media files are missing";
+    for (std::size_t i = 0; i < names.size(); ++i) alert.informativeText += (i ? "\n" : "") + names[i];
+    alert.informativeText += "\n\nLocate one and any others in the same folder are found too.";
+    alert.addButton("Locate\u2026");
+    alert.addButton("Not Now");
+    return alert;
+}
+
+// Each of the alert's texts has the room its wrapped lines take and runs past no edge of what holds it:
+// the alert, or the scrolled column when the texts scroll.
+void expectTextsWhole(AlertWindow& alert) {
+    auto* scroller = alert.findChild<QScrollArea*>();
+    QWidget* content = scroller ? scroller->widget() : &alert;
+    for (QLabel* label : alert.findChildren<QLabel*>()) {
+        if (label->objectName() == "icon") continue;
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->minimumSizeHint().width(), label->width());
+        const QRect inContent(label->mapTo(content, QPoint()), label->size());
+        EXPECT_TRUE(content->rect().contains(inContent));
+    }
+    if (scroller) {
+        EXPECT_TRUE(alert.rect().contains(QRect(scroller->mapTo(&alert, QPoint()), scroller->size())));
+    }
+}
+
+int scrollRange(const AlertWindow& alert) {
+    const auto* scroller = alert.findChild<QScrollArea*>();
+    return scroller ? scroller->verticalScrollBar()->maximum() : 0;
+}
+
+TEST(AlertWindowHeight, ItTakesTheHeightItsTextsNeed) {
+    // Names that wrap at their spaces, names with none (broken where they must be), and a short list.
+    struct Case {
+        std::string picture;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"spaces",
+         {"Harbour interview with the master of the port, second camera angle, take 03.mp4",
+          "Drone flight over the northern breakwater at sunrise in strong wind.mov",
+          "Ambient sound of gulls and rigging recorded by the lighthouse.wav"}},
+        {"unbroken",
+         {"Harbour_interview_with_the_master_of_the_port_second_camera_take_03.mp4", "C0001.mp4",
+          "Drone-flight-over-the-northern-breakwater-at-sunrise-in-strong-wind.mov"}},
+        {"short", {"C0001.mp4", "C0002.mp4", "C0001.mp4"}},
+    };
+    const std::string scale = std::to_string(qRound(qApp->devicePixelRatio()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        AlertWindow alert(missingMediaAlert(c.names));
+        alert.show();
+        QApplication::processEvents();
+        testsupport::saveScreen(alert, "alert-missing-media-" + c.picture + "-scale" + scale, qApp->devicePixelRatio());
+        expectTextsWhole(alert);
+        // All of it fits: nothing to scroll.
+        EXPECT_EQ(scrollRange(alert), 0);
+        alert.close();
+    }
+}
+
+TEST(AlertWindowHeight, TextsTallerThanTheScreenScroll) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) names.push_back("Scene " + std::to_string(i) + " of the long night shoot by the harbour.mp4");
+    LumivaneAlert tall = missingMediaAlert(names);
+    AlertWindow alert(tall);
+    alert.show();
+    QApplication::processEvents();
+    testsupport::saveScreen(alert, "alert-scrolling-scale" + std::to_string(qRound(qApp->devicePixelRatio())),
+                            qApp->devicePixelRatio());
+    ASSERT_NE(alert.screen(), nullptr);
+    EXPECT_LE(alert.height(), alert.screen()->availableGeometry().height());
+    expectTextsWhole(alert);
+    // The last line is reached by scrolling to the end.
+    auto* scroller = alert.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    auto* informative = alert.findChild<QLabel*>("informative");
+    const QPoint bottom = informative->mapTo(scroller->viewport(), QPoint(0, informative->height()));
+    EXPECT_LE(bottom.y(), scroller->viewport()->height());
+    // The buttons stay in view below the texts.
+    const QRect button(alert.button(0)->mapTo(&alert, QPoint()), alert.button(0)->size());
+    EXPECT_TRUE(alert.rect().contains(button));
+    alert.close();
 }
 
 TEST(AlertWindow, ItStandsCentredAndATenthAboveTheMainWindowsCentre) {
