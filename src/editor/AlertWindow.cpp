@@ -104,6 +104,12 @@ std::uint64_t inputClockNow() {
 // and left to the rule of the alert's exposure.
 constexpr std::uint32_t typedAheadSpan = 10'000;
 
+// How long after the alert appears input still counts as typed ahead: nobody reads an alert and answers
+// it this fast, while a Return typed right after the key that asked for it arrives within it once the
+// window system has shown the alert quicker than the hand lifts (an alert can be on screen 10 ms after
+// Ctrl+N).
+constexpr std::uint32_t readingSpan = 150;
+
 // The alert's check box, drawn in the theme: a rounded box on the field colour, filled with the accent
 // and a black tick while ticked, and its title beside it.
 class AlertCheckBox : public QCheckBox {
@@ -384,6 +390,7 @@ void AlertWindow::showEvent(QShowEvent* event) {
 void AlertWindow::exposed() {
     if (exposed_) return;
     exposed_ = true;
+    exposedAt_ = inputClockNow();
     // One more turn of the event loop: what was queued before the window appeared is dropped meanwhile.
     QTimer::singleShot(0, this, [this] { acceptingInput_ = true; });
 }
@@ -401,8 +408,10 @@ bool AlertWindow::typedBeforeShowing(const QEvent* event) const {
     if (!shownAt_) return false;
     const auto* input = dynamic_cast<const QInputEvent*>(event);
     if (!input || input->timestamp() == 0) return false;  // no time given: only the exposure rule holds
-    const std::uint32_t age = static_cast<std::uint32_t>(*shownAt_) - static_cast<std::uint32_t>(input->timestamp());
-    return age > 0 && age <= typedAheadSpan;
+    // Before it was shown, or before it could be read once it appeared.
+    const std::uint64_t readable = exposedAt_ ? *exposedAt_ + readingSpan : *shownAt_;
+    const std::uint32_t age = static_cast<std::uint32_t>(readable) - static_cast<std::uint32_t>(input->timestamp());
+    return age > 0 && age <= typedAheadSpan + readingSpan;
 }
 
 void AlertWindow::setInputClock(InputClock clock) { inputClockOverride() = std::move(clock); }

@@ -103,6 +103,8 @@ private:
     bool acceptingInput_ = false;
     // When the alert was shown, on the input clock.
     std::optional<std::uint64_t> shownAt_;
+    // When its window appeared, on the input clock.
+    std::optional<std::uint64_t> exposedAt_;
 };
 
 }  // namespace lumivane

@@ -125,7 +125,7 @@ TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
     };
     struct Case {
         const char* what;
-        std::function<void(AlertWindow&)> early;  // made before it showed
+        std::function<void(AlertWindow&)> early;  // made before it showed, or before it could be read
         std::function<void(AlertWindow&)> answer;  // made after
         int response;
     };
@@ -136,6 +136,12 @@ TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
          [&](AlertWindow& a) { pressReturn(a, shownAt + 200); }, 1000},
         {"the second click of a double click on Save, then Escape", [&](AlertWindow& a) { click(a.button(0), shownAt - 5); },
          [&](AlertWindow& a) { QTest::keyClick(&a, Qt::Key_Escape); }, 1001},
+        // The window system may show the alert before the hand has typed on: a Return 30 ms after it
+        // appeared was typed ahead too.
+        {"a Return as it appears, then a click on Cancel", [&](AlertWindow& a) { pressReturn(a, shownAt + 30); },
+         [&](AlertWindow& a) { click(a.button(1), shownAt + 400); }, 1001},
+        {"a click on Save as it appears, then a Return", [&](AlertWindow& a) { click(a.button(0), shownAt + 120); },
+         [&](AlertWindow& a) { pressReturn(a, shownAt + 400); }, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
