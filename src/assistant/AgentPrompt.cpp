@@ -100,6 +100,7 @@ QStringList pointedSentences(const std::vector<MagicMention::Found>& found, cons
                              const Project& project, const std::vector<MagicMention::ClipLabel>& clipLabels,
                              const std::vector<MagicMention::MarkerLabel>& markerLabels) {
     QStringList sentences;
+    const std::vector<QString> mediaLabels = MagicMention::mediaLabels(project.assets);
     std::vector<MagicMention> seen;
     for (const auto& f : found) {
         if (std::find(seen.begin(), seen.end(), f.mention) != seen.end()) continue;
@@ -124,14 +125,17 @@ QStringList pointedSentences(const std::vector<MagicMention::Found>& found, cons
                                      seconds(label->time) + QStringLiteral(" on the timeline.");
                 break;
             }
-            case MagicMention::Kind::media:
-                if (const MediaAsset* a = project.assets.find([&](const MediaAsset& m) { return m.id == id; })) {
-                    const QString name = QString::fromStdString(a->name);
-                    sentences << u'@' + name + QStringLiteral(" means the library file ") + name +
-                                     QStringLiteral(" (asset_id ") + QString::fromStdString(a->id.string()) +
-                                     QStringLiteral(").");
-                }
+            case MagicMention::Kind::media: {
+                const std::ptrdiff_t at = project.assets.indexWhere([&](const MediaAsset& m) { return m.id == id; });
+                if (at < 0) break;
+                // Written as the person wrote it: a later item of a shared name by its numbered label.
+                const MediaAsset& a = project.assets[static_cast<std::size_t>(at)];
+                const QString name = QString::fromStdString(a.name);
+                sentences << u'@' + mediaLabels[static_cast<std::size_t>(at)] +
+                                 QStringLiteral(" means the library file ") + name + QStringLiteral(" (asset_id ") +
+                                 QString::fromStdString(a.id.string()) + QStringLiteral(").");
                 break;
+            }
             case MagicMention::Kind::playhead: sentences << QStringLiteral("@playhead means the playhead above."); break;
             case MagicMention::Kind::selected:
                 sentences << (pointers.selected.empty()

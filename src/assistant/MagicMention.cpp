@@ -120,13 +120,17 @@ private:
             append(list, u"playhead", MagicMention::playhead());
             append(list, u"selected", MagicMention::selected());
             append(list, u"in-out", MagicMention::range());
+            mediaLabels_ = MagicMention::mediaLabels(media_);
             mediaNames_.reserve(media_.size());
-            for (const MediaAsset& a : media_) {
+            for (std::size_t i = 0; i < media_.size(); ++i) {
+                const MediaAsset& a = media_[i];
                 // A QString's text stays where it is when the string itself is moved.
                 const QStringView name = mediaNames_.emplace_back(QString::fromStdString(a.name));
                 const QStringView bareName = withoutExtension(name);
+                const QStringView label = mediaLabels_[i];
                 append(list, name, MagicMention::media(a.id));
                 if (bareName != name) append(list, bareName, MagicMention::media(a.id));
+                if (label != name) append(list, label, MagicMention::media(a.id));
             }
             sortLongestFirst(list);
             fixedAndMedia_ = std::move(list);
@@ -148,6 +152,7 @@ private:
     const std::vector<MagicMention::ClipLabel>& clips_;
     const std::vector<MagicMention::MarkerLabel>& markers_;
     std::vector<QString> mediaNames_;
+    std::vector<QString> mediaLabels_;
     std::optional<Candidates> fixedAndMedia_;
     std::optional<Candidates> bare_;
     std::optional<Candidates> mediaOnly_;
@@ -204,6 +209,14 @@ QString tintName(MarkerTint tint) {
 }
 
 }  // namespace
+
+std::vector<QString> MagicMention::mediaLabels(const SharedList<MediaAsset>& media) {
+    std::vector<QString> labels;
+    labels.reserve(media.size());
+    NameCounts counts;
+    for (const MediaAsset& a : media) labels.push_back(numbered(QString::fromStdString(a.name), counts));
+    return labels;
+}
 
 std::vector<MagicMention::Found> MagicMention::parse(const QString& text, const SharedList<MediaAsset>& media,
                                                      const std::vector<ClipLabel>& clips,

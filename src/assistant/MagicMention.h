@@ -59,12 +59,18 @@ struct MagicMention {
 
     // Every mention in the text, in text order, never overlapping. After "@" (not right after a letter,
     // mark, digit or "_"): "playhead", "selected", "in-out", a media name (with or without its
-    // extension) or a marker label; "media:", "marker:" or "clip:" and a name of that kind only. Names
-    // compare ignoring case; the longest that ends at a word edge wins, fixed words and media before
-    // markers of equal length. An empty list at once for a text without "@"; an empty list of a kind
-    // finds none of that kind.
+    // extension), a media label ("Intro·2", see mediaLabels) or a marker label; "media:", "marker:" or
+    // "clip:" and a name of that kind only. Names compare ignoring case; the longest that ends at a word
+    // edge wins, fixed words and media before markers of equal length. An empty list at once for a text
+    // without "@"; an empty list of a kind finds none of that kind.
     static std::vector<Found> parse(const QString& text, const SharedList<MediaAsset>& media,
                                     const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers);
+
+    // The name each media item is mentioned by, one per item in the order given: its own name, numbered
+    // as clip labels are when an earlier item has the same name (ignoring case), so that two "Intro"s
+    // are "Intro" and "Intro·2". parse reads each back to its own item; a shared name written bare finds
+    // the first item of that name.
+    static std::vector<QString> mediaLabels(const SharedList<MediaAsset>& media);
 
     // "V1", "A2" … by track id; trackLabel gives "A1" for a track in neither list.
     using TrackLabels = std::unordered_map<Uuid, QString>;

@@ -61,14 +61,15 @@ QString durationText(double seconds) {
     return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
 }
 
-MentionOption mediaRow(const MediaAsset& asset) {
+// A media item's row, named by its mention label (MagicMention::mediaLabels).
+MentionOption mediaRow(const MediaAsset& asset, const QString& label) {
     QString detail;
     switch (asset.kind) {
         case MediaKind::video: detail = durationText(asset.contentLength()) + separator + QStringLiteral("Video"); break;
         case MediaKind::audio: detail = durationText(asset.contentLength()) + separator + QStringLiteral("Audio"); break;
         case MediaKind::image: detail = QStringLiteral("Photo"); break;
     }
-    return {uuidText(asset.id), QString::fromStdString(asset.name), detail, true, false, std::nullopt};
+    return {uuidText(asset.id), label, detail, true, false, std::nullopt};
 }
 
 MentionOption clipRow(const MagicMention::ClipLabel& label) {
@@ -104,7 +105,6 @@ template <class Label>
 QString lowerLabelName(const Label& label) {
     return label.name.toLower();
 }
-QString lowerAssetName(const MediaAsset& asset) { return QString::fromStdString(asset.name).toLower(); }
 
 // The rows after "clip:" for the lower-cased `rest`: by kind word, else by name. `lower` and `row` give a
 // label's lower-cased name and its row.
@@ -190,7 +190,21 @@ QString mentionTimeText(double seconds) {
 }
 
 std::vector<MentionOption> mediaMentionOptions(const QString& query, const SharedList<MediaAsset>& assets) {
-    return matching(assets, query, true, lowerAssetName, mediaRow);
+    struct Item {
+        const MediaAsset* asset;
+        QString label;
+        QString lower;
+    };
+    std::vector<Item> items;
+    items.reserve(assets.size());
+    std::vector<QString> labels = MagicMention::mediaLabels(assets);
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        QString lower = labels[i].toLower();
+        items.push_back({&assets[i], std::move(labels[i]), std::move(lower)});
+    }
+    return matching(
+        items, query, true, [](const Item& item) -> const QString& { return item.lower; },
+        [](const Item& item) { return mediaRow(*item.asset, item.label); });
 }
 
 namespace {
@@ -208,8 +222,9 @@ std::vector<MentionOption> optionsFor(const QString& query, const Project& proje
         const QString rest = q.mid(6);
         if (const auto kind = mediaKindWords(rest)) {
             std::vector<MentionOption> rows;
-            for (const MediaAsset& asset : project.assets)
-                if (asset.kind == *kind) rows.push_back(mediaRow(asset));
+            const std::vector<QString> labels = MagicMention::mediaLabels(project.assets);
+            for (std::size_t i = 0; i < project.assets.size(); ++i)
+                if (project.assets[i].kind == *kind) rows.push_back(mediaRow(project.assets[i], labels[i]));
             return rows;
         }
         return mediaMentionOptions(rest, project.assets);

@@ -59,7 +59,9 @@ std::optional<MediaKind> mediaKindWords(const QString& word);
 QString mentionTimeText(double seconds);
 
 // The media rows for a lower-cased query: every item for an empty one; else the names beginning with it,
-// then (when it holds no space) those containing it elsewhere, each in library order.
+// then (when it holds no space) those containing it elsewhere, each in library order. A row is named by
+// its item's mention label (MagicMention::mediaLabels), which is what the names are matched by too, so
+// that items of one name each insert a name that reads back to them.
 std::vector<MentionOption> mediaMentionOptions(const QString& query, const SharedList<MediaAsset>& assets);
 
 }  // namespace lumivane

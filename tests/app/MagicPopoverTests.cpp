@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextDocument>
+#include <QWheelEvent>
 #include <QWidgetAction>
 
 #include <set>
@@ -736,6 +738,9 @@ TEST(NoteMarkdownTest, HostileTextsAreReadWithinTheBoundOfWork) {
     for (const auto& [text, html] : pairs) EXPECT_EQ(noteMarkdownHtml(text), html) << text.toStdString();
 }
 
+// The note's text, where it scrolls.
+QTextBrowser* bodyOf(const MagicNoteView& view) { return view.findChild<QTextBrowser*>(QStringLiteral("noteBody")); }
+
 struct NoteFixture : PopoverFixture {
     NoteFixture() : PopoverFixture(videoProject()) {}
     int noteCloses = 0;
@@ -759,7 +764,7 @@ TEST(MagicNoteTest, HeaderBodyAndButtons) {
     auto* glyph = qobject_cast<Glyph*>(local.icon());
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(glyph->symbol(), MagicNoteView::localSymbol);
-    EXPECT_TRUE(local.body()->text().contains("Done."));
+    EXPECT_EQ(bodyOf(local)->toPlainText(), "Done.");
     EXPECT_EQ(local.undoButton(), nullptr);
     ASSERT_NE(local.detail(), nullptr);
     EXPECT_EQ(local.detail()->text(), "On this computer · 3s");
@@ -771,8 +776,9 @@ TEST(MagicNoteTest, HeaderBodyAndButtons) {
     EXPECT_EQ(logo->kind(), Kind::chatgpt);
     EXPECT_EQ(chatgpt.detail(), nullptr) << "an empty detail leaves only the icon and title";
     ASSERT_NE(chatgpt.undoButton(), nullptr);
-    EXPECT_TRUE(chatgpt.body()->text().contains("<i>middle</i>"));
-    EXPECT_TRUE(chatgpt.body()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(bodyOf(chatgpt)->toPlainText(), "Tightened the middle.");
+    EXPECT_TRUE(bodyOf(chatgpt)->toHtml().contains("font-style:italic;\">middle</span>"));
+    EXPECT_TRUE(bodyOf(chatgpt)->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         const int before = f.noteCloses;
@@ -783,28 +789,111 @@ TEST(MagicNoteTest, HeaderBodyAndButtons) {
     EXPECT_EQ(f.noteCloses, 4);
 }
 
-// A note shows at most its longest text, cut between characters and ended with "…"; the rest of an
-// agent's words never reach the label.
-TEST(MagicNoteTest, ALongNoteIsCutToTheLongestTextShown) {
-    NoteFixture f;
-    std::vector<HostileNote> notes = hostileNotes();
-    notes.push_back({"a pair at the cut", QString(MagicNoteView::longestText - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600b")});
-    notes.push_back({"a long report", QStringLiteral("Moved the **beach** shot first and trimmed the *intro*. ").repeated(300)});
-    for (const HostileNote& note : notes) {
-        MagicNoteView& view = f.show(Kind::claude, note.text, true, "");
-        if (note.name == std::string_view("a long report")) {
-            // The whole note, as tall as its width asks (a window of the test's small screen is less).
-            view.resize(view.width(), view.layout()->totalHeightForWidth(view.width()));
-            shoot(view, "magic-note-cut");
-        }
-        EXPECT_EQ(view.body()->textFormat(), Qt::RichText) << note.name;
-        QTextDocument shown;
-        shown.setHtml(view.body()->text());
-        const QString words = shown.toPlainText();
-        EXPECT_LE(words.size(), MagicNoteView::longestText + 1) << note.name;
-        EXPECT_TRUE(words.endsWith(QChar(0x2026))) << note.name;
-        EXPECT_FALSE(words.at(words.size() - 2).isHighSurrogate()) << note.name;
+// An agent's closing words of about 4,000 characters, its last sentence the one that says what was
+// missing and where the music came from.
+QString longReport() {
+    QString text;
+    for (int n = 1; text.size() < 3900; ++n)
+        text += QStringLiteral("Sentence number %1 says the **beach** shot moved and the *intro* was trimmed. ").arg(n);
+    return text + QStringLiteral("THE END MARK.");
+}
+
+// The whole of a long note is there: it scrolls to its last sentence by the wheel and by the keys, in
+// both themes, and that sentence can be selected.
+TEST(MagicNoteTest, ALongNoteScrollsToItsLastSentence) {
+    const QString text = longReport();
+    for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+        useTheme(theme);
+        const std::string suffix = theme == AppTheme::dark ? "-dark" : "-light";
+        SCOPED_TRACE(suffix);
+        NoteFixture f;
+        MagicNoteView& view = f.show(Kind::claude, text, false, "Opus · High · 3m");
+        QTextBrowser* body = bodyOf(view);
+        ASSERT_NE(body, nullptr) << "the body scrolls";
+        EXPECT_EQ(body->toPlainText(), QString(text).remove(u'*')) << "the text is whole";
+        EXPECT_EQ(body->height(), MagicNoteView::tallestBody);
+        EXPECT_LE(view.sizeHint().height(), 560) << "the note stays within a small laptop's screen";
+
+        const QTextCursor mark = body->document()->find(QStringLiteral("THE END MARK."));
+        ASSERT_FALSE(mark.isNull());
+        QTextCursor inMark(body->document());
+        inMark.setPosition(mark.selectionStart() + 9);  // "THE END M|ARK."
+        const auto markShown = [&] { return body->viewport()->rect().contains(body->cursorRect(inMark)); };
+        EXPECT_FALSE(markShown());
+
+        // The wheel over the text moves it on.
+        QScrollBar& bar = *body->verticalScrollBar();
+        const QPoint middle = body->viewport()->rect().center();
+        QWheelEvent wheel(middle, body->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(body->viewport(), &wheel);
+        EXPECT_GT(bar.value(), 0);
+
+        // The keys reach the text from where the note puts the focus.
+        ASSERT_EQ(QApplication::focusWidget(), body);
+        QTest::keyClick(body, Qt::Key_Home);
+        EXPECT_EQ(bar.value(), 0);
+        QTest::keyClick(body, Qt::Key_PageDown);
+        EXPECT_GT(bar.value(), 0);
+        QTest::keyClick(body, Qt::Key_End);
+        EXPECT_EQ(bar.value(), bar.maximum());
+        EXPECT_TRUE(markShown());
+        shoot(view, "magic-note-long-end" + suffix);
+
+        QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, body->cursorRect(inMark).center());
+        EXPECT_EQ(body->textCursor().selectedText(), "MARK");
+        EXPECT_EQ(f.noteCloses, 0);
+        QTest::keyClick(body, Qt::Key_Space);
+        EXPECT_TRUE(f.editor->isPlaying()) << "Space still plays from the text";
+        QTest::keyClick(body, Qt::Key_Return);
+        EXPECT_EQ(f.noteCloses, 1);
     }
+    useTheme(AppTheme::dark);
+}
+
+// Whatever an outside agent ends with can be scrolled to its end, a piece at a time, none of it cut
+// off; a short note is as tall as its text.
+TEST(MagicNoteTest, EveryNoteScrollsToItsEnd) {
+    NoteFixture f;
+    for (const HostileNote& note : hostileNotes()) {
+        SCOPED_TRACE(note.name);
+        MagicNoteView& view = f.show(Kind::claude, note.text, true, "");
+        QTextBrowser* body = bodyOf(view);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->height(), MagicNoteView::tallestBody);
+        EXPECT_LT(body->document()->characterCount(), 2 * MagicNoteView::pieceLength) << "laid out a piece at a time";
+        // End, until the text grows no more; the document is laid out whole each time (as it would be
+        // in later turns), so that End lands on the end of what is there.
+        for (int before = -1; before != body->document()->characterCount();) {
+            before = body->document()->characterCount();
+            body->document()->size();
+            QTest::keyClick(body, Qt::Key_End);
+            turn();
+        }
+        const QString shown = body->toPlainText();
+        EXPECT_FALSE(shown.endsWith(QChar(0x2026)));
+        if (note.name == std::string_view("plain megabyte")) {
+            EXPECT_EQ(QString(shown).remove(u'\n'), note.text);
+        }
+        if (note.name == std::string_view("unclosed everything")) {
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("_*[_*["))) << "its pairs of ` as code, the last piece shown too";
+        }
+    }
+    MagicNoteView& shortNote = f.show(Kind::claude, "Cut it.", true, "");
+    EXPECT_LT(bodyOf(shortNote)->height(), 40);
+    EXPECT_FALSE(bodyOf(shortNote)->verticalScrollBar()->isVisible());
+}
+
+// Pieces end after a line break, else after a space, else at their length outside a surrogate pair.
+TEST(MagicNoteTest, PiecesEndAtBreaks) {
+    const qsizetype n = MagicNoteView::pieceLength;
+    const QString lines = QString(n - 10, u'a') + u'\n' + QString(n, u'b');
+    EXPECT_EQ(MagicNoteView::pieceEnd(lines, 0), n - 9);
+    const QString words = QString(n - 10, u'a') + u' ' + QString(n, u'b');
+    EXPECT_EQ(MagicNoteView::pieceEnd(words, 0), n - 9);
+    const QString pair = QString(n - 1, u'a') + QStringLiteral("\U0001F600") + u'b';
+    EXPECT_EQ(MagicNoteView::pieceEnd(pair, 0), n - 1);
+    EXPECT_EQ(MagicNoteView::pieceEnd(QStringLiteral("short"), 0), 5);
 }
 
 TEST(MagicNoteTest, UndoTakesBackExactlyOneStepAfterClosing) {
@@ -837,10 +926,10 @@ TEST(MagicNoteTest, OnlyWebLinksOpenAndThroughTheDesktopOpener) {
     OpenedPages pages;
     NoteFixture f;
     MagicNoteView& note = f.show(Kind::claude, "See [the docs](https://example.com) or [this](file:///etc/passwd).", false, "");
-    EXPECT_TRUE(note.body()->text().contains("href=\"https://example.com\""));
-    EXPECT_FALSE(note.body()->text().contains("file:"));
-    emit note.body()->linkActivated(QStringLiteral("https://example.com"));
-    emit note.body()->linkActivated(QStringLiteral("javascript:alert(1)"));
+    EXPECT_TRUE(bodyOf(note)->toHtml().contains("href=\"https://example.com\""));
+    EXPECT_FALSE(bodyOf(note)->toHtml().contains("file:"));
+    emit bodyOf(note)->anchorClicked(QUrl(QStringLiteral("https://example.com")));
+    emit bodyOf(note)->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
     ASSERT_EQ(pages.urls.size(), 1u);
     EXPECT_EQ(pages.urls[0], QUrl("https://example.com"));
 }

@@ -12,6 +12,9 @@
 
 #include "app/magic/MentionList.h"
 #include "app/magic/PromptBox.h"
+#include "assistant/AgentPrompt.h"
+#include "assistant/MagicMention.h"
+#include "assistant/MagicPointers.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorSetup.h"
 #include "platform/TempFolder.h"
@@ -178,6 +181,69 @@ TEST(PromptBoxTest, TheListOpensOnTheFirstEnabledRowAndTheArrowsSkipDisabledRows
     EXPECT_EQ(h.box->text(), QStringLiteral("@Song "));
     EXPECT_FALSE(h.box->list()->isVisible());
     EXPECT_EQ(h.submits, 0);
+}
+
+// Media names carry no extension, and cards and phones repeat them: each row of a shared name puts in a
+// name that reads back to its own item, and the agent is told that item's id. A bare name nobody picked
+// still means the first item of that name.
+TEST(PromptBoxTest, APickedRowOfASharedMediaNameMentionsThatItem) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> media;  // name and length, in library order
+        const char* typed;
+        QStringList inserted;  // what each item's row puts in after the "@"
+    };
+    const Case cases[] = {
+        {"two alike", {{"Intro", 5}, {"Intro", 4}, {"Beach", 9}}, "Int", {"Intro", QString::fromUtf8("Intro\u00b72")}},
+        {"three alike",
+         {{"C0001", 3}, {"C0001", 7}, {"C0001", 12}},
+         "C00",
+         {"C0001", QString::fromUtf8("C0001\u00b72"), QString::fromUtf8("C0001\u00b73")}},
+        {"alike but for case", {{"IMG_0001", 6}, {"img_0001", 8}}, "img", {"IMG_0001", QString::fromUtf8("img_0001\u00b72")}},
+        {"one unique", {{"Intro", 5}, {"Beach", 9}}, "Bea", {"Beach"}},
+    };
+    for (const Case& c : cases) {
+        TimelineSketch s;
+        std::vector<Uuid> ids;
+        for (const auto& [name, length] : c.media) ids.push_back(s.video(name, length));
+        const auto project = s.project;
+        // The items the query lists, in the rows' order.
+        std::vector<Uuid> listed;
+        for (const Uuid& id : ids)
+            if (QString::fromStdString(asset(project, id)->name).toLower().startsWith(QString::fromUtf8(c.typed).toLower()))
+                listed.push_back(id);
+        ASSERT_EQ(listed.size(), static_cast<std::size_t>(c.inserted.size())) << c.what;
+
+        for (std::size_t k = 0; k < listed.size(); ++k) {
+            SCOPED_TRACE(std::string(c.what) + ", row " + std::to_string(k + 1));
+            Harness h(project);
+            h.show();
+            h.type("lower the sound of @");
+            h.type(c.typed);
+            ASSERT_TRUE(h.box->list()->isVisible());
+            for (std::size_t down = 0; down < k; ++down) h.key(Qt::Key_Down);
+            ASSERT_EQ(h.pickedID(), QString::fromStdString(listed[k].string()));
+            h.key(Qt::Key_Return);
+            const QString text = h.field().text();
+            EXPECT_EQ(text, QStringLiteral("lower the sound of @") + c.inserted[static_cast<int>(k)] + u' ');
+
+            const auto found = MagicMention::parse(text, project.assets, MagicMention::clipLabels(project),
+                                                   MagicMention::markerLabels(project));
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].mention, MagicMention::media(listed[k]));
+            EXPECT_EQ(found[0].range.end(), text.size() - 1) << "the whole inserted name is the mention";
+
+            const QString prompt = AgentPrompt::prompt(text, project, MagicPointers::capture(*h.editor));
+            for (const Uuid& other : listed)
+                EXPECT_EQ(prompt.contains(QStringLiteral("(asset_id ") + QString::fromStdString(other.string()) + u')'),
+                          other == listed[k]);
+        }
+        // Typed by hand, a shared name means the first item of that name.
+        const QString typed = QStringLiteral("trim @") + QString::fromStdString(asset(project, listed.back())->name);
+        const auto found = MagicMention::parse(typed, project.assets, {}, {});
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_EQ(found[0].mention, MagicMention::media(listed.front())) << c.what;
+    }
 }
 
 TEST(PromptBoxTest, AMouseClickPicksAnEnabledRowOnly) {

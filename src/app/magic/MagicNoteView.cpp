@@ -2,8 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "app/magic/AppLogo.h"
 #include "app/magic/NoteMarkdown.h"
@@ -13,6 +20,7 @@
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
+#include "settings/ThemedScrollBars.h"
 
 namespace lumivane {
 
@@ -35,15 +43,9 @@ PlanNote::PlanNote(const QString& text, QWidget* parent) : QLabel(text, parent) 
 }
 
 QString MagicNoteView::bodyText(const QString& text, Qt::TextFormat* format) {
-    QString shown = text.isEmpty() ? QStringLiteral("Done.") : text;
-    if (shown.size() > longestText) {
-        // Cut between characters, never inside a surrogate pair.
-        const qsizetype cut = shown[longestText - 1].isHighSurrogate() ? longestText - 1 : longestText;
-        shown = shown.left(cut) + QChar(0x2026);
-    }
-    const std::optional<QString> html = noteMarkdownHtml(shown);
+    const std::optional<QString> html = noteMarkdownHtml(text);
     if (format) *format = html ? Qt::RichText : Qt::PlainText;
-    if (!html) return shown;
+    if (!html) return text;
     // White space and line breaks stay as written; 2 points between lines.
     const int line = QFontMetrics(interfaceFont(12.5)).lineSpacing() + 2;
     return QStringLiteral("<div style=\"white-space:pre-wrap; line-height:%1px\">").arg(line) + *html +
@@ -87,20 +89,7 @@ MagicNoteView::MagicNoteView(MagicAgent::Note note, EditorModel& model, std::fun
     header->addStretch(1);
     stack->addLayout(header);
 
-    Qt::TextFormat format = Qt::PlainText;
-    const QString shown = bodyText(note_.text, &format);
-    body_ = new QLabel(this);
-    body_->setObjectName(QStringLiteral("noteBody"));
-    body_->setTextFormat(format);
-    body_->setText(shown);
-    body_->setFont(interfaceFont(12.5));
-    body_->setWordWrap(true);
-    body_->setOpenExternalLinks(false);
-    body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    tint(*body_, Palette::textColor());
-    connect(body_, &QLabel::linkActivated, this, [](const QString& link) {
-        if (isOpenableNoteLink(link)) DesktopOpener::open(QUrl(link));
-    });
+    makeBody();
     stack->addWidget(body_);
 
     auto* buttons = new QHBoxLayout;
@@ -131,6 +120,99 @@ MagicNoteView::MagicNoteView(MagicAgent::Note note, EditorModel& model, std::fun
         if (model_.isPlaying()) model_.pause();
         else model_.play();
     });
+}
+
+void MagicNoteView::makeBody() {
+    body_ = new QTextBrowser(this);
+    body_->setObjectName(QStringLiteral("noteBody"));
+    body_->setFrameStyle(QFrame::NoFrame);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    body_->setLineWrapMode(QTextEdit::WidgetWidth);
+    body_->setOpenLinks(false);
+    body_->setOpenExternalLinks(false);
+    body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    body_->viewport()->setAutoFillBackground(false);
+    body_->setFont(interfaceFont(12.5));
+    body_->document()->setDefaultFont(body_->font());
+    body_->document()->setDocumentMargin(0);
+    QPalette palette = body_->palette();
+    palette.setColor(QPalette::Text, Palette::textColor());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    body_->setPalette(palette);
+    themeScrollBars(*body_);
+
+    shown_ = note_.text.isEmpty() ? QStringLiteral("Done.") : note_.text;
+    appendPiece();
+
+    // A text of one piece is as tall as it needs, up to the tallest; beyond that it scrolls.
+    const int width = noteWidth - 2 * padding;
+    int height = tallestBody;
+    if (placed_ == shown_.size()) {
+        // Measured on a copy: the body lays its own document out at its viewport's width, not known yet.
+        const std::unique_ptr<QTextDocument> measured(body_->document()->clone());
+        measured->setTextWidth(width);
+        height = std::min(tallestBody, static_cast<int>(std::ceil(measured->size().height())));
+    }
+    body_->setFixedSize(width, height);
+    const QScrollBar* bar = body_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &MagicNoteView::followScroll);
+    connect(bar, &QScrollBar::rangeChanged, this, &MagicNoteView::followScroll);
+
+    connect(body_, &QTextBrowser::anchorClicked, this, [](const QUrl& link) {
+        if (isOpenableNoteLink(link.toString())) DesktopOpener::open(link);
+    });
+    // The keys the note is given scroll its text.
+    setFocusProxy(body_);
+}
+
+qsizetype MagicNoteView::pieceEnd(const QString& text, qsizetype from) {
+    const qsizetype end = from + pieceLength;
+    if (end >= text.size()) return text.size();
+    const QStringView window = QStringView(text).sliced(from, pieceLength);
+    if (const qsizetype line = window.lastIndexOf(u'\n'); line > 0) return from + line + 1;
+    if (const qsizetype space = window.lastIndexOf(u' '); space > 0) return from + space + 1;
+    return text[end - 1].isHighSurrogate() ? end - 1 : end;
+}
+
+void MagicNoteView::appendPiece() {
+    if (placed_ >= shown_.size()) return;
+    const qsizetype end = pieceEnd(shown_, placed_);
+    QString piece = shown_.sliced(placed_, end - placed_);
+    const bool first = placed_ == 0;
+    placed_ = end;
+    // A piece cut at a line break starts a block of its own, which stands for that break.
+    if (placed_ < shown_.size() && piece.endsWith(u'\n')) piece.chop(1);
+    Qt::TextFormat format = Qt::PlainText;
+    const QString text = bodyText(piece, &format);
+    if (first) {
+        if (format == Qt::RichText)
+            body_->setHtml(text);
+        else
+            body_->setPlainText(text);
+        return;
+    }
+    QTextCursor cursor(body_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    if (format == Qt::RichText)
+        cursor.insertHtml(text);
+    else
+        cursor.insertText(text);
+}
+
+void MagicNoteView::followScroll() {
+    if (appendPosted_ || placed_ >= shown_.size()) return;
+    const QScrollBar* bar = body_->verticalScrollBar();
+    if (bar->value() < bar->maximum() - bar->pageStep()) return;
+    appendPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            appendPosted_ = false;
+            appendPiece();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MagicNoteView::title() const {
