@@ -2,8 +2,8 @@
 //
 // A relink writes the project directly. Relinking one file also relinks the missing followed folder
 // that held it (when the file sits at the same place inside its new folder) and every missing file that
-// lay in the same folder and is found next to it, so a moved shoot comes back with one answer; it then empties the undo history, whose
-// steps still name the old files. Relinking a folder keeps the history.
+// lay in its folder and is found next to it, so a moved shoot comes back with one answer; it then
+// empties the undo history, whose steps still name the old files. Relinking a folder keeps the history.
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
 #include "editor/MissingMedia.h"
