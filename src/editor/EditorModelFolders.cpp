@@ -12,6 +12,7 @@
 
 #include "editor/EditorModel.h"
 #include "editor/MediaTree.h"
+#include "editor/MissingMedia.h"
 #include "editor/ProjectPaths.h"
 #include "media/FolderScan.h"
 #include "media/MediaFileTypes.h"
@@ -194,12 +195,9 @@ MainTask<void> EditorModel::syncMediaFolders() {
 }
 
 MainTask<void> EditorModel::adoptReplacedFiles() {
-    std::unordered_set<std::string> known;
+    FileClaims claims(project_);
     std::vector<std::pair<Uuid, std::string>> files;
-    for (const MediaAsset& asset : project_.assets) {
-        known.insert(asset.path);
-        files.emplace_back(asset.id, asset.path);
-    }
+    for (const MediaAsset& asset : project_.assets) files.emplace_back(asset.id, asset.path);
     auto look = [files = std::move(files)] {
         std::vector<std::pair<Uuid, std::vector<std::string>>> replacements;
         for (const auto& [id, path] : files)
@@ -208,12 +206,11 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
     };
     const auto found = co_await onWorker(look);
 
-    std::unordered_set<std::string> claimed;
     bool adopted = false;
     for (const auto& [id, candidates] : found) {
         std::vector<std::string> free;
         for (const std::string& candidate : candidates)
-            if (!known.count(candidate) && !claimed.count(candidate)) free.push_back(candidate);
+            if (claims.isFree(candidate)) free.push_back(candidate);
         // No candidate, or several alike: the file stays missing.
         if (free.size() != 1) continue;
         const auto index = assetIndex(id);
@@ -222,7 +219,7 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
         if (!fresh) continue;
         const auto now = assetIndex(id);
         if (!now) continue;
-        claimed.insert(free.front());
+        claims.claim(free.front());
         fresh->bookmark = makeBookmark(fresh->path);
         fresh->relativePath.reset();
         endLiveEdit();

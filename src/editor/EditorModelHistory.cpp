@@ -33,7 +33,7 @@ void EditorModel::commit(const Change& change) {
     endLiveEdit();  // a pending gesture is its own step
     auto next = normalisedChange(change);
     if (!next) return;
-    history_.record(project_);
+    history_.record(project_, *next);
     setProject(std::move(*next));
     projectDidChange();
 }
@@ -46,7 +46,7 @@ void EditorModel::commitIntoLastStep(const Change& change) {
     }
     auto next = normalisedChange(change);
     if (!next) return;
-    history_.clearRedo();
+    history_.foldIntoLast(project_, *next);
     setProject(std::move(*next));
     projectDidChange();
 }
@@ -123,7 +123,7 @@ void EditorModel::endLiveEdit() {
     Project snapshot = std::move(*liveSnapshot_);
     liveSnapshot_.reset();
     if (snapshot == project_) return;
-    history_.record(std::move(snapshot));
+    history_.record(std::move(snapshot), project_);
 }
 
 void EditorModel::cancelLiveEdit() {

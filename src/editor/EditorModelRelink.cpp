@@ -1,9 +1,9 @@
 // EditorModel: re-importing and repointing assets, missing media and relinking.
 //
 // A relink writes the project directly. Relinking one file also relinks the missing followed folder
-// that held it (when the file sits at the same place inside its new folder) and every missing file lying
-// next to it, so a moved shoot comes back with one answer; it then empties the undo history, whose
-// steps still name the old files. Relinking a folder keeps the history.
+// that held it (when the file sits at the same place inside its new folder) and every missing file that
+// lay in its folder and is found next to it, so a moved shoot comes back with one answer; it then
+// empties the undo history, whose steps still name the old files. Relinking a folder keeps the history.
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
 #include "editor/MissingMedia.h"
@@ -159,17 +159,22 @@ MainTask<bool> EditorModel::relinkAsset(Uuid id, Path url) {
         }
     }
 
-    // The missing files that lie beside the located one.
+    // The missing files that lay beside the located one are looked for beside it again. A file of the
+    // same name from another folder (another card's C0001) is not one of them, and no file is taken
+    // that another asset uses or that the sweep has just given to one.
+    const std::string oldFolder = parentPath(old.path);
     const std::string folder = parentPath(located);
     const std::vector<MediaAsset> stillMissing = missingAssets();
+    FileClaims claims(project_);
     for (const MediaAsset& missing : stillMissing) {
-        if (missing.id == id) continue;
+        if (missing.id == id || parentPath(missing.path) != oldFolder) continue;
         const std::string candidate = (folder == "/" ? "" : folder) + "/" + lastPathComponent(missing.path);
-        if (!existsOnDisk(candidate)) continue;
+        if (!claims.isFree(candidate) || !existsOnDisk(candidate)) continue;
         std::optional<MediaAsset> found = co_await importMediaFile(candidate, missing);
         if (!found) continue;
         const auto at = assetIndex(missing.id);
         if (!at) continue;
+        claims.claim(candidate);
         found->bookmark = makeBookmark(found->path);
         Project swept = project_;
         swept.assets.edit(*at) = std::move(*found);

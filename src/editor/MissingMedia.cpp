@@ -22,6 +22,10 @@ std::string spansText(const std::vector<TimeRange>& spans) {
 
 }  // namespace
 
+FileClaims::FileClaims(const Project& project) {
+    for (const MediaAsset& asset : project.assets) taken_.insert(asset.path);
+}
+
 bool isMissingOnDisk(const MediaAsset& asset) { return !existsOnDisk(asset.playablePath.value_or(asset.path)); }
 
 std::vector<MissingMedia> missingMediaIn(const Project& project) {

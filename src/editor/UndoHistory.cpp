@@ -1,6 +1,8 @@
 #include "editor/UndoHistory.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -41,9 +43,23 @@ SharedList<MediaAsset> mergedAssets(const SharedList<MediaAsset>& restored, cons
     return merged;
 }
 
-// Media folders and hidden media come from both states; folders that hold nothing of the restored
-// project go unless being imported.
-void carryLibraryState(Project& restored, const Project& current, const UuidSet& importingFolders) {
+// The hidden paths of after that before does not have: what a step hid.
+std::vector<std::string> hiddenBy(const Project& before, const Project& after) {
+    std::vector<std::string> added;
+    if (!after.hiddenMedia) return added;
+    std::unordered_set<std::string_view> had;
+    if (before.hiddenMedia)
+        for (const std::string& path : *before.hiddenMedia) had.insert(path);
+    for (const std::string& path : *after.hiddenMedia)
+        if (!had.count(path)) added.push_back(path);
+    return added;
+}
+
+// Media folders and hidden media come from both states, except the hidden paths taken back (those the
+// step being undone hid, unless the restored state hid them too); folders that hold nothing of the
+// restored project go unless being imported.
+void carryLibraryState(Project& restored, const Project& current, const UuidSet& importingFolders,
+                       const std::vector<std::string>& takenBack) {
     std::vector<MediaFolder> folders = current.folders ? current.folders->values() : std::vector<MediaFolder>{};
     if (restored.folders) {
         for (const MediaFolder& folder : *restored.folders) {
@@ -56,47 +72,23 @@ void carryLibraryState(Project& restored, const Project& current, const UuidSet&
     else restored.folders = SharedList<MediaFolder>(std::move(folders));
 
     std::vector<std::string> hidden;
-    std::unordered_set<std::string> seen;
-    using HiddenList = std::optional<SharedList<std::string>>;
-    for (const HiddenList* list : std::initializer_list<const HiddenList*>{&current.hiddenMedia, &restored.hiddenMedia})
-        if (*list)
-            for (const std::string& path : **list)
-                if (seen.insert(path).second) hidden.push_back(path);
+    std::unordered_set<std::string> seen(takenBack.begin(), takenBack.end());
+    if (current.hiddenMedia)
+        for (const std::string& path : *current.hiddenMedia)
+            if (seen.insert(path).second) hidden.push_back(path);
+    for (const std::string& path : takenBack) seen.erase(path);
+    if (restored.hiddenMedia)
+        for (const std::string& path : *restored.hiddenMedia)
+            if (seen.insert(path).second) hidden.push_back(path);
     if (hidden.empty()) restored.hiddenMedia.reset();
     else restored.hiddenMedia = SharedList<std::string>(std::move(hidden));
 
     pruneFolders(restored, importingFolders);
 }
 
-}  // namespace
-
-void UndoHistory::record(Project before) {
-    undo_.push_back(std::move(before));
-    if (undo_.size() > limit) undo_.pop_front();
-    clearRedo();
-}
-
-void UndoHistory::clearRedo() {
-    redo_.clear();
-    redoKnown_.clear();
-}
-
-void UndoHistory::clear() {
-    undo_.clear();
-    clearRedo();
-}
-
-std::optional<Project> UndoHistory::undo(const Project& current, const Library& library) {
-    if (undo_.empty()) return std::nullopt;
-    Project restored = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(current);
-    redoKnown_.push_back(assetIDs(restored));
-    carryLibrary(restored, current, library);
-    return restored;
-}
-
-void UndoHistory::carryLibrary(Project& restored, const Project& current, const Library& library) {
+// What undo keeps of the current state in the restored one.
+void carry(Project& restored, const Project& current, const UndoHistory::Library& library,
+           const std::vector<std::string>& takenBack) {
     restored.assets = mergedAssets(restored.assets, current.assets);
     if (!library.droppedFromDisk.empty()) {
         const UuidSet used = usedAssetIDs(restored);
@@ -104,8 +96,56 @@ void UndoHistory::carryLibrary(Project& restored, const Project& current, const 
             return library.droppedFromDisk.count(asset.id) && !used.count(asset.id);
         });
     }
-    carryLibraryState(restored, current, library.importingFolders);
+    carryLibraryState(restored, current, library.importingFolders, takenBack);
     restored.magicHistory = current.magicHistory;
+}
+
+}  // namespace
+
+void UndoHistory::record(Project before, const Project& after) {
+    undoHidden_.push_back(hiddenBy(before, after));
+    undo_.push_back(std::move(before));
+    if (undo_.size() > limit) {
+        undo_.pop_front();
+        undoHidden_.pop_front();
+    }
+    clearRedo();
+}
+
+void UndoHistory::foldIntoLast(const Project& before, const Project& after) {
+    std::vector<std::string>& hidden = undoHidden_.back();
+    for (std::string& path : hiddenBy(before, after))
+        if (std::find(hidden.begin(), hidden.end(), path) == hidden.end()) hidden.push_back(std::move(path));
+    clearRedo();
+}
+
+void UndoHistory::clearRedo() {
+    redo_.clear();
+    redoKnown_.clear();
+    redoHidden_.clear();
+}
+
+void UndoHistory::clear() {
+    undo_.clear();
+    undoHidden_.clear();
+    clearRedo();
+}
+
+std::optional<Project> UndoHistory::undo(const Project& current, const Library& library) {
+    if (undo_.empty()) return std::nullopt;
+    Project restored = std::move(undo_.back());
+    undo_.pop_back();
+    std::vector<std::string> hidden = std::move(undoHidden_.back());
+    undoHidden_.pop_back();
+    redo_.push_back(current);
+    redoKnown_.push_back(assetIDs(restored));
+    carry(restored, current, library, hidden);
+    redoHidden_.push_back(std::move(hidden));
+    return restored;
+}
+
+void UndoHistory::carryLibrary(Project& restored, const Project& current, const Library& library) {
+    carry(restored, current, library, {});
 }
 
 std::optional<Project> UndoHistory::redo(const Project& current, const Library& library) {
@@ -118,6 +158,9 @@ std::optional<Project> UndoHistory::redo(const Project& current, const Library& 
         redoKnown_.pop_back();
     }
     undo_.push_back(current);
+    // The step's hidden paths are in next, as it was when undone; a later undo takes them back again.
+    undoHidden_.push_back(std::move(redoHidden_.back()));
+    redoHidden_.pop_back();
 
     UuidSet removed = std::move(known);
     for (const MediaAsset& asset : next.assets) removed.erase(asset.id);
@@ -131,7 +174,7 @@ std::optional<Project> UndoHistory::redo(const Project& current, const Library& 
         if (used.count(asset.id) && !listed.count(asset.id)) assets.push_back(asset);
     next.assets = std::move(assets);
 
-    carryLibraryState(next, current, library.importingFolders);
+    carryLibraryState(next, current, library.importingFolders, {});
     next.magicHistory = current.magicHistory;
     return next;
 }

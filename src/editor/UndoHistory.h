@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "model/Project.h"
 #include "model/ProjectQueries.h"
@@ -13,10 +15,12 @@ namespace lumivane {
 // Entries share every list element their neighbours did not change, so a step costs about what it
 // changed. Undo and redo restore the edit but not the library: media imported since stays, media
 // gone from disk stays gone unless the restored clips use it, media folders and hidden media are
-// carried over, and the assistant's request history is never undone.
+// carried over, and the assistant's request history is never undone. The one exception is what a
+// step hid itself (a deletion hides the files and sub-folders it took out of followed folders): its
+// undo takes those paths back, its redo hides them again.
 //
 // Invariants: at most `limit` entries on the undo stack, and on both stacks together; redoKnown has
-// one entry per redo entry.
+// one entry per redo entry; every entry, undo or redo, has its step's hidden paths beside it.
 //
 // Thread contract: main thread only (owned by EditorModel).
 class UndoHistory {
@@ -37,9 +41,12 @@ public:
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
 
-    // One undoable step: before is the project as it was. The oldest entry goes past the limit;
-    // the redo history is emptied.
-    void record(Project before);
+    // One undoable step from before to after (the project it publishes). The oldest entry goes past
+    // the limit; the redo history is emptied.
+    void record(Project before, const Project& after);
+    // A change from before to after folded into the last step instead of a step of its own (there
+    // must be one); the redo history is emptied.
+    void foldIntoLast(const Project& before, const Project& after);
     void clearRedo();
     void clear();
 
@@ -56,6 +63,9 @@ private:
     std::deque<Project> undo_;
     std::deque<Project> redo_;
     std::deque<UuidSet> redoKnown_;
+    // Per entry of each stack: the hidden paths its step added, which only its undo takes back.
+    std::deque<std::vector<std::string>> undoHidden_;
+    std::deque<std::vector<std::string>> redoHidden_;
 };
 
 }  // namespace lumivane

@@ -1,6 +1,11 @@
 // Commits, undo and redo, and live edits.
 #include <QTimer>
 
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "editor/EditorModel.h"
 #include "editor/EditorTestSupport.h"
 #include "model/SavedDocument.h"
@@ -144,6 +149,61 @@ TEST_F(EditorHistoryTest, UndoKeepsTheLibraryCurrent) {
     EXPECT_EQ((*r.folders)[1].path, "/n");
     EXPECT_EQ(r.hiddenMedia, (SharedList<std::string>{"/n/hidden.mov"}));
     EXPECT_EQ(editor->history().redoKnown().back(), (UuidSet{kept.id, gone.id}));
+}
+
+TEST_F(EditorHistoryTest, UndoTakesBackWhatItsStepHidAndRedoHidesItAgain) {
+    // Every way a step enters the history: a commit, a gesture, and a change folded into the last step.
+    struct Case {
+        const char* name;
+        std::function<void(EditorModel&, const EditorModel::Change&)> step;
+    };
+    const std::vector<Case> cases = {
+        {"commit", [](EditorModel& e, const EditorModel::Change& c) { e.commit(c); }},
+        {"gesture",
+         [](EditorModel& e, const EditorModel::Change& c) {
+             e.liveEdit(false, c);
+             e.endLiveEdit();
+         }},
+        {"folded into the last step",
+         [](EditorModel& e, const EditorModel::Change& c) {
+             e.commit([](Project& p) { moveFirstClip(p, 1); });
+             e.commitIntoLastStep(c);
+         }},
+    };
+    auto hidden = [](const Project& p) {
+        std::set<std::string> paths;
+        if (p.hiddenMedia) paths.insert(p.hiddenMedia->begin(), p.hiddenMedia->end());
+        return paths;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = makeEditor();
+        Project p = projectWithClip();
+        p.assets = {assetAt("/m/a.mov"), assetAt("/m/B-roll/b.mov")};
+        p.clips.edit(0).assetID = p.assets[0].id;
+        p.folders = SharedList<MediaFolder>{MediaFolder{Uuid::random(), "/m", std::nullopt, std::nullopt}};
+        p.hiddenMedia = SharedList<std::string>{"/m/old.mov"};
+        editor->load(p, std::nullopt, false);
+
+        c.step(*editor, [](Project& q) {
+            q.assets.removeIf([](const MediaAsset& a) { return a.path == "/m/B-roll/b.mov"; });
+            q.hiddenMedia->push_back("/m/B-roll");
+            q.hiddenMedia->push_back("/m/old.mov");  // hidden already: not the step's
+        });
+        // Outside the history, after the step: a file hidden by other means.
+        Project direct = editor->project();
+        direct.hiddenMedia->push_back("/m/later.mov");
+        editor->setProject(direct);
+
+        editor->undo();
+        EXPECT_EQ(hidden(editor->project()), (std::set<std::string>{"/m/old.mov", "/m/later.mov"}));
+        EXPECT_EQ(editor->project().assets.size(), 2u);
+        editor->redo();
+        EXPECT_EQ(hidden(editor->project()), (std::set<std::string>{"/m/old.mov", "/m/B-roll", "/m/later.mov"}));
+        // Redone, the step takes them back again at the next undo.
+        editor->undo();
+        EXPECT_EQ(hidden(editor->project()), (std::set<std::string>{"/m/old.mov", "/m/later.mov"}));
+    }
 }
 
 TEST_F(EditorHistoryTest, UndoBringsBackDroppedMediaThatRestoredClipsUse) {

@@ -4,6 +4,7 @@
 #include "editor/LibraryTestSupport.h"
 #include "editor/MediaTree.h"
 #include "editor/ProjectPaths.h"
+#include "platform/files/ProjectFile.h"
 
 namespace lumivane::testsupport {
 namespace {
@@ -173,11 +174,7 @@ TEST_F(LibraryPickTest, RemovalHidesPickedSubFoldersAndFilesInsideFollowedFolder
 TEST_F(LibraryPickTest, DeletingAFolderIsOneUndoStepAndItsHiddenFileStaysOutOfTheLibrary) {
     auto editor = makeLibraryEditor();
     const fs::path shoot = home / "Shoot";
-    place("one.mp4", shoot / "interview.mp4");
-    place("one.mp4", shoot / "B-roll/street.mp4");
-    place("one.mp4", shoot / "B-roll/Drone/air.mp4");
-    import(*editor, {shoot}, false);
-    ASSERT_EQ(editor->project().assets.size(), 3u);
+    follow(*editor, shoot, {"interview.mp4", "B-roll/street.mp4", "B-roll/Drone/air.mp4"});
     const MediaAsset air = *assetNamed(*editor, "air");
     addClipOf(*editor, air, 1);
     editor->select({editor->project().clips[0].id});
@@ -197,14 +194,14 @@ TEST_F(LibraryPickTest, DeletingAFolderIsOneUndoStepAndItsHiddenFileStaysOutOfTh
     // The library showed the deleted folder: it falls back to the nearest folder that still holds media.
     EXPECT_EQ(editor->mediaFolder(), (shoot / "B-roll").string());
 
-    // One undo step brings back folder, asset and clip; Redo removes them again. Undo keeps the hidden
-    // paths of both states, as it does for every library change.
+    // One undo step brings back folder, asset, clip and the hidden list as it was; Redo removes them
+    // again and hides the folder again.
     const Project after = editor->project();
     editor->undo();
     EXPECT_EQ(editor->project().assets, before.assets);
     EXPECT_EQ(editor->project().clips, before.clips);
     EXPECT_EQ(editor->project().folders, before.folders);
-    EXPECT_EQ(editor->project().hiddenMedia, after.hiddenMedia);
+    EXPECT_EQ(editor->project().hiddenMedia, before.hiddenMedia);
     editor->redo();
     EXPECT_EQ(editor->project().assets, after.assets);
     EXPECT_EQ(editor->project().hiddenMedia, after.hiddenMedia);
@@ -213,6 +210,44 @@ TEST_F(LibraryPickTest, DeletingAFolderIsOneUndoStepAndItsHiddenFileStaysOutOfTh
     activate(*editor);
     EXPECT_FALSE(assetNamed(*editor, "air"));
     EXPECT_TRUE(assetNamed(*editor, "street"));
+}
+
+TEST_F(LibraryPickTest, ASubFolderBroughtBackByUndoIsFollowedAgain) {
+    auto editor = makeLibraryEditor();
+    const fs::path shoot = home / "Shoot";
+    follow(*editor, shoot, {"interview.mp4", "skipped.mp4", "B-roll/street.mp4"});
+    const std::string broll = (shoot / "B-roll").string();
+    const std::string skipped = (shoot / "skipped.mp4").string();
+    // A file hidden before, by a deletion of its own that the history no longer holds.
+    editor->deletePickedMedia({assetNamed(*editor, "skipped")->id}, {});
+    editor->clearHistory();
+    ASSERT_TRUE(isHidden(editor->project(), skipped));
+
+    editor->deletePickedMedia({}, {broll});
+    EXPECT_FALSE(assetNamed(*editor, "street"));
+    EXPECT_TRUE(isHidden(editor->project(), broll));
+    editor->undo();
+    EXPECT_TRUE(assetNamed(*editor, "street"));
+    EXPECT_FALSE(isHidden(editor->project(), broll));
+    EXPECT_TRUE(isHidden(editor->project(), skipped));
+    editor->redo();
+    EXPECT_FALSE(assetNamed(*editor, "street"));
+    EXPECT_TRUE(isHidden(editor->project(), broll));
+    editor->undo();
+
+    // Files copied in after the undo: the one in B-roll is imported like the one beside it in Shoot.
+    place("one.mp4", shoot / "B-roll/new.mp4");
+    place("one.mp4", shoot / "control.mp4");
+    activate(*editor);
+    EXPECT_TRUE(assetNamed(*editor, "control"));
+    EXPECT_TRUE(assetNamed(*editor, "new"));
+    EXPECT_FALSE(assetNamed(*editor, "skipped"));
+
+    const fs::path document = home / "Shoot.lumi";
+    ASSERT_TRUE(editor->saveTo(document).ok());
+    const auto saved = readProjectFile(document);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value().hiddenMedia, (SharedList<std::string>{skipped}));
 }
 
 TEST_F(LibraryPickTest, FoldersWithoutMediaGoAtOnceWithoutAnUndoStep) {

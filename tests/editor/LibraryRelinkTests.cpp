@@ -1,5 +1,8 @@
 // Missing media: the alert, and relinking files and followed folders.
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "editor/LibraryTestSupport.h"
 #include "platform/files/FileBookmark.h"
@@ -55,6 +58,64 @@ TEST_F(LibraryRelinkTest, LocatingOneMovedFileFindsItsNeighboursAndEmptiesTheHis
     EXPECT_FALSE(editor->canUndo());
     EXPECT_FALSE(editor->canRedo());
     EXPECT_TRUE(editor->isDirty());
+}
+
+TEST_F(LibraryRelinkTest, TheSweepTakesOnlyFreeFilesOfTheLocatedFilesOwnFolder) {
+    // Two cards number their files alike; cardB's files are 2 s long, cardA's 1 s.
+    auto editor = makeLibraryEditor();
+    const fs::path cards = home / "cards";
+    std::vector<fs::path> files;
+    for (const char* name : {"C0001", "C0002", "C0004", "C0005"})
+        files.push_back(place("one.mp4", cards / "cardA" / (std::string(name) + ".mp4")));
+    for (const char* name : {"C0001", "C0003"}) files.push_back(place("two.mp4", cards / "cardB" / (std::string(name) + ".mp4")));
+    import(*editor, files, false);
+    auto idOf = [&](const fs::path& path) {
+        const MediaAsset* a = editor->project().assets.find([&](const MediaAsset& x) { return x.path == path.string(); });
+        return a ? a->id : Uuid{};
+    };
+    // A second asset of cardA's C0005, made before the cards moved.
+    Project twins = editor->project();
+    MediaAsset twin = *twins.assets.find([&](const MediaAsset& a) { return a.id == idOf(cards / "cardA/C0005.mp4"); });
+    twin.id = Uuid::random();
+    twins.assets.push_back(twin);
+    editor->setProject(twins);
+    std::map<std::string, Uuid> ids;
+    for (const char* file : {"cardA/C0001", "cardA/C0002", "cardA/C0004", "cardA/C0005", "cardB/C0001", "cardB/C0003"})
+        ids[file] = idOf(cards / (std::string(file) + ".mp4"));
+    ids["cardA/C0005 twin"] = twin.id;
+
+    moveAway(cards / "cardA", home / "Drive/cardA");
+    moveAway(cards / "cardB", home / "Unplugged/cardB");
+    // Beside the located file: a file of cardB's C0003's name, and cardA's C0004 already used by an
+    // asset of its own.
+    place("one.mp4", home / "Drive/cardA/C0003.mp4");
+    const MediaAsset used = import(*editor, {home / "Drive/cardA/C0004.mp4"}, false).at(0);
+    ASSERT_EQ(editor->missingAssets().size(), 7u);
+
+    EXPECT_TRUE(run(*editor, editor->relinkAsset(ids["cardA/C0001"], home / "Drive/cardA/C0001.mp4")));
+    const struct {
+        const char* asset;
+        const char* why;
+        std::string path;  // where it points afterwards
+    } cases[] = {
+        {"cardA/C0002", "a true neighbour", (home / "Drive/cardA/C0002.mp4").string()},
+        {"cardB/C0001", "another card's file of the located file's name", (cards / "cardB/C0001.mp4").string()},
+        {"cardB/C0003", "another card's file of a free file's name", (cards / "cardB/C0003.mp4").string()},
+        {"cardA/C0004", "a file another asset uses", (cards / "cardA/C0004.mp4").string()},
+        {"cardA/C0005", "the first of two assets wanting one file", (home / "Drive/cardA/C0005.mp4").string()},
+        {"cardA/C0005 twin", "the second of them", (cards / "cardA/C0005.mp4").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.asset) + ": " + c.why);
+        const MediaAsset* asset = editor->project().assets.find([&](const MediaAsset& a) { return a.id == ids[c.asset]; });
+        ASSERT_TRUE(asset);
+        EXPECT_EQ(asset->path, c.path);
+        // cardB's files keep their own length: nothing of cardA's 1 s was read for them.
+        EXPECT_NEAR(asset->contentLength(), std::string(c.asset).starts_with("cardB") ? 2 : 1, 0.2);
+    }
+    EXPECT_EQ(editor->missingAssets().size(), 4u);
+    EXPECT_EQ(editor->project().assets.find([&](const MediaAsset& a) { return a.id == used.id; })->path,
+              (home / "Drive/cardA/C0004.mp4").string());
 }
 
 TEST_F(LibraryRelinkTest, AMovedFollowedFolderIsRelinkedFromOneOfItsFiles) {

@@ -44,6 +44,14 @@ protected:
         return path;
     }
 
+    // Copies "one.mp4" to each of the files (paths inside folder) and imports the folder, which the
+    // library follows from then on.
+    void follow(EditorModel& editor, const std::filesystem::path& folder, const std::vector<std::string>& files) {
+        for (const std::string& file : files) place("one.mp4", folder / file);
+        import(editor, {folder}, false);
+        ASSERT_EQ(editor.project().assets.size(), files.size());
+    }
+
     // An editor whose disk check waits 20 ms for files to hold still, with no mouse button ever held.
     std::unique_ptr<EditorModel> makeLibraryEditor() {
         EditorSetup setup;
