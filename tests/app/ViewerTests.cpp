@@ -203,6 +203,50 @@ TEST_F(ViewerTest, ThePictureIsFittedAndCentredAndTheEmptyPromptShowsWithoutClip
     EXPECT_TRUE(view->scrolls());
 }
 
+// The empty viewer's prompt keeps its advice whole at every viewer size: at the default layout the whole
+// stack shows, and in the smallest viewer (the library dragged wide, the timeline up to its limit) the
+// icon gives way before a line of text is cut. Nothing is drawn in the bands between the dashed frame
+// and the stack, where a stack too tall for the prompt runs out of it.
+TEST_F(ViewerTest, TheEmptyPromptKeepsItsLinesWholeInTheSmallestViewer) {
+    const struct {
+        const char* name;
+        QSize size;
+        bool hasMedia;
+        bool fullIcon;
+    } cases[] = {
+        {"default", {640, 360}, false, true},
+        {"smallest", {262, 146}, false, false},
+        {"smallest-with-media", {262, 146}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyViewerPrompt prompt([] {});
+        prompt.resize(c.size);
+        prompt.setHasMedia(c.hasMedia);
+        const EmptyViewerPrompt::Layout layout = prompt.layout();
+        const QRectF inside = QRectF(prompt.rect()).adjusted(4, 4, -4, -4);
+        EXPECT_TRUE(inside.contains(layout.title)) << "the title whole inside the frame";
+        EXPECT_TRUE(inside.contains(layout.subtitle)) << "the subtitle whole inside the frame";
+        EXPECT_GE(layout.subtitle.top(), layout.title.bottom());
+        if (c.fullIcon) {
+            EXPECT_EQ(layout.icon.size(), QSizeF(96, 70));
+        }
+        if (!layout.icon.isEmpty()) {
+            EXPECT_TRUE(inside.contains(layout.icon)) << "the icon whole or not at all";
+            EXPECT_LE(layout.icon.bottom(), layout.title.top());
+        }
+
+        const QImage drawn = testsupport::renderAlone(prompt);
+        testsupport::saveScreen(prompt, std::string("empty-prompt-") + c.name);
+        // Rows 3 to 6 from either edge lie inside the dashed line and outside the stack; columns away
+        // from the rounded corners.
+        int inked = 0;
+        for (int x = 20; x < drawn.width() - 20; ++x)
+            for (int d = 3; d < 7; ++d) inked += (qAlpha(drawn.pixel(x, d)) > 0) + (qAlpha(drawn.pixel(x, drawn.height() - 1 - d)) > 0);
+        EXPECT_EQ(inked, 0) << "nothing runs out of the prompt at its top or bottom";
+    }
+}
+
 TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInOneUndoStep) {
     makeView(testsupport::projectWithClip(10), {1032, 1016 + TransportBar::barHeight});
     const Uuid id = editor->project().clips[0].id;
