@@ -406,7 +406,8 @@ TEST_F(LiveCalls, AMoveThatComesDuringAVolumeDragPlaysAfterTheReleaseAndTheDragS
 }
 
 // An agent's calls that change the height above the rows: the caption lane that set_captions brings, the
-// undo and redo of it, its removal, and a video track that add_track adds. Each leaves the rows where
+// undo and redo of it, its removal, the lane of a show cut short (it comes while the show plays and goes
+// with it), and a video track that add_track adds. Each leaves the rows where
 // they were on screen, within the timeline's scroll limits, as a person's own edit does; and the next
 // change (the commit of the next click, say) leaves them there too.
 TEST_F(LiveCalls, TheRowsStayInPlaceWhenAnAgentsCallChangesTheHeightAboveThem) {
@@ -427,22 +428,38 @@ TEST_F(LiveCalls, TheRowsStayInPlaceWhenAnAgentsCallChangesTheHeightAboveThem) {
         const char* name;
         const char* tool;
         nlohmann::json arguments;
-        bool lane;     // a caption lane after the call
-        double above;  // how much the height above the divider grows
+        bool lane;      // a caption lane after the call
+        double above;   // how much the height above the divider grows
+        bool cutShort;  // the show is cut short once its work is done (the edit goes again)
     } cases[] = {
-        {"captions added", "set_captions", {{"clip_ids", {sound.id.string()}}}, true, 31},
-        {"undone", "history", {{"action", "undo"}}, false, -31},
-        {"redone", "history", {{"action", "redo"}}, true, 31},
-        {"captions removed", "set_captions", {{"remove", true}}, false, -31},
-        {"a video track added", "add_track", {{"kind", "video"}}, false, row},
+        {"captions added", "set_captions", {{"clip_ids", {sound.id.string()}}}, true, 31, false},
+        {"undone", "history", {{"action", "undo"}}, false, -31, false},
+        {"redone", "history", {{"action", "redo"}}, true, 31, false},
+        {"captions removed", "set_captions", {{"remove", true}}, false, -31, false},
+        {"captions cut short", "set_captions", {{"clip_ids", {sound.id.string()}}}, false, 0, true},
+        {"a video track added", "add_track", {{"kind", "video"}}, false, row, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const double above = editor->timelineContentHeight();
         const double rowsAt = above - editor->view().scrollY();  // the divider's height on screen
-        const auto answer = callThrough(c.tool, c.arguments);
-        ASSERT_TRUE(answer);
-        ASSERT_FALSE(isError(*answer)) << answer->dump();
+        std::optional<nlohmann::json> answer;
+        if (c.cutShort) {
+            send(c.tool, c.arguments, answer);
+            ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
+            MagicShow* show = MagicShow::current();
+            show->skip += show->workEnd - show->showTime();
+            show->step();
+            ASSERT_TRUE(editor->project().captions) << "the lane came while the show played";
+            EXPECT_EQ(editor->timelineContentHeight() - editor->view().scrollY(), rowsAt);
+            show->revert();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+        } else {
+            answer = callThrough(c.tool, c.arguments);
+            ASSERT_TRUE(answer);
+            ASSERT_FALSE(isError(*answer)) << answer->dump();
+        }
         EXPECT_EQ(editor->project().captions.has_value(), c.lane);
         ASSERT_EQ(editor->timelineContentHeight(), above + c.above);
         const double scrollY = editor->view().scrollY();
