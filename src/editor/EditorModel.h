@@ -453,6 +453,11 @@ public:
     void setViewport(std::optional<double> pps = {}, std::optional<double> scrollX = {},
                      std::optional<double> scrollY = {}, std::optional<double> rowHeight = {});
     void clampViewport() { setViewport(); }
+    // After the project changed, through a commit, an undo or redo, or a live edit (an agent's show among
+    // them): when the height above the divider changed (a caption lane or a video track came or went),
+    // scrolls by as much within the limits, so the rows stay where they are on screen. False when the
+    // height is as it was (nothing is done then).
+    bool keepRowsInPlace();
     void zoom(double targetPps);
     void zoomToFit();
     void fitRowsToView();

@@ -96,6 +96,7 @@ void EditorModel::liveEdit(bool autoEnd, const Change& change) {
     if (working == project_) return;
     if (!liveSnapshot_) liveSnapshot_ = project_;
     setProject(std::move(working));
+    keepRowsInPlace();
     setIsDirty(true);
     scheduleRebuild();
     liveTimer_->stop();
@@ -106,6 +107,7 @@ void EditorModel::setLiveProject(Project project, bool autoEnd) {
     if (project == project_) return;
     if (!liveSnapshot_) liveSnapshot_ = project_;
     setProject(std::move(project));
+    keepRowsInPlace();
     scheduleRebuild();
     liveTimer_->stop();
     if (autoEnd) liveTimer_->start(setup_.liveEditEndDelay);
@@ -133,6 +135,7 @@ void EditorModel::cancelLiveEdit() {
     liveSnapshot_.reset();
     carryLibrary(snapshot);
     setProject(std::move(snapshot));
+    keepRowsInPlace();
     scheduleRebuild();
 }
 

@@ -69,12 +69,7 @@ void EditorModel::projectDidChange() {
 
     setIsDirty(true);
 
-    // Keep the rows where they are on screen when the height above the divider changes.
-    const double above = timelineContentHeight();
-    if (lastRowsAbove_ > 0 && above != lastRowsAbove_)
-        setViewport(std::nullopt, std::nullopt, view_->scrollY() + above - lastRowsAbove_);
-    else
-        setViewport();
+    if (!keepRowsInPlace()) setViewport();
 
     scheduleRebuild();
 }

@@ -94,6 +94,13 @@ void EditorModel::setViewport(std::optional<double> pps, std::optional<double> s
     lastRowsAbove_ = timelineContentHeight();
 }
 
+bool EditorModel::keepRowsInPlace() {
+    const double above = timelineContentHeight();
+    if (!(lastRowsAbove_ > 0) || above == lastRowsAbove_) return false;
+    setViewport(std::nullopt, std::nullopt, view_->scrollY() + above - lastRowsAbove_);
+    return true;
+}
+
 void EditorModel::zoom(double targetPps) {
     const double p = std::min(maximumZoom, std::max(minimumZoom(), targetPps));
     if (std::abs(p - view_->pps()) <= 1e-9) return;

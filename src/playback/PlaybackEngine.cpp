@@ -204,9 +204,11 @@ void PlaybackEngine::load(const Project& project, MediaStore& media, double time
         picture = BuiltTimeline::build(project, media, p, &pictureBuild_);
     }
     if (!picture) {
+        // Nothing left to play: the player stops with the timeline (its sound, a retiring player and a
+        // start owed to a landing seek with it), so the next load comes in paused, as the editor shows.
         handingOff_ = false;
         swapAt_.reset();
-        audio_->stop();
+        pause();
         player_->replaceCurrentItem(nullptr);
         videoOutput_.reset();
         resetSpare();

@@ -13,6 +13,8 @@
 #include "agents/MCPServer.h"
 #include "agents/ServerTestSupport.h"
 #include "agents/tools/MCPTools.h"
+#include "analysis/FakeRecognizer.h"
+#include "analysis/Transcripts.h"
 #include "app/LiveShowPerformer.h"
 #include "app/LumivaneApp.h"
 #include "app/MagicButton.h"
@@ -46,6 +48,7 @@ struct LiveCalls : ShowWindow {
     TempFolder folder;
     Preferences preferences{folder / "preferences.json"};
     MCPToolRegistry tools;
+    MCPToolSeams seams;  // the program's, read at each call: a test may change them
     ManualClock clock{100};
     std::deque<std::function<void()>> later;  // the server's waits, in order
     std::unique_ptr<MCPServer> server;
@@ -61,7 +64,8 @@ struct LiveCalls : ShowWindow {
         ASSERT_NO_FATAL_FAILURE(open());
         editor = app->editor();
 
-        MCPTools::registerAll(tools);
+        seams = MCPToolSeams::shared();
+        MCPTools::registerAll(tools, &seams);
         MCPServer::Options options;
         options.preferences = &preferences;
         options.tools = &tools;
@@ -85,14 +89,29 @@ struct LiveCalls : ShowWindow {
         ShowWindow::TearDown();
     }
 
-    // Calls "add_clip" for the library's second item as Claude; the answer lands in `answer`.
-    void addClip(std::optional<nlohmann::json>& answer) {
+    // Calls the tool as Claude; the answer lands in `answer`.
+    void send(const std::string& tool, const nlohmann::json& arguments, std::optional<nlohmann::json>& answer) {
         const nlohmann::json message = {{"jsonrpc", "2.0"}, {"id", nextID++}, {"method", "tools/call"},
-                                        {"params", {{"name", "add_clip"}, {"arguments", {{"asset_id", editor->project().assets[1].id.string()}}}}}};
+                                        {"params", {{"name", tool}, {"arguments", arguments}}}};
         server->handleRPC(message, MCPClient{"S1", "Claude", Date::now()}, std::nullopt).then([&answer](nlohmann::json a) {
             answer = std::move(a);
         });
         QApplication::processEvents();
+    }
+    // Calls "add_clip" for the library's second item as Claude; the answer lands in `answer`.
+    void addClip(std::optional<nlohmann::json>& answer) {
+        send("add_clip", {{"asset_id", editor->project().assets[1].id.string()}}, answer);
+    }
+    // Calls the tool and plays its show to the end; its answer (none when it never came).
+    std::optional<nlohmann::json> callThrough(const std::string& tool, const nlohmann::json& arguments) {
+        std::optional<nlohmann::json> answer;
+        send(tool, arguments, answer);
+        spinUntil([&] {
+            if (MagicShow* show = MagicShow::current(); show && !show->done()) finishShow();
+            else if (!later.empty()) std::exchange(later, {}).front()();
+            return answer.has_value();
+        });
+        return answer;
     }
     // Runs the current show to its end on the clock; answers where its cursor let go.
     QPointF finishShow() {
@@ -104,6 +123,17 @@ struct LiveCalls : ShowWindow {
         EXPECT_TRUE(show->done());
         const MagicShow::Agent& agent = show->agents.front();
         return show->showSlots[static_cast<std::size_t>(agent.slotIndices.back())].release.value_or(QPointF());
+    }
+    // Opens the fixture's project with a 4 s sound clip on A1 added, of a file that isn't there; gives the clip.
+    Clip loadWithVoice() {
+        Project project = editor->project();
+        MediaAsset voice = assetAt("/nowhere/Voice.wav");
+        voice.kind = MediaKind::audio;
+        project.assets.push_back(voice);
+        const Clip sound = clipOn(project.audioTracks[0].id, ClipKind::audio, 0, 4, voice.id);
+        project.clips.push_back(sound);
+        editor->load(project, std::nullopt, false);
+        return sound;
     }
     static bool isError(const nlohmann::json& answer) { return answer["result"]["isError"].get<bool>(); }
     static std::string text(const nlohmann::json& answer) { return answer["result"]["content"][0]["text"].get<std::string>(); }
@@ -296,14 +326,8 @@ TEST_F(LiveCalls, AClickOnTheMagicButtonOpensThePopoverOnceTheShowHasGone) {
 // same drag alone ends, under the same selection and the same slider, and the move then plays on top of
 // it. Undo takes back the move, then the whole drag, one step each.
 TEST_F(LiveCalls, AMoveThatComesDuringAVolumeDragPlaysAfterTheReleaseAndTheDragStaysWhole) {
+    const Clip sound = loadWithVoice();
     Project project = editor->project();
-    MediaAsset voice = assetAt("/nowhere/Voice.wav");
-    voice.kind = MediaKind::audio;
-    project.assets.push_back(voice);
-    const Clip sound = clipOn(project.audioTracks[0].id, ClipKind::audio, 0, 4, voice.id);
-    project.clips.push_back(sound);
-    editor->load(project, std::nullopt, false);
-    project = editor->project();
     editor->select({sound.id});
     settle();
     const auto volume = [&]() -> ThinSlider* {
@@ -379,6 +403,73 @@ TEST_F(LiveCalls, AMoveThatComesDuringAVolumeDragPlaysAfterTheReleaseAndTheDragS
     EXPECT_EQ(gain(), alone);
     ASSERT_TRUE(editor->undo());
     EXPECT_EQ(editor->project(), project) << "then the whole drag";
+}
+
+// An agent's calls that change the height above the rows: the caption lane that set_captions brings, the
+// undo and redo of it, its removal, the lane of a show cut short (it comes while the show plays and goes
+// with it), and a video track that add_track adds. Each leaves the rows where
+// they were on screen, within the timeline's scroll limits, as a person's own edit does; and the next
+// change (the commit of the next click, say) leaves them there too.
+TEST_F(LiveCalls, TheRowsStayInPlaceWhenAnAgentsCallChangesTheHeightAboveThem) {
+    const Clip sound = loadWithVoice();
+    settle();
+    // Speech recognition is there (the voice's file isn't, so there is nothing to wait for).
+    auto recognizer = std::make_shared<FakeRecognizer>();
+    TempFolder transcriptCache;
+    Transcripts::Setup heard;
+    heard.recognizer = recognizer;
+    heard.cacheFolder = [&] { return transcriptCache.path(); };
+    heard.schedule = [](std::chrono::milliseconds, std::function<void()>) {};
+    Transcripts transcripts(heard);
+    seams.transcripts = &transcripts;
+
+    const double row = editor->view().rowHeight() + 1;
+    const struct {
+        const char* name;
+        const char* tool;
+        nlohmann::json arguments;
+        bool lane;      // a caption lane after the call
+        double above;   // how much the height above the divider grows
+        bool cutShort;  // the show is cut short once its work is done (the edit goes again)
+    } cases[] = {
+        {"captions added", "set_captions", {{"clip_ids", {sound.id.string()}}}, true, 31, false},
+        {"undone", "history", {{"action", "undo"}}, false, -31, false},
+        {"redone", "history", {{"action", "redo"}}, true, 31, false},
+        {"captions removed", "set_captions", {{"remove", true}}, false, -31, false},
+        {"captions cut short", "set_captions", {{"clip_ids", {sound.id.string()}}}, false, 0, true},
+        {"a video track added", "add_track", {{"kind", "video"}}, false, row, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double above = editor->timelineContentHeight();
+        const double rowsAt = above - editor->view().scrollY();  // the divider's height on screen
+        std::optional<nlohmann::json> answer;
+        if (c.cutShort) {
+            send(c.tool, c.arguments, answer);
+            ASSERT_TRUE(spinUntil([] { return MagicShow::current() != nullptr; }));
+            MagicShow* show = MagicShow::current();
+            show->skip += show->workEnd - show->showTime();
+            show->step();
+            ASSERT_TRUE(editor->project().captions) << "the lane came while the show played";
+            EXPECT_EQ(editor->timelineContentHeight() - editor->view().scrollY(), rowsAt);
+            show->revert();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+        } else {
+            answer = callThrough(c.tool, c.arguments);
+            ASSERT_TRUE(answer);
+            ASSERT_FALSE(isError(*answer)) << answer->dump();
+        }
+        EXPECT_EQ(editor->project().captions.has_value(), c.lane);
+        ASSERT_EQ(editor->timelineContentHeight(), above + c.above);
+        const double scrollY = editor->view().scrollY();
+        EXPECT_EQ(editor->timelineContentHeight() - scrollY, rowsAt) << "the rows stay where they were on screen";
+        EXPECT_GE(scrollY, editor->minScrollY());
+        EXPECT_LE(scrollY, editor->maxScrollY().first);
+        saveScreen(window->grab().toImage(), std::string("rows-after-agent-") + c.tool + "-" + std::to_string(&c - cases));
+        editor->projectDidChange();  // what the next commit runs
+        EXPECT_EQ(editor->view().scrollY(), scrollY) << "and the next change leaves them there";
+    }
 }
 
 // --- Two writers at once ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 #include <QToolBar>
 
@@ -26,6 +27,7 @@
 #include "settings/ChromeButton.h"
 #include "settings/Fonts.h"
 #include "settings/IconButton.h"
+#include "settings/Palette.h"
 #include "support/MediaFixtures.h"
 #include "support/SteppedAnimations.h"
 #include "support/TestScreens.h"
@@ -201,6 +203,64 @@ TEST_F(ViewerTest, ThePictureIsFittedAndCentredAndTheEmptyPromptShowsWithoutClip
 
     view->setZoom(2.0);
     EXPECT_TRUE(view->scrolls());
+}
+
+// The empty viewer's prompt keeps its advice whole at every viewer size: at the default layout the whole
+// stack shows; in a low viewer the icon shrinks, and in the smallest (the library dragged wide, the
+// timeline up to its limit) it goes, before a line of text is cut. Nothing is drawn in the bands between the dashed frame
+// and the stack, where a stack too tall for the prompt runs out of it.
+TEST_F(ViewerTest, TheEmptyPromptKeepsItsLinesWholeInTheSmallestViewer) {
+    enum class Icon { whole, smaller, none };
+    const struct {
+        const char* name;
+        QSize size;
+        bool hasMedia;
+        Icon icon;
+    } cases[] = {
+        {"default", {640, 360}, false, Icon::whole},
+        {"wide-and-low", {400, 160}, false, Icon::smaller},
+        {"smallest", {262, 146}, false, Icon::none},
+        {"smallest-with-media", {262, 146}, true, Icon::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::useTheme(AppTheme::dark);
+        EmptyViewerPrompt prompt([] {});
+        prompt.resize(c.size);
+        prompt.setHasMedia(c.hasMedia);
+        const EmptyViewerPrompt::Layout layout = prompt.layout();
+        const QRectF inside = QRectF(prompt.rect()).adjusted(4, 4, -4, -4);
+        EXPECT_TRUE(inside.contains(layout.title)) << "the title whole inside the frame";
+        EXPECT_TRUE(inside.contains(layout.subtitle)) << "the subtitle whole inside the frame";
+        EXPECT_GE(layout.subtitle.top(), layout.title.bottom());
+        const Icon icon = layout.icon.isEmpty()                   ? Icon::none
+                          : layout.icon.size() == QSizeF(96, 70) ? Icon::whole
+                                                                  : Icon::smaller;
+        EXPECT_EQ(icon, c.icon);
+        if (!layout.icon.isEmpty()) {
+            EXPECT_TRUE(inside.contains(layout.icon)) << "the icon whole or not at all";
+            EXPECT_LE(layout.icon.bottom(), layout.title.top());
+        }
+
+        const QImage drawn = testsupport::renderAlone(prompt);
+        // Rows 3 to 6 from either edge lie inside the dashed line and outside the stack; columns away
+        // from the rounded corners.
+        int inked = 0;
+        for (int x = 20; x < drawn.width() - 20; ++x)
+            for (int d = 3; d < 7; ++d) inked += (qAlpha(drawn.pixel(x, d)) > 0) + (qAlpha(drawn.pixel(x, drawn.height() - 1 - d)) > 0);
+        EXPECT_EQ(inked, 0) << "nothing runs out of the prompt at its top or bottom";
+        for (const AppTheme theme : {AppTheme::dark, AppTheme::light}) {
+            testsupport::useTheme(theme);
+            // As on screen, over the viewer's background, at twice the scale.
+            QImage shown(prompt.size() * 2, QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Palette::bgColor());
+            QPainter painter(&shown);
+            painter.scale(2, 2);
+            prompt.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            testsupport::saveScreen(shown, std::string("empty-prompt-") + c.name + (theme == AppTheme::dark ? "-dark" : "-light"));
+        }
+    }
 }
 
 TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInOneUndoStep) {

@@ -284,6 +284,38 @@ TEST_F(EditorTransportTest, TheEndOfPlaybackStopsOrLoops) {
     EXPECT_EQ(editor->playhead, 2);
 }
 
+// Select all and Delete while it plays, then Undo: playback ended with the timeline, and the timeline
+// that comes back stays paused, the transport and the engine agreeing, and the playhead stands.
+TEST_F(EditorTransportTest, PlaybackEndsWithAnEmptiedTimelineAndStaysEndedAfterTheUndo) {
+    auto editor = loadedEditor();
+    editor->play();
+    ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
+    hostSeconds += 1;
+    editor->tick();
+    ASSERT_GT(editor->playhead, 0.5);
+
+    editor->selectAll();
+    editor->deleteSelection(false);
+    ASSERT_TRUE(editor->project().clips.empty());
+    ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }));
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->engine().rate(), 0);
+
+    ASSERT_TRUE(editor->undo());
+    ASSERT_TRUE(runUntil([&] { return !editor->rebuildPending(); }));
+    ASSERT_TRUE(editor->engine().hasItem());
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->engine().rate(), 0) << "the player does not run on unseen";
+    ASSERT_TRUE(runUntil([&] { return !editor->engine().isSeeking(); }));
+    const double playhead = editor->playhead;
+    const double shown = editor->engine().currentTime();
+    hostSeconds += 2;
+    editor->tick();
+    EXPECT_EQ(editor->playhead, playhead);
+    EXPECT_EQ(editor->engine().currentTime(), shown);
+    EXPECT_FALSE(editor->isPlaying());
+}
+
 TEST_F(EditorTransportTest, ASkimSnippetDrivesTheMetersBriefly) {
     prefs->set("audioScrub", true);
     auto editor = loadedEditor();

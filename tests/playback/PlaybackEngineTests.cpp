@@ -72,6 +72,14 @@ protected:
     void addPhantomVideo(Project& p, double start, double duration) {
         p.clips.push_back(videoClip(p, addFakeVideo(p, media, 20), start, duration, 0, 1));
     }
+    // 8 s of a solid and the ramp sound, with a 2 s video clip at the start whose move changes the picture's
+    // signature.
+    Project soundAndPictures() {
+        Project p = solids(8);
+        addRamp(p, 8);
+        addPhantomVideo(p, 0, 2);
+        return p;
+    }
     void settle() { ASSERT_TRUE(spinUntil([&] { return !engine->isSeeking(); })); }
     // A 320 × 180 project of one clip: the file at `path` over seconds [0, 3).
     Project oneClip(const std::string& path) {
@@ -121,6 +129,48 @@ TEST_F(PlaybackEngineTest, EmptyProjectLeavesNoItem) {
     EXPECT_EQ(engine->duration(), 0);
     EXPECT_FALSE(engine->signature());
     EXPECT_FALSE(engine->isSeeking());
+}
+
+// The timeline empties while it plays (everything selected and deleted), and an undo brings it back:
+// the player stopped with the timeline, so the timeline that comes back stays paused, picture and sound,
+// where the editor shows it paused. The same when the edit before it was still being handed off.
+TEST_F(PlaybackEngineTest, ATimelineEmptiedWhilePlayingComesBackPaused) {
+    for (const bool handingOff : {false, true}) {
+        SCOPED_TRACE(handingOff ? "emptied during a hand-off" : "emptied while playing");
+        SetUp();
+        Project p = soundAndPictures();
+        engine->load(p, media, 0);
+        settle();
+        engine->play();
+        playFor(1.0);
+        ASSERT_NE(engine->rate(), 0);
+        if (handingOff) {
+            Project edited = p;
+            edited.clips.edit(2).start = 3;  // a new picture timeline, prepared in the spare
+            engine->load(edited, media, engine->currentTime());
+            ASSERT_TRUE(engine->handingOff());
+        }
+
+        const double at = engine->currentTime();
+        engine->load(Project(), media, at);
+        EXPECT_FALSE(engine->hasItem());
+        EXPECT_EQ(engine->rate(), 0) << "the player stops with the timeline";
+        EXPECT_FALSE(engine->handingOff());
+        EXPECT_EQ(engine->spare().rate(), 0);
+        EXPECT_FALSE(engine->audio().soundTime(time.now()));
+
+        engine->load(p, media, at);
+        ASSERT_TRUE(engine->hasItem());
+        EXPECT_EQ(engine->rate(), 0) << "the timeline that comes back is paused";
+        EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::none);
+        settle();
+        const double shown = engine->currentTime();
+        EXPECT_NEAR(shown, at, 1.0 / 30);
+        playFor(1.0);
+        EXPECT_EQ(engine->currentTime(), shown) << "nothing plays on unseen";
+        EXPECT_EQ(engine->rate(), 0);
+        EXPECT_FALSE(engine->audio().soundTime(time.now())) << "and nothing is heard";
+    }
 }
 
 TEST_F(PlaybackEngineTest, SeeksClampAndChainToTheLatestTarget) {
@@ -342,9 +392,7 @@ TEST_F(PlaybackEngineTest, PlayingDecodesOnPacedThreadsAndExportsOnTheMachines) 
 }
 
 TEST_F(PlaybackEngineTest, EditWhilePlayingHandsOffWithoutAGapInTheSound) {
-    Project p = solids(8);
-    addRamp(p, 8);
-    addPhantomVideo(p, 0, 2);
+    Project p = soundAndPictures();
     engine->load(p, media, 0);
     settle();
     engine->play();
