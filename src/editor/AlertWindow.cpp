@@ -26,6 +26,7 @@
 #include "editor/WindowLookup.h"
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
+#include "settings/ThemedScrollBars.h"
 
 namespace lumivane {
 
@@ -99,7 +100,7 @@ std::uint64_t inputClockNow() {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// How far back a timestamp still counts as input typed before the alert showed. The window system's
+// How far back a timestamp still counts as input typed before the alert could be read. The window system's
 // times are 32 bits of milliseconds and wrap; a time further back (or ahead) is taken for another clock's
 // and left to the rule of the alert's exposure.
 constexpr std::uint32_t typedAheadSpan = 10'000;
@@ -195,6 +196,7 @@ void AlertWindow::buildContent() {
     scroller_->setWidgetResizable(true);
     scroller_->setWidget(textBox_);
     scroller_->viewport()->setAutoFillBackground(false);
+    themeScrollBars(*scroller_);
     textBox_->setAutoFillBackground(false);
     if (alert_.showsAppIcon) {
         auto* top = new QHBoxLayout;
@@ -377,8 +379,6 @@ int AlertWindow::runModal() {
 }
 
 void AlertWindow::showEvent(QShowEvent* event) {
-    // From here on, input made earlier was meant for what stood there before, however late it comes.
-    shownAt_ = inputClockNow();
     QDialog::showEvent(event);
     // The frame is known once shown; the alert keeps its place over the owner.
     placeOverOwner();
@@ -404,12 +404,12 @@ bool AlertWindow::isOwnInput(QObject* receiver, const QEvent* event) const {
     return widget && (widget == this || isAncestorOf(widget));
 }
 
-bool AlertWindow::typedBeforeShowing(const QEvent* event) const {
-    if (!shownAt_) return false;
+bool AlertWindow::typedAhead(const QEvent* event) const {
+    if (!exposedAt_) return false;
     const auto* input = dynamic_cast<const QInputEvent*>(event);
     if (!input || input->timestamp() == 0) return false;  // no time given: only the exposure rule holds
-    // Before it was shown, or before it could be read once it appeared.
-    const std::uint64_t readable = exposedAt_ ? *exposedAt_ + readingSpan : *shownAt_;
+    // Made before the alert appeared, or before it could be read once it had, however late it comes.
+    const std::uint64_t readable = *exposedAt_ + readingSpan;
     const std::uint32_t age = static_cast<std::uint32_t>(readable) - static_cast<std::uint32_t>(input->timestamp());
     return age > 0 && age <= typedAheadSpan + readingSpan;
 }
@@ -419,7 +419,7 @@ void AlertWindow::setInputClock(InputClock clock) { inputClockOverride() = std::
 bool AlertWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!exposed_ && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         exposed();
-    if (isOwnInput(watched, event) && (!acceptingInput_ || typedBeforeShowing(event))) return true;
+    if (isOwnInput(watched, event) && (!acceptingInput_ || typedAhead(event))) return true;
     return QDialog::eventFilter(watched, event);
 }
 

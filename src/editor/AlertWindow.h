@@ -28,11 +28,12 @@ namespace lumivane {
 // by the window manager, or Escape when no button takes Escape itself, answers the "Cancel" button's
 // response, or one past the last button when there is none: never a button that would throw work away.
 //
-// Input made before the alert shows never answers it: key presses, clicks and scrolls whose timestamp
-// is earlier than the moment it is shown are dropped whenever they reach it, and so is whatever reaches
-// it before its window is exposed and for one more turn of the event loop after that (input the window
-// system had queued before it appeared, timed or not). So a key typed or a double click made just before
-// the alert opened never answers it, while a key pressed once it shows does.
+// Input made before the alert could be read never answers it: key presses, clicks and scrolls timed
+// before its window appeared, or within 150 ms after, are dropped whenever they reach it,
+// and so is whatever reaches it before its window is exposed and for one more turn of the event loop
+// after that (input the window system had queued before it appeared, timed or not). So a key typed or a
+// double click made just before the alert opened never answers it, even when the window system shows it
+// quicker than the hand types on, while a key pressed once it can be read does.
 //
 // It is as tall as its texts wrapped at its width; when the screen can't hold that, the texts scroll
 // between the fixed title margin and the buttons.
@@ -89,7 +90,7 @@ private:
     void placeOverOwner();
     void exposed();
     bool isOwnInput(QObject* receiver, const QEvent* event) const;
-    bool typedBeforeShowing(const QEvent* event) const;
+    bool typedAhead(const QEvent* event) const;
 
     LumivaneAlert alert_;
     QWidget* owner_;
@@ -101,8 +102,6 @@ private:
     QScrollArea* scroller_ = nullptr;
     bool exposed_ = false;
     bool acceptingInput_ = false;
-    // When the alert was shown, on the input clock.
-    std::optional<std::uint64_t> shownAt_;
     // When its window appeared, on the input clock.
     std::optional<std::uint64_t> exposedAt_;
 };
