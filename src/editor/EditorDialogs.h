@@ -15,6 +15,9 @@ struct LocatePanel {
     std::string prompt;      // the default button's title
     std::string presetName;  // the name field's text; empty for none
     bool folders = false;    // folders only; otherwise files only (media types offered, others allowed)
+    // The folder the panel opens in: the nearest one of the lost path that is still on disk, so that
+    // two cards' C0001 are told apart; empty for the panel's own choice.
+    std::string directory;
 };
 
 // What the editor asks of the windowing side: its alert, the open, save, import and Locate panels,

@@ -198,19 +198,24 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
     FileClaims claims(project_);
     std::vector<std::pair<Uuid, std::string>> files;
     for (const MediaAsset& asset : project_.assets) files.emplace_back(asset.id, asset.path);
+    struct Replaced {
+        Uuid id;
+        std::string path;  // the item's file, gone
+        std::vector<std::string> candidates;
+    };
     auto look = [files = std::move(files)] {
-        std::vector<std::pair<Uuid, std::vector<std::string>>> replacements;
+        std::vector<Replaced> replacements;
         for (const auto& [id, path] : files)
-            if (!existsOnDisk(path)) replacements.emplace_back(id, replacementCandidates(path));
+            if (!existsOnDisk(path)) replacements.push_back({id, path, replacementCandidates(path)});
         return replacements;
     };
     const auto found = co_await onWorker(look);
 
     bool adopted = false;
-    for (const auto& [id, candidates] : found) {
+    for (const auto& [id, path, candidates] : found) {
         std::vector<std::string> free;
         for (const std::string& candidate : candidates)
-            if (claims.isFree(candidate)) free.push_back(candidate);
+            if (claims.isFreeFor(candidate, path)) free.push_back(candidate);
         // No candidate, or several alike: the file stays missing.
         if (free.size() != 1) continue;
         const auto index = assetIndex(id);
@@ -219,7 +224,7 @@ MainTask<void> EditorModel::adoptReplacedFiles() {
         if (!fresh) continue;
         const auto now = assetIndex(id);
         if (!now) continue;
-        claims.claim(free.front());
+        claims.claim(free.front(), path);
         fresh->bookmark = makeBookmark(fresh->path);
         fresh->relativePath.reset();
         endLiveEdit();

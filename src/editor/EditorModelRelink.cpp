@@ -4,6 +4,8 @@
 // that held it (when the file sits at the same place inside its new folder) and every missing file that
 // lay in its folder and is found next to it, so a moved shoot comes back with one answer; it then
 // empties the undo history, whose steps still name the old files. Relinking a folder keeps the history.
+#include <algorithm>
+
 #include "editor/EditorDialogs.h"
 #include "editor/EditorModel.h"
 #include "editor/MissingMedia.h"
@@ -94,12 +96,16 @@ void EditorModel::showMissingMediaAlert() {
         alert.informativeText = std::to_string(count) + " item" + (count == 1 ? " in it can't" : "s in it can't") +
                                 " be found. Locate the folder and everything in it is found again.";
     } else {
-        alert.messageText = missing.size() == 1 ? "1 media file is missing"
-                                                : std::to_string(missing.size()) + " media files are missing";
+        // Items of one file (a second item located at the first's file) are one missing file.
+        std::vector<std::string> files;
+        for (const MediaAsset& asset : missing)
+            if (std::find(files.begin(), files.end(), asset.path) == files.end()) files.push_back(asset.path);
+        alert.messageText = files.size() == 1 ? "1 media file is missing"
+                                              : std::to_string(files.size()) + " media files are missing";
         std::string names;
-        for (std::size_t i = 0; i < missing.size() && i < listedMissing; ++i)
-            names += (i ? "\n" : "") + lastPathComponent(missing[i].path);
-        if (missing.size() > listedMissing) names += "\n\u2026";
+        for (std::size_t i = 0; i < files.size() && i < listedMissing; ++i)
+            names += (i ? "\n" : "") + lastPathComponent(files[i]);
+        if (files.size() > listedMissing) names += "\n\u2026";
         alert.informativeText = names + "\n\nLocate one and any others in the same folder are found too.";
     }
     alert.addButton("Locate\u2026");
@@ -114,8 +120,9 @@ void EditorModel::showMissingMediaAlert() {
 void EditorModel::locateFile(const Uuid& id, bool again) {
     const auto index = assetIndex(id);
     if (!index) return;
-    const std::string oldName = lastPathComponent(project_.assets[*index].path);
-    auto url = dialogs_->runLocatePanel({"Locate " + inQuotes(oldName), "Locate", oldName, false});
+    const std::string& oldPath = project_.assets[*index].path;
+    const std::string oldName = lastPathComponent(oldPath);
+    auto url = dialogs_->runLocatePanel({"Locate " + inQuotes(oldName), "Locate", oldName, false, nearestFolderOnDisk(oldPath)});
     if (!url) return;
     tasks_.start(locateAndRelink(id, *url, oldName, again));
 }
@@ -159,22 +166,25 @@ MainTask<bool> EditorModel::relinkAsset(Uuid id, Path url) {
         }
     }
 
-    // The missing files that lay beside the located one are looked for beside it again. A file of the
-    // same name from another folder (another card's C0001) is not one of them, and no file is taken
-    // that another asset uses or that the sweep has just given to one.
+    // The missing files that lay beside the located one are looked for beside it again, and the other
+    // items of the old file take the located file itself. A file of the same name from another folder
+    // (another card's C0001) is not one of them, and no file is taken that another item uses or that
+    // the sweep has just given to the items of another file.
     const std::string oldFolder = parentPath(old.path);
     const std::string folder = parentPath(located);
     const std::vector<MediaAsset> stillMissing = missingAssets();
     FileClaims claims(project_);
+    claims.claim(located, old.path);
     for (const MediaAsset& missing : stillMissing) {
         if (missing.id == id || parentPath(missing.path) != oldFolder) continue;
-        const std::string candidate = (folder == "/" ? "" : folder) + "/" + lastPathComponent(missing.path);
-        if (!claims.isFree(candidate) || !existsOnDisk(candidate)) continue;
+        const std::string candidate =
+            missing.path == old.path ? located : (folder == "/" ? "" : folder) + "/" + lastPathComponent(missing.path);
+        if (!claims.isFreeFor(candidate, missing.path) || !existsOnDisk(candidate)) continue;
         std::optional<MediaAsset> found = co_await importMediaFile(candidate, missing);
         if (!found) continue;
         const auto at = assetIndex(missing.id);
         if (!at) continue;
-        claims.claim(candidate);
+        claims.claim(candidate, missing.path);
         found->bookmark = makeBookmark(found->path);
         Project swept = project_;
         swept.assets.edit(*at) = std::move(*found);
@@ -193,7 +203,8 @@ void EditorModel::locateFolder(const Uuid& id) {
     const MediaFolder* folder = project_.folders->find([&](const MediaFolder& f) { return f.id == id; });
     if (!folder) return;
     const std::string oldPath = folder->path;
-    auto url = dialogs_->runLocatePanel({"Locate the folder " + inQuotes(lastPathComponent(oldPath)), "Locate", {}, true});
+    auto url = dialogs_->runLocatePanel(
+        {"Locate the folder " + inQuotes(lastPathComponent(oldPath)), "Locate", {}, true, nearestFolderOnDisk(oldPath)});
     if (!url) return;
     tasks_.start(locateAndRelinkFolder(oldPath, standardPath(*url)));
 }

@@ -23,7 +23,12 @@ std::string spansText(const std::vector<TimeRange>& spans) {
 }  // namespace
 
 FileClaims::FileClaims(const Project& project) {
-    for (const MediaAsset& asset : project.assets) taken_.insert(asset.path);
+    for (const MediaAsset& asset : project.assets) taken_.emplace(asset.path, std::nullopt);
+}
+
+bool FileClaims::isFreeFor(const std::string& path, const std::string& oldFile) const {
+    const auto found = taken_.find(path);
+    return found == taken_.end() || found->second == oldFile;
 }
 
 bool isMissingOnDisk(const MediaAsset& asset) { return !existsOnDisk(asset.playablePath.value_or(asset.path)); }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Project.h"
@@ -31,17 +32,22 @@ UuidSet missingAssetIDs(const Project& project);
 std::string missingMediaSentence(const std::vector<MissingMedia>& missing);
 
 // The files that missing items may take in place of their own during one pass over them: never a file
-// that an item of the project already uses, nor one that an item took earlier in the pass. Cards and
-// phones repeat names (C0001, IMG_0001), so a name alone never makes a file an item's.
+// that an item of the project already uses, nor one that an item of another old file took earlier in
+// the pass. Cards and phones repeat names (C0001, IMG_0001), so a name alone never makes a file an
+// item's. Items that pointed at one old file (a second item located at the first's file on purpose)
+// stay together: the file given to one of them is free for the others.
 class FileClaims {
 public:
     // What the project's items use when the pass begins.
     explicit FileClaims(const Project& project);
-    bool isFree(const std::string& path) const { return !taken_.count(path); }
-    void claim(const std::string& path) { taken_.insert(path); }
+    // Whether an item whose file was oldFile may take path.
+    bool isFreeFor(const std::string& path, const std::string& oldFile) const;
+    // path goes to the items of oldFile, even when an item uses it already.
+    void claim(const std::string& path, const std::string& oldFile) { taken_[path] = oldFile; }
 
 private:
-    std::unordered_set<std::string> taken_;
+    // Per file: the old file whose items it was given to; none when an item used it from the start.
+    std::unordered_map<std::string, std::optional<std::string>> taken_;
 };
 
 }  // namespace lumivane

@@ -80,6 +80,14 @@ std::string parentPath(const std::string& path) {
 
 bool existsOnDisk(const std::string& path) { return existsAt(path, false); }
 
+std::string nearestFolderOnDisk(const std::string& path) {
+    for (std::string folder = parentPath(path); !folder.empty(); folder = parentPath(folder)) {
+        if (isFolderOnDisk(folder)) return folder;
+        if (folder == "/") break;
+    }
+    return {};
+}
+
 bool isFolderOnDisk(const std::string& path) { return existsAt(path, true); }
 
 bool pathIsInside(const std::string& path, const std::string& folder) {

@@ -24,6 +24,9 @@ std::string parentPath(const std::string& path);
 // Whether anything is on disk at the path (a link is followed); whether a folder is.
 bool existsOnDisk(const std::string& path);
 bool isFolderOnDisk(const std::string& path);
+// The nearest folder above path that is on disk ("/cards/cardB" for /cards/cardB/CLIP/C0001.mp4 when
+// only its CLIP folder is gone); empty when none is (a relative path, say).
+std::string nearestFolderOnDisk(const std::string& path);
 
 // True when path equals folder or lies below it ("/a/b" holds "/a/b/c", not "/a/bc"; a folder
 // written with a trailing slash does not double it).

@@ -55,6 +55,7 @@ std::optional<std::filesystem::path> QtEditorDialogs::runLocatePanel(const Locat
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(QString::fromStdString(panel.message));
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt));
+    if (!panel.directory.empty()) dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(panel.directory)));
     if (panel.folders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);

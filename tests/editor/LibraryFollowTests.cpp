@@ -156,6 +156,11 @@ TEST_F(LibraryFollowTest, AFileReplacedUnderAnotherExtensionTakesTheMissingOnesP
     const MediaAsset clip = *assetNamed(*editor, "clip");
     Project saved = editor->project();
     saved.assets.editFirst([](const MediaAsset& a) { return a.name == "clip"; })->relativePath = "Replaced/clip.mov";
+    // A second item of clip.mov: the file that replaces it is both items' file.
+    MediaAsset twin = clip;
+    twin.id = Uuid::random();
+    twin.name = "clip twin";
+    saved.assets.push_back(twin);
     editor->setProject(saved);
     addClipOf(*editor, clip, 2);
     const std::size_t steps = editor->history().undoStack().size();
@@ -181,6 +186,8 @@ TEST_F(LibraryFollowTest, AFileReplacedUnderAnotherExtensionTakesTheMissingOnesP
     EXPECT_FALSE(adopted->relativePath);
     EXPECT_EQ(FileBookmark::read(*adopted->bookmark)->lastPath, adopted->path);
     EXPECT_NEAR(adopted->endSecond, 1, 0.1);
+    ASSERT_TRUE(assetNamed(*editor, "clip twin"));
+    EXPECT_EQ(assetNamed(*editor, "clip twin")->path, (folder / "CLIP.mp4").string());
     EXPECT_EQ(assetNamed(*editor, "other")->path, (folder / "other.mov").string());
     EXPECT_EQ(assetNamed(*editor, "taken")->path, (folder / "taken.mov").string());
 

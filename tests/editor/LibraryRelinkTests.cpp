@@ -11,7 +11,17 @@ namespace lumivane::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-using LibraryRelinkTest = LibraryTest;
+class LibraryRelinkTest : public LibraryTest {
+protected:
+    // Answers the missing-media alert with "Locate…" and its panel with answer, then waits until
+    // nothing is missing and no task runs.
+    void locateFromTheAlert(EditorModel& editor, const std::filesystem::path& answer) {
+        dialogs->responses = {LumivaneAlert::firstButtonReturn};
+        dialogs->locateAnswers = {answer};
+        editor.showMissingMediaAlert();
+        ASSERT_TRUE(runUntil([&] { return editor.missingAssets().empty() && editor.tasks().running() == 0; }, 60000));
+    }
+};
 
 // Moves a file or folder so that nothing on disk links the new place to the old one (a copy to another
 // disk, then the original removed): bookmarks do not find it.
@@ -48,6 +58,7 @@ TEST_F(LibraryRelinkTest, LocatingOneMovedFileFindsItsNeighboursAndEmptiesTheHis
     EXPECT_EQ(dialogs->locatePanels[0].prompt, "Locate");
     EXPECT_EQ(dialogs->locatePanels[0].presetName, "a_main.mp4");
     EXPECT_FALSE(dialogs->locatePanels[0].folders);
+    EXPECT_EQ(dialogs->locatePanels[0].directory, home.path().string()) << "Old went away whole";
 
     EXPECT_EQ(assetNamed(*editor, "a_main")->id, main.id);
     EXPECT_EQ(assetNamed(*editor, "a_main")->path, (home / "Far/Away/New/a_main.mp4").string());
@@ -73,16 +84,18 @@ TEST_F(LibraryRelinkTest, TheSweepTakesOnlyFreeFilesOfTheLocatedFilesOwnFolder) 
         const MediaAsset* a = editor->project().assets.find([&](const MediaAsset& x) { return x.path == path.string(); });
         return a ? a->id : Uuid{};
     };
-    // A second asset of cardA's C0005, made before the cards moved.
-    Project twins = editor->project();
-    MediaAsset twin = *twins.assets.find([&](const MediaAsset& a) { return a.id == idOf(cards / "cardA/C0005.mp4"); });
-    twin.id = Uuid::random();
-    twins.assets.push_back(twin);
-    editor->setProject(twins);
+    // Second items of cardA's C0001 (the file being located) and C0005, made before the cards moved.
     std::map<std::string, Uuid> ids;
     for (const char* file : {"cardA/C0001", "cardA/C0002", "cardA/C0004", "cardA/C0005", "cardB/C0001", "cardB/C0003"})
         ids[file] = idOf(cards / (std::string(file) + ".mp4"));
-    ids["cardA/C0005 twin"] = twin.id;
+    Project twins = editor->project();
+    for (const char* file : {"cardA/C0001", "cardA/C0005"}) {
+        MediaAsset twin = *twins.assets.find([&](const MediaAsset& a) { return a.id == ids[file]; });
+        twin.id = Uuid::random();
+        twins.assets.push_back(twin);
+        ids[std::string(file) + " twin"] = twin.id;
+    }
+    editor->setProject(twins);
 
     moveAway(cards / "cardA", home / "Drive/cardA");
     moveAway(cards / "cardB", home / "Unplugged/cardB");
@@ -90,7 +103,7 @@ TEST_F(LibraryRelinkTest, TheSweepTakesOnlyFreeFilesOfTheLocatedFilesOwnFolder) 
     // asset of its own.
     place("one.mp4", home / "Drive/cardA/C0003.mp4");
     const MediaAsset used = import(*editor, {home / "Drive/cardA/C0004.mp4"}, false).at(0);
-    ASSERT_EQ(editor->missingAssets().size(), 7u);
+    ASSERT_EQ(editor->missingAssets().size(), 8u);
 
     EXPECT_TRUE(run(*editor, editor->relinkAsset(ids["cardA/C0001"], home / "Drive/cardA/C0001.mp4")));
     const struct {
@@ -102,8 +115,9 @@ TEST_F(LibraryRelinkTest, TheSweepTakesOnlyFreeFilesOfTheLocatedFilesOwnFolder) 
         {"cardB/C0001", "another card's file of the located file's name", (cards / "cardB/C0001.mp4").string()},
         {"cardB/C0003", "another card's file of a free file's name", (cards / "cardB/C0003.mp4").string()},
         {"cardA/C0004", "a file another asset uses", (cards / "cardA/C0004.mp4").string()},
-        {"cardA/C0005", "the first of two assets wanting one file", (home / "Drive/cardA/C0005.mp4").string()},
-        {"cardA/C0005 twin", "the second of them", (cards / "cardA/C0005.mp4").string()},
+        {"cardA/C0005", "the first of two items of one file", (home / "Drive/cardA/C0005.mp4").string()},
+        {"cardA/C0005 twin", "the second of them, which the sweep never splits off", (home / "Drive/cardA/C0005.mp4").string()},
+        {"cardA/C0001 twin", "a second item of the located file", (home / "Drive/cardA/C0001.mp4").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.asset) + ": " + c.why);
@@ -113,9 +127,73 @@ TEST_F(LibraryRelinkTest, TheSweepTakesOnlyFreeFilesOfTheLocatedFilesOwnFolder) 
         // cardB's files keep their own length: nothing of cardA's 1 s was read for them.
         EXPECT_NEAR(asset->contentLength(), std::string(c.asset).starts_with("cardB") ? 2 : 1, 0.2);
     }
-    EXPECT_EQ(editor->missingAssets().size(), 4u);
+    EXPECT_EQ(editor->missingAssets().size(), 3u);
     EXPECT_EQ(editor->project().assets.find([&](const MediaAsset& a) { return a.id == used.id; })->path,
               (home / "Drive/cardA/C0004.mp4").string());
+}
+
+TEST_F(LibraryRelinkTest, ItemsOfOneFileAreOneMissingFileAndAreLocatedTogether) {
+    // Two cards with a C0001 each; cardA's has two items (the second located at the first's file on
+    // purpose). cardA's CLIP folder is then moved off the card.
+    auto editor = makeLibraryEditor();
+    const fs::path cardA = home / "cards/cardA", cardB = home / "cards/cardB";
+    place("one.mp4", cardA / "CLIP/C0001.mp4");
+    place("two.mp4", cardB / "CLIP/C0001.mp4");
+    import(*editor, {cardA / "CLIP/C0001.mp4", cardB / "CLIP/C0001.mp4"}, false);
+    Project twins = editor->project();
+    MediaAsset twin = twins.assets[0];
+    twin.id = Uuid::random();
+    twins.assets.push_back(twin);
+    editor->setProject(twins);
+    moveAway(cardA / "CLIP", home / "Drive/CLIP");
+    ASSERT_EQ(editor->missingAssets().size(), 2u);
+
+    locateFromTheAlert(*editor, home / "Drive/CLIP/C0001.mp4");
+
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, "1 media file is missing");
+    EXPECT_EQ(dialogs->alerts[0].informativeText, "C0001.mp4\n\nLocate one and any others in the same folder are found too.");
+    // One panel, opened on cardA (what is left of the lost path), not on cardB or the working folder.
+    ASSERT_EQ(dialogs->locatePanels.size(), 1u);
+    EXPECT_EQ(dialogs->locatePanels[0].directory, cardA.string());
+    const std::string located = (home / "Drive/CLIP/C0001.mp4").string();
+    ASSERT_EQ(editor->project().assets.size(), 3u);
+    EXPECT_EQ(editor->project().assets[0].path, located);
+    EXPECT_EQ(editor->project().assets[2].id, twin.id);
+    EXPECT_EQ(editor->project().assets[2].path, located);
+    EXPECT_EQ(editor->project().assets[1].path, (cardB / "CLIP/C0001.mp4").string());
+}
+
+TEST_F(LibraryRelinkTest, ALocatedFileGoesToTheItemsOfItsOldFileAlone) {
+    // a.mp4 (two items) and b.mp4 leave Old; the person locates a.mp4 at New/b.mp4. a's second item
+    // goes with it; b keeps waiting, for New/b.mp4 is a's now.
+    auto editor = makeLibraryEditor();
+    place("one.mp4", home / "Old/a.mp4");
+    place("two.mp4", home / "Old/b.mp4");
+    import(*editor, {home / "Old/a.mp4", home / "Old/b.mp4"}, false);
+    Project twins = editor->project();
+    MediaAsset twin = *assetNamed(*editor, "a");
+    twin.id = Uuid::random();
+    twin.name = "a twin";
+    twins.assets.push_back(twin);
+    editor->setProject(twins);
+    moveAway(home / "Old", home / "Gone");
+    place("one.mp4", home / "New/b.mp4");
+
+    EXPECT_TRUE(run(*editor, editor->relinkAsset(assetNamed(*editor, "a")->id, home / "New/b.mp4")));
+    const struct {
+        const char* item;
+        std::string path;
+    } cases[] = {
+        {"a", (home / "New/b.mp4").string()},
+        {"a twin", (home / "New/b.mp4").string()},
+        {"b", (home / "Old/b.mp4").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(assetNamed(*editor, c.item));
+        EXPECT_EQ(assetNamed(*editor, c.item)->path, c.path);
+    }
 }
 
 TEST_F(LibraryRelinkTest, AMovedFollowedFolderIsRelinkedFromOneOfItsFiles) {
@@ -164,13 +242,11 @@ TEST_F(LibraryRelinkTest, AFolderIsLocatedFromTheAlertAndKeepsTheHistory) {
     editor->commit([](Project& p) { p.inPoint = 0.5; });
     moveAway(shoot, home / "New/Shoot");
 
-    dialogs->responses = {LumivaneAlert::firstButtonReturn};
-    dialogs->locateAnswers = {home / "New/Shoot"};
-    editor->showMissingMediaAlert();
-    ASSERT_TRUE(runUntil([&] { return editor->missingAssets().empty() && editor->tasks().running() == 0; }, 60000));
+    locateFromTheAlert(*editor, home / "New/Shoot");
     ASSERT_EQ(dialogs->locatePanels.size(), 1u);
     EXPECT_EQ(dialogs->locatePanels[0].message, "Locate the folder \u201CShoot\u201D");
     EXPECT_TRUE(dialogs->locatePanels[0].folders);
+    EXPECT_EQ(dialogs->locatePanels[0].directory, (home / "Old").string());
     EXPECT_EQ(dialogs->alerts[0].informativeText,
               "1 item in it can't be found. Locate the folder and everything in it is found again.");
     EXPECT_EQ((*editor->project().folders)[0].path, (home / "New/Shoot").string());
@@ -198,26 +274,40 @@ TEST_F(LibraryRelinkTest, AFileOfAnotherKindIsRefusedAndNothingChanges) {
 
 TEST_F(LibraryRelinkTest, TheAlertListsSixNamesAtMostAndSpeaksOfFoldersFirst) {
     auto editor = makeLibraryEditor();
-    auto missingProject = [&](int count) {
+    // Items of the files named, in order; one name twice is two items of one file.
+    auto missingProject = [&](const std::vector<std::string>& files) {
         Project p;
-        for (int i = 1; i <= count; ++i) p.assets.push_back(assetAt((home / ("gone" + std::to_string(i) + ".mov")).string()));
+        for (const std::string& file : files) p.assets.push_back(assetAt((home / file).string()));
         return p;
     };
+    auto gone = [](int count) {
+        std::vector<std::string> files;
+        for (int i = 1; i <= count; ++i) files.push_back("gone" + std::to_string(i) + ".mov");
+        return files;
+    };
+    std::vector<std::string> sevenOnSix = gone(6);
+    sevenOnSix.insert(sevenOnSix.begin() + 3, "gone2.mov");
     struct Case {
-        int count;
+        const char* what;
+        std::vector<std::string> files;
         std::string message;
         std::string names;
     };
     const std::vector<Case> cases = {
-        {1, "1 media file is missing", "gone1.mov"},
-        {6, "6 media files are missing", "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov"},
-        {8, "8 media files are missing", "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov\n\u2026"},
+        {"one file", gone(1), "1 media file is missing", "gone1.mov"},
+        {"six files", gone(6), "6 media files are missing", "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov"},
+        {"eight files", gone(8), "8 media files are missing",
+         "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov\n\u2026"},
+        {"two items of one file", {"gone1.mov", "gone1.mov"}, "1 media file is missing", "gone1.mov"},
+        {"seven items of six files", sevenOnSix, "6 media files are missing",
+         "gone1.mov\ngone2.mov\ngone3.mov\ngone4.mov\ngone5.mov\ngone6.mov"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         dialogs->alerts.clear();
-        editor->load(missingProject(c.count), std::nullopt, false);
+        editor->load(missingProject(c.files), std::nullopt, false);
         editor->showMissingMediaAlert();
-        ASSERT_EQ(dialogs->alerts.size(), 1u) << c.count;
+        ASSERT_EQ(dialogs->alerts.size(), 1u);
         EXPECT_EQ(dialogs->alerts[0].messageText, c.message);
         EXPECT_EQ(dialogs->alerts[0].informativeText, c.names + "\n\nLocate one and any others in the same folder are found too.");
         ASSERT_EQ(dialogs->alerts[0].buttons.size(), 2u);

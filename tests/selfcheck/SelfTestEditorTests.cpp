@@ -40,7 +40,7 @@ TEST(SelfTestEditor, NeverOpensAWindowNorSavesOnItsOwn) {
     LumivaneAlert plain;
     plain.addButton("OK");
     EXPECT_EQ(dialogs.runModal(plain), LumivaneAlert::secondButtonReturn);
-    EXPECT_EQ(dialogs.runLocatePanel({"Locate", "Locate", "a.mov", false}), std::nullopt);
+    EXPECT_EQ(dialogs.runLocatePanel({"Locate", "Locate", "a.mov", false, {}}), std::nullopt);
     EXPECT_EQ(dialogs.runOpenPanel(), std::nullopt);
     EXPECT_EQ(dialogs.runSavePanel("Untitled"), std::nullopt);
     EXPECT_TRUE(dialogs.runImportPanel().empty());
