@@ -26,20 +26,28 @@ UuidSet usedAssetIDs(const Project& project) {
 }
 
 // The restored assets in their own order, each as the current project has it when it has it, then
-// the current project's other assets (imported since).
-SharedList<MediaAsset> mergedAssets(const SharedList<MediaAsset>& restored, const SharedList<MediaAsset>& current) {
+// the current project's other assets (imported since), except those of a file a restored asset has:
+// one file is never two items, and the restored one keeps its clips. The ids of those left out are
+// added to displaced.
+SharedList<MediaAsset> mergedAssets(const SharedList<MediaAsset>& restored, const SharedList<MediaAsset>& current,
+                                    UuidSet& displaced) {
     std::unordered_map<Uuid, std::size_t> currentIndex;
     for (std::size_t i = 0; i < current.size(); ++i) currentIndex.try_emplace(current[i].id, i);
     SharedList<MediaAsset> merged = restored;
     UuidSet restoredIDs;
+    std::unordered_set<std::string> restoredFiles;
     for (std::size_t i = 0; i < merged.size(); ++i) {
         restoredIDs.insert(merged[i].id);
         auto found = currentIndex.find(merged[i].id);
         if (found != currentIndex.end() && !(merged[i] == current[found->second]))
             merged.edit(i) = current[found->second];
     }
-    for (const MediaAsset& asset : current)
-        if (!restoredIDs.count(asset.id)) merged.push_back(asset);
+    for (const MediaAsset& asset : merged) restoredFiles.insert(asset.path);
+    for (const MediaAsset& asset : current) {
+        if (restoredIDs.count(asset.id)) continue;
+        if (restoredFiles.count(asset.path)) displaced.insert(asset.id);
+        else merged.push_back(asset);
+    }
     return merged;
 }
 
@@ -86,10 +94,11 @@ void carryLibraryState(Project& restored, const Project& current, const UuidSet&
     pruneFolders(restored, importingFolders);
 }
 
-// What undo keeps of the current state in the restored one.
+// What undo keeps of the current state in the restored one; the current assets it leaves out for a
+// restored one of their file go into displaced.
 void carry(Project& restored, const Project& current, const UndoHistory::Library& library,
-           const std::vector<std::string>& takenBack) {
-    restored.assets = mergedAssets(restored.assets, current.assets);
+           const std::vector<std::string>& takenBack, UuidSet& displaced) {
+    restored.assets = mergedAssets(restored.assets, current.assets, displaced);
     if (!library.droppedFromDisk.empty()) {
         const UuidSet used = usedAssetIDs(restored);
         restored.assets.removeIf([&](const MediaAsset& asset) {
@@ -123,6 +132,7 @@ void UndoHistory::clearRedo() {
     redo_.clear();
     redoKnown_.clear();
     redoHidden_.clear();
+    redoDisplaced_.clear();
 }
 
 void UndoHistory::clear() {
@@ -139,13 +149,16 @@ std::optional<Project> UndoHistory::undo(const Project& current, const Library& 
     undoHidden_.pop_back();
     redo_.push_back(current);
     redoKnown_.push_back(assetIDs(restored));
-    carry(restored, current, library, hidden);
+    UuidSet displaced;
+    carry(restored, current, library, hidden, displaced);
     redoHidden_.push_back(std::move(hidden));
+    redoDisplaced_.push_back(std::move(displaced));
     return restored;
 }
 
 void UndoHistory::carryLibrary(Project& restored, const Project& current, const Library& library) {
-    carry(restored, current, library, {});
+    UuidSet displaced;
+    carry(restored, current, library, {}, displaced);
 }
 
 std::optional<Project> UndoHistory::redo(const Project& current, const Library& library) {
@@ -161,6 +174,8 @@ std::optional<Project> UndoHistory::redo(const Project& current, const Library& 
     // The step's hidden paths are in next, as it was when undone; a later undo takes them back again.
     undoHidden_.push_back(std::move(redoHidden_.back()));
     redoHidden_.pop_back();
+    const UuidSet displaced = std::move(redoDisplaced_.back());
+    redoDisplaced_.pop_back();
 
     UuidSet removed = std::move(known);
     for (const MediaAsset& asset : next.assets) removed.erase(asset.id);
@@ -172,6 +187,16 @@ std::optional<Project> UndoHistory::redo(const Project& current, const Library& 
     for (const MediaAsset& asset : assets) listed.insert(asset.id);
     for (const MediaAsset& asset : next.assets)
         if (used.count(asset.id) && !listed.count(asset.id)) assets.push_back(asset);
+    // The mirror of the undo: the items it left out for the restored items of their files come back
+    // when those have gone again, so one file is never two items and never none.
+    if (!displaced.empty()) {
+        std::unordered_set<std::string_view> files;
+        for (const MediaAsset& asset : assets) files.insert(asset.path);
+        std::vector<MediaAsset> back;
+        for (const MediaAsset& asset : next.assets)
+            if (displaced.count(asset.id) && !files.count(asset.path) && !listed.count(asset.id)) back.push_back(asset);
+        for (MediaAsset& asset : back) assets.push_back(std::move(asset));
+    }
     next.assets = std::move(assets);
 
     carryLibraryState(next, current, library.importingFolders, {});

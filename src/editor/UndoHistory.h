@@ -17,10 +17,13 @@ namespace lumivane {
 // gone from disk stays gone unless the restored clips use it, media folders and hidden media are
 // carried over, and the assistant's request history is never undone. The one exception is what a
 // step hid itself (a deletion hides the files and sub-folders it took out of followed folders): its
-// undo takes those paths back, its redo hides them again.
+// undo takes those paths back, its redo hides them again. One file is never two items: an item
+// imported since for the file of a restored item (the file of a deleted item imported again) gives
+// way to the restored one, and the redo that takes the restored item away again brings it back.
 //
 // Invariants: at most `limit` entries on the undo stack, and on both stacks together; redoKnown has
-// one entry per redo entry; every entry, undo or redo, has its step's hidden paths beside it.
+// one entry per redo entry, and so have the items given way; every entry, undo or redo, has its
+// step's hidden paths beside it.
 //
 // Thread contract: main thread only (owned by EditorModel).
 class UndoHistory {
@@ -66,6 +69,8 @@ private:
     // Per entry of each stack: the hidden paths its step added, which only its undo takes back.
     std::deque<std::vector<std::string>> undoHidden_;
     std::deque<std::vector<std::string>> redoHidden_;
+    // Per redo entry: the ids of the items its undo left out for a restored item of their file.
+    std::deque<UuidSet> redoDisplaced_;
 };
 
 }  // namespace lumivane

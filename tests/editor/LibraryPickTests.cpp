@@ -1,5 +1,8 @@
 // Picking library items with the modifier keys, and deleting picked media and folders as one undo step.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "editor/LibraryTestSupport.h"
 #include "editor/MediaTree.h"
@@ -248,6 +251,71 @@ TEST_F(LibraryPickTest, ASubFolderBroughtBackByUndoIsFollowedAgain) {
     const auto saved = readProjectFile(document);
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved.value().hiddenMedia, (SharedList<std::string>{skipped}));
+}
+
+TEST_F(LibraryPickTest, UndoOfADeletionKeepsOneItemOfAFileImportedAgain) {
+    // Every way a person or an agent names a file to import.
+    const struct {
+        const char* way;
+        const char* folder;
+        std::function<void(ScriptedDialogs&, EditorModel&, const fs::path&)> reimport;
+    } cases[] = {
+        {"the import panel (Ctrl+I)", "panel",
+         [](ScriptedDialogs& dialogs, EditorModel& e, const fs::path& file) {
+             dialogs.importAnswer = {file};
+             e.showImportPanel();
+             ASSERT_TRUE(runUntil([&] { return e.importCount() == 0 && e.tasks().running() == 0; }, 60000));
+         }},
+        {"by its path, as the tool server imports", "path", [](ScriptedDialogs&, EditorModel& e, const fs::path& file) {
+             import(e, {file}, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        auto editor = makeLibraryEditor();
+        const fs::path shoot = home / c.folder / "Shoot";
+        follow(*editor, shoot, {"a.mp4", "b.mp4"});
+        const MediaAsset old = *assetNamed(*editor, "b");
+        addClipOf(*editor, old, 1);
+        dialogs->responses = {LumivaneAlert::firstButtonReturn};
+        editor->deletePickedMedia({old.id}, {});
+        ASSERT_FALSE(assetNamed(*editor, "b"));
+
+        c.reimport(*dialogs, *editor, old.path);
+        ASSERT_TRUE(assetNamed(*editor, "b"));
+        const MediaAsset fresh = *assetNamed(*editor, "b");
+        ASSERT_NE(fresh.id, old.id);
+
+        // The items of b's file, by id.
+        auto itemsOfB = [&] {
+            std::vector<Uuid> ids;
+            for (const MediaAsset& asset : editor->project().assets)
+                if (asset.path == old.path) ids.push_back(asset.id);
+            return ids;
+        };
+        editor->undo();
+        EXPECT_EQ(itemsOfB(), std::vector<Uuid>{old.id}) << "the restored item, with its clip";
+        ASSERT_EQ(editor->project().clips.size(), 1u);
+        EXPECT_EQ(editor->project().clips[0].assetID, old.id);
+        EXPECT_EQ(editor->project().assets.size(), 2u);
+        editor->redo();
+        EXPECT_EQ(itemsOfB(), std::vector<Uuid>{fresh.id}) << "the redo mirrors the undo";
+        EXPECT_TRUE(editor->project().clips.empty());
+        EXPECT_FALSE(isHidden(editor->project(), old.path));
+        editor->undo();
+        EXPECT_EQ(itemsOfB(), std::vector<Uuid>{old.id});
+
+        // Folder following adds no second item, and the saved project holds one.
+        activate(*editor);
+        EXPECT_EQ(itemsOfB(), std::vector<Uuid>{old.id});
+        const fs::path document = home / c.folder / "Shoot.lumi";
+        ASSERT_TRUE(editor->saveTo(document).ok());
+        const auto saved = readProjectFile(document);
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(std::count_if(saved.value().assets.begin(), saved.value().assets.end(),
+                                [&](const MediaAsset& a) { return a.path == old.path; }),
+                  1);
+    }
 }
 
 TEST_F(LibraryPickTest, FoldersWithoutMediaGoAtOnceWithoutAnUndoStep) {
