@@ -11,6 +11,7 @@
 #include "model/GradeRecipe.h"
 #include "model/NumberText.h"
 #include "model/Utf8.h"
+#include "render/FontFamilies.h"
 
 namespace lumivane {
 
@@ -193,9 +194,10 @@ std::optional<Marker> MCPToolPieces::markerWithID(const std::vector<Marker>& mar
 
 std::optional<std::string> MCPToolPieces::fontFamilyNamed(const std::vector<std::string>& families,
                                                          const std::string& font) {
-    const QString wanted = QString::fromStdString(font);
+    const QString wanted = untaggedFamily(QString::fromStdString(font));
     for (const auto& family : families)
-        if (QString::fromStdString(family).compare(wanted, Qt::CaseInsensitive) == 0) return family;
+        if (untaggedFamily(QString::fromStdString(family)).compare(wanted, Qt::CaseInsensitive) == 0)
+            return untaggedFamily(QString::fromStdString(family)).toStdString();
     return std::nullopt;
 }
 

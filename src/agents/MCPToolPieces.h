@@ -85,7 +85,8 @@ struct MCPToolPieces {
                                          double duration);
     // "set_marker": the marker whose id, in upper case, equals the text upper-cased.
     static std::optional<Marker> markerWithID(const std::vector<Marker>& markers, const std::string& id);
-    // "set_title_style": the installed family named so, ignoring case, under its own name.
+    // "set_title_style": the installed family named so, ignoring case and foundry tags, under its own
+    // name without its tag.
     static std::optional<std::string> fontFamilyNamed(const std::vector<std::string>& families, const std::string& font);
     // "set_captions": the block with start <= at < end; and a near block taken within half a second.
     static std::optional<CaptionBlock> captionBlockAt(const std::vector<CaptionBlock>& blocks, double at);

@@ -1,6 +1,5 @@
 #include "inspector/FontList.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +11,7 @@
 
 #include "inspector/FontRow.h"
 #include "inspector/TextLabel.h"
+#include "render/FontFamilies.h"
 #include "settings/Fonts.h"
 #include "settings/Glyph.h"
 #include "settings/Hairline.h"
@@ -39,7 +39,7 @@ protected:
 }  // namespace
 
 FontList::FontList(QString selection, std::function<void(const QString&)> onPick, QWidget* parent)
-    : QWidget(parent), selection_(std::move(selection)), onPick_(std::move(onPick)) {
+    : QWidget(parent), selection_(untaggedFamily(selection)), onPick_(std::move(onPick)) {
     setFixedSize(260, 360);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +103,7 @@ FontList::FontList(QString selection, std::function<void(const QString&)> onPick
 FontList::~FontList() = default;
 
 const QStringList& FontList::allFamilies() {
-    static const QStringList families = QFontDatabase::families();
+    static const QStringList families = installedFontFamilies();
     return families;
 }
 

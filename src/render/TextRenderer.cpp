@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "model/Hashing.h"
+#include "render/FontFamilies.h"
 #include "render/ImageCache.h"
 #include "render/TextBlock.h"
 #include "render/TitleText.h"
@@ -52,7 +53,7 @@ QString squeezed(const QString& name) {
 // ("DejaVuSans-Bold") is `name`.
 std::optional<QFont> fontNamed(const QString& name, double size) {
     const QString wanted = squeezed(name);
-    for (const QString& family : QFontDatabase::families()) {
+    for (const QString& family : installedFontFamilies()) {
         if (!wanted.startsWith(squeezed(family))) continue;
         for (const QString& style : QFontDatabase::styles(family)) {
             const QString full = squeezed(family + " " + style);

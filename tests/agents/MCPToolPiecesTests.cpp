@@ -55,6 +55,19 @@ TEST(MCPToolPieces, CaptionBlocksMarkersFontsAndIds) {
     EXPECT_EQ(P::markerWithID({marker}, lower)->id, marker.id);
     EXPECT_EQ(P::fontFamilyNamed({"DejaVu Sans", "Noto Serif"}, "noto serif"), "Noto Serif");
     EXPECT_FALSE(P::fontFamilyNamed({"DejaVu Sans"}, "Comic"));
+    // Where two foundries make a family the font database tags each; a family is named without them.
+    const std::vector<std::string> tagged{"DejaVu Sans", "URW Gothic [UKWN]", "URW Gothic [urw]"};
+    const struct {
+        const char* asked;
+        std::optional<std::string> family;
+    } fonts[] = {
+        {"URW Gothic", "URW Gothic"},
+        {"urw gothic", "URW Gothic"},
+        {"URW Gothic [urw]", "URW Gothic"},
+        {"URW", std::nullopt},
+        {"dejavu sans", "DejaVu Sans"},
+    };
+    for (const auto& f : fonts) EXPECT_EQ(P::fontFamilyNamed(tagged, f.asked), f.family) << f.asked;
 
     const auto good = Uuid::random().string();
     EXPECT_EQ(P::clipIDs({good})->size(), 1u);

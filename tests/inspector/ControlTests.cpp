@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,7 +25,9 @@
 #include "inspector/RampGlyph.h"
 #include "inspector/ShapeLabels.h"
 #include "inspector/ThinSlider.h"
+#include "render/FontFamilies.h"
 #include "settings/Palette.h"
+#include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
 #include "InspectorTestSupport.h"
 
@@ -415,6 +418,30 @@ TEST(FontList, ListsTheSystemFontFirstAndFilters) {
     EXPECT_TRUE(list.showsEmptyText());
     QTest::keyClick(list.searchField(), Qt::Key_Return);
     EXPECT_EQ(picks.size(), 1u);  // nothing to pick
+}
+
+TEST(FontList, ShowsEachFamilyOnceByItsOwnName) {
+    testsupport::useTheme(AppTheme::dark);
+    const QStringList all = FontList::matches("");
+    QString tagged;  // a family the font database lists once per foundry, if any is installed
+    for (const QString& family : QFontDatabase::families()) {
+        SCOPED_TRACE(family.toStdString());
+        const QString name = untaggedFamily(family);
+        EXPECT_EQ(all.count(name), 1);
+        if (name != family) {
+            EXPECT_FALSE(all.contains(family));
+            if (tagged.isEmpty() || name == QLatin1String("URW Gothic")) tagged = family;
+        }
+    }
+    // Searched for such a family, picked before under its tagged name: one row, by its own name.
+    if (tagged.isEmpty()) return;
+    const QString name = untaggedFamily(tagged);
+    FontList list(tagged, {});
+    list.searchField()->setText(name);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list.listed(), QStringList{name});
+    EXPECT_FALSE(testsupport::saveScreen(list, "inspector-font-list-foundries").empty());
 }
 
 TEST(FontList, OpensScrolledToTheSelectedFamily) {

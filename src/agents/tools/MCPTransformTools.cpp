@@ -1,6 +1,5 @@
 #include "agents/tools/MCPTransformTools.h"
 
-#include <QFontDatabase>
 #include <QString>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 
 #include "agents/MCPToolPieces.h"
 #include "agents/tools/MCPProjectTools.h"
+#include "render/FontFamilies.h"
 #include "editor/GraphemeStops.h"
 #include "model/Utf8.h"
 
@@ -53,7 +53,7 @@ void MCPTransformTools::applyTitleStyle(Project& project, const Uuid& id, const 
 
 std::optional<std::string> MCPTransformTools::installedFontFamily(const std::string& name) {
     std::vector<std::string> families;
-    for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+    for (const QString& family : installedFontFamilies()) families.push_back(family.toStdString());
     return MCPToolPieces::fontFamilyNamed(families, name);
 }
 

@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include <QFontDatabase>
+
+#include <algorithm>
 #include <fstream>
 
 #include "agents/tools/ToolTestSupport.h"
@@ -124,6 +127,27 @@ TEST(MCPTransformTools, TransformsAndZoomMoves) {
                 [&](const Side& side) { EXPECT_EQ(refusalOf(side.outcome), "Titles are placed with set_title_style."); });
     onBothSides(f, s.project, "set_transform", {{"clip_id", sound.string()}},
                 [&](const Side& side) { EXPECT_EQ(refusalOf(side.outcome), "Sound has no picture to move."); });
+}
+
+TEST(MCPTransformTools, TitleFontsAreTheInstalledFamiliesByTheirOwnNames) {
+    // Every family the font database tags with its foundries ("URW Gothic [urw]"), and a plain one.
+    std::vector<QString> families{QStringLiteral("DejaVu Sans")};
+    for (const QString& family : QFontDatabase::families()) {
+        const qsizetype tag = family.indexOf(QLatin1String(" ["));
+        if (tag > 0 && family.endsWith(QLatin1Char(']')) &&
+            std::find(families.begin(), families.end(), family.left(tag)) == families.end())
+            families.push_back(family.left(tag));
+    }
+    ToolFixture f;
+    Sketch s(30);
+    const Uuid title = s.add(ClipKind::text, s.v(1), 0, 4).id;
+    f.load(s.project);
+    for (const QString& family : families) {
+        SCOPED_TRACE(family.toStdString());
+        const auto out = f.call("set_title_style", {{"clip_id", title.string()}, {"font", family.toStdString()}});
+        ASSERT_TRUE(out) << textOf(out);
+        EXPECT_EQ(clip(f.editor->project(), title)->text.fontName, family.toStdString());
+    }
 }
 
 TEST(MCPTransformTools, TitleStyles) {

@@ -1,0 +1,47 @@
+// Font families by their names: the foundry tags of the font database left off, each family once.
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+#include "render/FontFamilies.h"
+
+namespace lumivane {
+namespace {
+
+TEST(FontFamilies, AreNamedWithoutFoundryTagsAndListedOnce) {
+    const struct {
+        const char* what;
+        QStringList given;
+        QStringList names;
+    } cases[] = {
+        {"two foundries of one family", {"URW Gothic [UKWN]", "URW Gothic [urw]"}, {"URW Gothic"}},
+        {"a tagged family among plain ones", {"DejaVu Sans", "URW Gothic [urw]", "Noto Serif", "URW Gothic [UKWN]"},
+         {"DejaVu Sans", "URW Gothic", "Noto Serif"}},
+        {"one foundry's tag beside the plain name", {"Nimbus Sans", "Nimbus Sans [urw]"}, {"Nimbus Sans"}},
+        {"brackets that are no tag", {"[Brackets]", "Odd [one] name"}, {"[Brackets]", "Odd [one] name"}},
+        {"blanks and an empty name", {"  P052 [urw] ", ""}, {"P052"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(familyNames(c.given), c.names);
+    }
+}
+
+TEST(FontFamilies, EveryInstalledFamilyIsListedOnceByTheNameThatDrawsIt) {
+    const QStringList names = installedFontFamilies();
+    for (const QString& family : QFontDatabase::families()) {
+        const QString name = untaggedFamily(family);
+        SCOPED_TRACE(family.toStdString());
+        EXPECT_EQ(names.count(name), 1);
+        // A tagged family's own name finds one of its foundries' fonts.
+        if (name != family) {
+            EXPECT_TRUE(QFontDatabase::hasFamily(name));
+            EXPECT_EQ(untaggedFamily(QFontInfo(QFont(name)).family()), name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumivane
