@@ -91,11 +91,13 @@ void plugInAgentSession(AppHooks& hooks) {
 
 // The tool server's side of the thinking overlay: an agent's calls on its draft aim the scans, move the
 // stage and draw ghosts, while an overlay is up. "auto_edit" starts the on-device run with every
-// setting unchanged and learns whether it started from the assistant's busy state.
+// setting unchanged and learns whether it started from the assistant's busy state, and else why not.
 void plugInThinking() {
-    MCPToolSeams::shared().startMagicRun = [](EditorModel& editor) {
-        MagicShow::startMagicRun(editor, LocalRecipe::unchanged(), {});
-        return MagicState::shared().busy();
+    MCPToolSeams::shared().startMagicRun = [](EditorModel& editor) -> std::optional<std::string> {
+        const LocalRecipe recipe = LocalRecipe::unchanged();
+        MagicShow::startMagicRun(editor, recipe, {});
+        if (MagicState::shared().busy()) return std::nullopt;
+        return MagicShow::whyNoRun(editor, recipe).value_or(QStringLiteral("Try again in a moment.")).toStdString();
     };
     MCPServer& server = MCPServer::shared();
     QObject::connect(&server, &MCPServer::draftScan, &server, [](const QString& tool, const QString& asset) {

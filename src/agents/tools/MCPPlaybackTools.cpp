@@ -78,10 +78,8 @@ Task<MCPToolOutcome> MCPPlaybackTools::autoEdit(MCPToolContext context, const MC
     // and empty the selection under the person's pointer.
     const Result<void> free = co_await Frame::waitForStage(context);
     if (!free) co_return free.error();
-    if (!seams->startMagicRun(*model))
-        co_return makeError(ErrorKind::failed,
-                            "The automatic edit didn't start: the timeline has to be open in Lumivane's window with "
-                            "nothing else running. Try again in a moment.");
+    if (const auto why = seams->startMagicRun(*model))
+        co_return makeError(ErrorKind::failed, "The automatic edit didn't start: " + *why);
     do {
         co_await sleepOnMain(seams->runLook);
     } while (magic.busy());

@@ -20,8 +20,10 @@ class Transcripts;
 // Thread contract: main thread.
 struct MCPToolSeams {
     // Starts the on-device assistant's automatic edit on the live editor with every setting unchanged,
-    // not from the mouse pointer; false when it did not start. None: "auto_edit" is not in this build.
-    std::function<bool(EditorModel& model)> startMagicRun;
+    // not from the mouse pointer. Its answer: none when the run started, else why it did not, as the end
+    // of a sentence that begins "The automatic edit didn't start: ". None: "auto_edit" is not in this
+    // build.
+    std::function<std::optional<std::string>(EditorModel& model)> startMagicRun;
 
     std::chrono::milliseconds runLook{100};         // how often "auto_edit" looks while its run runs
     std::chrono::milliseconds exportLook{500};      // how often a waiting "export" looks at its item

@@ -31,6 +31,9 @@ namespace lumivane {
 
 namespace {
 
+// The shortest video a run cuts from, in seconds; photos are always taken.
+constexpr double shortestFootage = 1.0;
+
 MagicRun::Hooks defaultHooks() {
     MagicRun::Hooks hooks;
     hooks.after = [](double seconds, std::function<void()> work) {
@@ -372,8 +375,12 @@ MagicRun::Choice MagicRun::choose(EditorModel& model, const LocalRecipe& recipe)
         if ((clip.kind == ClipKind::video || clip.kind == ClipKind::image) && clip.assetID) timelineMedia.insert(*clip.assetID);
     choice.improve = !timelineMedia.empty() && !recipe.wholeLibrary;
     for (const MediaAsset& asset : project.assets) {
-        if (pending(asset)) continue;
-        const bool usable = (asset.kind == MediaKind::video && asset.contentLength() >= 1.0) || asset.kind == MediaKind::image;
+        if (pending(asset)) {
+            const bool picture = asset.kind == MediaKind::video || asset.kind == MediaKind::image;
+            choice.footagePending = choice.footagePending || (picture && (!choice.improve || timelineMedia.count(asset.id)));
+            continue;
+        }
+        const bool usable = (asset.kind == MediaKind::video && asset.contentLength() >= shortestFootage) || asset.kind == MediaKind::image;
         if (!usable) continue;
         if (choice.improve && !timelineMedia.count(asset.id)) continue;
         if (!recipe.keepOnly.empty() && !recipe.keepOnly.count(asset.id)) continue;
@@ -407,6 +414,21 @@ MagicRun::Choice MagicRun::choose(EditorModel& model, const LocalRecipe& recipe)
         choice.music = timelineUnlessPending();
     }
     return choice;
+}
+
+std::optional<QString> MagicRun::whyNoRun(EditorModel& model, const LocalRecipe& recipe) {
+    if (MagicShow::current() || MagicState::shared().busy()) return QStringLiteral("another edit is running. Try again in a moment.");
+    if (!MagicShow::canvasFor(model)) return QStringLiteral("the timeline has to be open in Lumivane's window.");
+    const Choice choice = choose(model, recipe);
+    if (!choice.candidates.empty()) return std::nullopt;
+    if (auto sentence = refusal(recipe, choice.improve)) return sentence;
+    if (choice.footagePending) return QStringLiteral("Lumivane is still opening your media. Try again in a moment.");
+    // Trying again never helps here: the footage itself is what is missing.
+    if (choice.improve)
+        return QStringLiteral("there's no footage on the timeline to work from. It works from videos at least 1 second "
+                              "long and photos; sound and shorter videos can't be cut.");
+    return QStringLiteral("there's no footage to cut from. A cut needs a video at least 1 second long or a photo in "
+                          "the library; sound and shorter videos can't make one.");
 }
 
 void MagicRun::start(EditorModel& model, const LocalRecipe& recipe, Completion completion) {
@@ -473,6 +495,10 @@ void MagicRun::start(EditorModel& model, const LocalRecipe& recipe, Completion c
 void MagicShow::startMagicRun(EditorModel& model, const LocalRecipe& recipe,
                               std::function<void(const QString& text, bool ok)> completion) {
     MagicRun::start(model, recipe, std::move(completion));
+}
+
+std::optional<QString> MagicShow::whyNoRun(EditorModel& model, const LocalRecipe& recipe) {
+    return MagicRun::whyNoRun(model, recipe);
 }
 
 QString MagicShow::cutSummary(const EditDecision& decision, const LocalRecipe& recipe, double length) {

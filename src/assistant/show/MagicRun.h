@@ -73,8 +73,11 @@ struct MagicRun {
         std::optional<MediaAsset> music;
         std::optional<MediaAsset> musicToAdd;
         bool improve = false;
+        bool footagePending = false;  // a video or photo it might take is not opened yet
     };
     static Choice choose(EditorModel& model, const LocalRecipe& recipe);
+    // Why a run of the recipe would not start on the editor now (see MagicShow::whyNoRun).
+    static std::optional<QString> whyNoRun(EditorModel& model, const LocalRecipe& recipe);
     // The refusal sentence for a recipe that named media, or none (then the run beeps).
     static std::optional<QString> refusal(const LocalRecipe& recipe, bool improve);
     // The notes of a first cut: too little footage for the length asked, and with `every` the clips left

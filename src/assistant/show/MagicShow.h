@@ -253,6 +253,10 @@ public:
     // the run goes on on the main thread; the completion hears the reply once (never after a stop).
     static void startMagicRun(EditorModel& model, const LocalRecipe& recipe,
                               std::function<void(const QString& text, bool ok)> completion);
+    // Why startMagicRun would start nothing on the editor now, as the end of a sentence that begins
+    // "The automatic edit didn't start: " (another edit running, no timeline in a window, media still
+    // opening, no footage long enough to cut); none when it would start.
+    static std::optional<QString> whyNoRun(EditorModel& model, const LocalRecipe& recipe);
     // The first cut's sentence ("Made a 32-second cut of the beach trip: 12 clips from A, B and C, cut to
     // the beat.").
     static QString cutSummary(const EditDecision& decision, const LocalRecipe& recipe, double length);

@@ -80,9 +80,9 @@ TEST(MCPPlaybackTools, AutoEditWaitsForTheAssistantOnBothSidesOfItsRun) {
     Sketch s(30);
     s.add(ClipKind::solid, s.v(1), 0, 10);
     f.load(s.project);
-    // Mended: a run that did not start is a refusal, not a wait for nothing.
-    f.seams.startMagicRun = [](EditorModel&) { return false; };
-    EXPECT_NE(refusalOf(f.call("auto_edit")).find("The automatic edit didn't start"), std::string::npos);
+    // Mended: a run that did not start is a refusal, not a wait for nothing, and it says why.
+    f.seams.startMagicRun = [](EditorModel&) -> std::optional<std::string> { return "there's no footage to cut from."; };
+    EXPECT_EQ(refusalOf(f.call("auto_edit")), "The automatic edit didn't start: there's no footage to cut from.");
 
     bool startedWhileBusy = false;
     int runs = 0;
@@ -95,7 +95,7 @@ TEST(MCPPlaybackTools, AutoEditWaitsForTheAssistantOnBothSidesOfItsRun) {
             model.commit([](Project& p) { p.clips.clear(); });
             f.magic.setBusy(false);
         });
-        return true;
+        return std::optional<std::string>();
     };
     f.magic.setBusy(true);  // another run is still going
     QTimer::singleShot(100, [&] { f.magic.setBusy(false); });

@@ -154,7 +154,7 @@ std::vector<ChangingCall> changingCalls() {
                  ++g.runs;
                  EXPECT_FALSE(model.liveSnapshot()) << "no gesture is held when the run starts";
                  model.commit([](Project& p) { p.width += 2; });
-                 return true;
+                 return std::optional<std::string>();
              };
          }},
     };

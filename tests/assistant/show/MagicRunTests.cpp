@@ -183,6 +183,63 @@ TEST_F(RunTest, WithoutCandidatesARunBeepsOrSaysWhatWasNotThere) {
     EXPECT_TRUE(waits.empty());
 }
 
+TEST_F(RunTest, ARunThatCannotStartSaysWhy) {
+    const QString noFootage = QStringLiteral(
+        "there's no footage to cut from. A cut needs a video at least 1 second long or a photo in the library; sound "
+        "and shorter videos can't make one.");
+    struct Case {
+        const char* name;
+        std::function<void()> library;  // puts assets in the project
+        std::function<void()> opened;   // what the media store has opened, once the editor is open
+        std::optional<QString> why;
+    };
+    const auto openEverything = [&] {
+        for (const MediaAsset& a : project.assets) opened(a);
+    };
+    const std::vector<Case> cases = {
+        {"only sound and a 0.9 s video",
+         [&] {
+             song = asset("Song.m4a", MediaKind::audio, 10);
+             blink = asset("Blink.mov", MediaKind::video, 0.9);
+         },
+         openEverything, noFootage},
+        {"an empty library", [] {}, [] {}, noFootage},
+        {"a 0.9 s video on the timeline, longer ones beside it",
+         [&] {
+             blink = asset("Blink.mov", MediaKind::video, 0.9);
+             beach = asset("Beach.mov", MediaKind::video, 2);
+             project.clips.push_back(clipOn(project.videoTracks[0].id, 0, 0.9, blink.id));
+         },
+         openEverything,
+         QStringLiteral("there's no footage on the timeline to work from. It works from videos at least 1 second long "
+                        "and photos; sound and shorter videos can't be cut.")},
+        {"footage the media store has not opened yet", [&] { beach = asset("Beach.mov", MediaKind::video, 2); }, [] {},
+         QStringLiteral("Lumivane is still opening your media. Try again in a moment.")},
+        {"footage to cut", [&] { beach = asset("Beach.mov", MediaKind::video, 2); }, openEverything, std::nullopt},
+        {"a photo to cut", [&] { cliff = asset("Cliff.jpg", MediaKind::image, 0); }, openEverything, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project = Project();
+        c.library();
+        open();
+        c.opened();
+        EXPECT_EQ(MagicShow::whyNoRun(*editor, LocalRecipe::unchanged()), c.why);
+        // The reason agrees with what a start does.
+        MagicShow::startMagicRun(*editor, LocalRecipe::unchanged(), {});
+        EXPECT_EQ(MagicState::shared().busy(), !c.why);
+        if (MagicState::shared().busy()) {
+            EXPECT_EQ(MagicShow::whyNoRun(*editor, LocalRecipe::unchanged()),
+                      QStringLiteral("another edit is running. Try again in a moment."));
+            MagicShow::stop();
+        }
+    }
+    // Another editor, whose timeline is in no window.
+    auto other = makeEditor();
+    EXPECT_EQ(MagicShow::whyNoRun(*other, LocalRecipe::unchanged()),
+              QStringLiteral("the timeline has to be open in Lumivane's window."));
+}
+
 TEST_F(RunTest, NoCanvasOfThisEditorStartsNothing) {
     makeLibrary();
     openAll();
