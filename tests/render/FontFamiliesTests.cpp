@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "render/FontFamilies.h"
+#include "render/TextRenderer.h"
+#include "render/support/TitleStyle.h"
 
 namespace lumivane {
 namespace {
@@ -35,10 +37,16 @@ TEST(FontFamilies, EveryInstalledFamilyIsListedOnceByTheNameThatDrawsIt) {
         const QString name = untaggedFamily(family);
         SCOPED_TRACE(family.toStdString());
         EXPECT_EQ(names.count(name), 1);
-        // A tagged family's own name finds one of its foundries' fonts.
+        // A tagged family's own name, and the full name of one of its fonts ("URW Gothic Demi"), draw
+        // a title in one of its foundries' fonts.
         if (name != family) {
             EXPECT_TRUE(QFontDatabase::hasFamily(name));
             EXPECT_EQ(untaggedFamily(QFontInfo(QFont(name)).family()), name);
+            const QStringList styles = QFontDatabase::styles(name);
+            ASSERT_FALSE(styles.isEmpty());
+            TextStyle style = testsupport::titled("x");
+            style.fontName = (name + QLatin1Char(' ') + styles.back()).toStdString();
+            EXPECT_EQ(untaggedFamily(QFontInfo(TextRenderer::font(style, 40)).family()), name) << style.fontName;
         }
     }
 }
