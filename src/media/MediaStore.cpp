@@ -135,7 +135,7 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
             else if (size.width() < 1 || size.height() < 1)
                 refusal = MediaRefusal{MediaRefusal::Reason::notMedia, "No picture could be read from it."};
             runOnMain([=] {
-                if (refusal) logLine(refusal->logLine(path));
+                if (refusal && (!self || self->logsRefusals)) logLine(refusal->logLine(path));
                 if (!self || refusal || (replacing && replacing->kind != MediaKind::image)) {
                     done(std::nullopt);
                     return;
@@ -181,7 +181,7 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
         if (auto* media = std::get_if<OpenedMedia>(&attempt)) opened = std::move(*media);
         else refusal = std::get<MediaRefusal>(attempt);
         runOnMain([=] {
-            if (refusal) logLine(refusal->logLine(path));
+            if (refusal && (!self || self->logsRefusals)) logLine(refusal->logLine(path));
             if (!self || !opened) {
                 done(std::nullopt);
                 return;

@@ -107,6 +107,10 @@ public:
     // Whether installed runtimes get their background work: the poster, the waveform and the warm-ups. A
     // store that only composes frames of its files (the format check's mixed timeline) goes without.
     bool backgroundWork = true;
+    // Whether a file that can't be imported is named, with the reason, in a line on standard error
+    // (MediaRefusal::logLine). A caller that reports such files in lines of its own (the format check)
+    // turns it off.
+    bool logsRefusals = true;
 
     // --- Lookups ----------------------------------------------------------------------------
     bool isOffline(const MediaAsset& asset) const;
