@@ -101,10 +101,16 @@ TEST_F(ExportAtOpening, EveryWayOfStartingAnExportKeepsTheSoundOfMediaStillOpeni
         for (const auto& item : items) EXPECT_EQ(item.status.kind, ExportQueue::Status::Kind::done) << item.status.message;
         for (const fs::path& file : started.files) {
             const auto probed = av::probeMediaFile(file.string());
-            ASSERT_TRUE(probed.ok()) << file;
+            if (!probed.ok()) {
+                ADD_FAILURE() << file << ": " << probed.error().message;
+                continue;
+            }
             const auto sound = std::find_if(probed->tracks.begin(), probed->tracks.end(),
                                             [](const av::TrackInfo& t) { return t.type == av::TrackType::audio; });
-            ASSERT_NE(sound, probed->tracks.end()) << file << " has no sound";
+            if (sound == probed->tracks.end()) {
+                ADD_FAILURE() << file << " has no sound";
+                continue;
+            }
             EXPECT_EQ(sound->codecName, file.extension() == ".wav" ? "pcm_s24le" : "aac") << file;
             EXPECT_EQ(sound->sampleRate, 48000) << file;
             EXPECT_EQ(sound->channels, 2) << file;
