@@ -103,8 +103,8 @@ public:
                   const std::filesystem::path& url);
     // Back to idle unless running, so that the outcome of the previous export does not linger.
     void resetIfFinished();
-    // Cancels the running job, or a wait for opened media or reversed sound or a loudness measurement once it ends (the
-    // exporter then goes idle). Harmless when nothing runs.
+    // Cancels the running job, or a wait for opened media or reversed sound or a loudness measurement
+    // once it ends (the exporter then goes idle). Harmless when nothing runs.
     void cancel();
 
 signals:
