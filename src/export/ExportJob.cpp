@@ -207,6 +207,9 @@ Result<std::shared_ptr<ExportJob>> ExportJob::make(const BuiltTimeline& timeline
         if (state.writer->addAudioInput(encoding))
             state.sound = std::make_unique<CompositionAudioReader>(*timeline.composition, timeline.audioMix.get(),
                                                                    av::TimeRange{0, timeline.length()});
+        else if (!wav)
+            logLine("The sound encoder couldn't be set up, so \u201C" + url.filename().string() +
+                    "\u201D is written without sound.");
     }
     if (!state.frames && !state.sound) return failed("Nothing to export.");
     return job;

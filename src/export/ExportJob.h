@@ -47,7 +47,8 @@ public:
     //   "This resolution isn't supported by the encoder." — the video encoder refuses the size;
     //   "Nothing to export." — neither pictures nor sound to write (a WAV of a timeline without sound);
     //   or the writer's own message when the file can't be made beside the target.
-    // When the sound encoder can't be set up, an MP4 is written without sound. Main thread.
+    // When the sound encoder can't be set up, an MP4 is written without sound, and a line on standard
+    // error says so. Main thread.
     static Result<std::shared_ptr<ExportJob>> make(const BuiltTimeline& timeline, const ExportSettings& settings,
                                                    const std::filesystem::path& url, double width, double height,
                                                    double fps);

@@ -74,6 +74,24 @@ void Exporter::prepare(Project project, MediaStore& media, const ExportSettings&
                        const std::filesystem::path& url, bool reverseChecked) {
     setProgress(0);
 
+    // The timeline is built only from media whose opening has ended: before that its sound (and its
+    // pictures) aren't known, and an export would go without them.
+    if (media.isOpening(project)) {
+        setState(State::running());
+        measuringCancelled = false;
+        QPointer<Exporter> self(this);
+        QPointer<MediaStore> store(&media);
+        media.awaitOpened(project, [self, store, project, settings, url, reverseChecked] {
+            if (!self) return;
+            if (self->measuringCancelled || !store) {
+                self->setState(State::idle());
+                return;
+            }
+            self->prepare(project, *store, settings, url, reverseChecked);
+        });
+        return;
+    }
+
     // Reversed sound is waited for once. Sound that could not be made by then is left out of the export
     // (the clip plays silent) rather than waited for again and again.
     if (!reverseChecked && media.needsReversedAudio(project)) {

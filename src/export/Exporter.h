@@ -27,8 +27,10 @@ class MediaStore;
 // export job on it, publishing the job's progress and outcome.
 //
 // The export queue owns the editor's exporter and drives it; the self-test makes exporters of its own.
-// A cancel (cancel()) stops the current job and sets measuringCancelled (a wait for reversed sound or a
-// loudness measurement runs to its end, then the exporter goes idle).
+// An export waits first for the media its clips use to be opened (a project just loaded is still
+// opening its files), so that the timeline is built knowing their sound and pictures.
+// A cancel (cancel()) stops the current job and sets measuringCancelled (a wait for opened media or
+// reversed sound, or a loudness measurement, runs to its end, then the exporter goes idle).
 //
 // Published state: state and progress, each announced by its signal on every assignment.
 //
@@ -92,7 +94,7 @@ public:
     double progress() const { return progress_; }
     // The job while it runs.
     Job* job() const { return job_.get(); }
-    // Set with a cancel while the exporter waits for reversed sound or measures loudness.
+    // Set with a cancel while the exporter waits for opened media or reversed sound, or measures loudness.
     bool measuringCancelled = false;
 
     // Starts exporting the project (cut to the settings' range) to url, replacing a file there only once
@@ -101,8 +103,8 @@ public:
                   const std::filesystem::path& url);
     // Back to idle unless running, so that the outcome of the previous export does not linger.
     void resetIfFinished();
-    // Cancels the running job, or a wait for reversed sound or a loudness measurement once it ends (the
-    // exporter then goes idle). Harmless when nothing runs.
+    // Cancels the running job, or a wait for opened media or reversed sound or a loudness measurement
+    // once it ends (the exporter then goes idle). Harmless when nothing runs.
     void cancel();
 
 signals:

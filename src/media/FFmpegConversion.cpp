@@ -7,9 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,19 +48,6 @@ namespace {
 std::int64_t fileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
-}
-
-bool commandLineHas(std::string_view argument) {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t start = 0;
-    while (start < all.size()) {
-        std::size_t end = all.find('\0', start);
-        if (end == std::string::npos) end = all.size();
-        if (std::string_view(all).substr(start, end - start) == argument) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 // How long a conversion may go without writing anything: longer for longer sources.
@@ -180,7 +164,6 @@ std::optional<std::string> convertWithFFmpeg(const std::string& source, const Co
     if (!ffmpeg) return std::nullopt;
     // Only regular files: ffmpeg would wait for ever on a pipe with no writer, or read a device.
     if (!RegularFile::open(source)) return std::nullopt;
-    if (commandLineHas("--import-test")) std::fprintf(stderr, "IMPORT converting with %s\n", ffmpeg->c_str());
 
     const std::string stem = cacheFileName(source);
     const fs::path folder = convertedFolder();

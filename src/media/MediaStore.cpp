@@ -135,7 +135,7 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
             else if (size.width() < 1 || size.height() < 1)
                 refusal = MediaRefusal{MediaRefusal::Reason::notMedia, "No picture could be read from it."};
             runOnMain([=] {
-                if (refusal) logLine(refusal->logLine(path));
+                if (refusal && (!self || self->logsRefusals)) logLine(refusal->logLine(path));
                 if (!self || refusal || (replacing && replacing->kind != MediaKind::image)) {
                     done(std::nullopt);
                     return;
@@ -181,7 +181,7 @@ void MediaStore::importFile(const std::string& path, std::optional<MediaAsset> r
         if (auto* media = std::get_if<OpenedMedia>(&attempt)) opened = std::move(*media);
         else refusal = std::get<MediaRefusal>(attempt);
         runOnMain([=] {
-            if (refusal) logLine(refusal->logLine(path));
+            if (refusal && (!self || self->logsRefusals)) logLine(refusal->logLine(path));
             if (!self || !opened) {
                 done(std::nullopt);
                 return;
@@ -242,7 +242,40 @@ void MediaStore::markOpening(const std::vector<MediaAsset>& assets) {
 }
 
 void MediaStore::finishOpening(const Uuid& id) {
-    if (opening.erase(id) != 0) scheduleVisualUpdate();
+    if (opening.erase(id) == 0) return;
+    scheduleVisualUpdate();
+    endWaitsForOpening();
+}
+
+std::set<Uuid> MediaStore::openingOf(const Project& project) const {
+    std::set<Uuid> assets;
+    for (const Clip& clip : project.clips)
+        if (clip.assetID && opening.count(*clip.assetID)) assets.insert(*clip.assetID);
+    return assets;
+}
+
+bool MediaStore::isOpening(const Project& project) const { return !openingOf(project).empty(); }
+
+void MediaStore::awaitOpened(const Project& project, std::function<void()> done) {
+    openingWaits_.push_back({openingOf(project), std::move(done)});
+    endWaitsForOpening();
+}
+
+void MediaStore::endWaitsForOpening() {
+    std::vector<std::function<void()>> ended;
+    std::vector<OpeningWait> waiting;
+    for (OpeningWait& wait : openingWaits_) {
+        std::erase_if(wait.assets, [&](const Uuid& id) { return opening.count(id) == 0; });
+        if (wait.assets.empty()) ended.push_back(std::move(wait.done));
+        else waiting.push_back(std::move(wait));
+    }
+    openingWaits_ = std::move(waiting);
+    // Each at a turn of its own, after whatever the opening of this file does next.
+    QPointer<MediaStore> self(this);
+    for (auto& done : ended)
+        runOnMain([self, done = std::move(done)] {
+            if (self) done();
+        });
 }
 
 bool measuresAlike(const MediaAsset& a, const MediaAsset& b) {
@@ -260,7 +293,10 @@ void MediaStore::openNext(std::shared_ptr<std::vector<MediaAsset>> assets, std::
                           std::shared_ptr<OpenedAssets> result, std::function<void(OpenedAssets)> done) {
     for (; index < assets->size(); ++index) {
         const MediaAsset& asset = (*assets)[index];
-        if (runtimes.count(asset.id)) continue;
+        if (runtimes.count(asset.id)) {  // opened meanwhile (imported again in its place)
+            finishOpening(asset.id);
+            continue;
+        }
         if (asset.kind == MediaKind::image) {
             openImage(asset);
             continue;
@@ -354,8 +390,8 @@ void MediaStore::loadStill(const std::string& path, const Uuid& id) {
             self->stills[id] = image;
             self->setPoster(id, image);
             if (self->onStillLoaded) self->onStillLoaded();
-            self->opening.erase(id);
             self->scheduleVisualUpdate();
+            self->finishOpening(id);
         });
     });
 }

@@ -107,6 +107,10 @@ public:
     // Whether installed runtimes get their background work: the poster, the waveform and the warm-ups. A
     // store that only composes frames of its files (the format check's mixed timeline) goes without.
     bool backgroundWork = true;
+    // Whether a file that can't be imported is named, with the reason, in a line on standard error
+    // (MediaRefusal::logLine). A caller that reports such files in lines of its own (the format check)
+    // turns it off.
+    bool logsRefusals = true;
 
     // --- Lookups ----------------------------------------------------------------------------
     bool isOffline(const MediaAsset& asset) const;
@@ -155,7 +159,15 @@ public:
 
     void attachRuntime(std::shared_ptr<MediaRuntime> runtime, const MediaAsset& asset);
     void markOpening(const std::vector<MediaAsset>& assets);
+    // The asset's opening attempt has ended, opened or not.
     void finishOpening(const Uuid& id);
+    // Whether a file that one of the project's clips uses is still being opened: until it is, what the
+    // timeline holds of it (its sound above all, `BuiltTimeline.hasAudio`) isn't known.
+    bool isOpening(const Project& project) const;
+    // Calls done on the main thread once none of the files that the project's clips use is being opened
+    // any more (at a later turn of the loop, also when none is now). Nothing is called once the store is
+    // gone.
+    void awaitOpened(const Project& project, std::function<void()> done);
     void openImage(const MediaAsset& asset);
     void forget(const Uuid& id);
 
@@ -257,6 +269,16 @@ private:
 
     // Asks grabbers for the posters first in line while fewer than postersAtOnce are being made.
     void askNextPosters();
+    // The assets of the project's clips that are being opened.
+    std::set<Uuid> openingOf(const Project& project) const;
+    // Hands on to their callers the waits of awaitOpened whose files have all been opened.
+    void endWaitsForOpening();
+
+    struct OpeningWait {
+        std::set<Uuid> assets;
+        std::function<void()> done;
+    };
+    std::vector<OpeningWait> openingWaits_;
 
     struct PosterTurn {
         MediaAsset asset;

@@ -1,5 +1,7 @@
 #include "selfcheck/ExportAndReport.h"
 
+#include <system_error>
+
 #include "selfcheck/ExportInTime.h"
 
 namespace lumivane {
@@ -12,6 +14,10 @@ bool exportAndReport(SelfTestRun& run, const Project& project, const ExportSetti
         run.log("EXPORT FAIL " + name + ": no export engine");
         return false;
     }
+    // What an earlier run left under this name goes first: a group reads back only what it exported
+    // itself, and an export that fails here leaves nothing to be taken for its file.
+    std::error_code ignored;
+    std::filesystem::remove(destination, ignored);
     auto exporter = run.services().makeExporter();
     const auto state = exportInTime(*exporter, project, run.media(), settings, destination, run.limits().exportLimit,
                                     run.limits().exportClock);

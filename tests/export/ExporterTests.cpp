@@ -316,6 +316,35 @@ TEST_F(ExporterFileTest, RangeAndShapeExportsHaveTheirSizeLengthAndFormats) {
 // A timeline whose last seconds nothing sounds in, because it ends on a still or on a clip whose media
 // is missing: the sound of every export runs to the end of the exported range, silent there, as long as
 // the pictures.
+// An export asked for while the project's files are still being opened (as just after the project was
+// loaded) waits for them and is built knowing their sound; a cancel during the wait ends idle, with
+// nothing written.
+TEST_F(ExporterFileTest, WaitsForTheFilesBeingOpenedAndBuildsWithTheirSound) {
+    const Project project = generatedProject(*fixtures, media);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "exported");
+        MediaStore opening;
+        bool opened = false;
+        opening.openAssets(project.assets.values(), [&](MediaStore::OpenedAssets) { opened = true; });
+        ASSERT_FALSE(opening.opening.empty());
+        auto jobs = std::make_shared<FakeJobs>();
+        Exporter exporter(jobs->services(jobs));
+        exporter.exportTo(project, opening, ExportSettings(), out / "film.mp4");
+        EXPECT_EQ(exporter.state(), Exporter::State::running()) << "running while the files open";
+        EXPECT_TRUE(jobs->made.empty());
+        if (cancel) exporter.cancel();
+        ASSERT_TRUE(settleUntil([&] { return opened && (cancel ? exporter.state().kind != Kind::running : !jobs->made.empty()); }));
+        if (cancel) {
+            EXPECT_EQ(exporter.state(), Exporter::State::idle());
+            EXPECT_TRUE(jobs->made.empty());
+        } else {
+            ASSERT_EQ(jobs->made.size(), 1u);
+            EXPECT_TRUE(jobs->made[0]->timeline.hasAudio);
+            EXPECT_EQ(exporter.state(), Exporter::State::running());
+        }
+    }
+}
+
 TEST_F(ExporterFileTest, TheSoundRunsToTheEndOfTheExportedRangeThroughStillsAndMissingMedia) {
     enum class Ending { still, missing };
     struct Case {

@@ -1,6 +1,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "media/MediaRuntime.h"
 #include "platform/TempFolder.h"
 #include "platform/files/ProjectFile.h"
+#include "selfcheck/bench/FileBenchmark.h"
 #include "selfcheck/formatcheck/AudioSummary.h"
 #include "selfcheck/formatcheck/FormatCheck.h"
 #include "selfcheck/formatcheck/FormatLines.h"
@@ -196,6 +198,43 @@ TEST_F(FormatCheckRun, ReportsMissingFramesFailedExportsAndLooksInsideShortClips
     EXPECT_EQ(saved->assets.size(), 2u);
     ASSERT_EQ(saved->clips.size(), 2u);
     EXPECT_EQ(saved->clips[1].start, 2.0);
+}
+
+// What isn't there is reported as missing, never measured as if it were: a written file whose pictures
+// end before 0.5 s has no frame there, and a file of sound alone has no composition to read frames of.
+TEST_F(FormatCheckRun, WhatIsNotThereIsReportedAsMissing) {
+    struct Case {
+        const char* what;
+        std::function<Lines()> run;
+        std::string picked;  // the lines of the case: those that hold this
+        Lines expected;
+    };
+    const auto brief = fixtures->get("sdr_short.mp4", testPattern(0.3));
+    const auto tone = fixtures->get("tone.mp3", joined(sineInput(44100, 4), Arguments{"-c:a", "libmp3lame"}));
+    TempFolder out;
+    const Case cases[] = {
+        {"the export of a 0.3 s clip, looked at 0.5 s in",
+         [&] { return collect({brief}, out.path(), SelfTestServices::forThisBuild()); },
+         ": export (",
+         {"FORMAT sdr_short\\.mp4: export \\(0\\.3\\ds\\) NO FRAME"}},
+        {"the file benchmark of a sound file",
+         [&] {
+             Lines lines;
+             runFileBenchmark({tone}, [&](std::string_view line) { lines.emplace_back(line); });
+             return lines;
+         },
+         "BENCH",
+         {"BENCH tone: no composition", "BENCH tone: no composition"}},
+    };
+    for (const Case& c : cases) {
+        Lines picked;
+        for (const std::string& line : c.run())
+            if (line.find(c.picked) != std::string::npos) picked.push_back(line);
+        SCOPED_TRACE(c.what);
+        expectLines(picked, c.expected);
+    }
+    // The export itself was made: only its picture at 0.5 s is missing.
+    EXPECT_TRUE(std::filesystem::exists(out / "sdr_short.mp4"));
 }
 
 TEST_F(FormatCheckRun, HlgAndPqPatternsShowTheSameColoursAsTheSdrOne) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,36 @@ TEST(SelfCheckModesProgram, BenchmarksReportAndEndWithStatusZero) {
     const auto empty = ProgramRun::of({"--bench", "."}, sandbox.path(), media.path());
     expectLines(empty.lines, {"BENCH needs a 4K60 and a 4K30 clip"});
     EXPECT_EQ(empty.exitStatus, 0);
+}
+
+// A mode's lines on standard error are its own: a file that is no media at all adds no line of the
+// media store's to the format check, and none about a conversion to the import timing check.
+TEST(SelfCheckModesProgram, AFileThatIsNoMediaAddsNoStrayLines) {
+    TempFolder media, sandbox;
+    putFile(media / "notes.txt", "not a movie");
+    ASSERT_TRUE(writeProjectFile(media / "empty.lumi", Project{}, SavedDocument::Style::document).ok());
+    struct Case {
+        const char* what;
+        std::function<ProgramRun()> run;
+        std::function<bool(const std::string&)> allowed;
+    };
+    const Case cases[] = {
+        {"the format check",
+         [&] { return ProgramRun::of({"--format-check", "out", "notes.txt"}, sandbox.path(), media.path()); },
+         [](const std::string& line) { return line.starts_with("FORMAT "); }},
+        // It goes on running; the media store's line says the import has ended.
+        {"the import timing check",
+         [&] {
+             return ProgramRun::until("Not imported: ", {"--open", "empty.lumi", "--import-test", "notes.txt"},
+                                      sandbox.path(), media.path());
+         },
+         [](const std::string& line) { return !line.starts_with("IMPORT"); }},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = c.run();
+        EXPECT_FALSE(run.lines.empty()) << c.what;
+        for (const std::string& line : run.lines) EXPECT_TRUE(c.allowed(line)) << c.what << ": " << line;
+    }
 }
 
 }  // namespace

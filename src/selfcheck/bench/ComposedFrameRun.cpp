@@ -1,5 +1,6 @@
 #include "selfcheck/bench/ComposedFrameRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -12,6 +13,13 @@ std::optional<ComposedFrameRun> ComposedFrameRun::read(const Project& project, M
                                                        std::pair<double, double> renderSize, double length) {
     const auto source = pictureFrames(project, media, renderSize.first, renderSize.second);
     if (!source) return std::nullopt;
+    // The frames read are those of the composition's video tracks: with no picture laid on any (a file
+    // of sound alone) there is nothing to read, and the rate of composing nothing would mean nothing.
+    const auto& tracks = source->composition().tracks();
+    if (std::none_of(tracks.begin(), tracks.end(), [](const av::CompositionTrack& track) {
+            return track.mediaType() == av::TrackType::video && !track.segments().empty();
+        }))
+        return std::nullopt;
 
     ComposedFrameRun run;
     run.width = static_cast<int>(std::lround(renderSize.first));

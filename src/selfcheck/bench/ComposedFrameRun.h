@@ -26,7 +26,8 @@ struct ComposedFrameRun {
 
     // Builds the project's picture (no sound) with the store at the render size, with the options a
     // still-frame render passes, and reads the frames that start within the first `length` seconds.
-    // None when nothing could be built. Main thread (the build reads the store); blocks while it reads.
+    // None when nothing could be built or no picture of a file lies on it. Main thread (the build reads
+    // the store); blocks while it reads.
     static std::optional<ComposedFrameRun> read(const Project& project, MediaStore& media,
                                                 std::pair<double, double> renderSize, double length);
 };

@@ -54,8 +54,11 @@ std::optional<QImage> viewerImage(MediaStore& media, const Uuid& id, double seco
         [&](std::function<void(QImage)> done) { media.viewerFrame(id, seconds, false, std::move(done)); }, limit);
 }
 
-// The picture of a written file at `seconds`, exactly, at its own size; none when none came in time.
+// The picture of a written file at `seconds`, exactly, at its own size; none when none came in time, and
+// none when its pictures end before then (the grabber would give the last one for any later time).
 std::optional<QImage> fileImage(const MediaRuntime& runtime, double seconds, std::chrono::milliseconds limit) {
+    if (!runtime.videoTrack || seconds < runtime.videoTrack->range.start || seconds >= runtime.videoTrack->range.end())
+        return std::nullopt;
     // Reading back what was written belongs to the export: background work on very large pictures keeps
     // giving way to it.
     const av::LargePictureTurn::Export foreground;
@@ -117,6 +120,7 @@ void checkFile(const fs::path& file, const fs::path& out, const SelfTestLineSink
                const SelfTestServices& services, const SelfTestLimits& limits) {
     const FileCheck check{file.filename().string(), FormatLines::isTestPattern(file.filename().string()), log, limits};
     MediaStore media;
+    media.logsRefusals = false;  // a file that doesn't import has its own FORMAT line
     MediaAnalysis::follow(media);
     const auto started = Clock::now();
     const auto imported = importInTime(media, file, limits.importLimit);
@@ -139,6 +143,7 @@ void checkMixedTimeline(const std::vector<fs::path>& files, const fs::path& out,
                         const SelfTestLimits& limits) {
     MediaStore media;
     media.backgroundWork = false;  // only its composed frames are looked at
+    media.logsRefusals = false;
     std::vector<MediaAsset> assets;
     for (const auto& file : files)
         if (auto imported = importInTime(media, file, limits.importLimit); imported && *imported)

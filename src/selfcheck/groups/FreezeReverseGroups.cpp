@@ -81,11 +81,13 @@ std::optional<FreezeMeasurement> measureFreezeGroup(SelfTestRun& run) {
     const Project frozen = editor->project();
     m.shape = freezeLayoutHolds(std::vector<Clip>(frozen.clips.begin(), frozen.clips.end()));
     const auto file = run.outDir() / "freeze.mp4";
-    (void)exportAndReport(run, frozen, freezeSettings(), file);
-    const auto grabber = exactMovieGrabber(file, 0, 0, run.limits().frameLimit);
-    m.early = grabFrameBytes(grabber, 1.3, run.limits().frameLimit);
-    m.late = grabFrameBytes(grabber, 2.7, run.limits().frameLimit);
-    m.after = grabFrameBytes(grabber, 4.5, run.limits().frameLimit);
+    // Only a file this export made is read: without one the frames stay empty and the group fails.
+    if (exportAndReport(run, frozen, freezeSettings(), file)) {
+        const auto grabber = exactMovieGrabber(file, 0, 0, run.limits().frameLimit);
+        m.early = grabFrameBytes(grabber, 1.3, run.limits().frameLimit);
+        m.late = grabFrameBytes(grabber, 2.7, run.limits().frameLimit);
+        m.after = grabFrameBytes(grabber, 4.5, run.limits().frameLimit);
+    }
     run.log(freezeLine(m));
     run.record(freezePasses(m));
     return m;
@@ -122,12 +124,13 @@ void runReverseGroup(SelfTestRun& run) {
     const auto project = reverseProject(run.project, *video);
     if (!project) return;
     const auto file = run.outDir() / "reversed.mp4";
-    (void)exportAndReport(run, *project, reverseSettings(), file);
+    const bool made = exportAndReport(run, *project, reverseSettings(), file);
 
     ReverseMeasurement m;
     const auto limit = run.limits().frameLimit;
     int soundTracks = 0;
-    if (const auto info = probeMovie(file, limit)) {
+    // Only a file this export made is read: without one the length stays 0 and the group fails.
+    if (const auto info = made ? probeMovie(file, limit) : std::nullopt) {
         bool video = false;
         for (const av::TrackInfo& track : info->tracks) {
             if (track.type == av::TrackType::video && !video) {

@@ -150,11 +150,12 @@ std::optional<ShapesMeasurement> measureShapesGroup(SelfTestRun& run) {
     if (!run.canExport()) return std::nullopt;
     const auto left = run.outDir() / "vertical_left.mp4";
     const auto right = run.outDir() / "vertical_right.mp4";
-    (void)exportAndReport(run, run.project, verticalExportSettings(0.1), left);
-    (void)exportAndReport(run, run.project, verticalExportSettings(0.9), right);
+    const bool leftMade = exportAndReport(run, run.project, verticalExportSettings(0.1), left);
+    const bool rightMade = exportAndReport(run, run.project, verticalExportSettings(0.9), right);
     ShapesMeasurement m;
-    m.left = grabPortraitFrame(left, run.limits().frameLimit);
-    m.right = grabPortraitFrame(right, run.limits().frameLimit);
+    // Only files these exports made are read: a frame not read has no size, and the group fails.
+    if (leftMade) m.left = grabPortraitFrame(left, run.limits().frameLimit);
+    if (rightMade) m.right = grabPortraitFrame(right, run.limits().frameLimit);
     run.log(shapesLine(m));
     run.record(shapesPass(m));
     return m;

@@ -79,9 +79,10 @@ void runRangeGroup(SelfTestRun& run) {
     if (!run.canExport()) return;
     const Project range = rangeProject(run.project);
     const auto file = run.outDir() / "range.mp4";
-    (void)exportAndReport(run, range, rangeExportSettings(), file);
+    const bool made = exportAndReport(run, range, rangeExportSettings(), file);
     RangeMeasurement m;
-    if (const auto info = probeMovie(file, run.limits().frameLimit))
+    // Only a file this export made is read: without one the length stays 0 and the group fails.
+    if (const auto info = made ? probeMovie(file, run.limits().frameLimit) : std::nullopt)
         for (const av::TrackInfo& track : info->tracks)
             if (track.type == av::TrackType::video) {
                 m.length = track.range.duration;

@@ -97,9 +97,11 @@ void runDuckGroup(SelfTestRun& run) {
 void runLoudnessGroup(SelfTestRun& run) {
     if (!run.canExport()) return;
     const auto file = run.outDir() / "loud_14.wav";
-    (void)exportAndReport(run, run.project, soundExportSettings(loudnessTarget), file);
-    const auto measured = awaitWork<std::optional<LoudnessReading>>(
-        MediaStore::workQueue(), [file] { return fileLoudness(file); }, run.limits().importLimit);
+    // Only a file this export made is measured: without one there is no reading and the group fails.
+    const bool made = exportAndReport(run, run.project, soundExportSettings(loudnessTarget), file);
+    const auto measured = made ? awaitWork<std::optional<LoudnessReading>>(
+                                     MediaStore::workQueue(), [file] { return fileLoudness(file); }, run.limits().importLimit)
+                               : std::nullopt;
     const std::optional<LoudnessReading> reading = measured ? *measured : std::nullopt;
     run.log(loudnessLine(reading));
     run.record(loudnessPasses(reading));

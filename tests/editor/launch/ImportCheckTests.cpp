@@ -86,17 +86,7 @@ TEST_F(ImportCheckTest, ToTimelinePlacesTheLinkedPairAtZeroInOneUndoStepAlsoWith
 
 TEST_F(ImportCheckTest, QueuedExportsRunInOrderToA4KHevcFileAndASoundFile) {
     // A 0.5 s 16:9 clip with sound, on a 1920 × 1080 canvas.
-    const auto clip = LaunchMediaTest::movie(0.5);
-    Project project;
-    MediaAsset media = assetAt(clip.string());
-    media.endSecond = 0.5;
-    media.width = 320;
-    media.height = 180;
-    media.fps = 30;
-    media.hasAudio = true;
-    project.assets.push_back(media);
-    project.clips.push_back(clipOn(project.videoTracks[0].id, 0, 0.5, media.id));
-    project.clips.push_back(clipOn(project.audioTracks[0].id, ClipKind::audio, 0, 0.5, media.id));
+    const Project project = movieProject(0.5);
     const auto file = home / "Short.lumi";
     ASSERT_TRUE(writeProjectFile(file, project, SavedDocument::Style::document).ok());
     const auto out = home / "out";

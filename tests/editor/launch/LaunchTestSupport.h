@@ -107,6 +107,21 @@ protected:
                                     h264Options(), aacOptions(), Arguments{"-shortest"}));
     }
 
+    // A project on a 1920 × 1080 canvas of one movie() of that length: its picture on V1, its sound on A1.
+    static Project movieProject(double seconds) {
+        Project project;
+        MediaAsset media = assetAt(movie(seconds).string());
+        media.endSecond = seconds;
+        media.width = 320;
+        media.height = 180;
+        media.fps = 30;
+        media.hasAudio = true;
+        project.assets.push_back(media);
+        project.clips.push_back(clipOn(project.videoTracks[0].id, 0, seconds, media.id));
+        project.clips.push_back(clipOn(project.audioTracks[0].id, ClipKind::audio, 0, seconds, media.id));
+        return project;
+    }
+
     // A project file without clips in the test's home; with `tracks` off it has no track at all.
     std::filesystem::path emptyProject(bool tracks = true) {
         Project project;
