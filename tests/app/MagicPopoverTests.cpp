@@ -507,6 +507,35 @@ TEST(MagicPopoverTest, SendingOnAnAgentTabStartsTheRunWithTheUntrimmedTextThenEm
     EXPECT_FALSE(f.session->asking());
 }
 
+// The mentions picked into the box are the session's with its prompt: kept when the popover closes and
+// opens again, moved with the text typed before them, and there when the run starts.
+TEST(MagicPopoverTest, PickedMentionsStayWithThePromptUntilTheRunStarts) {
+    PopoverFixture f(videoProject());
+    f.claudeCodeConnected();
+    MagicPopover* popover = &f.open();
+    ASSERT_EQ(popover->content(), Content::agentForm);
+    const Uuid beach = f.editor->project().assets[1].id;
+    QTest::keyClicks(popover->promptBox()->field(), QStringLiteral("trim @Bea"));
+    QCoreApplication::processEvents();
+    QTest::keyClick(popover->promptBox()->field(), Qt::Key_Return);  // picks the row
+    const std::vector<MagicMention::Picked> expected = {{{5, 6}, QStringLiteral("@Beach"), MagicMention::media(beach)}};
+    EXPECT_EQ(f.session->prompt(), "trim @Beach ");
+    EXPECT_EQ(f.session->promptPicks(), expected);
+
+    popover = &f.open();
+    EXPECT_EQ(popover->promptBox()->picks(), expected) << "kept with the prompt";
+    QTextCursor start(popover->promptBox()->field()->document());
+    popover->promptBox()->field()->setTextCursor(start);
+    QTest::keyClicks(popover->promptBox()->field(), QStringLiteral("now "));
+    const std::vector<MagicMention::Picked> moved = {{{9, 6}, QStringLiteral("@Beach"), MagicMention::media(beach)}};
+    EXPECT_EQ(f.session->prompt(), "now trim @Beach ");
+    EXPECT_EQ(f.session->promptPicks(), moved);
+    QTest::keyClick(popover->promptBox()->field(), Qt::Key_End);
+    QTest::keyClick(popover->promptBox()->field(), Qt::Key_Return);
+    ASSERT_EQ(f.started.size(), 1u);
+    EXPECT_TRUE(f.session->promptPicks().empty()) << "gone with the prompt the run took";
+}
+
 TEST(MagicPopoverTest, SendingLocallyEmptiesTheBoxBeforeTheHookGetsTheTrimmedText) {
     PopoverFixture f(videoProject());
     f.session->setTab(Tab::local);
