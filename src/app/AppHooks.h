@@ -7,6 +7,7 @@
 #include "app/QuitDeadline.h"
 #include "editor/launch/LaunchHooks.h"
 
+class QEvent;
 class QObject;
 class QWidget;
 
@@ -38,9 +39,10 @@ struct AppHooks {
     std::function<QWidget*()> timelineCanvas;
     // Whether an agent show is playing (MagicShow::current). Empty: never.
     std::function<bool()> agentShowRunning;
-    // Whether the assistant's editor lock judges input (while a request is thought over and while its
-    // show plays); while it does, the keyboard dispatcher leaves every key to it. Empty: never.
-    std::function<bool()> magicLocked;
+    // Whether the assistant's editor lock (while a request is thought over and while its show plays)
+    // holds a key back from its command: every key but those it lets pass, which the keyboard dispatcher
+    // then carries out as ever. Empty: never.
+    std::function<bool(QObject* receiver, QEvent* event)> magicLocked;
 
     // The panes other parts provide (library, inspector, timeline panel, export sheet and pill); empty
     // makers give placeholders.

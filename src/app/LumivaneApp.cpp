@@ -25,6 +25,7 @@
 #include "app/QuitDeadline.h"
 #include "app/ShortcutDispatcher.h"
 #include "app/TerminationSignals.h"
+#include "editor/DisplayClock.h"
 #include "editor/EditorModel.h"
 #include "editor/LumivaneAlert.h"
 #include "editor/EditorDialogs.h"
@@ -112,6 +113,8 @@ LumivaneApp::LumivaneApp(const std::function<bool()>& startSelfCheck, AppHooks h
     window_->onShown = [this] {
         delegate_->setModel(editor_.get());
         dispatcher_->install();
+        // An alert measures what was typed ahead of it on the display's clock, read from the input.
+        DisplayClock::watch();
     };
     window_->canClose = [this] {
         if (!delegate_->shouldTerminate()) return false;
@@ -262,7 +265,8 @@ void LumivaneApp::tellSettingsProblem(const std::string& message) {
 
 void LumivaneApp::quit() {
     if (!delegate_->shouldTerminate()) return;
-    QCoreApplication::quit();
+    if (hooks_.exit) hooks_.exit(0);
+    else QCoreApplication::quit();
 }
 
 void LumivaneApp::openSettings() {

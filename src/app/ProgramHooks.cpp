@@ -148,7 +148,10 @@ AppHooks programHooks() {
         MagicPopoverWindow::attach(editor, std::move(anchor));
     };
     hooks.agentShowRunning = [] { return MagicShow::current() != nullptr; };
-    hooks.magicLocked = [] { return MagicLockFilter::engaged(); };
+    hooks.magicLocked = [](QObject* receiver, QEvent* event) {
+        const std::optional<MagicLock::Verdict> verdict = MagicLockFilter::verdict(receiver, event);
+        return verdict && *verdict != MagicLock::Verdict::pass;
+    };
     hooks.stopMagic = [] {
         MagicShow::stop();
         // A thinking overlay clears the stage when it has faded; without one the stop clears it here.

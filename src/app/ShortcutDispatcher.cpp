@@ -40,10 +40,10 @@ void ShortcutDispatcher::install() {
     qApp->installEventFilter(this);
 }
 
-ShortcutDispatcher::Route ShortcutDispatcher::route(const QKeyEvent& event) {
+ShortcutDispatcher::Route ShortcutDispatcher::route(QObject* receiver, QKeyEvent& event) {
     QWidget* keyWindow = QApplication::activeWindow();
     if (!keyWindow) return Route::pass;
-    if (keys_.recording() || (hooks_.locked && hooks_.locked())) return Route::withhold;
+    if (keys_.recording() || (hooks_.locked && hooks_.locked(receiver, &event))) return Route::withhold;
 
     const auto combo = KeyCombo::fromEvent(event);
     if (isTextObject(QApplication::focusWidget()))
@@ -74,7 +74,7 @@ bool ShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const Route decided = route(*key);
+    const Route decided = route(watched, *key);
     if (decided == Route::pass) return false;
     if (type == QEvent::ShortcutOverride) {
         // The key is ours (or the text field's, the recorder's, the show's): no QAction takes it.

@@ -21,8 +21,10 @@ class ShortcutStore;
 //
 // The decision, in order (the first that decides ends it):
 //   1. no active window: pass; the shortcut settings recording a combination, or the assistant's editor
-//      lock engaged (a request thought over, or its show playing): the key is withheld from the menus'
-//      keys and goes on (to the recorder, or to the lock), the dispatcher doing nothing with it
+//      lock holding the key back (while a request is thought over, or its show plays, every key but
+//      those the lock lets pass): the key is withheld from the menus' keys and goes on (to the recorder,
+//      or to the lock), the dispatcher doing nothing with it. A key the lock lets pass (Space while a
+//      request is thought over, Ctrl+Q, Ctrl+H, Ctrl+M) goes on through the steps below to its command
 //   2. the focus is a text object (a widget taking input methods, in any window): a plain key that some
 //      menu entry carries ("i" for Set In) types into it; anything else passes (Ctrl+S then saves through
 //      the menu)
@@ -48,8 +50,8 @@ public:
     struct Hooks {
         // The timeline canvas (its window is the editor window); none while there is none.
         std::function<QWidget*()> timelineCanvas;
-        // Whether the assistant's editor lock judges input now.
-        std::function<bool()> locked;
+        // Whether the assistant's editor lock holds this key back from its command now (for this receiver).
+        std::function<bool(QObject* receiver, QEvent* event)> locked;
     };
 
     // What a key press is for.
@@ -61,8 +63,8 @@ public:
     // Puts the filter on the application (once; later calls do nothing).
     void install();
 
-    // The decision for a key press (it remembers the editor window on the way).
-    Route route(const QKeyEvent& event);
+    // The decision for a key press on its way to `receiver` (it remembers the editor window on the way).
+    Route route(QObject* receiver, QKeyEvent& event);
     QWidget* editorWindow() const { return editorWindow_; }
 
     // Carries out one action on the editor.

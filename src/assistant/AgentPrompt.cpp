@@ -50,6 +50,14 @@ QString seconds(double value) { return QString::fromStdString(fixedText(value, 2
 // Trimmed of white space and line breaks at both ends.
 QString trimmed(const QString& text) { return text.trimmed(); }
 
+// The pointers with the picked mentions' places moved into the trimmed request.
+MagicPointers trimmedPicks(MagicPointers pointers, const QString& request) {
+    qsizetype lead = 0;
+    while (lead < request.size() && request[lead].isSpace()) ++lead;
+    for (MagicMention::Picked& pick : pointers.picked) pick.range.location -= lead;
+    return pointers;
+}
+
 bool isPicture(const Clip& clip) { return clip.kind != ClipKind::audio; }
 
 bool under(const Clip& clip, double t) { return clip.start <= t + edge && t < clip.start + clip.duration - edge; }
@@ -96,8 +104,16 @@ QString placeLines(const MagicPointers& pointers, const Project& project) {
     return lines.join(u'\n');
 }
 
+// How a mention picked from the list was written ("@Intro·3", "@clip:Beach·2"); empty for one typed.
+QString pickedText(const MagicPointers& pointers, const QString& request, const Utf16Range& range) {
+    for (const MagicMention::Picked& pick : pointers.picked)
+        if (pick.range == range && pick.standsIn(request)) return pick.written;
+    return {};
+}
+
 QStringList pointedSentences(const std::vector<MagicMention::Found>& found, const MagicPointers& pointers,
-                             const Project& project, const std::vector<MagicMention::ClipLabel>& clipLabels,
+                             const QString& request, const Project& project,
+                             const std::vector<MagicMention::ClipLabel>& clipLabels,
                              const std::vector<MagicMention::MarkerLabel>& markerLabels) {
     QStringList sentences;
     const std::vector<QString> mediaLabels = MagicMention::mediaLabels(project.assets);
@@ -110,8 +126,10 @@ QStringList pointedSentences(const std::vector<MagicMention::Found>& found, cons
             case MagicMention::Kind::clip: {
                 const Clip* clip = project.clips.find([&](const Clip& c) { return c.id == id; });
                 const auto label = std::find_if(clipLabels.begin(), clipLabels.end(), [&](const auto& l) { return l.id == id; });
+                // A picked clip as it was written, though a clip added or deleted since renumbered it.
+                const QString said = pickedText(pointers, request, f.range);
                 if (clip && label != clipLabels.end())
-                    sentences << QStringLiteral("@clip:") + label->name +
+                    sentences << (said.isEmpty() ? QStringLiteral("@clip:") + label->name : said) +
                                      QStringLiteral(" means exactly one clip on the timeline: ") +
                                      AgentPrompt::clipLine(*clip, project) + u'.';
                 break;
@@ -128,10 +146,12 @@ QStringList pointedSentences(const std::vector<MagicMention::Found>& found, cons
             case MagicMention::Kind::media: {
                 const std::ptrdiff_t at = project.assets.indexWhere([&](const MediaAsset& m) { return m.id == id; });
                 if (at < 0) break;
-                // Written as the person wrote it: a later item of a shared name by its numbered label.
+                // Written as the person wrote it: a later item of a shared name by its numbered label, a
+                // picked one as it was put in.
                 const MediaAsset& a = project.assets[static_cast<std::size_t>(at)];
                 const QString name = QString::fromStdString(a.name);
-                sentences << u'@' + mediaLabels[static_cast<std::size_t>(at)] +
+                const QString said = pickedText(pointers, request, f.range);
+                sentences << (said.isEmpty() ? u'@' + mediaLabels[static_cast<std::size_t>(at)] : said) +
                                  QStringLiteral(" means the library file ") + name + QStringLiteral(" (asset_id ") +
                                  QString::fromStdString(a.id.string()) + QStringLiteral(").");
                 break;
@@ -207,12 +227,13 @@ std::optional<QString> AgentPrompt::editorContext(const MagicPointers& pointers,
                                                   const Project& project) {
     const auto clipLabels = MagicMention::clipLabels(project);
     const auto markerLabels = MagicMention::markerLabels(project);
-    const auto found = MagicMention::parse(request, project.assets, clipLabels, markerLabels);
+    const auto found = MagicMention::withPicks(MagicMention::parse(request, project.assets, clipLabels, markerLabels),
+                                               request, pointers.picked);
     const bool hasClips = !project.clips.empty();
     if (!hasClips && found.empty()) return std::nullopt;
 
     const QString places = hasClips ? placeLines(pointers, project) : QString();
-    const QStringList sentences = pointedSentences(found, pointers, project, clipLabels, markerLabels);
+    const QStringList sentences = pointedSentences(found, pointers, request, project, clipLabels, markerLabels);
     const QStringList times = timeItems(request, project);
 
     QString out;
@@ -245,7 +266,7 @@ QString AgentPrompt::prompt(const QString& request, const Project& project, cons
         sections << QStringLiteral("They didn't ask for anything in particular: make the best short video you can from "
                                    "the library, the way a skilled editor would cut it to share.");
     if (pointers)
-        if (auto context = editorContext(*pointers, asked, project)) sections << *context;
+        if (auto context = editorContext(trimmedPicks(*pointers, request), asked, project)) sections << *context;
     if (pictures > 0)
         sections << QStringLiteral("The timeline already has an edit (") + QString::number(pictures) +
                         QStringLiteral(" clips, about ") + QString::fromStdString(fixedText(duration(project), 0)) +

@@ -1,5 +1,6 @@
 #include "assistant/MagicMention.h"
 
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -211,11 +212,50 @@ QString tintName(MarkerTint tint) {
 }  // namespace
 
 std::vector<QString> MagicMention::mediaLabels(const SharedList<MediaAsset>& media) {
+    // Every name an item is mentioned by, lower-cased: a numbered label reads as none of them.
+    QSet<QString> taken;
+    for (const MediaAsset& a : media) {
+        const QString name = QString::fromStdString(a.name);
+        taken.insert(name.toLower());
+        taken.insert(withoutExtension(name).toString().toLower());
+    }
     std::vector<QString> labels;
     labels.reserve(media.size());
     NameCounts counts;
-    for (const MediaAsset& a : media) labels.push_back(numbered(QString::fromStdString(a.name), counts));
+    NameCounts nextNumbers;
+    for (const MediaAsset& a : media) {
+        const QString name = QString::fromStdString(a.name);
+        const QString lower = name.toLower();
+        if (counts[lower]++ == 0) {
+            labels.push_back(name);
+            continue;
+        }
+        int& next = nextNumbers[lower];
+        next = std::max(next, 2);
+        QString label;
+        do label = name + u'\u00B7' + QString::number(next++);
+        while (taken.contains(label.toLower()));
+        taken.insert(label.toLower());
+        labels.push_back(std::move(label));
+    }
     return labels;
+}
+
+bool MagicMention::Picked::standsIn(const QString& text) const {
+    return range.location >= 0 && range.length > 0 && range.end() <= text.size() &&
+           QStringView(text).sliced(range.location, range.length) == written;
+}
+
+std::vector<MagicMention::Found> MagicMention::withPicks(std::vector<Found> found, const QString& text,
+                                                         const std::vector<Picked>& picks) {
+    for (const Picked& pick : picks) {
+        if (!pick.standsIn(text)) continue;
+        std::erase_if(found, [&](const Found& f) { return f.range.intersects(pick.range); });
+        found.push_back({pick.range, pick.mention});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.range.location < b.range.location; });
+    return found;
 }
 
 std::vector<MagicMention::Found> MagicMention::parse(const QString& text, const SharedList<MediaAsset>& media,

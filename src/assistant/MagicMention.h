@@ -54,6 +54,8 @@ struct MagicMention {
     };
     // One mention found in a text (defined below).
     struct Found;
+    // One mention picked from the completion list (defined below).
+    struct Picked;
     // Counts of the names handed out so far, by lower-cased name.
     using NameCounts = QHash<QString, int>;
 
@@ -66,10 +68,17 @@ struct MagicMention {
     static std::vector<Found> parse(const QString& text, const SharedList<MediaAsset>& media,
                                     const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers);
 
+    // The mentions of a text in which some were picked from the completion list: each picked mention
+    // still standing as it was written stands for what it was picked for, whatever the names read as
+    // now (a library item deleted or added meanwhile never retargets it, and one whose item is gone
+    // points at nothing else); the others are as `found` read them. In text order.
+    static std::vector<Found> withPicks(std::vector<Found> found, const QString& text, const std::vector<Picked>& picks);
+
     // The name each media item is mentioned by, one per item in the order given: its own name, numbered
     // as clip labels are when an earlier item has the same name (ignoring case), so that two "Intro"s
-    // are "Intro" and "Intro·2". parse reads each back to its own item; a shared name written bare finds
-    // the first item of that name.
+    // are "Intro" and "Intro·2". A number is passed over when the label it gives is another item's name
+    // (with or without its extension) or another label, so that no label reads as another item. parse
+    // reads each back to its own item; a shared name written bare finds the first item of that name.
     static std::vector<QString> mediaLabels(const SharedList<MediaAsset>& media);
 
     // "V1", "A2" … by track id; trackLabel gives "A1" for a track in neither list.
@@ -111,6 +120,17 @@ struct MagicMention::Found {
     MagicMention mention;
 
     friend bool operator==(const Found&, const Found&) = default;
+};
+
+// A mention picked from the completion list: where it was put in the request, the text put there ("@"
+// and the row's name), and what the row stood for. It stands while the text at `range` is `written`.
+struct MagicMention::Picked {
+    Utf16Range range;
+    QString written;
+    MagicMention mention;
+
+    bool standsIn(const QString& text) const;
+    friend bool operator==(const Picked&, const Picked&) = default;
 };
 
 }  // namespace lumivane

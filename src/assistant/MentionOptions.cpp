@@ -189,6 +189,15 @@ QString mentionTimeText(double seconds) {
     return QString::asprintf("%lld:%04.1f", tenths / 600, static_cast<double>(tenths % 600) / 10);
 }
 
+std::optional<MagicMention> pickedMention(const MentionOption& option) {
+    if (option.opensList) return std::nullopt;
+    const std::optional<Uuid> id = Uuid::parse(option.id.toStdString());
+    if (!id) return std::nullopt;
+    if (option.name.startsWith(QStringLiteral("clip:"))) return MagicMention::clip(*id);
+    if (option.name.startsWith(QStringLiteral("marker:"))) return MagicMention::marker(*id);
+    return MagicMention::media(*id);
+}
+
 std::vector<MentionOption> mediaMentionOptions(const QString& query, const SharedList<MediaAsset>& assets) {
     struct Item {
         const MediaAsset* asset;

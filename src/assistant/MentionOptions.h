@@ -29,6 +29,9 @@ struct MentionOption {
     friend bool operator==(const MentionOption&, const MentionOption&) = default;
 };
 
+// The one media item, clip or marker a row stands for; none for the fixed rows and those that open a list.
+std::optional<MagicMention> pickedMention(const MentionOption& option);
+
 // The rows offered for `query`, the text typed after the "@" (any case): the fixed rows at the top level
 // (selected, playhead, in/out, media, clip, marker, each when it applies) with the markers and media
 // whose names begin with it; after "clip:", "marker:" or "media:" that kind's items, by kind word or by

@@ -1,7 +1,6 @@
 #include "editor/AlertWindow.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -10,6 +9,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "editor/DisplayClock.h"
 #include "editor/WindowLookup.h"
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
@@ -85,19 +86,6 @@ bool isInputEvent(QEvent::Type type) {
     default:
         return false;
     }
-}
-
-// The clock of input events' timestamps: the system's uptime in milliseconds (the window system's time
-// on this machine), unless a test has set its own.
-AlertWindow::InputClock& inputClockOverride() {
-    static AlertWindow::InputClock clock;
-    return clock;
-}
-
-std::uint64_t inputClockNow() {
-    if (const auto& clock = inputClockOverride()) return clock();
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 // How far back a timestamp still counts as input typed before the alert could be read. The window system's
@@ -169,6 +157,7 @@ AlertWindow::AlertWindow(const LumivaneAlert& alert, QWidget* owner)
     if (checkBox_) needed = std::max(needed, 40 + iconColumn + checkBox_->sizeHint().width());
     setFixedWidth(std::max(baseWidth(), needed));
     fitHeight(width() - 40 - iconColumn);
+    DisplayClock::watch();
     qApp->installEventFilter(this);
 }
 
@@ -390,7 +379,7 @@ void AlertWindow::showEvent(QShowEvent* event) {
 void AlertWindow::exposed() {
     if (exposed_) return;
     exposed_ = true;
-    exposedAt_ = inputClockNow();
+    exposedAt_ = DisplayClock::now();
     // One more turn of the event loop: what was queued before the window appeared is dropped meanwhile.
     QTimer::singleShot(0, this, [this] { acceptingInput_ = true; });
 }
@@ -414,12 +403,42 @@ bool AlertWindow::typedAhead(const QEvent* event) const {
     return age > 0 && age <= typedAheadSpan + readingSpan;
 }
 
-void AlertWindow::setInputClock(InputClock clock) { inputClockOverride() = std::move(clock); }
+QPushButton* AlertWindow::returnButton() const {
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focusMoved_ && focused && std::find(buttons_.begin(), buttons_.end(), focused) != buttons_.end()) return focused;
+    return buttons_.empty() ? nullptr : buttons_.front();
+}
+
+bool AlertWindow::isReturn(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && held == Qt::NoModifier;
+}
 
 bool AlertWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!exposed_ && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
         exposed();
+    if (event->type() == QEvent::FocusIn && exposed_) {
+        // The person moving the focus (Tab, Shift+Tab, a press that didn't click): Return follows it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && isAncestorOf(widget) &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+             reason == Qt::ShortcutFocusReason))
+            focusMoved_ = true;
+    }
     if (isOwnInput(watched, event) && (!acceptingInput_ || typedAhead(event))) return true;
+    if (isOwnInput(watched, event) && isReturn(event)) {
+        // Return presses the button the person has moved the focus to, else the first: never a button
+        // other than the one drawn focused.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (QPushButton* button = returnButton()) button->click();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

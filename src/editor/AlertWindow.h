@@ -3,7 +3,6 @@
 #include <QDialog>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,8 +27,13 @@ namespace lumivane {
 // by the window manager, or Escape when no button takes Escape itself, answers the "Cancel" button's
 // response, or one past the last button when there is none: never a button that would throw work away.
 //
+// Return (or Enter) presses the first button while the focus stands where the alert put it; once the
+// person has moved the focus to a button (Tab, Shift+Tab), Return presses that button, as Space does.
+//
 // Input made before the alert could be read never answers it: key presses, clicks and scrolls timed
-// before its window appeared, or within 150 ms after, are dropped whenever they reach it,
+// before its window appeared, or within 150 ms after, are dropped whenever they reach it (the times are
+// the display's own, DisplayClock, so a display whose clock differs from this machine's is measured by
+// its own),
 // and so is whatever reaches it before its window is exposed and for one more turn of the event loop
 // after that (input the window system had queued before it appeared, timed or not). So a key typed or a
 // double click made just before the alert opened never answers it, even when the window system shows it
@@ -68,10 +72,8 @@ public:
     // Whether input reaches the alert yet.
     bool acceptsInput() const { return acceptingInput_; }
 
-    // The time now on the clock of input events' timestamps, in milliseconds. Tests set their own; none
-    // brings back the system's uptime.
-    using InputClock = std::function<std::uint64_t()>;
-    static void setInputClock(InputClock clock);
+    // The button Return presses now: the one the person has moved the keyboard focus to, else the first.
+    QPushButton* returnButton() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +93,7 @@ private:
     void exposed();
     bool isOwnInput(QObject* receiver, const QEvent* event) const;
     bool typedAhead(const QEvent* event) const;
+    static bool isReturn(const QEvent* event);
 
     LumivaneAlert alert_;
     QWidget* owner_;
@@ -102,8 +105,10 @@ private:
     QScrollArea* scroller_ = nullptr;
     bool exposed_ = false;
     bool acceptingInput_ = false;
-    // When its window appeared, on the input clock.
+    // When its window appeared, on the display's clock (none before any input was seen).
     std::optional<std::uint64_t> exposedAt_;
+    // Whether the person has moved the keyboard focus since it appeared.
+    bool focusMoved_ = false;
 };
 
 }  // namespace lumivane

@@ -1,7 +1,11 @@
 // The assistant's popover: its tabs, the agents' cards, the Local and agent forms, sending, the Ideas and
 // History menus and the result note, and the window that follows the session.
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -503,6 +507,35 @@ TEST(MagicPopoverTest, SendingOnAnAgentTabStartsTheRunWithTheUntrimmedTextThenEm
     EXPECT_FALSE(f.session->asking());
 }
 
+// The mentions picked into the box are the session's with its prompt: kept when the popover closes and
+// opens again, moved with the text typed before them, and there when the run starts.
+TEST(MagicPopoverTest, PickedMentionsStayWithThePromptUntilTheRunStarts) {
+    PopoverFixture f(videoProject());
+    f.claudeCodeConnected();
+    MagicPopover* popover = &f.open();
+    ASSERT_EQ(popover->content(), Content::agentForm);
+    const Uuid beach = f.editor->project().assets[1].id;
+    QTest::keyClicks(popover->promptBox()->field(), QStringLiteral("trim @Bea"));
+    QCoreApplication::processEvents();
+    QTest::keyClick(popover->promptBox()->field(), Qt::Key_Return);  // picks the row
+    const std::vector<MagicMention::Picked> expected = {{{5, 6}, QStringLiteral("@Beach"), MagicMention::media(beach)}};
+    EXPECT_EQ(f.session->prompt(), "trim @Beach ");
+    EXPECT_EQ(f.session->promptPicks(), expected);
+
+    popover = &f.open();
+    EXPECT_EQ(popover->promptBox()->picks(), expected) << "kept with the prompt";
+    QTextCursor start(popover->promptBox()->field()->document());
+    popover->promptBox()->field()->setTextCursor(start);
+    QTest::keyClicks(popover->promptBox()->field(), QStringLiteral("now "));
+    const std::vector<MagicMention::Picked> moved = {{{9, 6}, QStringLiteral("@Beach"), MagicMention::media(beach)}};
+    EXPECT_EQ(f.session->prompt(), "now trim @Beach ");
+    EXPECT_EQ(f.session->promptPicks(), moved);
+    QTest::keyClick(popover->promptBox()->field(), Qt::Key_End);
+    QTest::keyClick(popover->promptBox()->field(), Qt::Key_Return);
+    ASSERT_EQ(f.started.size(), 1u);
+    EXPECT_TRUE(f.session->promptPicks().empty()) << "gone with the prompt the run took";
+}
+
 TEST(MagicPopoverTest, SendingLocallyEmptiesTheBoxBeforeTheHookGetsTheTrimmedText) {
     PopoverFixture f(videoProject());
     f.session->setTab(Tab::local);
@@ -857,11 +890,19 @@ TEST(MagicNoteTest, EveryNoteScrollsToItsEnd) {
     NoteFixture f;
     for (const HostileNote& note : hostileNotes()) {
         SCOPED_TRACE(note.name);
+        {
+            // It opens with one piece of its text laid out, the rest following a piece a turn.
+            const MagicNoteView opened(MagicAgent::makeNote(Kind::claude, note.text, true, ""), *f.editor, [] {});
+            EXPECT_LE(bodyOf(opened)->document()->characterCount(), MagicNoteView::pieceLength + 2)
+                << "laid out a piece at a time";
+        }
         MagicNoteView& view = f.show(Kind::claude, note.text, true, "");
         QTextBrowser* body = bodyOf(view);
         ASSERT_NE(body, nullptr);
-        EXPECT_EQ(body->height(), MagicNoteView::tallestBody);
-        EXPECT_LT(body->document()->characterCount(), 2 * MagicNoteView::pieceLength) << "laid out a piece at a time";
+        // A text that reads longer than a piece scrolls (marks nested thousands deep read as one letter).
+        if (!view.whole() || body->document()->characterCount() > MagicNoteView::pieceLength) {
+            EXPECT_EQ(body->height(), MagicNoteView::tallestBody);
+        }
         // End, until the text grows no more; the document is laid out whole each time (as it would be
         // in later turns), so that End lands on the end of what is there.
         for (int before = -1; before != body->document()->characterCount();) {
@@ -882,6 +923,108 @@ TEST(MagicNoteTest, EveryNoteScrollsToItsEnd) {
     MagicNoteView& shortNote = f.show(Kind::claude, "Cut it.", true, "");
     EXPECT_LT(bodyOf(shortNote)->height(), 40);
     EXPECT_FALSE(bodyOf(shortNote)->verticalScrollBar()->isVisible());
+}
+
+// The lines the body shows, block after block, laid out whole.
+QStringList shownLines(const QTextDocument& document) {
+    document.documentLayout()->documentSize();
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        document.documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i)
+            lines << block.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+    }
+    return lines;
+}
+
+// A long note is whole: Select All and Copy take all of its text; it shows no break that the text
+// hasn't (a paragraph longer than a piece shows the lines it would show laid out at once), its links
+// and marks whole wherever the pieces meet; one End reaches its end, however long it is.
+TEST(MagicNoteTest, ALongNoteIsWholeToCopyToReadAndToItsEnd) {
+    const QString sentence = QStringLiteral("Sentence %1 says the **beach** shot moved and the *intro* was trimmed. ");
+    const auto sentences = [&](qsizetype length, int perParagraph) {
+        QString text;
+        for (int n = 1; text.size() < length; ++n) text += sentence.arg(n) + (perParagraph && n % perParagraph == 0 ? "\n" : "");
+        return text;
+    };
+    // One line of words with a link whose words stand across the first piece's end.
+    QString linked = QStringLiteral("word ").repeated(static_cast<int>(MagicNoteView::pieceLength / 5) - 2);
+    linked += QStringLiteral("[see the whole page](https://example.com/page) and ") + QStringLiteral("more words ").repeated(400);
+    struct Case {
+        const char* what;
+        QString text;
+        QString reads;  // the text as the note reads it
+        bool copyAll;   // Select All and Copy
+        bool end;       // End once
+        bool ctrlEnd;   // Ctrl+End once
+    };
+    const QString oneLine100k = sentences(100'049, 0);
+    const QString paragraphs100k = sentences(100'049, 12);
+    const QString tenK = sentences(10'000, 0);
+    QString megabyte;
+    for (int n = 0; megabyte.size() < 1'000'000; ++n) megabyte += QStringLiteral("line %1 of the agent's long report\n").arg(n);
+    const Case cases[] = {
+        {"100k on one line, copied", oneLine100k, QString(oneLine100k).remove(u'*'), true, false, false},
+        {"100k in paragraphs, copied", paragraphs100k, QString(paragraphs100k).remove(u'*'), true, false, false},
+        {"one line with a link across the cut", linked,
+         QString(linked).replace(QStringLiteral("[see the whole page](https://example.com/page)"), QStringLiteral("see the whole page")),
+         true, true, false},
+        {"10k, End", tenK, QString(tenK).remove(u'*'), false, true, false},
+        {"10k, Ctrl+End", tenK, QString(tenK).remove(u'*'), false, false, true},
+        {"1 MB in lines, End", megabyte, megabyte, false, true, false},
+    };
+    NoteFixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MagicNoteView& view = f.show(Kind::claude, c.text, false, "");
+        QTextBrowser* body = bodyOf(view);
+        ASSERT_NE(body, nullptr);
+        if (c.copyAll) {
+            QApplication::clipboard()->clear();
+            QTest::keyClick(body, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(body, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), c.reads) << "copied whole";
+        }
+        if (c.end || c.ctrlEnd) {
+            QTest::keyClick(body, Qt::Key_End, c.ctrlEnd ? Qt::ControlModifier : Qt::NoModifier);
+            EXPECT_TRUE(view.whole());
+            QScrollBar& bar = *body->verticalScrollBar();
+            EXPECT_EQ(bar.value(), bar.maximum());
+            QTextCursor last(body->document());
+            last.movePosition(QTextCursor::End);
+            last.movePosition(QTextCursor::PreviousCharacter);
+            EXPECT_TRUE(body->viewport()->rect().contains(body->cursorRect(last))) << "its last line is shown";
+        }
+        view.completeBody();
+        EXPECT_EQ(view.textBetween(0, body->document()->characterCount() - 1), c.reads);
+        EXPECT_FALSE(body->toPlainText().contains(QStringLiteral("](")));
+
+        if (c.text.size() <= 200'000) {
+            // The same text laid out at once, in one document, at the same width.
+            QTextDocument once;
+            once.setDefaultFont(body->document()->defaultFont());
+            once.setDocumentMargin(0);
+            once.setHtml(MagicNoteView::bodyText(c.text));
+            once.setTextWidth(body->document()->textWidth());
+            EXPECT_EQ(shownLines(*body->document()), shownLines(once)) << "no break that is not in the text";
+        }
+        if (c.text == linked) {
+            const QTextCursor label = body->document()->find(QStringLiteral("see the whole page"));
+            ASSERT_FALSE(label.isNull());
+            for (int at = label.selectionStart() + 1; at <= label.selectionEnd(); ++at) {
+                QTextCursor one(body->document());
+                one.setPosition(at);
+                EXPECT_EQ(one.charFormat().anchorHref(), "https://example.com/page") << at;
+            }
+            // The link where the pieces meet, as it shows.
+            QTextCursor at(body->document());
+            at.setPosition(label.selectionStart());
+            body->setTextCursor(at);
+            body->ensureCursorVisible();
+            shoot(view, "magic-note-one-long-line");
+        }
+    }
 }
 
 // Pieces end after a line break, else after a space, else at their length outside a surrogate pair.

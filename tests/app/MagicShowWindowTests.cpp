@@ -140,6 +140,61 @@ TEST_F(ShowWindow, DuringAShowSpaceAndShortcutsAreSwallowedAndEscReverts) {
     EXPECT_FALSE(editor.canUndo());
 }
 
+// What the lock lets pass reaches its command: Space plays while the request is thought over, Ctrl+Q
+// quits (through the close check, as a quit always does) while it is thought over and while its show
+// plays; what the lock holds back does nothing. The lock check reports for Space what the person gets.
+TEST(ShowWindowKeys, WhatTheLockLetsPassReachesItsCommand) {
+    enum class Phase { thinking, show };
+    struct Case {
+        const char* what;
+        Phase phase;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool plays;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Space while thinking", Phase::thinking, Qt::Key_Space, Qt::NoModifier, true, false},
+        {"Shift+Space while thinking", Phase::thinking, Qt::Key_Space, Qt::ShiftModifier, false, false},
+        {"Ctrl+Q while thinking", Phase::thinking, Qt::Key_Q, Qt::ControlModifier, false, true},
+        {"Ctrl+Shift+Q while thinking", Phase::thinking, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, false, false},
+        {"Space during a show", Phase::show, Qt::Key_Space, Qt::NoModifier, false, false},
+        {"Ctrl+Q during a show", Phase::show, Qt::Key_Q, Qt::ControlModifier, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Window : testsupport::ShowWindow {
+            void TestBody() override {}
+        } f;
+        std::vector<int> exits;
+        f.adjustHooks = [&](AppHooks& hooks) { hooks.exit = [&](int status) { exits.push_back(status); }; };
+        ASSERT_NO_FATAL_FAILURE(f.open());
+        EditorModel& editor = *f.app->editor();
+        if (c.phase == Phase::thinking) {
+            MagicState::shared().setBusy(true);
+            ASSERT_TRUE(MagicThinking::begin(editor, QStringLiteral("Local"), Qt::white));
+        } else {
+            MagicPlan plan{editor.project(), {}};
+            plan.tasks.push_back({MagicEdit::gain(editor.project().clips[0].id, 0, -8), {}, 0});
+            ASSERT_TRUE(MagicShow::play(editor, plan));
+        }
+        const std::string check = MagicShow::runMagicLockCheck(f.window);
+        if (c.key == Qt::Key_Space && c.modifiers == Qt::NoModifier) {
+            EXPECT_NE(check.find(c.plays ? "space: pass" : "space: blocked"), std::string::npos) << check;
+        }
+        if (c.key == Qt::Key_Q && c.modifiers == Qt::ControlModifier) {
+            EXPECT_NE(check.find("cmd-q: pass"), std::string::npos) << check;
+        }
+        press(f.window, c.key, c.modifiers);
+        EXPECT_EQ(editor.isPlaying(), c.plays);
+        EXPECT_EQ(exits, c.quits ? std::vector<int>{0} : std::vector<int>{});
+        if (editor.isPlaying()) editor.pause();
+        MagicShow::stop();
+        MagicState::shared().setBusy(false);
+        f.TearDown();
+    }
+}
+
 // An outside agent's plan that builds a new cut: the show starts from an empty timeline. The Magic
 // button names the agent whose edits land, and the viewer shows no empty-edit advice meanwhile.
 TEST_F(ShowWindow, AnAgentsNewCutPlaysUnderItsNameWithoutTheEmptyEditPrompt) {

@@ -201,6 +201,11 @@ TEST(PromptBoxTest, APickedRowOfASharedMediaNameMentionsThatItem) {
          {"C0001", QString::fromUtf8("C0001\u00b72"), QString::fromUtf8("C0001\u00b73")}},
         {"alike but for case", {{"IMG_0001", 6}, {"img_0001", 8}}, "img", {"IMG_0001", QString::fromUtf8("img_0001\u00b72")}},
         {"one unique", {{"Intro", 5}, {"Beach", 9}}, "Bea", {"Beach"}},
+        // A number that would read as another item's name is passed over.
+        {"beside a name like a number",
+         {{"Intro", 5}, {"Intro", 4}, {"Intro\u00b72.mp4", 3}},
+         "Int",
+         {"Intro", QString::fromUtf8("Intro\u00b73"), QString::fromUtf8("Intro\u00b72.mp4")}},
     };
     for (const Case& c : cases) {
         TimelineSketch s;
@@ -239,10 +244,101 @@ TEST(PromptBoxTest, APickedRowOfASharedMediaNameMentionsThatItem) {
                           other == listed[k]);
         }
         // Typed by hand, a shared name means the first item of that name.
-        const QString typed = QStringLiteral("trim @") + QString::fromStdString(asset(project, listed.back())->name);
+        const QString shared = QString::fromStdString(asset(project, ids[1])->name);
+        const auto first = std::find_if(ids.begin(), ids.end(), [&](const Uuid& id) {
+            return QString::fromStdString(asset(project, id)->name).compare(shared, Qt::CaseInsensitive) == 0;
+        });
+        const QString typed = QStringLiteral("trim @") + shared;
         const auto found = MagicMention::parse(typed, project.assets, {}, {});
         ASSERT_EQ(found.size(), 1u) << c.what;
-        EXPECT_EQ(found[0].mention, MagicMention::media(listed.front())) << c.what;
+        EXPECT_EQ(found[0].mention, MagicMention::media(*first)) << c.what;
+    }
+}
+
+// A picked mention stands for the item it was picked for until the request is sent, whatever the library
+// does meanwhile: deleting or adding other items never retargets it, and once its own item is gone the
+// agent is pointed at no other. Editing the mention itself makes it a typed one again.
+TEST(PromptBoxTest, APickedMentionKeepsItsItemWhenTheLibraryChangesBeforeSending) {
+    enum class Change { deletePicked, deleteAnother, addNumberedName, addSameName, editMention };
+    struct Case {
+        const char* what;
+        std::vector<std::string> media;  // in library order, all of video
+        std::size_t row;                 // the row picked among those "Int" lists (0 first)
+        Change change;
+        std::optional<std::size_t> meant;  // the item the agent is pointed at, by its place in `media`
+    };
+    const Case cases[] = {
+        {"three alike, the third picked, the first deleted", {"Intro", "Intro", "Intro"}, 2, Change::deleteAnother, 2},
+        {"three alike, the second picked, the first deleted", {"Intro", "Intro", "Intro"}, 1, Change::deleteAnother, 1},
+        {"two alike, the first picked and deleted", {"Intro", "Intro"}, 0, Change::deletePicked, std::nullopt},
+        {"two alike, the second picked and deleted", {"Intro", "Intro"}, 1, Change::deletePicked, std::nullopt},
+        {"one picked and deleted beside another name", {"Intro", "Intro.mov"}, 0, Change::deletePicked, std::nullopt},
+        {"two alike, the second picked, a file named like it added", {"Intro", "Intro"}, 1, Change::addNumberedName, 1},
+        {"two alike, the first picked, one more of the name added first", {"Intro", "Intro"}, 0, Change::addSameName, 0},
+        {"two alike, the second picked, then the mention edited", {"Intro", "Intro"}, 1, Change::editMention, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimelineSketch s;
+        std::vector<Uuid> ids;
+        for (const std::string& name : c.media) ids.push_back(s.video(name, 3 + static_cast<double>(ids.size())));
+        s.video("Beach", 9);
+        Harness h(s.project);
+        h.show();
+        h.type("make @");
+        h.type("Int");
+        ASSERT_TRUE(h.box->list()->isVisible());
+        for (std::size_t down = 0; down < c.row; ++down) h.key(Qt::Key_Down);
+        const Uuid picked = ids[c.row];
+        ASSERT_EQ(h.pickedID(), QString::fromStdString(picked.string()));
+        h.key(Qt::Key_Return);
+        h.type("now");
+
+        const auto removeItem = [&](const Uuid& id) {
+            h.editor->commit([&](Project& p) { p.assets.removeIf([&](const MediaAsset& a) { return a.id == id; }); });
+        };
+        TimelineSketch added;
+        switch (c.change) {
+            case Change::deletePicked: removeItem(picked); break;
+            case Change::deleteAnother: removeItem(ids[0]); break;
+            case Change::addNumberedName: {
+                const Uuid id = added.video("Intro\u00b72", 6);
+                h.editor->commit([&](Project& p) { p.assets.push_back(*asset(added.project, id)); });
+                break;
+            }
+            case Change::addSameName: {
+                const Uuid id = added.video("Intro", 6);
+                h.editor->commit([&](Project& p) { p.assets.insert(0, *asset(added.project, id)); });
+                break;
+            }
+            case Change::editMention:
+                // Backspace over "now", the space and the mention's number, which is typed anew as another:
+                // "@Intro·1" reads as the first "Intro" by name.
+                for (int k = 0; k < 5; ++k) h.key(Qt::Key_Backspace);
+                h.type("1 now");
+                break;
+        }
+        turn();
+
+        const QString request = h.field().text();
+        MagicPointers pointers = MagicPointers::capture(*h.editor);
+        pointers.picked = h.box->picks();
+        // As sent: the request untrimmed, the picks' places in it.
+        for (MagicMention::Picked& pick : pointers.picked) pick.range.location += 1;
+        const Project& now = h.editor->project();
+        const QString prompt = AgentPrompt::prompt(u' ' + request, now, pointers);
+        for (const MediaAsset& a : now.assets) {
+            const bool meant = c.meant && a.id == ids[*c.meant];
+            EXPECT_EQ(prompt.contains(QStringLiteral("(asset_id ") + QString::fromStdString(a.id.string()) + u')'), meant)
+                << a.name << "\n" << prompt.toStdString();
+        }
+        EXPECT_EQ(prompt.contains(QStringLiteral("Act on exactly what they pointed at.")), c.meant.has_value())
+            << prompt.toStdString();
+        if (c.meant && c.change != Change::editMention) {
+            // The agent reads the mention as the person sees it in the request.
+            const QString said = request.section(u' ', 1, 1);
+            EXPECT_TRUE(prompt.contains(said + QStringLiteral(" means the library file "))) << prompt.toStdString();
+        }
     }
 }
 

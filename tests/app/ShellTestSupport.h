@@ -29,7 +29,7 @@ protected:
         window = std::make_unique<MainWindow>(*prefs);
         menus = std::make_unique<AppMenus>(*window->menuBar(), *window, *editor, *keys,
                                            AppMenus::Shell{[this] { ++aboutShown; }, {}, [this] { ++settingsOpened; }, {}});
-        ShortcutDispatcher::Hooks hooks{[this] { return window->timelinePane(); }, [this] { return magicLocked; }};
+        ShortcutDispatcher::Hooks hooks{[this] { return window->timelinePane(); }, [this](QObject*, QEvent*) { return magicLocked; }};
         dispatcher = std::make_unique<ShortcutDispatcher>(*editor, *keys, hooks);
         dispatcher->install();
         window->show();

@@ -38,7 +38,7 @@ protected:
         content = new ContentView(*editor, *prefs, magic, ContentView::Hooks{}, {"lumivane"});
         window->installContent(content, content->timeline());
         menus = std::make_unique<AppMenus>(*window->menuBar(), *window, *editor, *keys, AppMenus::Shell{});
-        ShortcutDispatcher::Hooks hooks{[] { return TimelineCanvas::shared(); }, [] { return false; }};
+        ShortcutDispatcher::Hooks hooks{[] { return TimelineCanvas::shared(); }, [](QObject*, QEvent*) { return false; }};
         dispatcher = std::make_unique<ShortcutDispatcher>(*editor, *keys, hooks);
         dispatcher->install();
         window->resize(1480, 940);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/AlertWindow.h"
+#include "editor/DisplayClock.h"
 #include "settings/Palette.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
@@ -99,17 +100,36 @@ TEST(AlertWindow, InputQueuedBeforeItIsOnScreenIsDropped) {
     EXPECT_EQ(runWith(alert, [](AlertWindow& a) { QTest::mouseClick(a.button(1), Qt::LeftButton); }), 1001);
 }
 
-// Input the window system timed before the alert showed and hands over only once the alert takes input
-// (on a busy machine, or through an input method) is dropped; what the person does after it showed is
-// the answer. The input clock stands still, so "before" and "after" are exact.
-TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
-    constexpr std::uint64_t shownAt = 500'000;
-    AlertWindow::setInputClock([] { return shownAt; });
-    const auto key = [](QEvent::Type type, std::uint64_t at) {
-        auto event = std::make_unique<QKeyEvent>(type, Qt::Key_Return, Qt::NoModifier);
+// Key presses and clicks timed on the display's clock, sent straight to the alert's widgets.
+struct TimedInput {
+    static std::unique_ptr<QKeyEvent> key(QEvent::Type type, std::uint64_t at, Qt::Key code = Qt::Key_Return) {
+        auto event = std::make_unique<QKeyEvent>(type, code, Qt::NoModifier, code == Qt::Key_Space ? " " : "");
         event->setTimestamp(at);
         return event;
-    };
+    }
+    static void press(AlertWindow& a, std::uint64_t at, Qt::Key code = Qt::Key_Return) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QApplication::sendEvent(a.focusWidget() ? a.focusWidget() : &a, key(type, at, code).get());
+    }
+};
+
+// The display's clock read off the key that asked for the alert: the person pressed it at `displayAt`
+// on the display's clock, while this process's own clock stands still at `processAt`.
+void openedByAKeyAt(std::uint64_t displayAt, std::uint64_t processAt) {
+    DisplayClock::setProcessClock([processAt] { return processAt; });
+    DisplayClock::observe(displayAt);
+}
+
+void restoreClocks() {
+    DisplayClock::setProcessClock({});
+    DisplayClock::forget();
+}
+
+// Input the window system timed before the alert showed and hands over only once the alert takes input
+// (on a busy machine, or through an input method) is dropped; what the person does after it showed is
+// the answer. The clocks stand still, so "before" and "after" are exact.
+TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
+    constexpr std::uint64_t shownAt = 500'000;
     const auto click = [](QWidget* button, std::uint64_t at) {
         const QPointF centre = QRectF(button->rect()).center();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -119,10 +139,7 @@ TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
             QApplication::sendEvent(button, &event);
         }
     };
-    const auto pressReturn = [&](AlertWindow& a, std::uint64_t at) {
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QApplication::sendEvent(a.focusWidget() ? a.focusWidget() : &a, key(type, at).get());
-    };
+    const auto pressReturn = [&](AlertWindow& a, std::uint64_t at) { TimedInput::press(a, at); };
     struct Case {
         const char* what;
         std::function<void(AlertWindow&)> early;  // made before it showed, or before it could be read
@@ -145,6 +162,7 @@ TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        openedByAKeyAt(shownAt, shownAt);
         AlertWindow alert(saveAlert());
         bool askingAfterEarlyInput = false;
         EXPECT_EQ(runWith(alert,
@@ -156,7 +174,100 @@ TEST(AlertWindow, InputTimedBeforeItShowsNeverAnswersIt) {
                   c.response);
         EXPECT_TRUE(askingAfterEarlyInput);
     }
-    AlertWindow::setInputClock({});
+    restoreClocks();
+}
+
+// The display's clock may be far from this machine's (a display served from another machine): what was
+// typed ahead is measured by the display's own time, so the alert is never deaf to an answer and never
+// takes a key typed before it.
+TEST(AlertWindow, TypedAheadIsMeasuredOnTheDisplaysClock) {
+    constexpr std::uint64_t processAt = 900'000;
+    struct Case {
+        const char* what;
+        std::int64_t displayAhead;  // the display's clock minus this process's, in milliseconds
+        std::uint64_t answerAfter;  // when Return is pressed, after the alert appeared
+    };
+    const Case cases[] = {
+        {"display 5 s behind, Return after 0.3 s", -5000, 300},
+        {"display 5 s behind, Return after 1 s", -5000, 1000},
+        {"display 5 s behind, Return after 3 s", -5000, 3000},
+        {"display 5 s ahead, Return after 0.3 s", 5000, 300},
+        {"display 5 s ahead, Return after 3 s", 5000, 3000},
+        {"display 40 s behind, Return after 0.3 s", -40000, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t shownAt = processAt + c.displayAhead;
+        openedByAKeyAt(shownAt, processAt);
+        AlertWindow alert(saveAlert());
+        bool askingAfterTypedAhead = false;
+        const int response = runWith(alert, [&](AlertWindow& a) {
+            // A Return typed with the key that asked, then the answer.
+            TimedInput::press(a, shownAt + 20);
+            askingAfterTypedAhead = a.isVisible();
+            TimedInput::press(a, shownAt + c.answerAfter);
+            if (a.isVisible()) a.done(-1);  // deaf to the answer
+        });
+        EXPECT_TRUE(askingAfterTypedAhead) << "a Return typed ahead never answers it";
+        EXPECT_EQ(response, 1000) << "the answer is heard";
+    }
+    restoreClocks();
+}
+
+// Return presses the first button while the focus is where the alert put it; once the person moves
+// the focus to a button with Tab, Return and Space press that button, the one drawn focused.
+TEST(AlertWindow, ReturnAndSpacePressTheButtonThePersonFocused) {
+    struct Case {
+        const char* what;
+        LumivaneAlert (*make)();
+        int tabs;  // Tab presses from where the focus opens
+        Qt::Key key;
+    };
+    const auto discard = [] {
+        LumivaneAlert alert;
+        alert.messageText = "Discard unsaved changes?";
+        alert.addButton("Discard");
+        alert.addButton("Cancel");
+        return alert;
+    };
+    const Case cases[] = {
+        {"save alert, focus untouched, Return", saveAlert, 0, Qt::Key_Return},
+        {"save alert, focus untouched, Enter", saveAlert, 0, Qt::Key_Enter},
+        {"discard alert, focus untouched, Return", discard, 0, Qt::Key_Return},
+        {"save alert, Tab once, Return", saveAlert, 1, Qt::Key_Return},
+        {"save alert, Tab twice, Return", saveAlert, 2, Qt::Key_Return},
+        {"save alert, Tab three times, Return", saveAlert, 3, Qt::Key_Return},
+        {"save alert, Tab once, Space", saveAlert, 1, Qt::Key_Space},
+        {"save alert, Tab twice, Space", saveAlert, 2, Qt::Key_Space},
+        {"save alert, Tab three times, Space", saveAlert, 3, Qt::Key_Space},
+        {"discard alert, Tab once, Return", discard, 1, Qt::Key_Return},
+        {"discard alert, Tab twice, Return", discard, 2, Qt::Key_Return},
+        {"discard alert, Tab twice, Space", discard, 2, Qt::Key_Space},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertWindow alert(c.make());
+        int expected = -2;
+        const int response = runWith(alert, [&](AlertWindow& a) {
+            for (int k = 0; k < c.tabs; ++k) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // What the person sees focused is what the key presses; with the focus untouched, the first.
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            expected = 1000;
+            if (c.tabs > 0) {
+                ASSERT_NE(focused, nullptr) << "Tab lands on a button";
+                for (int i = 0; a.button(i); ++i) {
+                    if (a.button(i) == focused) expected = 1000 + i;
+                }
+                if (c.tabs == 2) {
+                    EXPECT_NE(expected, 1000) << "two Tabs move off the first button";
+                }
+            }
+            EXPECT_EQ(a.returnButton(), c.key == Qt::Key_Space && c.tabs == 0 ? a.returnButton() : a.button(expected - 1000));
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            if (a.isVisible()) a.done(-1);  // the key did nothing
+        });
+        EXPECT_EQ(response, expected);
+    }
 }
 
 // The missing-media alert for these names, as the library asks it.

@@ -267,9 +267,15 @@ QMenu* MagicPopover::openHistory() {
 
 PromptBox* MagicPopover::makeBox(const QString& placeholder, std::function<void()> submit) {
     parts_.box = new PromptBox(model_, ai_.prompt(), placeholder);
-    connect(parts_.box, &PromptBox::textChanged, this, [this](const QString& text) {
+    parts_.box->setPicks(ai_.promptPicks());
+    const auto keepPicks = [this] {
+        if (parts_.box) ai_.setPromptPicks(parts_.box->picks());
+    };
+    connect(parts_.box, &PromptBox::textChanged, this, [this, keepPicks](const QString& text) {
         if (text != ai_.prompt()) ai_.setPrompt(text);
+        keepPicks();
     });
+    connect(parts_.box, &PromptBox::picksChanged, this, keepPicks);
     connect(parts_.box, &PromptBox::submitted, this, std::move(submit));
     return parts_.box;
 }

@@ -91,6 +91,7 @@ PromptBox::PromptBox(EditorModel& model, QString text, QString placeholder, QWid
     field_->setKeyHandler([this](MentionField::Key key) { return handleKey(key); });
     list_->setPick([this](const MentionOption& option) { pick(option); });
     connect(field_, &MentionField::textEdited, this, &PromptBox::writeText);
+    connect(field_->document(), &QTextDocument::contentsChange, this, &PromptBox::followEdit);
     connect(&model_, &EditorModel::projectChanged, this, [this] {
         refreshSources();
         refreshList();
@@ -219,8 +220,39 @@ bool PromptBox::handleKey(MentionField::Key key) {
 
 void PromptBox::pick(const MentionOption& option) {
     if (!option.enabled) return;
+    const std::optional<qsizetype> at = controller_.at;
     controller_.insert(option.name, !option.opensList);
     if (!option.opensList) setQuery(std::nullopt);
+    // A row of one item: the mention stands for that item, whatever its name reads as later.
+    const std::optional<MagicMention> item = pickedMention(option);
+    if (!at || !item || option.opensList) return;
+    MagicMention::Picked pick{{*at, 1 + option.name.size()}, u'@' + option.name, *item};
+    if (!pick.standsIn(field_->toPlainText())) return;
+    std::erase_if(picks_, [&](const MagicMention::Picked& p) { return p.range.intersects(pick.range); });
+    picks_.push_back(std::move(pick));
+    emit picksChanged();
+}
+
+void PromptBox::setPicks(std::vector<MagicMention::Picked> picks) {
+    const QString text = field_->toPlainText();
+    std::erase_if(picks, [&](const MagicMention::Picked& p) { return !p.standsIn(text); });
+    if (picks == picks_) return;
+    picks_ = std::move(picks);
+    emit picksChanged();
+}
+
+// An edit moves the picks after it and forgets those it changed (a restyle, which changes no text,
+// keeps them).
+void PromptBox::followEdit(int position, int removed, int added) {
+    if (picks_.empty()) return;
+    const QString text = field_->toPlainText();
+    const std::vector<MagicMention::Picked> before = picks_;
+    for (MagicMention::Picked& pick : picks_) {
+        if (position >= pick.range.end()) continue;
+        if (position + removed <= pick.range.location) pick.range.location += added - removed;
+    }
+    std::erase_if(picks_, [&](const MagicMention::Picked& p) { return !p.standsIn(text); });
+    if (picks_ != before) emit picksChanged();
 }
 
 bool PromptBox::recallHistory(MentionField::Key key) {

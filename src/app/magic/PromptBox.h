@@ -75,8 +75,16 @@ public:
     // A click on a row.
     void pick(const MentionOption& option);
 
+    // The mentions picked into the text from the list (media items, clips, markers) that still stand
+    // as they were put in: they follow the text as it is edited around them, and one edited itself is
+    // forgotten. The owner keeps them with the text (the session's prompt) and sets them back.
+    const std::vector<MagicMention::Picked>& picks() const { return picks_; }
+    void setPicks(std::vector<MagicMention::Picked> picks);
+
 signals:
     void textChanged(const QString& text);
+    // The picks changed (after textChanged, for a change of the text).
+    void picksChanged();
     // Return without a list: the request is to be sent.
     void submitted();
 
@@ -88,6 +96,7 @@ private:
     class FieldBox;
 
     void setQuery(std::optional<QString> query);
+    void followEdit(int position, int removed, int added);
     void writeText(const QString& text);
     void refreshSources();
     void refreshList();
@@ -107,6 +116,7 @@ private:
     std::optional<QString> query_;
     ClipMentionRows clipRows_;  // the project's, remade on every project change
     int picked_ = 0;
+    std::vector<MagicMention::Picked> picks_;
     std::vector<QString> shownIDs_;  // the ids of the rows last shown (none when the box appears)
     double textHeight_ = 0;
     Scheduler schedule_;

@@ -108,7 +108,13 @@ void MagicAgent::setReady(std::optional<QString> value) {
 
 void MagicAgent::setPrompt(QString value) {
     prompt_ = std::move(value);
+    std::erase_if(promptPicks_, [&](const MagicMention::Picked& pick) { return !pick.standsIn(prompt_); });
     emit promptChanged();
+}
+
+void MagicAgent::setPromptPicks(std::vector<MagicMention::Picked> picks) {
+    promptPicks_ = std::move(picks);
+    std::erase_if(promptPicks_, [&](const MagicMention::Picked& pick) { return !pick.standsIn(prompt_); });
 }
 
 void MagicAgent::setTab(Tab value) {

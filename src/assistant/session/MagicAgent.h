@@ -134,6 +134,10 @@ public:
     void setReady(std::optional<QString> value);
     const QString& prompt() const { return prompt_; }
     void setPrompt(QString value);
+    // The mentions of the prompt picked from the completion list, each kept only while it still stands
+    // in the prompt as it was put in; a run started on the prompt is told them (MagicPointers::picked).
+    const std::vector<MagicMention::Picked>& promptPicks() const { return promptPicks_; }
+    void setPromptPicks(std::vector<MagicMention::Picked> picks);
     Tab tab() const { return tab_; }
     void setTab(Tab value);
 
@@ -273,6 +277,7 @@ private:
     bool asking_ = false;
     std::optional<QString> ready_;
     QString prompt_;
+    std::vector<MagicMention::Picked> promptPicks_;
     Tab tab_ = Tab::claude;
 
     QString runDetail_;

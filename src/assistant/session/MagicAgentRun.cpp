@@ -43,6 +43,8 @@ void MagicAgent::start(const QString& request, Kind kind, EditorModel& editor) {
 
     model_ = &editor;
     MagicPointers pointers = MagicPointers::capture(editor);
+    // The mentions picked into the prompt the run is started on stand for what they were picked for.
+    if (request == prompt_) pointers.picked = promptPicks_;
     editor.pause();
 
     stopped_ = false;

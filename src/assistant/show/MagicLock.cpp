@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "assistant/show/MagicAnchors.h"
 
@@ -41,9 +43,9 @@ QWidget* widgetOf(QObject* receiver) {
     return nullptr;
 }
 
-int& engagedCount() {
-    static int count = 0;
-    return count;
+std::vector<MagicLockFilter*>& engagedFilters() {
+    static std::vector<MagicLockFilter*> filters;
+    return filters;
 }
 
 }  // namespace
@@ -112,17 +114,41 @@ MagicLock::Verdict magicLockVerdict(const MagicLock::Event& event, const QWidget
 
 MagicLockFilter::MagicLockFilter(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
     qApp->installEventFilter(this);
-    ++engagedCount();
+    engagedFilters().push_back(this);
+}
+
+MagicLockFilter::MagicLockFilter(Judge judge, std::function<void()> onStop, std::function<void()> onBlocked,
+                                 QObject* parent)
+    : MagicLockFilter(handling(judge, std::move(onStop), std::move(onBlocked)), parent) {
+    judge_ = std::move(judge);
 }
 
 MagicLockFilter::~MagicLockFilter() { disengage(); }
 
-bool MagicLockFilter::engaged() { return engagedCount() > 0; }
+bool MagicLockFilter::engaged() { return !engagedFilters().empty(); }
+
+std::optional<MagicLock::Verdict> MagicLockFilter::verdict(const MagicLock::Event& event) {
+    if (engagedFilters().empty()) return std::nullopt;
+    for (const MagicLockFilter* filter : engagedFilters()) {
+        const MagicLock::Verdict v = filter->judge_ ? filter->judge_(event) : MagicLock::Verdict::blocked;
+        if (v != MagicLock::Verdict::pass) return v;
+    }
+    return MagicLock::Verdict::pass;
+}
+
+std::optional<MagicLock::Verdict> MagicLockFilter::verdict(QObject* receiver, QEvent* event) {
+    if (engagedFilters().empty()) return std::nullopt;
+    const std::optional<MagicLock::Event> judged = MagicLock::Event::from(receiver, event);
+    // What the filters let by unjudged passes.
+    if (!judged || !judged->window) return MagicLock::Verdict::pass;
+    return verdict(*judged);
+}
 
 void MagicLockFilter::disengage() {
     if (!judging_) return;
     judging_ = false;
-    --engagedCount();
+    auto& filters = engagedFilters();
+    filters.erase(std::remove(filters.begin(), filters.end(), this), filters.end());
     if (qApp) qApp->removeEventFilter(this);
 }
 
@@ -131,10 +157,14 @@ void MagicLockFilter::retire() {
     deleteLater();
 }
 
-MagicLockFilter::Handler MagicLockFilter::locking(QPointer<QWidget> host, bool allowSpace, std::function<void()> onStop,
-                                                  std::function<void()> onBlocked) {
-    return [host, allowSpace, onStop = std::move(onStop), onBlocked = std::move(onBlocked)](const MagicLock::Event& e) {
-        switch (magicLockVerdict(e, host.data(), allowSpace)) {
+MagicLockFilter::Judge MagicLockFilter::judging(QPointer<QWidget> host, bool allowSpace) {
+    return [host, allowSpace](const MagicLock::Event& e) { return magicLockVerdict(e, host.data(), allowSpace); };
+}
+
+MagicLockFilter::Handler MagicLockFilter::handling(Judge judge, std::function<void()> onStop,
+                                                   std::function<void()> onBlocked) {
+    return [judge = std::move(judge), onStop = std::move(onStop), onBlocked = std::move(onBlocked)](const MagicLock::Event& e) {
+        switch (judge(e)) {
             case MagicLock::Verdict::pass: return false;
             case MagicLock::Verdict::stop:
                 if (!e.shortcutOverride && onStop) onStop();
@@ -145,6 +175,11 @@ MagicLockFilter::Handler MagicLockFilter::locking(QPointer<QWidget> host, bool a
         }
         return false;
     };
+}
+
+MagicLockFilter::Handler MagicLockFilter::locking(QPointer<QWidget> host, bool allowSpace, std::function<void()> onStop,
+                                                  std::function<void()> onBlocked) {
+    return handling(judging(std::move(host), allowSpace), std::move(onStop), std::move(onBlocked));
 }
 
 bool MagicLockFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -67,24 +67,37 @@ MagicLock::Verdict magicLockVerdict(const MagicLock::Event& event, const QWidget
 // (the key press itself then reaches the filter and is judged); after a swallowed right press the context
 // menu it would open is swallowed too. Removes itself when destroyed.
 //
-// While any lock is engaged the keyboard's own shortcut dispatcher leaves every key to it, so the lock
-// holds whatever order the application's filters were installed in.
+// A filter made from a judge also tells others its verdict (`verdict`): the keyboard's own shortcut
+// dispatcher carries out a key only when every engaged lock lets it pass (Space while a request is
+// thought over), and holds back every other key, so the lock holds whatever order the application's
+// filters were installed in, and what it lets pass reaches its command.
 //
 // Thread contract: main thread only.
 class MagicLockFilter : public QObject {
 public:
     using Handler = std::function<bool(const MagicLock::Event&)>;
+    using Judge = std::function<MagicLock::Verdict(const MagicLock::Event&)>;
 
     explicit MagicLockFilter(Handler handler, QObject* parent = nullptr);
+    // The verdict's filter: stop calls `onStop` (not for a shortcut probe) and swallows; blocked calls
+    // `onBlocked` (when set; not for a probe either) and swallows; pass lets the event go on.
+    MagicLockFilter(Judge judge, std::function<void()> onStop, std::function<void()> onBlocked = {},
+                    QObject* parent = nullptr);
     ~MagicLockFilter() override;
 
     // Whether a lock judges input now.
     static bool engaged();
+    // What the engaged locks make of an event for `receiver`: none when no lock is engaged or the event is
+    // none a lock judges; pass when every lock lets it pass; else the first other verdict (a lock made
+    // from a bare handler holds back whatever it judges).
+    static std::optional<MagicLock::Verdict> verdict(QObject* receiver, QEvent* event);
+    static std::optional<MagicLock::Verdict> verdict(const MagicLock::Event& event);
     // Stops judging at once and deletes itself later (it may be the caller, from a stop on Esc).
     void retire();
 
-    // The usual handler: the lock's verdict for the host window; stop calls `onStop` (not for a shortcut
-    // probe) and swallows; blocked calls `onBlocked` (when set) and swallows.
+    // The lock's verdict for the host window (magicLockVerdict), none once the host is gone.
+    static Judge judging(QPointer<QWidget> host, bool allowSpace);
+    // The usual handler: `judging` with the callbacks of the judge's filter.
     static Handler locking(QPointer<QWidget> host, bool allowSpace, std::function<void()> onStop,
                            std::function<void()> onBlocked = {});
 
@@ -92,9 +105,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static Handler handling(Judge judge, std::function<void()> onStop, std::function<void()> onBlocked);
     void disengage();
 
     Handler handler_;
+    Judge judge_;
     bool swallowMenu_ = false;
     bool judging_ = true;
 };

@@ -554,6 +554,17 @@ void MagicShow::logPlan(const EditDecision& decision, const std::optional<MusicA
     writeError(text);
 }
 
+namespace {
+
+// What the person gets for an event: the verdict of the locks engaged now (the thinking overlay lets
+// Space pass, a show holds it), and the overlay's rule when none is.
+MagicLock::Verdict lockCheckVerdict(const MagicLock::Event& event, const QWidget* window) {
+    if (const std::optional<MagicLock::Verdict> engaged = MagicLockFilter::verdict(event)) return *engaged;
+    return magicLockVerdict(event, window, true);
+}
+
+}  // namespace
+
 std::string MagicShow::runMagicLockCheck(const QWidget* window) {
     using Kind = MagicLock::Event::Kind;
     struct Item {
@@ -591,7 +602,7 @@ std::string MagicShow::runMagicLockCheck(const QWidget* window) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (k) line += ", ";
         line += std::string(items[k].label) + ": " +
-                (items[k].event ? MagicLock::name(magicLockVerdict(*items[k].event, window, true)) : "no event");
+                (items[k].event ? MagicLock::name(lockCheckVerdict(*items[k].event, window)) : "no event");
     }
     line += '\n';
     writeError(line);

@@ -110,18 +110,23 @@ void MagicShow::start() {
     // The lock and the frame driver are on from here.
     t0 = clock_.now();
     QPointer<MagicShow> self(this);
-    filter_ = new MagicLockFilter([self](const MagicLock::Event& event) {
-        if (!self || self->done_) return false;
-        if (self->performer_) {
-            // An outside agent's call plays: every press and key, in any window of the program, only hurries
-            // it to its end.
-            using Kind = MagicLock::Event::Kind;
-            if (event.kind != Kind::leftPress && event.kind != Kind::rightPress && event.kind != Kind::key) return false;
-            if (!event.shortcutOverride) self->hurry();
-            return true;
-        }
-        return MagicLockFilter::locking(self->window_, false, [] { MagicShow::stop(); })(event);
-    });
+    filter_ = new MagicLockFilter(
+        [self](const MagicLock::Event& event) {
+            using MagicLock::Verdict;
+            if (!self || self->done_) return Verdict::pass;
+            if (self->performer_) {
+                // An outside agent's call plays: every press and key, in any window of the program, only
+                // hurries it to its end.
+                using Kind = MagicLock::Event::Kind;
+                const bool pressOrKey = event.kind == Kind::leftPress || event.kind == Kind::rightPress || event.kind == Kind::key;
+                return pressOrKey ? Verdict::blocked : Verdict::pass;
+            }
+            return magicLockVerdict(event, self->window_.data(), false);
+        },
+        [] { MagicShow::stop(); },
+        [self] {
+            if (self && self->performer_) self->hurry();
+        });
     buildOverlay();
     // Closing, quitting or opening another document mid-show lands the whole plan first, as the one
     // undo step of the document it was made for: never half of it, never into the next document.

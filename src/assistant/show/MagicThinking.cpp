@@ -125,10 +125,10 @@ MagicThinking::MagicThinking(QWidget* host, EditorModel& model, const QString& l
         if (self) self->paint(painter);
     });
     MagicState::shared().setStage(stageName(Stage::looking));
-    filter_ = new MagicLockFilter(MagicLockFilter::locking(host_, true, [] { MagicShow::stop(); },
-                                                           [self] {
-                                                               if (self) self->nudged = self->overlayTime();
-                                                           }));
+    filter_ = new MagicLockFilter(MagicLockFilter::judging(host_, true), [] { MagicShow::stop(); },
+                                  [self] {
+                                      if (self) self->nudged = self->overlayTime();
+                                  });
     // A test's hand-moved clock steps its frames by hand too.
     if (!clock_.isManual()) {
         timer_ = new QTimer(this);

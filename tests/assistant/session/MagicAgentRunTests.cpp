@@ -197,6 +197,29 @@ TEST(MagicAgentRunTest, RunsWithoutEdits) {
     }
 }
 
+// A run started on the session's prompt is told the mentions picked into it: one whose item was deleted
+// before the run started points the agent at nothing, not at another item of that name.
+TEST(MagicAgentRunTest, TheRunIsToldWhatThePromptsMentionsWerePickedFor) {
+    RunFixture f;
+    testsupport::Sketch s;
+    const Uuid first = s.asset(MediaKind::video, 3, "Intro");
+    const Uuid second = s.asset(MediaKind::video, 4, "Intro");
+    f.editor->commit([&](Project& p) {
+        for (const MediaAsset& a : s.project.assets) p.assets.push_back(a);
+    });
+    const QString request = QStringLiteral("trim @Intro now");
+    f.session->setPrompt(request);
+    f.session->setPromptPicks({{{5, 6}, QStringLiteral("@Intro"), MagicMention::media(first)}});
+    f.editor->commit([&](Project& p) { p.assets.removeIf([&](const MediaAsset& a) { return a.id == first; }); });
+    f.configure({{"status", kSignedIn.dump()}, {"transcript", json::array()}, {"exit", 0}});
+    f.run(Kind::claude, "trim @Intro now");
+    const auto runs = f.runs();
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string told = runs[0]["stdin"].get<std::string>();
+    EXPECT_EQ(told.find(second.string()), std::string::npos) << told;
+    EXPECT_EQ(told.find("They pointed with @"), std::string::npos) << told;
+}
+
 TEST(MagicAgentRunTest, StopEndsTheRunAndTheChildEvenWhenItIgnoresTheTerminate) {
     RunFixture f;
     const std::string toolUse =
