@@ -308,24 +308,13 @@ TEST_F(FirstCutOnAnalysedMusic, CutsFallOnTheBeatsOfClicksAndDrumLoops) {
         const auto decision = firstCut(library, LocalRecipe{}, withSong(*analysis));
         ASSERT_TRUE(decision);
         expectOnTheBeats(*decision, *analysis, "first cut");
-        const std::vector<double> beats = trueBeats(row.signal);
-        const double halfBeat = 30 / row.signal.bpm;
-        const auto offTheBeats = [&](double second) {
-            double nearest = 1e9;
-            for (double beat : beats)
-                for (double at : {beat, beat + halfBeat}) nearest = std::min(nearest, std::abs(second - at));
-            return nearest;
-        };
-        const auto whileItPlays = [&](double second) {
-            return second >= row.signal.first - 0.07 && second <= musicEnd(row.signal) + 0.07;
-        };
         double cut = decision->music->source;
-        EXPECT_LE(offTheBeats(cut), 0.07) << "the music starts at " << cut;
-        EXPECT_TRUE(whileItPlays(cut)) << "the music starts at " << cut;
+        EXPECT_LE(offTheBeats(row.signal, cut), 0.07) << "the music starts at " << cut;
+        EXPECT_TRUE(whileItPlays(row.signal, cut)) << "the music starts at " << cut;
         for (const auto& shot : decision->shots) {
             cut += shot.duration;
-            EXPECT_LE(offTheBeats(cut), 0.07) << "a cut at " << cut << " s of the music";
-            EXPECT_TRUE(whileItPlays(cut)) << "a cut at " << cut << " s of the music";
+            EXPECT_LE(offTheBeats(row.signal, cut), 0.07) << "a cut at " << cut << " s of the music";
+            EXPECT_TRUE(whileItPlays(row.signal, cut)) << "a cut at " << cut << " s of the music";
         }
     }
 }

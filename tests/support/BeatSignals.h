@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +52,19 @@ inline std::vector<double> trueBeats(const BeatSignal& signal) {
     for (int i = 0; signal.first + i * 60.0 / signal.bpm < musicEnd(signal); ++i)
         beats.push_back(signal.first + i * 60.0 / signal.bpm);
     return beats;
+}
+
+// How far a second lies from the nearest beat or off-beat of the signal.
+inline double offTheBeats(const BeatSignal& signal, double second) {
+    double nearest = 1e9;
+    for (double beat : trueBeats(signal))
+        for (double at : {beat, beat + 30 / signal.bpm}) nearest = std::min(nearest, std::abs(second - at));
+    return nearest;
+}
+
+// Whether a second lies while the music plays, to within 70 ms: not in the silence before or after it.
+inline bool whileItPlays(const BeatSignal& signal, double second) {
+    return second >= signal.first - 0.07 && second <= musicEnd(signal) + 0.07;
 }
 
 // One channel of the signal at `rate`.
