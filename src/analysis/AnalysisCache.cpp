@@ -13,8 +13,9 @@ constexpr std::size_t largestFile = 16u << 20;
 
 // The version of a kind's cache files: a kind whose analysis is computed another way gets a new one, so
 // that what the earlier way cached is made again. Music analyses read before their tempo was searched
-// over several beats are "v2", as clip analyses still are.
-std::string cacheVersion(const std::string& kind) { return kind == "beat" ? "v3" : "v2"; }
+// over several beats are "v2", as clip analyses still are; those read before beats held to where the
+// music sounds, and swung and triplet eighths counted, "v3".
+std::string cacheVersion(const std::string& kind) { return kind == "beat" ? "v4" : "v2"; }
 
 }  // namespace
 

@@ -12,7 +12,7 @@ std::filesystem::path analysisFolder();
 
 // The cache file of one kind of analysis ("beat", "clip") of the file at `path`:
 // "<name without extension>-<base-36 FNV-1a of analysisKeyText>-<kind>-<version>.json" in analysisFolder(),
-// the version "v3" for "beat" and "v2" for "clip". The key leaves out the file number, so an identical copy
+// the version "v4" for "beat" and "v2" for "clip". The key leaves out the file number, so an identical copy
 // put in the file's place keeps its analyses. Makes the folder. Any thread.
 std::filesystem::path analysisCacheURL(const std::string& path, const std::string& kind);
 

@@ -41,8 +41,10 @@ std::vector<float> subtractLocalMean(const std::vector<float>& x, int h) {
     return out;
 }
 
-// The beats on which the tempo search compares the flux with itself.
-constexpr double tempoMultiples[] = {0.5, 1, 2, 3, 4};
+// The beats on which the tempo search compares the onsets with themselves, and the parts of a beat that
+// straight, swung and triplet eighths fall on.
+constexpr double tempoMultiples[] = {1, 2, 3, 4};
+constexpr double subdivisions[] = {0.5, 1.0 / 3};
 
 // The envelope's agreement with itself `lag` frames later, per pair of frames compared: the sum of each
 // value times the value a lag on (read between the two frames around it), over the pairs inside it.
@@ -62,18 +64,26 @@ std::vector<float> smoothed(const std::vector<float>& x) {
     return out;
 }
 
-// Beats from `from` on, a period apart, each predicted beat moved halfway to the strongest onset within
-// 0.08 of a period of it, and the next predicted from the moved one. `caught` is the sum of the onsets
-// they moved to.
-std::vector<double> trackBeats(const std::vector<float>& onset, double from, double period, float& caught) {
-    std::vector<double> beats{from};
+// The onset below which a beat meets nothing: the onsets are scaled to their peaks, and the flicker of a
+// steady tone or of hiss lies far under this.
+constexpr float faintOnset = 0.02f;
+
+// Beats from `from` on, a period apart, to the envelope's `end`: each predicted beat moved halfway to the
+// strongest onset within 0.08 of a period of it (the frames as far either side of it), and the next
+// predicted from the moved one. The beats before the first and after the last that meet an onset are
+// left out, so the track holds to where the music plays. `caught` sums the `strength` each beat met: at
+// the onset it moved to and the frames either side, as a sharp onset spreads over two.
+std::vector<double> trackBeats(const std::vector<float>& onset, const std::vector<float>& strength,
+                               std::size_t end, double from, double period, float& caught) {
+    std::vector<double> beats;
     caught = 0.0f;
-    const std::size_t length = onset.size();
-    if (length == 0 || !(period > 0)) return beats;
-    for (double t = from + period; static_cast<std::size_t>(t) < length - 1;) {
-        const double r = 0.08 * period;
-        const std::size_t lo = t - r > 0 ? static_cast<std::size_t>(t - r) : 0;
-        const std::size_t hi = std::min(length - 1, static_cast<std::size_t>(t + r));
+    end = std::min(end, onset.size());
+    if (end == 0 || !(period > 0)) return {from};
+    std::optional<std::size_t> firstMet, lastMet;
+    const double r = 0.08 * period;
+    for (double t = from; static_cast<std::size_t>(t) < end - 1;) {
+        const std::size_t lo = t - r > 0 ? static_cast<std::size_t>(std::ceil(t - r)) : 0;
+        const std::size_t hi = std::min(end - 1, static_cast<std::size_t>(std::floor(t + r)));
         float peakValue = 0.0f;
         std::optional<std::size_t> peak;
         for (std::size_t i = lo; i <= hi; ++i)
@@ -82,11 +92,29 @@ std::vector<double> trackBeats(const std::vector<float>& onset, double from, dou
                 peak = i;
             }
         if (peak) t += (static_cast<double>(*peak) - t) * 0.5;
-        caught += peakValue;
+        if (peakValue > faintOnset) {
+            if (!firstMet) firstMet = beats.size();
+            lastMet = beats.size();
+            caught += strength[*peak] + (*peak > 0 ? strength[*peak - 1] : 0.0f) +
+                      (*peak + 1 < strength.size() ? strength[*peak + 1] : 0.0f);
+        }
         beats.push_back(t);
         t += period;
     }
-    return beats;
+    if (!firstMet) return beats.empty() ? std::vector<double>{from} : beats;
+    return {beats.begin() + static_cast<std::ptrdiff_t>(*firstMet),
+            beats.begin() + static_cast<std::ptrdiff_t>(*lastMet) + 1};
+}
+
+// Frames from the first whose loudness is above −60 dBFS to the last; all of them when none is, so that
+// silence keeps an even grid.
+std::pair<std::size_t, std::size_t> soundingFrames(const std::vector<float>& rms) {
+    constexpr float quiet = 0.001f;
+    const auto loud = [](float v) { return v > quiet; };
+    const auto first = std::find_if(rms.begin(), rms.end(), loud);
+    if (first == rms.end()) return {0, rms.size()};
+    const auto last = std::find_if(rms.rbegin(), rms.rend(), loud);
+    return {static_cast<std::size_t>(first - rms.begin()), static_cast<std::size_t>(rms.rend() - last)};
 }
 
 float largest(const std::vector<float>& values) {
@@ -104,6 +132,27 @@ bool allFinite(const std::vector<double>& values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// Two interleaved channels as one: their mean, unless that is far quieter than the louder channel (one
+// channel upside down, as surround panning leaves it, cancels the other in the mean), and then that one.
+std::vector<float> downMixed(const std::vector<float>& pairs) {
+    const std::size_t count = pairs.size() / 2;
+    double leftSquares = 0, rightSquares = 0, mixSquares = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double l = pairs[2 * i], r = pairs[2 * i + 1], m = 0.5 * (l + r);
+        leftSquares += l * l;
+        rightSquares += r * r;
+        mixSquares += m * m;
+    }
+    // Channels alike keep all their power in the mean, unrelated ones half, one channel alone a quarter.
+    constexpr double cancelled = 0.1;
+    const std::size_t taken =
+        mixSquares < cancelled * std::max(leftSquares, rightSquares) ? (rightSquares > leftSquares ? 1 : 0) : 2;
+    std::vector<float> out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = taken == 2 ? 0.5f * (pairs[2 * i] + pairs[2 * i + 1]) : pairs[2 * i + taken];
+    return out;
+}
+
 // The file's first audio track, which the analysis reads; none when the file can't be probed or has none.
 std::optional<av::TrackInfo> firstSound(const std::string& path) {
     auto probed = av::probeMediaFile(path);
@@ -118,7 +167,8 @@ std::optional<av::TrackInfo> firstSound(const std::string& path) {
 std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int rate) {
     const std::size_t n = samples.size();
     const double sr = rate;
-    if (rate <= 0 || n <= 8192 || !(static_cast<double>(n) > 6 * sr)) return std::nullopt;
+    if (rate <= 0 || n <= 8192 || !(static_cast<double>(n) > MusicAnalysis::shortestSeconds * sr))
+        return std::nullopt;
     auto fft = RealFFT::make(frameSize);
     if (!fft) return std::nullopt;
     const double fps = sr / hop;
@@ -128,10 +178,13 @@ std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int
     for (int i = 0; i < frameSize; ++i)
         window[i] = static_cast<float>(0.8165 * (1.0 - std::cos(2.0 * M_PI * i / frameSize)));
     const int lowBins = std::max(2, static_cast<int>(150.0 / (sr / frameSize)));
+    // Up to about 3 kHz: the band of the kick's click and of the snare, under the hats' hiss.
+    const int midBins = std::clamp(static_cast<int>(3000.0 / (sr / frameSize)), lowBins + 1, bins);
 
-    // Spectral flux (all bins, and the low band alone) and loudness per frame of 1,024 samples, 512 apart.
+    // Spectral flux (all bins, the low band and the middle band) and loudness per frame of 1,024 samples,
+    // 512 apart.
     const std::size_t frames = (n - frameSize) / hop;
-    std::vector<float> flux(frames, 0.0f), low(frames, 0.0f), rms(frames, 0.0f);
+    std::vector<float> flux(frames, 0.0f), low(frames, 0.0f), mid(frames, 0.0f), rms(frames, 0.0f);
     std::vector<float> previous(bins, 0.0f), buffer(frameSize), magnitude(bins);
     for (std::size_t j = 0; j < frames; ++j) {
         const float* frame = samples.data() + j * hop;
@@ -145,9 +198,10 @@ std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int
         for (int k = 1; k < bins; ++k) {
             const float v = std::log1p(100.0f * magnitude[k]);
             const float d = v - previous[k];
-            if (d > 0) {
+            if (d > 0 && j > 0) {  // the first frame has none before it: sound from the start is no onset
                 flux[j] += d;
                 if (k < lowBins) low[j] += d;
+                else if (k < midBins) mid[j] += d;
             }
             previous[k] = v;
         }
@@ -157,44 +211,80 @@ std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int
     const std::vector<float> fluxPrime = subtractLocalMean(flux, h);
     const std::vector<float> lowPrime = subtractLocalMean(low, h);
 
-    // Tempo: the candidate whose beat agrees best with the flux half a beat and one to four beats on,
-    // with a preference around 120 bpm. Sharp onsets fall on whole frames, so at one beat alone a lag of
-    // whole frames agrees better than the true one, and a tempo of two thirds agrees with every third beat
-    // (and, where eighths sound, with every third of them). The multiples of the true beat all line up,
-    // and its half beat with the eighths, while a wrong beat's drift apart; a light smoothing of the flux
-    // keeps a fraction of a frame from deciding.
-    const std::vector<float> smoothFlux = smoothed(fluxPrime);
+    // The rise of loudness from frame to frame: a sound that starts gets louder, while one cut off
+    // spreads over the whole spectrum as the flux sees it but falls quiet.
+    std::vector<float> rise(frames, 0.0f);
+    for (std::size_t j = 1; j < frames; ++j) rise[j] = std::max(0.0f, rms[j] - rms[j - 1]);
+
+    // Onsets of both bands and the rise, each scaled to its peak.
+    const float mf = std::max(1e-6f, largest(fluxPrime));
+    const float ml = std::max(1e-6f, largest(lowPrime));
+    const float mr = std::max(1e-6f, largest(rise));
+    const std::size_t onsetLength = std::min(fluxPrime.size(), lowPrime.size());
+    std::vector<float> onset(onsetLength);
+    for (std::size_t i = 0; i < onsetLength; ++i) onset[i] = fluxPrime[i] / mf + lowPrime[i] / ml + rise[i] / mr;
+
+    // What a beat weighs in the choice of phase: the onsets below the hats' band and the rise. Where
+    // eighths are swung, the hats on the "and" carry much of the flux, while the beat itself, the kick and
+    // the snare, carries most of the low and middle band.
+    const std::vector<float> midPrime = subtractLocalMean(mid, h);
+    const float mm = std::max(1e-6f, largest(midPrime));
+    std::vector<float> strength(onsetLength);
+    for (std::size_t i = 0; i < onsetLength; ++i) strength[i] = lowPrime[i] / ml + midPrime[i] / mm + rise[i] / mr;
+
+    // Only the frames that sound are searched and tracked: no beat is laid in silence before or after.
+    const auto [soundBegin, soundEnd] = soundingFrames(rms);
+
+    // Tempo: the candidate whose beat agrees best with the onsets and with the low band one to four beats
+    // on, and with the onsets at the part of its beat that agrees best, with a preference around 120 bpm;
+    // each agreement is a share of the envelope's agreement with itself. Sharp onsets fall on whole
+    // frames, so at one beat alone a lag of whole frames agrees better than the true one, and a tempo of
+    // two thirds agrees with every third beat (and, where eighths sound, with every third of them). The
+    // multiples of the true beat all line up, and its half beat with straight eighths or its third with
+    // swung and triplet ones, while a wrong beat's drift apart. Loud hats agree with themselves at a wrong
+    // beat as much as at the right one; the kick, in the low band, does not. A light smoothing keeps a
+    // fraction of a frame from deciding.
+    const auto sounding = [soundBegin = soundBegin, soundEnd = soundEnd](const std::vector<float>& x, float scale) {
+        const std::size_t from = std::min(soundBegin, x.size()), to = std::max(from, std::min(soundEnd, x.size()));
+        std::vector<float> part(x.begin() + static_cast<std::ptrdiff_t>(from),
+                                x.begin() + static_cast<std::ptrdiff_t>(to));
+        for (float& v : part) v /= scale;
+        return smoothed(part);
+    };
+    const std::vector<float> smoothOnset = sounding(onset, 1.0f), smoothLow = sounding(lowPrime, ml);
+    const double onsetPower = std::max(1e-9, selfAgreement(smoothOnset, 0));
+    const double lowPower = std::max(1e-9, selfAgreement(smoothLow, 0));
     double bestBpm = 120, bestScore = -std::numeric_limits<double>::infinity();
     for (int tenths = 700; tenths <= 1800; tenths += 2) {
         const double b = tenths / 10.0;
         const double lag = 60.0 / b * fps;
         double agreement = 0;
-        for (double beatsOn : tempoMultiples) agreement += selfAgreement(smoothFlux, beatsOn * lag);
+        for (double beatsOn : tempoMultiples)
+            agreement += selfAgreement(smoothOnset, beatsOn * lag) / onsetPower +
+                         selfAgreement(smoothLow, beatsOn * lag) / lowPower;
+        double subdivision = 0;
+        for (double part : subdivisions)
+            subdivision = std::max(subdivision, selfAgreement(smoothOnset, part * lag) / onsetPower);
         const double w = std::log2(b / 120.0);
         const double prior = std::exp(-0.5 * w * w / 0.81);
-        const double score = prior * agreement;
+        const double score = prior * (agreement + subdivision);
         if (score > bestScore) {
             bestScore = score;
             bestBpm = b;
         }
     }
-
-    // Onsets of both bands, each scaled to its peak.
-    const float mf = std::max(1e-6f, largest(fluxPrime));
-    const float ml = std::max(1e-6f, largest(lowPrime));
-    const std::size_t onsetLength = std::min(fluxPrime.size(), lowPrime.size());
-    std::vector<float> onset(onsetLength);
-    for (std::size_t i = 0; i < onsetLength; ++i) onset[i] = fluxPrime[i] / mf + lowPrime[i] / ml;
     const double period = fps * 60.0 / bestBpm;
 
-    // Phase and tracking: from each half-frame offset within a beat, the beats tracked through the song;
-    // the track that catches the most onset wins, the earliest among equals. A track follows the music
-    // where a grid of the chosen tempo, off by a part of its 0.2 bpm step, would drift off the beats.
+    // Phase and tracking: from each half-frame offset within a beat of the first sounding frame, the
+    // beats tracked through the music; the track that catches the most onset wins, the earliest among
+    // equals. A track follows the music where a grid of the chosen tempo, off by a part of its 0.2 bpm
+    // step, would drift off the beats.
     std::vector<double> beats;
     float mostCaught = -1.0f;
     for (int k = 0; k == 0 || k * 0.5 < period; ++k) {
         float caught = 0.0f;
-        std::vector<double> track = trackBeats(onset, k * 0.5, period, caught);
+        std::vector<double> track =
+            trackBeats(onset, strength, soundEnd, static_cast<double>(soundBegin) + k * 0.5, period, caught);
         if (caught > mostCaught) {
             mostCaught = caught;
             beats = std::move(track);
@@ -285,24 +375,32 @@ std::optional<std::vector<float>> loadMonoSamples(const std::string& path, int r
         [path, rate]() -> std::optional<std::vector<float>> {
             const std::optional<av::TrackInfo> sound = firstSound(path);
             if (!sound) return std::nullopt;
-            auto opened = av::MediaReader::openAudio(path, sound->streamIndex, sound->range, {rate, 1});
+            auto opened = av::MediaReader::openAudio(path, sound->streamIndex, sound->range, {rate, 2});
             if (!opened) return std::nullopt;
             std::shared_ptr<av::MediaReader> reader = std::move(*opened);
             auto guard = StallGuard::watch(reader, StallGuard::readTimeout);
-            std::vector<float> samples;
+            std::vector<float> pairs;  // the two channels, interleaved
             for (;;) {
                 auto buffer = reader->nextAudio();
                 if (!buffer || !*buffer) break;  // the end, a failure or a cancel by the guard
                 if (backgroundAnalysesStopped()) return std::nullopt;
                 guard->touch();
                 const av::AudioBuffer& read = **buffer;
-                const std::size_t channels = static_cast<std::size_t>(std::max(1, read.channels));
-                for (std::size_t i = 0; i < static_cast<std::size_t>(read.frames); ++i)
-                    samples.push_back(read.samples[i * channels]);
+                const std::size_t frames = static_cast<std::size_t>(std::max(0, read.frames));
+                if (read.channels == 2) {
+                    pairs.insert(pairs.end(), read.samples.begin(),
+                                 read.samples.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+                } else {
+                    const std::size_t channels = static_cast<std::size_t>(std::max(1, read.channels));
+                    for (std::size_t i = 0; i < frames; ++i) {
+                        pairs.push_back(read.samples[i * channels]);
+                        pairs.push_back(read.samples[i * channels + (channels > 1 ? 1 : 0)]);
+                    }
+                }
             }
             guard->stop();
-            if (guard->stalled() || samples.empty()) return std::nullopt;
-            return samples;
+            if (guard->stalled() || pairs.empty()) return std::nullopt;
+            return downMixed(pairs);
         },
         [&handed](std::optional<std::vector<float>> samples) { handed.set_value(std::move(samples)); });
     return result.get();

@@ -10,6 +10,8 @@ namespace lumivane {
 // Obtained through load(), which keeps one cached copy per version of the file.
 struct MusicAnalysis {
     static constexpr int sampleRate = 22050;
+    // Sound of this many seconds or less is too short to analyse.
+    static constexpr double shortestSeconds = 6;
 
     double duration = 0;         // seconds of sound analysed
     double bpm = 0;              // from the final beat grid
@@ -32,14 +34,16 @@ struct MusicAnalysis {
     static std::optional<MusicAnalysis> fromJson(const std::string& bytes);
 };
 
-// The sound of the file's first audio track as one channel of 32-bit floats at `rate`. None when the file
+// The sound of the file's first audio track as one channel of 32-bit floats at `rate`: the mean of its two
+// channels (of their stereo mix, for more), or the louder one where the two cancel in the mean. None when the file
 // or its sound can't be read, no sample arrives, or the read stalls for 15 seconds (a stall gives nothing
 // even after samples arrived); a read that fails midway gives the samples it delivered. Runs through
 // ReadingQueue and blocks the caller until it is done; any thread but the main one.
 std::optional<std::vector<float>> loadMonoSamples(const std::string& path, int rate);
 
 // The analysis of mono samples at `rate`: none for 8,192 samples or fewer, for 6 seconds or less, or when
-// the transform can't be set up. Pure; any thread.
+// the transform can't be set up. Beats lie only where the music sounds: none in silence (below about
+// -60 dBFS) before or after it, nor before its first onset or after its last. Pure; any thread.
 std::optional<MusicAnalysis> analyzeMusic(const std::vector<float>& samples, int rate);
 
 }  // namespace lumivane

@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisCache.h"
 #include "analysis/MusicAnalysis.h"
+#include "platform/av/MediaFile.h"
 #include "platform/files/AtomicFile.h"
 #include "support/BeatSignals.h"
 #include "support/MediaFixtures.h"
@@ -17,6 +18,17 @@ namespace {
 constexpr int rate = MusicAnalysis::sampleRate;
 
 class MusicAnalysisTest : public MediaFixtureSuite {};
+
+// The file's second its sound starts at, where the signal's 0 lies: a little after 0 in an MP3, whose
+// decoder's delay the file leaves out.
+double soundStart(const std::filesystem::path& file) {
+    const auto probed = av::probeMediaFile(file.string());
+    if (probed)
+        for (const av::TrackInfo& track : probed->tracks)
+            if (track.type == av::TrackType::audio) return track.range.start;
+    ADD_FAILURE() << "no sound in " << file;
+    return 0;
+}
 
 TEST_F(MusicAnalysisTest, ClickTrackAtOneHundredTwentyBeats) {
     // 30 ms bursts of 1.5 kHz every half second, for 30 seconds.
@@ -42,7 +54,7 @@ TEST_F(MusicAnalysisTest, ClickTrackAtOneHundredTwentyBeats) {
 
     // Cached: the next load reads the file, which holds the same analysis.
     const auto cache = analysisCacheURL(clicks, "beat");
-    EXPECT_TRUE(cache.filename().string().ends_with("-beat-v3.json"));
+    EXPECT_TRUE(cache.filename().string().ends_with("-beat-v4.json"));
     EXPECT_EQ(MusicAnalysis::fromJson(readWholeFile(cache, 1 << 24).value()), analysis);
     std::ofstream(cache) << R"({"duration":1,"bpm":99,"beats":[],"barPhase":0,"energy":[]})";
     EXPECT_EQ(MusicAnalysis::load(clicks)->bpm, 99);  // the cache is trusted as it stands
@@ -52,11 +64,12 @@ TEST_F(MusicAnalysisTest, ClickTrackAtOneHundredTwentyBeats) {
 }
 
 TEST_F(MusicAnalysisTest, TempoAndBeatsOfClicksKicksAndDrumLoops) {
-    // The tempo is the music's, or half or twice it; the beats lie on the music's beats (or on its beats
-    // and off-beats, at twice the tempo).
+    // The tempo is the music's, or half or twice it, to within 1 %; the beats lie on the music's beats
+    // (or on its beats and off-beats, at twice the tempo), and none in the silence before or after it.
     const struct {
         BeatSignal signal;
         const char* file;
+        double within = 0.07;  // how near a beat lies to the music's
     } rows[] = {
         {{BeatKind::clicks, 90, 0}, "clicks90.wav"},
         {{BeatKind::clicks, 120, 0}, "clicks120.wav"},
@@ -73,27 +86,54 @@ TEST_F(MusicAnalysisTest, TempoAndBeatsOfClicksKicksAndDrumLoops) {
         {{BeatKind::loop, 120, 0}, "loop120.m4a"},
         {{BeatKind::loop, 150, 0}, "loop150.wav"},
         {{BeatKind::loop, 120, 0.25}, "loop120-late.wav"},
+        // A 9 s bed of beeps from 0.6 s on: the bar starts lie on beeps, not on their ends or before them.
+        {{BeatKind::beeps, 100, 0.6, 9}, "bed100.wav", 0.02},
+        {{BeatKind::beeps, 100, 0.6, 9}, "bed100.mp3", 0.02},
+        // Fast straight beats with sixteenth hats, long enough to drift.
+        {{BeatKind::rock, 140, 0, 90}, "rock140.m4a"},
+        {{BeatKind::rock, 163, 0, 90}, "rock163.wav"},
+        {{BeatKind::rock, 170, 0, 90}, "rock170.mp3"},
+        {{BeatKind::rock, 176, 0, 90}, "rock176.wav"},
+        {{BeatKind::rock, 180, 0, 90}, "rock180.wav"},
+        // Swung (2:1) and triplet eighths, with the hat on the beat and without.
+        {{BeatKind::swing, 100, 0, 30}, "swing100.wav"},
+        {{BeatKind::swing, 166.7, 0, 30}, "swing167.m4a"},
+        {{BeatKind::swungAnd, 150, 0, 30}, "swungand150.wav"},
+        {{BeatKind::shuffle, 100, 0, 30}, "shuffle100.wav"},
+        {{BeatKind::shuffle, 120, 0, 30}, "shuffle120.mp3"},
+        {{BeatKind::shuffle, 145, 0, 30}, "shuffle145.wav"},
+        {{BeatKind::shuffle, 160, 0, 30}, "shuffle160.m4a"},
+        {{BeatKind::shuffle, 170, 0, 30}, "shuffle170.wav"},
+        // One channel upside down: the mean of the two cancels.
+        {{BeatKind::loop, 125, 0, 24, 0, true}, "loop125-inverted.wav"},
+        {{BeatKind::loop, 125, 0, 24, 0, true}, "loop125-inverted.m4a"},
+        // 22.5 s of music between 20 s of silence before and after.
+        {{BeatKind::loop, 72.5, 20, 62.5, 20}, "loop72-in-silence.wav"},
     };
     for (const auto& row : rows) {
         const BeatSignal& signal = row.signal;
-        SCOPED_TRACE(describe(signal));
+        SCOPED_TRACE(describe(signal) + ", " + row.file);
         const auto file = makeBeatFile(fixtures->folder(), row.file, signal);
         const auto analysis = MusicAnalysis::load(file.string());
         ASSERT_TRUE(analysis);
         const double ratio = analysis->bpm / signal.bpm;
         double octave = 0;
         for (double candidate : {0.5, 1.0, 2.0})
-            if (std::abs(ratio / candidate - 1) <= 0.02) octave = candidate;
+            if (std::abs(ratio / candidate - 1) <= 0.01) octave = candidate;
         if (octave == 0) {
             ADD_FAILURE() << "read " << analysis->bpm << " bpm";
             continue;
         }
 
-        // Where the beats should lie at the octave read: the music's beats, or those and its off-beats.
-        std::vector<double> truth = trueBeats(signal);
-        if (octave == 2.0)
-            for (double beat : trueBeats(signal)) truth.push_back(beat + 30 / signal.bpm);
-        const double expected = (signal.seconds - signal.first) * signal.bpm * octave / 60;
+        // Where the beats should lie at the octave read, in the file's seconds: the music's beats, or those
+        // and its off-beats.
+        const double start = soundStart(file);
+        std::vector<double> truth;
+        for (double beat : trueBeats(signal)) {
+            truth.push_back(start + beat);
+            if (octave == 2.0) truth.push_back(start + beat + 30 / signal.bpm);
+        }
+        const double expected = (musicEnd(signal) - signal.first) * signal.bpm * octave / 60;
         EXPECT_GE(static_cast<double>(analysis->beats.size()), 0.9 * expected);
         std::size_t onBeat = 0;
         double worst = 0;
@@ -101,11 +141,14 @@ TEST_F(MusicAnalysisTest, TempoAndBeatsOfClicksKicksAndDrumLoops) {
             double nearest = 1e9;
             for (double t : truth) nearest = std::min(nearest, std::abs(beat - t));
             worst = std::max(worst, nearest);
-            if (nearest <= 0.07) ++onBeat;
+            if (nearest <= row.within) ++onBeat;
         }
         EXPECT_GE(static_cast<double>(onBeat), 0.95 * static_cast<double>(analysis->beats.size()))
-            << onBeat << " of " << analysis->beats.size() << " beats within 70 ms, the worst " << worst << " s off; "
-            << analysis->bpm << " bpm";
+            << onBeat << " of " << analysis->beats.size() << " beats within " << row.within << " s, the worst " << worst
+            << " s off; " << analysis->bpm << " bpm";
+        ASSERT_FALSE(analysis->beats.empty());
+        EXPECT_GE(analysis->beats.front(), start + signal.first - 0.07) << "a beat in the silence before the music";
+        EXPECT_LE(analysis->beats.back(), start + musicEnd(signal) + 0.07) << "a beat in the silence after the music";
     }
 }
 

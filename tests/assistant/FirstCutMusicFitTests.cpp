@@ -287,7 +287,8 @@ class FirstCutOnAnalysedMusic : public MediaFixtureSuite {};
 
 TEST_F(FirstCutOnAnalysedMusic, CutsFallOnTheBeatsOfClicksAndDrumLoops) {
     // The music as the analysis reads it from a file: the music starts on one of its beats and every cut
-    // lands on one (or, where the pace halves the beat, on an off-beat), never between them.
+    // lands on one (or, where the pace halves the beat, on an off-beat), never between them, nor before
+    // the music starts or after it ends.
     const struct {
         BeatSignal signal;
         const char* file;
@@ -295,6 +296,8 @@ TEST_F(FirstCutOnAnalysedMusic, CutsFallOnTheBeatsOfClicksAndDrumLoops) {
         {{BeatKind::clicks, 120, 0, 40}, "clicks120.wav"},
         {{BeatKind::loop, 120, 0, 40}, "loop120.m4a"},
         {{BeatKind::loop, 96, 0.25, 40}, "loop96-late.wav"},
+        // 22.5 s of music between 20 s of silence before and after: the cut plays only while it does.
+        {{BeatKind::loop, 72.5, 20, 62.5, 20}, "loop72-in-silence.wav"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(describe(row.signal));
@@ -305,19 +308,13 @@ TEST_F(FirstCutOnAnalysedMusic, CutsFallOnTheBeatsOfClicksAndDrumLoops) {
         const auto decision = firstCut(library, LocalRecipe{}, withSong(*analysis));
         ASSERT_TRUE(decision);
         expectOnTheBeats(*decision, *analysis, "first cut");
-        const std::vector<double> beats = trueBeats(row.signal);
-        const double halfBeat = 30 / row.signal.bpm;
-        const auto offTheBeats = [&](double second) {
-            double nearest = 1e9;
-            for (double beat : beats)
-                for (double at : {beat, beat + halfBeat}) nearest = std::min(nearest, std::abs(second - at));
-            return nearest;
-        };
         double cut = decision->music->source;
-        EXPECT_LE(offTheBeats(cut), 0.07) << "the music starts at " << cut;
+        EXPECT_LE(offTheBeats(row.signal, cut), 0.07) << "the music starts at " << cut;
+        EXPECT_TRUE(whileItPlays(row.signal, cut)) << "the music starts at " << cut;
         for (const auto& shot : decision->shots) {
             cut += shot.duration;
-            EXPECT_LE(offTheBeats(cut), 0.07) << "a cut at " << cut << " s of the music";
+            EXPECT_LE(offTheBeats(row.signal, cut), 0.07) << "a cut at " << cut << " s of the music";
+            EXPECT_TRUE(whileItPlays(row.signal, cut)) << "a cut at " << cut << " s of the music";
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "analysis/MusicAnalysis.h"
 #include "assistant/LocalImprover.h"
+#include "support/BeatSignals.h"
 #include "support/FootageSketch.h"
 #include "support/Sketch.h"
 #include "support/TimelineSketch.h"
@@ -190,6 +192,38 @@ TEST(LocalImproverMusic, WithoutMusicTheShotSoundFadesInAndOut) {
     ASSERT_EQ(sound.size(), 2u);
     EXPECT_DOUBLE_EQ(sound[0].fadeIn, 0.3);
     EXPECT_DOUBLE_EQ(sound[1].fadeOut, 0.6);
+}
+
+class ImproverOnAnalysedMusic : public MediaFixtureSuite {};
+
+TEST_F(ImproverOnAnalysedMusic, AnAddedSongBetweenSilencesStartsAndIsCutWhileItPlays) {
+    // 22.5 s of a drum loop between 20 s of silence before and after, as the analysis reads it from a
+    // file: the song comes in where its music starts, and every cut lands on one of its beats (or
+    // off-beats) while it plays.
+    const BeatSignal signal{BeatKind::loop, 72.5, 20, 62.5, 20};
+    const auto analysis = MusicAnalysis::load(makeBeatFile(fixtures->folder(), "loop72-in-silence.wav", signal).string());
+    ASSERT_TRUE(analysis);
+    Sketch s;
+    shotsWithSound(s, 4, 4);
+    MediaAsset track = libraryItem(MediaKind::audio, analysis->duration, "song");
+    s.project.assets.push_back(track);
+    LocalRecipe recipe;
+    recipe.music = LocalRecipe::Music::add;
+    const auto outcome = LI::improve(s.project, {}, *analysis, recipe, track, counter());
+    ASSERT_TRUE(outcome);
+    EXPECT_NE(outcome->summary.find("cut to the beat"), std::string::npos) << outcome->summary;
+    const Project after = played(*outcome);
+    const Clip* added = clip(after, numbered(1));
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(whileItPlays(signal, added->sourceStart)) << "the song comes in at " << added->sourceStart;
+    EXPECT_LE(offTheBeats(signal, added->sourceStart), 0.07) << "the song comes in at " << added->sourceStart;
+    for (const Clip& c : after.clips) {
+        if (c.trackID != s.v(1)) continue;
+        const double second = added->sourceStart + (c.end() - added->start);
+        EXPECT_TRUE(whileItPlays(signal, second)) << "a cut at " << second << " s of the song";
+        // Cuts lie on frames of the project's rate, a frame or so off the beat.
+        EXPECT_LE(offTheBeats(signal, second), 0.07 + 1.0 / 30) << "a cut at " << second << " s of the song";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -36,6 +37,22 @@ std::shared_ptr<DispatchQueue> analysisQueue() {
 }
 
 constexpr double secondsFrom1970To2001 = 978307200.0;
+
+// Why a sound file has no music analysis: too short to analyse (its length read to within a container's
+// padding), else unreadable.
+std::string noMusicAnalysis(const MediaAsset& asset) {
+    constexpr double padding = 0.05;
+    const double length = asset.contentLength();
+    if (!(length > MusicAnalysis::shortestSeconds + padding)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      " is too short for its beats to be found: it lasts %.1f seconds, and more than %g seconds are "
+                      "needed.",
+                      std::max(0.0, length), MusicAnalysis::shortestSeconds);
+        return asset.name + text;
+    }
+    return "Couldn't read the sound in " + asset.name + ".";
+}
 
 }  // namespace
 
@@ -97,7 +114,7 @@ Task<MCPToolOutcome> MCPInspectionTools::analyzeMedia(MCPToolContext context, co
                 analysisQueue()->async([load, path, done = std::move(done)] { done(load(path)); });
             };
         const std::optional<MusicAnalysis> music = co_await awaitCompletion<std::optional<MusicAnalysis>>(start);
-        if (!music) co_return makeError(ErrorKind::failed, "Couldn't read the sound in " + asset.name + ".");
+        if (!music) co_return makeError(ErrorKind::failed, noMusicAnalysis(asset));
         co_return Frame::jsonContent(musicJSON(*music));
     }
     Result<std::optional<double>> asked = Frame::attempt([&] { return Frame::timeArgument(context.arguments(), "moment_length"); });

@@ -48,6 +48,8 @@ TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {
     s.asset(MediaKind::image, 0, "photo");
     s.asset(MediaKind::audio, 30, "song");
     s.asset(MediaKind::video, 6, "lost");
+    s.asset(MediaKind::audio, 6, "six_seconds");
+    s.asset(MediaKind::audio, 6.5, "six_and_a_half");
     f.load(s.project);
     f.seams.loadClip = [](const std::string& path, MediaKind kind) -> std::optional<ClipAnalysis> {
         if (path.find("lost") != std::string::npos) return std::nullopt;
@@ -79,6 +81,12 @@ TEST(MCPInspectionTools, AnalyzeMediaAnswersByKind) {
 
     EXPECT_EQ(refusalOf(f.call("analyze_media", {{"asset_id", "lost"}})), "Couldn't look at lost.");
     EXPECT_EQ(refusalOf(f.call("analyze_media", {{"asset_id", "song"}})), "Couldn't read the sound in song.");
+    // Too short for an analysis, said as such; longer, the sound itself is what failed.
+    EXPECT_EQ(refusalOf(f.call("analyze_media", {{"asset_id", "six_seconds"}})),
+              "six_seconds is too short for its beats to be found: it lasts 6.0 seconds, and more than 6 seconds are "
+              "needed.");
+    EXPECT_EQ(refusalOf(f.call("analyze_media", {{"asset_id", "six_and_a_half"}})),
+              "Couldn't read the sound in six_and_a_half.");
     f.seams.loadMusic = [](const std::string&) {
         MusicAnalysis m;
         m.bpm = 90;
