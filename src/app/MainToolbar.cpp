@@ -117,7 +117,13 @@ MainToolbar::MainToolbar(EditorModel& editor, Preferences& preferences, Shortcut
     export_->setToolTip(exportToolTip(keys_));
     followDocument();
     refreshMagicItem();
+    // Settings ▸ Magic's switch (or anything else writing it) shows or hides the button at once.
+    magicObserver_ = preferences_.observe([this](const std::string& key) {
+        if (key == "magicEnabled") refreshMagicItem();
+    });
 }
+
+MainToolbar::~MainToolbar() { preferences_.stopObserving(magicObserver_); }
 
 QString MainToolbar::exportToolTip(const ShortcutStore& keys) {
     const auto& combos = keys.combos(ShortcutAction::export_);

@@ -2,6 +2,7 @@
 
 #include <QToolBar>
 
+#include <cstdint>
 #include <functional>
 
 #include "app/MagicButton.h"
@@ -25,6 +26,7 @@ class MainToolbar : public QToolBar {
 public:
     MainToolbar(EditorModel& editor, Preferences& preferences, ShortcutStore& keys, QWidget* exportPill,
                 MagicButton::Hooks magicHooks, QWidget* parent = nullptr);
+    ~MainToolbar() override;
 
     QString titleText() const;
     bool showsDirtyDot() const;
@@ -34,7 +36,7 @@ public:
     // The trailing items that are shown, in order.
     QList<QWidget*> trailingItems() const;
 
-    // Reads "magicEnabled" again and shows or hides the assistant item.
+    // Reads "magicEnabled" again and shows or hides the assistant item; a change of the preference runs it.
     void refreshMagicItem();
     // "Export (" + the first combination of the export action + ")", "Ctrl+E" when it has none.
     static QString exportToolTip(const ShortcutStore& keys);
@@ -55,6 +57,7 @@ private:
     MagicButton* magic_;
     PillButton* export_;
     QAction* magicAction_;
+    std::uint64_t magicObserver_ = 0;
 };
 
 }  // namespace lumivane

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <filesystem>
@@ -430,6 +431,12 @@ public:
     // by the main window; empty ones do nothing.
     std::function<void(QWidget*)> enterViewerFullScreen;
     std::function<void(QWidget*)> exitViewerFullScreen;
+    // The viewer's window left full screen by the window system (its own key, or a message to it)
+    // while the full-screen viewer is on: viewerOnly goes off and the window leaves the viewer, as if it
+    // had been switched off. Nothing for other windows or with the viewer off. The editor watches the
+    // windows' states for this from the start; the window counts as having left once it is still out of
+    // full screen fullScreenExitSettle after the change.
+    void fullScreenDidExit(QWidget* window);
     // Handlers run at the end of every tick, in the order they were added. A view that follows the
     // playhead adds one and removes it by its id when it goes; a handler may remove itself (or another)
     // while the tick runs, and a removed one is not run again.
@@ -795,6 +802,9 @@ signals:
     // or a captioned clip's sound opened. The caption blocks and captionsTranscribing may read otherwise.
     void transcriptsChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // After transcriptsChanged's causes: the blocks are made again, the build follows, the views hear of it.
     void transcriptsDidChange();
@@ -905,6 +915,7 @@ private:
     bool showAgents_ = false;
     bool loop_ = false;
     bool viewerOnly_ = false;
+    QPointer<QWidget> viewerWindow_;  // the window the full-screen viewer is on
     std::vector<Path> recentProjects_;
     std::optional<std::optional<ColorGrade>> copiedGrade_;
 

@@ -1,5 +1,9 @@
 // EditorModel: the rebuild throttle, the bookkeeping of project changes, transport and the tick.
+#include <QWindowStateChangeEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +255,7 @@ void EditorModel::toggleViewerOnly() {
     QWidget* window = applicationMainWindow();
     if (!window) return;
     setViewerOnly(!viewerOnly_);
+    viewerWindow_ = viewerOnly_ ? window : nullptr;
     const auto& change = viewerOnly_ ? enterViewerFullScreen : exitViewerFullScreen;
     if (change) change(window);
     if (isPlaying_) return;
@@ -260,6 +265,40 @@ void EditorModel::toggleViewerOnly() {
         if (engine_->rate() != 0) engine_->stopAudio();
         engine_->seek(playhead, true);
     });
+}
+
+namespace {
+
+// Whether the window is (still) full screen, or minimised, which keeps full screen for its return: as
+// the widget has it and as the window system told its window.
+bool fullScreenOrAway(const QWidget& window) {
+    Qt::WindowStates states = window.windowState();
+    if (const QWindow* handle = window.windowHandle()) states |= handle->windowStates();
+    return states & (Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
+}  // namespace
+
+bool EditorModel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::WindowStateChange || !viewerOnly_ || !viewerWindow_) return false;
+    // The window system's word comes to the window's handle, and the widget may hear of it too.
+    if (watched != viewerWindow_ && watched != viewerWindow_->windowHandle()) return false;
+    if (!(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen)) return false;
+    if (fullScreenOrAway(*viewerWindow_)) return false;
+    // A window manager may pass through other states on its way into full screen (taking maximised
+    // away, then adding full screen): only a window still out of full screen once that has settled has
+    // left it.
+    QTimer::singleShot(setup_.fullScreenExitSettle, this, [this, window = viewerWindow_] {
+        if (window && !fullScreenOrAway(*window)) fullScreenDidExit(window);
+    });
+    return false;
+}
+
+void EditorModel::fullScreenDidExit(QWidget* window) {
+    if (!viewerOnly_ || !window || window != viewerWindow_) return;
+    setViewerOnly(false);
+    viewerWindow_ = nullptr;
+    if (exitViewerFullScreen) exitViewerFullScreen(window);
 }
 
 void EditorModel::playbackDidEnd() {

@@ -50,6 +50,9 @@ struct EditorSetup {
     std::chrono::milliseconds diskSettleDelay{1000};   // a changed file must hold still this long to reload
     std::chrono::milliseconds incomingTimeout{600000};  // a drop of promised files is given up after this
     std::chrono::milliseconds viewerSwitchSettle{300};  // the exact seek after the full-screen viewer switches
+    // How long a window must stay out of full screen, after the window system took it out, before the
+    // full-screen viewer ends with it (window managers pass through other states on the way in).
+    std::chrono::milliseconds fullScreenExitSettle{200};
 };
 
 }  // namespace lumivane

@@ -492,6 +492,7 @@ void PlaybackEngine::issueSeek() {
     }
     isSeeking_ = true;
     seekingExact_ = exactWanted_;
+    playerAsk_ = ++asks_;
     const double tolerance = seekingExact_ ? 0 : tuning::fastSeekTolerance;
     const double target = targetTime_;
     const bool exact = seekingExact_;
@@ -660,12 +661,16 @@ std::optional<av::VideoFrame> PlaybackEngine::pullFrame(const av::Player& player
     const bool playing = player.rate() != 0;
     output->prefetch(itemTime, playing);
     if (!output->hasNewFrame(itemTime)) return std::nullopt;
+    if (playing) playerAsk_ = asks_;  // playing, its frames are the newest pictures there are
+    if (isLate(playerAsk_)) return std::nullopt;
     auto frame = output->copyFrame(itemTime);
     if (!frame) return std::nullopt;
     const double limit = tuning::staleFrames / (fps_ > 1 ? fps_ : 1);
     if (playing && std::abs(frame->displayTime - itemTime) > limit) return std::nullopt;
+    takesPicture(playerAsk_);
     lastFrame_ = frame->picture;
     lastPlayerFrame_ = frame->picture;
+    lastPlayerTime_ = frame->displayTime;
     shownTime_ = frame->displayTime;
     return frame->picture;
 }
@@ -673,16 +678,21 @@ std::optional<av::VideoFrame> PlaybackEngine::pullFrame(const av::Player& player
 std::optional<av::VideoFrame> PlaybackEngine::frameForDisplay() {
     if (swapAt_ && hostNow() >= *swapAt_) performSwap();
     if (scrubReady_) {
-        auto [frame, time] = std::move(*scrubReady_);
+        ReadyPicture ready = std::move(*scrubReady_);
         scrubReady_.reset();
-        lastFrame_ = frame;
-        shownTime_ = time;
-        return frame;
+        if (takesPicture(ready.ask)) {
+            lastFrame_ = ready.frame;
+            shownTime_ = ready.time;
+            return std::move(ready.frame);
+        }
     }
     if (restorePlayerFrame_) {
         restorePlayerFrame_ = false;
+        // The still goes: the player's picture is on screen again, and its seek's frames count again.
+        shownAsk_ = playerAsk_;
         if (lastPlayerFrame_) {
             lastFrame_ = lastPlayerFrame_;
+            shownTime_ = lastPlayerTime_;
             return lastPlayerFrame_;
         }
     }
@@ -721,8 +731,15 @@ bool PlaybackEngine::scrub(double time, ScrubCache& cache) {
         if (!picture) return false;
         request.encoded.emplace(n, std::make_pair(std::move(*picture), *s));
     }
+    request.ask = ++asks_;
     scrubNext_ = std::move(request);
     renderNextScrub();
+    return true;
+}
+
+bool PlaybackEngine::takesPicture(std::uint64_t ask) {
+    if (isLate(ask)) return false;
+    shownAsk_ = ask;
     return true;
 }
 
@@ -762,10 +779,10 @@ void PlaybackEngine::renderNextScrub() {
             frame = TimelineCompositor::composeScrubFrame(*instruction, request->pictures, request->time,
                                                           static_cast<int>(std::lround(width)),
                                                           static_cast<int>(std::lround(height)));
-        runOnMain([this, alive, frame = std::move(frame), time = request->time, generation]() mutable {
+        runOnMain([this, alive, frame = std::move(frame), time = request->time, ask = request->ask, generation]() mutable {
             if (!alive.lock()) return;
             scrubBusy_ = false;
-            if (frame.pixels && generation == scrubGeneration_) scrubReady_ = std::make_pair(std::move(frame), time);
+            if (frame.pixels && generation == scrubGeneration_) scrubReady_ = ReadyPicture{std::move(frame), time, ask};
             renderNextScrub();
         });
     });
@@ -777,6 +794,7 @@ void PlaybackEngine::showImage(const QImage& image, ImageOrientation orientation
     request.time = time;
     request.still = image;
     request.orientation = orientation;
+    request.ask = ++asks_;
     scrubNext_ = std::move(request);
     stillShowing_ = true;
     renderNextScrub();
@@ -788,6 +806,7 @@ void PlaybackEngine::showImage(ScrubCache::Picture picture, ImageOrientation ori
     request.time = time;
     request.encodedStill = std::move(picture);
     request.orientation = orientation;
+    request.ask = ++asks_;
     scrubNext_ = std::move(request);
     stillShowing_ = true;
     renderNextScrub();

@@ -88,7 +88,9 @@ public:
     void pause();
     // Drift check and loop wrap; once per editor tick while playing.
     void tick();
-    // The frame to show now; none means keep what is shown. Once per display refresh.
+    // The frame to show now; none means keep what is shown. Once per display refresh. A picture asked
+    // for before the one on screen (a frame of an earlier seek that comes after a later scrub picture,
+    // say) is never handed out.
     std::optional<av::VideoFrame> frameForDisplay();
 
     const std::optional<TimeRange>& loopSpan() const { return loopSpan_; }
@@ -143,6 +145,8 @@ public:
     // The last frame handed out for display (the viewer shows it again when it comes back on screen).
     const std::optional<av::VideoFrame>& lastFrame() const { return lastFrame_; }
     const std::optional<AudioKey>& audioKey() const { return audioKey_; }
+    // Whether a scrub picture or still is made and waits for the next frameForDisplay (checks).
+    bool scrubPictureWaiting() const { return scrubReady_.has_value(); }
     bool handingOff() const { return handingOff_; }
     const av::Player& spare() const { return *spare_; }
 
@@ -168,6 +172,12 @@ private:
         std::optional<QImage> still;
         std::optional<ScrubCache::Picture> encodedStill;
         ImageOrientation orientation = ImageOrientation::up;
+        std::uint64_t ask = 0;  // its place among the pictures asked for (see takesPicture)
+    };
+    struct ReadyPicture {
+        av::VideoFrame frame;
+        double time = 0;
+        std::uint64_t ask = 0;
     };
     struct Retiring {
         std::unique_ptr<av::Player> player;
@@ -200,6 +210,13 @@ private:
     void itemDidEnd(const std::shared_ptr<av::PlayerItem>& item);
     std::optional<av::VideoFrame> pullFrame(const av::Player& player, const std::shared_ptr<av::PlayerItem>& output);
     void renderNextScrub();
+    // The one rule of what the viewer is handed: pictures are numbered as they are asked for (a scrub
+    // picture or a still when it is asked, the player's frames by the seek that brings them, and while
+    // playing the player's frames are the newest there are), and one asked before the picture on screen
+    // came too late: it never replaces it. True when the picture of `ask` may be shown, and then it is
+    // counted as the one on screen.
+    bool takesPicture(std::uint64_t ask);
+    bool isLate(std::uint64_t ask) const { return ask < shownAsk_; }
     // Runs fn on the main thread after `delay` seconds while this engine exists.
     void later(double delay, std::function<void()> fn);
 
@@ -248,13 +265,17 @@ private:
     std::shared_ptr<DispatchQueue> scrubQueue_;
     bool scrubBusy_ = false;
     std::optional<ScrubRequest> scrubNext_;
-    std::optional<std::pair<av::VideoFrame, double>> scrubReady_;
+    std::optional<ReadyPicture> scrubReady_;
     std::uint64_t scrubGeneration_ = 0;
     bool stillShowing_ = false;
     std::optional<av::VideoFrame> lastPlayerFrame_;
+    double lastPlayerTime_ = 0;  // lastPlayerFrame_'s time
     bool restorePlayerFrame_ = false;
     double shownTime_ = 0;
     std::optional<av::VideoFrame> lastFrame_;
+    std::uint64_t asks_ = 0;        // pictures asked for so far
+    std::uint64_t playerAsk_ = 0;   // the ask of the player's last seek
+    std::uint64_t shownAsk_ = 0;    // the ask of the picture on screen
 
     std::optional<Project> loaded_;
     std::map<Uuid, bool> audible_;

@@ -1,6 +1,7 @@
 #include "settings/SystemAppearance.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -77,9 +78,15 @@ std::optional<bool> SystemAppearance::darkFromColorScheme(const QVariant& value)
 
 void SystemAppearance::askPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    if (bus.isConnected()) followPortal(bus);
+}
+
+bool SystemAppearance::followPortal(QDBusConnection bus) {
+    const bool subscribed = bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+                                        this, SLOT(portalSettingChanged(QDBusMessage)));
+    if (!subscribed)
+        qWarning("Lumivane: the desktop portal's setting changes can't be followed: %s",
+                 qPrintable(bus.lastError().message()));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
@@ -89,11 +96,14 @@ void SystemAppearance::askPortal() {
         if (!reply.isError()) takePortalAnswer(darkFromColorScheme(QVariant::fromValue(reply.value())));
         call->deleteLater();
     });
+    return subscribed;
 }
 
-void SystemAppearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    if (group == appearanceGroup && key == colorSchemeKey)
-        takePortalAnswer(darkFromColorScheme(QVariant::fromValue(value)));
+void SystemAppearance::portalSettingChanged(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 3) return;
+    if (arguments[0].toString() == appearanceGroup && arguments[1].toString() == colorSchemeKey)
+        takePortalAnswer(darkFromColorScheme(arguments[2]));
 }
 
 void SystemAppearance::takePortalAnswer(std::optional<bool> dark) {

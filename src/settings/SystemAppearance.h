@@ -6,7 +6,8 @@
 
 #include <optional>
 
-class QDBusVariant;
+class QDBusConnection;
+class QDBusMessage;
 
 namespace lumivane {
 
@@ -42,11 +43,18 @@ public:
     // unknown number or anything that is not a number. Variants nested by the portal's Read are opened.
     static std::optional<bool> darkFromColorScheme(const QVariant& value);
 
+    // Follows the desktop portal on `bus`: subscribes to its SettingChanged signal and asks for the
+    // colour scheme once. False when the bus would not take the subscription (the failure also goes to
+    // the system log); the answer to the question may still come. Start-up does this on the session
+    // bus; tests hand in a bus of their own.
+    bool followPortal(QDBusConnection bus);
+
 signals:
     void changed();
 
 private slots:
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    // The whole SettingChanged message (group, key, value): a slot the bus library can always match.
+    void portalSettingChanged(const QDBusMessage& message);
 
 private:
     SystemAppearance();

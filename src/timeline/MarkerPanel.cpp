@@ -22,6 +22,7 @@
 #include "settings/Glyph.h"
 #include "settings/Palette.h"
 #include "settings/ThemeStore.h"
+#include "settings/ThemedScrollBars.h"
 #include "timeline/MarkerRow.h"
 #include "timeline/TimelineGlyphs.h"
 
@@ -190,7 +191,8 @@ void MarkerPanel::setID(Uuid id) {
     id_ = id;
     const auto found = marker();
     name_->setText(found ? QString::fromStdString(found->name) : QString());
-    listed_.clear();
+    // The list stays as it is (its scroll position too); only the row marked as current changes.
+    for (MarkerRow* row : rows_) row->setCurrent(row->marker().id == id_);
     refresh();
 }
 
@@ -234,7 +236,7 @@ void MarkerPanel::rebuildList() {
         list_->setWidgetResizable(true);
         list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list_->setVerticalScrollBarPolicy(markers.size() > 7 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        list_->setFixedHeight(std::min<int>(listMaxHeight, 28 * static_cast<int>(markers.size())));
+        list_->setFixedSize(panelWidth - 28, std::min<int>(listMaxHeight, 28 * static_cast<int>(markers.size())));
         auto* content = new QWidget(list_);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
@@ -250,9 +252,12 @@ void MarkerPanel::rebuildList() {
         list_->setWidget(content);
         layout_->addWidget(divider_);
         layout_->addWidget(list_);
+        // Shown now rather than when the layout gets round to it: the panel's size counts them at once.
+        divider_->show();
+        list_->show();
         restyle();
     }
-    adjustSize();
+    layout_->activate();
 }
 
 void MarkerPanel::restyle() {
@@ -275,6 +280,7 @@ void MarkerPanel::restyle() {
         list_->viewport()->setAutoFillBackground(false);
         if (list_->widget()) list_->widget()->setAutoFillBackground(false);
         list_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        themeScrollBars(*list_);
     }
 }
 
@@ -313,6 +319,11 @@ void MarkerPanel::paintEvent(QPaintEvent*) {
 void MarkerPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     emit closed();
+}
+
+void MarkerPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized();
 }
 
 void MarkerPanel::keyPressEvent(QKeyEvent* event) {

@@ -26,7 +26,9 @@ class MarkerRow;
 // time, no ringed swatch, and its commands change nothing.
 //
 // The timeline canvas shows it as a popup over its window and closes it when editingMarker is cleared;
-// `closed` tells the canvas whenever it goes out of sight, however that came about.
+// `closed` tells the canvas whenever it goes out of sight, however that came about. Its size is whole as
+// soon as a change is made (a list made anew counts at once, not a turn later), and it stays 270 wide
+// whether the list's scroll bar shows or not.
 //
 // Thread contract: main thread only.
 class MarkerPanel : public QWidget {
@@ -58,10 +60,13 @@ public:
 
 signals:
     void closed();
+    // Its size changed (a list that came, went or grew): whoever placed it places it again.
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -14,7 +14,15 @@ MarkerRow::MarkerRow(Marker marker, QString time, bool current, QWidget* parent)
     : QAbstractButton(parent), marker_(std::move(marker)), time_(std::move(time)), current_(current) {
     setFocusPolicy(Qt::TabFocus);
     setFixedHeight(rowHeight);
+    // As wide as the list gives, narrower while its scroll bar shows.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setToolTip(QString::fromStdString(marker_.name));
+}
+
+void MarkerRow::setCurrent(bool current) {
+    if (current == current_) return;
+    current_ = current;
+    update();
 }
 
 QSize MarkerRow::sizeHint() const { return {242, rowHeight}; }

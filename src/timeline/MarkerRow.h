@@ -20,6 +20,7 @@ public:
 
     const Marker& marker() const { return marker_; }
     bool current() const { return current_; }
+    void setCurrent(bool current);
     bool hovering() const { return hovering_; }
     QSize sizeHint() const override;
 

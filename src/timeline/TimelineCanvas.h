@@ -280,6 +280,8 @@ public:
     void popoverDidClose();
     // The panel's anchor for a marker time: 8 × 26 in the ruler, held 4 points inside the canvas.
     QRect markerAnchor(double time) const;
+    // Puts the open panel over its marker's anchor, from the size it has with everything in it laid out.
+    void placeMarkerPanel();
 
     // Counters for tests and benchmarks.
     int passes() const { return passes_; }

@@ -2,6 +2,7 @@
 // marker moves the open panel to its flag without closing it.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -42,12 +43,9 @@ void TimelineCanvas::editingMarkerChanged() {
     const auto& markers = model_.project().markers;
     const Marker* marker = markers ? markers->find([&](const Marker& m) { return m.id == *id; }) : nullptr;
     if (!marker || !isVisible()) return;
-    const QRect anchor = markerAnchor(marker->time);
-    const QRect global(mapToGlobal(anchor.topLeft()), anchor.size());
     if (panel && panel->isVisible()) {
         panel->setID(*id);
-        panel->adjustSize();
-        panel->move(popupPlace(global, panel->size(), screen()));
+        placeMarkerPanel();
         return;
     }
     if (panel) panel->deleteLater();
@@ -57,14 +55,31 @@ void TimelineCanvas::editingMarkerChanged() {
     connect(panel, &MarkerPanel::closed, this, [this, panel] {
         if (markerPopover == panel) popoverDidClose();
     });
+    connect(panel, &MarkerPanel::resized, this, [this, panel] {
+        if (markerPopover == panel && panel->isVisible()) placeMarkerPanel();
+    });
     markerPopover = panel;
-    panel->adjustSize();
-    panel->move(popupPlace(global, panel->size(), screen()));
+    placeMarkerPanel();
     panel->show();
-    panel->move(popupPlace(global, panel->size(), screen()));  // its laid-out size
+    placeMarkerPanel();  // as the window system has it now
     panel->activateWindow();
     panel->nameField()->setFocus(Qt::PopupFocusReason);
     panel->nameField()->selectAll();
+}
+
+void TimelineCanvas::placeMarkerPanel() {
+    auto* panel = qobject_cast<MarkerPanel*>(markerPopover.data());
+    const std::optional<Uuid> id = model_.editingMarker();
+    if (!panel || !id) return;
+    const auto& markers = model_.project().markers;
+    const Marker* marker = markers ? markers->find([&](const Marker& m) { return m.id == *id; }) : nullptr;
+    if (!marker) return;
+    // From the size it has once everything in it counts.
+    if (QLayout* layout = panel->layout()) layout->activate();
+    const QRect anchor = markerAnchor(marker->time);
+    const QRect global(mapToGlobal(anchor.topLeft()), anchor.size());
+    const QPoint place = popupPlace(global, panel->size(), screen());
+    if (panel->pos() != place) panel->move(place);
 }
 
 void TimelineCanvas::popoverDidClose() {

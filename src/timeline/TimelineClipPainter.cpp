@@ -181,7 +181,7 @@ void TimelineCanvas::paintClipFace(QPainter& painter, ClipRaster& raster, const 
         painter.restore();
     }
 
-    // Fades: the faded part above each curve is darkened, the curve drawn.
+    // Fades: the faded part above each curve is darkened, then the curve drawn over it whole.
     for (const bool in : {true, false}) {
         const double px = (in ? clip.fadeIn : clip.fadeOut) * pps;
         if (!(px > 0.5)) continue;
@@ -194,9 +194,9 @@ void TimelineCanvas::paintClipFace(QPainter& painter, ClipRaster& raster, const 
             const double t = i / 24.0;
             line.emplace_back(x0 + direction * t * px, body.bottom() - body.height() * fadeShape(curve, t));
         }
-        raster.strokeCurve(line, 1, ClipRaster::paint(white(0.85), opacity));
         if (!in) std::reverse(line.begin(), line.end());  // by x
         raster.fillAbove(line, body.top(), ClipRaster::paint(black(0.55), opacity));
+        raster.strokeCurve(line, 1, ClipRaster::paint(white(0.85), opacity));
     }
 
     // The gain line of sound.

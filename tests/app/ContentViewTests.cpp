@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "app/ContentView.h"
@@ -428,6 +430,31 @@ TEST_F(ContentViewTest, TheToolbarShowsTheNameTheDirtyDotAndTheAssistantOnlyWhen
     toolbar->refreshMagicItem();
     QApplication::processEvents();
     EXPECT_TRUE(toolbar->magicButton()->isVisible());
+}
+
+// "Enable Magic" (the preference magicEnabled, which Settings ▸ Magic's switch writes) hides the Magic
+// button the moment it goes off and brings it back the moment it goes on, with nothing else asked.
+TEST_F(ContentViewTest, TheMagicButtonFollowsEnableMagicAtOnce) {
+    make();
+    const QList<QWidget*> with{toolbar->exportPill(), toolbar->magicButton(), toolbar->exportButton()};
+    const QList<QWidget*> without{toolbar->exportPill(), toolbar->exportButton()};
+    struct Step {
+        std::optional<bool> enabled;  // none: the key removed
+        bool shown;
+    } steps[] = {{false, false}, {true, true}, {false, false}, {std::nullopt, true}, {true, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.enabled ? (*step.enabled ? "on" : "off") : "removed");
+        if (step.enabled)
+            prefs->set("magicEnabled", *step.enabled);
+        else
+            prefs->remove("magicEnabled");
+        EXPECT_EQ(toolbar->trailingItems(), step.shown ? with : without);
+        QApplication::processEvents();
+        EXPECT_EQ(toolbar->magicButton()->isVisible(), step.shown);
+    }
+    prefs->set("magicEnabled", false);
+    QApplication::processEvents();
+    EXPECT_FALSE(testsupport::saveScreen(*toolbar, "toolbar-magic-off").empty());
 }
 
 TEST_F(ContentViewTest, TheExportTooltipFollowsTheShortcut) {

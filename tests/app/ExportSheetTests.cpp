@@ -21,6 +21,7 @@
 #include "export/ExportQueue.h"
 #include "export/ExportTestSupport.h"
 #include "playback/PlaybackEngine.h"
+#include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "support/ManualClock.h"
 #include "support/SteppedAnimations.h"
@@ -547,6 +548,52 @@ TEST_F(ExportSheetTest, HoverEasesTheControlTheEdgeAndTheStripInAndTheBoxCastsIt
         EXPECT_FALSE(saveScreen(boxOnSheet(*s), "export-preview-resting-" + suffix).empty());
     }
     useTheme(AppTheme::dark);
+}
+
+// A click gives the sheet's menus and its folder button focus, and they look just as they do without it:
+// only the file-name field shows that it has focus. Reached with Tab, each shows a ring.
+TEST_F(ExportSheetTest, AClickLeavesTheMenusAndTheFolderButtonDrawnUnfocused) {
+    open(solidOf(3));
+    auto s = sheet();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+    struct Case {
+        const char* name;
+        QWidget* control;
+        QWidget* drawn;        // what paints the field behind it
+        bool clickFocusShows;  // a click's focus changes the field
+    } cases[] = {
+        {"Format menu", s->menu("Format"), s->menu("Format"), false},
+        {"Resolution menu", s->menu("Resolution"), s->menu("Resolution"), false},
+        {"folder button", &s->folderButton(), &s->folderButton(), false},
+        {"file-name field", &s->nameField(), s->nameField().parentWidget(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.control, nullptr);
+        c.control->clearFocus();
+        QApplication::processEvents();
+        const QImage resting = c.drawn->grab().toImage();
+        c.control->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(c.control->hasFocus());
+        const QImage clicked = c.drawn->grab().toImage();
+        EXPECT_EQ(clicked != resting, c.clickFocusShows);
+        c.control->clearFocus();
+        c.control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage tabbed = c.drawn->grab().toImage();
+        EXPECT_NE(tabbed, resting) << "Tab's focus shows";
+        // The edge in the middle of the left side: the ring lies there, in the accent colour for Tab.
+        if (!c.clickFocusShows) {
+            const QColor edge = tabbed.pixelColor(0, tabbed.height() / 2);
+            const int apart = std::abs(edge.hue() - Palette::accentColor().hue());
+            EXPECT_LT(std::min(apart, 360 - apart), 20) << edge.name().toStdString();
+        }
+    }
+    s->menu("Format")->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreen(*s, "export-sheet-menu-clicked-dark").empty());
 }
 
 TEST_F(ExportSheetTest, Screens) {

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <signal.h>
 #include <unistd.h>
@@ -22,7 +23,9 @@
 #include "app/AboutPanel.h"
 #include "app/AppDelegate.h"
 #include "app/AppMenus.h"
+#include "app/ContentView.h"
 #include "app/LumivaneApp.h"
+#include "app/MainToolbar.h"
 #include "app/MainWindow.h"
 #include "app/WindowPlacement.h"
 #include "editor/EditorModel.h"
@@ -72,6 +75,49 @@ TEST(LumivaneApp, SettingsOpensOneWindowTitledSettings) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowTitle() == "Settings") ++settingsWindows;
     EXPECT_EQ(settingsWindows, 1);
+}
+
+// F makes the window the full-screen viewer; the window system then takes full screen away (its own key,
+// or a message to the window): the viewer-only layout ends and the window comes back as it was, its menu
+// bar, toolbar, library, inspector and timeline with it. Leaves window-after-full-screen-left.png.
+TEST(LumivaneApp, FullScreenTakenAwayByTheWindowSystemBringsTheWholeWindowBack) {
+    AppHooks hooks;
+    hooks.startUpdates = [] {};
+    LumivaneApp app({}, hooks, {"lumivane"});
+    MainWindow& window = *app.window();
+    window.resize(1100, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize before = window.size();
+    ContentView& content = *app.content();
+
+    app.editor()->toggleViewerOnly();
+    QApplication::processEvents();
+    ASSERT_TRUE(app.editor()->viewerOnly());
+    ASSERT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(window.menuWidget()->isVisible());
+    EXPECT_FALSE(app.toolbar()->isVisible());
+    EXPECT_FALSE(content.timeline()->isVisible());
+
+    window.windowHandle()->setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !app.editor()->viewerOnly(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(window.size(), before);
+    EXPECT_TRUE(window.menuWidget()->isVisible());
+    EXPECT_TRUE(app.toolbar()->isVisible());
+    for (QWidget* pane : {content.library(), content.inspector(), content.timeline()}) EXPECT_TRUE(pane->isVisible());
+    EXPECT_FALSE(testsupport::saveScreen(window.grab().toImage(), "window-after-full-screen-left").empty());
+
+    // F again makes it the viewer again, and leaves it as before.
+    app.editor()->toggleViewerOnly();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(content.timeline()->isVisible());
+    app.editor()->toggleViewerOnly();
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), before);
+    EXPECT_TRUE(content.timeline()->isVisible());
 }
 
 TEST(WindowPlacement, AWindowSitsOverTheMiddleOfAnotherInsideTheScreen) {

@@ -632,6 +632,68 @@ TEST_F(PlaybackEngineTest, ScrubPicturesAndStills) {
     EXPECT_FALSE(engine->scrub(1.0, *media.scrubCache));
 }
 
+// Fast jumps: the viewer ends on the picture asked for last. A frame of an earlier seek that is made after
+// a later scrub picture has been shown never replaces it; what is asked after a picture (a seek, a still
+// hidden again) still shows.
+TEST_F(PlaybackEngineTest, TheViewerEndsOnThePictureAskedForLast) {
+    QImage red(40, 10, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    enum class Act { exactSeek, fastSeek, scrub, still, hideStill, show };
+    struct Step {
+        Act act;
+        double time = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        double shown;
+    } cases[] = {
+        {"an exact seek's frame made after a later scrub picture", {{Act::exactSeek, 1}, {Act::scrub, 3}, {Act::show}}, 3.0001},
+        {"a fast seek's frame likewise", {{Act::fastSeek, 1.5}, {Act::scrub, 2.5}, {Act::show}}, 2.5001},
+        {"a seek asked after a shown scrub picture", {{Act::scrub, 3}, {Act::show}, {Act::exactSeek, 2}, {Act::show}}, 2},
+        {"a scrub picture made before a later seek", {{Act::scrub, 3}, {Act::exactSeek, 2}, {Act::show}}, 2},
+        {"a still over an earlier seek's frame", {{Act::exactSeek, 1}, {Act::still, 0.5}, {Act::show}}, 0.5},
+        {"a still hidden again, then a seek",
+         {{Act::exactSeek, 1}, {Act::show}, {Act::still, 0.5}, {Act::show}, {Act::hideStill}, {Act::show}, {Act::exactSeek, 2}, {Act::show}},
+         2},
+        {"a still hidden again", {{Act::exactSeek, 1}, {Act::show}, {Act::still, 0.5}, {Act::show}, {Act::hideStill}, {Act::show}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        engine->load(solids(4), media, 0);
+        settle();
+        for (const Step& step : c.steps) {
+            switch (step.act) {
+            case Act::exactSeek:
+            case Act::fastSeek:
+                // Landed: its frame is made and waits to be shown.
+                engine->seek(step.time, step.act == Act::exactSeek);
+                settle();
+                break;
+            case Act::scrub:
+                ASSERT_TRUE(engine->scrub(step.time, *media.scrubCache));
+                ASSERT_TRUE(spinUntil([&] { return engine->scrubPictureWaiting(); }));
+                break;
+            case Act::still:
+                engine->showImage(red, ImageOrientation::up, step.time);
+                ASSERT_TRUE(spinUntil([&] { return engine->scrubPictureWaiting(); }));
+                break;
+            case Act::hideStill:
+                engine->hideImage();
+                break;
+            case Act::show:
+                // Display refreshes until nothing new comes.
+                for (int refresh = 0; refresh < 8 && engine->frameForDisplay(); ++refresh) {
+                }
+                break;
+            }
+        }
+        EXPECT_NEAR(engine->shownTime(), c.shown, 1e-6);
+        ASSERT_TRUE(engine->lastFrame());
+    }
+}
+
 // A proxy picture handed over as JPEG is decoded by the scrub worker; bytes that aren't a picture show
 // nothing, and the next picture still comes.
 TEST_F(PlaybackEngineTest, ProxyStillsAreDecodedByTheWorker) {

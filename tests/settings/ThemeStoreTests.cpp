@@ -1,9 +1,13 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QMainWindow>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QWidget>
 
@@ -14,6 +18,7 @@
 #include "settings/Palette.h"
 #include "settings/SystemAppearance.h"
 #include "settings/ThemeStore.h"
+#include "support/EventLoop.h"
 
 namespace lumivane {
 namespace {
@@ -180,6 +185,71 @@ TEST(PaletteTest, HairlinesAndFixedColours) {
     EXPECT_NEAR(rgba.g, 0, 1e-4);
     EXPECT_NEAR(rgba.a, 0.5, 1e-4);
     EXPECT_EQ(rgbaComponents(QColor()), (RGBA{1, 1, 1, 1}));
+}
+
+// A session bus of the test's own (a dbus-daemon started here) with a stand-in for the desktop portal on
+// it. While the program runs, the portal announces each change of the desktop's colour scheme with
+// SettingChanged: with the theme on Auto, the program follows every one; other settings change nothing.
+TEST_F(ThemeStoreTest, AutoFollowsThePortalsSettingChangedWhileTheProgramRuns) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) GTEST_SKIP() << "no dbus-daemon here";
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                  QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(daemon.waitForStarted());
+    QString address;
+    while (address.isEmpty() && daemon.waitForReadyRead(-1)) address = QString::fromUtf8(daemon.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty()) << daemon.readAllStandardError().toStdString();
+    {
+        QDBusConnection program = QDBusConnection::connectToBus(address, QStringLiteral("program"));
+        QDBusConnection portal = QDBusConnection::connectToBus(address, QStringLiteral("portal"));
+        ASSERT_TRUE(program.isConnected());
+        ASSERT_TRUE(portal.isConnected());
+        ASSERT_TRUE(portal.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+
+        ::unsetenv(SystemAppearance::overrideVariable);  // the portal decides now
+        preferences.set("appearance", "auto");
+        ThemeStore store(preferences);
+        QMainWindow window;
+        window.resize(240, 160);
+        window.show();
+        store.resolve();
+        EXPECT_TRUE(SystemAppearance::shared().followPortal(program));
+
+        const auto announce = [&](const char* group, const char* key, uint scheme) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                             QStringLiteral("org.freedesktop.portal.Settings"),
+                                                             QStringLiteral("SettingChanged"));
+            signal << QString::fromUtf8(group) << QString::fromUtf8(key) << QVariant::fromValue(QDBusVariant(scheme));
+            return portal.send(signal);
+        };
+        const auto turnsTo = [&](AppTheme theme) {
+            return testsupport::spinUntil([&] { return store.resolved() == theme; });
+        };
+        ASSERT_TRUE(announce("org.freedesktop.appearance", "color-scheme", 2));
+        ASSERT_TRUE(turnsTo(AppTheme::light));
+        EXPECT_EQ(windowBackground(window), QColor(0xF4, 0xF4, 0xF2));
+
+        QSignalSpy published(&store, &ThemeStore::resolvedChanged);
+        ASSERT_TRUE(announce("org.freedesktop.appearance", "color-scheme", 1));
+        ASSERT_TRUE(turnsTo(AppTheme::dark));
+        EXPECT_EQ(activeTheme(), AppTheme::dark);
+        EXPECT_EQ(windowBackground(window), QColor(0x11, 0x11, 0x11));
+        EXPECT_EQ(published.count(), 1);
+
+        // Another setting's change, then the scheme back to light: the bus keeps their order, so once
+        // light is there the other has been heard, and it changed nothing.
+        ASSERT_TRUE(announce("org.freedesktop.appearance", "accent-color", 2));
+        ASSERT_TRUE(announce("org.gnome.desktop.interface", "color-scheme", 2));
+        ASSERT_TRUE(announce("org.freedesktop.appearance", "color-scheme", 2));
+        ASSERT_TRUE(turnsTo(AppTheme::light));
+        EXPECT_EQ(published.count(), 2);
+        EXPECT_EQ(storedAppearance(), "auto");
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    daemon.terminate();
+    daemon.waitForFinished(-1);
 }
 
 TEST(SystemAppearanceTest, ReadsThePortalsColourScheme) {

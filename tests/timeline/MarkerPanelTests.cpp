@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +14,7 @@
 
 #include "CanvasFixture.h"
 #include "model/TimeText.h"
+#include "settings/Palette.h"
 #include "support/TestScreens.h"
 #include "timeline/MarkerPanel.h"
 #include "timeline/MarkerRow.h"
@@ -145,6 +147,99 @@ TEST_F(MarkerPanelTest, ARowSeeksAndMovesTheOpenPanelToItsMarker) {
     EXPECT_EQ(open->nameField()->text(), "M3");
     EXPECT_EQ(open->x() - x, 100);  // a second further at 100 points a second
     EXPECT_TRUE(open->rows()[2]->current());
+}
+
+// The panel sits right above the ruler, over its marker's flag, with its bottom edge on the ruler's top.
+// A click on another marker's row moves it sideways to that flag and never down over the ruler: its
+// place is worked out from its whole size, list included. Leaves marker-panel-after-jump.png: the
+// canvas with the panel where it stands.
+TEST_F(MarkerPanelTest, AfterARowsJumpThePanelStillSitsOnTheRulersTop) {
+    struct Case {
+        int markers;
+        int height;  // the panel's whole height
+    } cases[] = {{2, 198}, {3, 226}, {8, 338}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markers);
+        markers.clear();
+        addMarkers(c.markers);
+        openActive();
+        const QPoint first = canvas->mapToGlobal(QPoint(0, 0));
+        canvas->move(200, 380);  // room above the canvas for the panel, and beside its first flag
+        ASSERT_TRUE(runUntil([&] { return canvas->mapToGlobal(QPoint(0, 0)).y() > first.y() + 300; }));
+        const auto rulerTop = [&] { return canvas->mapToGlobal(QPoint(0, 0)).y(); };
+        const auto flagX = [&](const Marker& m) {
+            return QRectF(canvas->markerAnchor(m.time)).center().x() + canvas->mapToGlobal(QPoint(0, 0)).x();
+        };
+
+        clickFlag(markers[0]);
+        ASSERT_TRUE(waitOpen());
+        MarkerPanel* open = panel();
+        QApplication::processEvents();
+        EXPECT_EQ(open->size(), QSize(270, c.height));
+        EXPECT_EQ(open->geometry().bottom() + 1, rulerTop());
+        EXPECT_NEAR(QRectF(open->geometry()).center().x(), flagX(markers[0]), 1);
+
+        QTest::mouseClick(open->rows()[1], Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return panel() && panel()->id() == markers[1].id; }));
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();  // what a turn later brings
+        ASSERT_EQ(panel(), open);
+        EXPECT_EQ(open->size(), QSize(270, c.height));
+        EXPECT_EQ(open->geometry().bottom() + 1, rulerTop()) << "not over the ruler";
+        EXPECT_NEAR(QRectF(open->geometry()).center().x(), flagX(markers[1]), 1);
+        EXPECT_TRUE(open->rows()[1]->current());
+        EXPECT_FALSE(open->rows()[0]->current());
+
+        if (c.markers == 2) {
+            // The canvas with the panel where it stands over it.
+            const QPoint origin(canvas->mapToGlobal(QPoint(0, 0)).x(), open->geometry().top());
+            QImage scene(canvas->width(), rulerTop() + canvas->height() - origin.y(), QImage::Format_ARGB32_Premultiplied);
+            scene.fill(Qt::black);
+            QPainter painter(&scene);
+            painter.drawImage(canvas->mapToGlobal(QPoint(0, 0)) - origin, canvas->grab().toImage());
+            painter.drawImage(open->geometry().topLeft() - origin, open->grab().toImage());
+            painter.end();
+            EXPECT_FALSE(testsupport::saveScreen(scene, "marker-panel-after-jump").empty());
+        }
+        editor->setEditingMarker(std::nullopt);
+        ASSERT_TRUE(waitClosed());
+        canvas.reset();
+    }
+}
+
+// However many markers, the panel is 270 wide; beyond seven the list scrolls with the theme's bar: no
+// arrows, no groove, only a slim handle of ink on the panel's colour.
+TEST_F(MarkerPanelTest, ThePanelKeeps270AndTheListScrollsWithTheThemesBar) {
+    for (const int count : {2, 7, 8, 20}) {
+        SCOPED_TRACE(count);
+        markers.clear();
+        addMarkers(count);
+        editor->load(project, std::nullopt, false);
+        MarkerPanel panel(*editor, markers[0].id);
+        panel.show();
+        QApplication::processEvents();
+        EXPECT_EQ(panel.width(), MarkerPanel::panelWidth);
+        ASSERT_TRUE(panel.list());
+        EXPECT_EQ(panel.list()->width(), MarkerPanel::panelWidth - 28);
+        QScrollBar* bar = panel.list()->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), count > 7);
+        if (count <= 7) continue;
+        const QImage shown = panel.grab().toImage();
+        const QRect barArea(bar->mapTo(&panel, QPoint(0, 0)), bar->size());
+        // Where a plain bar has its arrows, at both ends, this one shows the panel's own colour.
+        for (const int y : {barArea.top(), barArea.bottom()}) {
+            const QColor seen = shown.pixelColor(barArea.center().x(), y);
+            EXPECT_LE(std::abs(seen.red() - Palette::panelColor().red()) + std::abs(seen.green() - Palette::panelColor().green()) +
+                          std::abs(seen.blue() - Palette::panelColor().blue()),
+                      3)
+                << y << " " << seen.name().toStdString();
+        }
+        EXPECT_LE(bar->width(), 11);
+        // The rows share the rest, their times whole.
+        for (const MarkerRow* row : panel.rows()) EXPECT_EQ(row->width(), panel.list()->viewport()->width());
+        if (count == 8) {
+            EXPECT_FALSE(testsupport::saveScreen(panel, "marker-panel-eight").empty());
+        }
+    }
 }
 
 TEST_F(MarkerPanelTest, AnchorsStayFourPointsInsideTheCanvas) {

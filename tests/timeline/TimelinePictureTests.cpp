@@ -247,6 +247,50 @@ TEST_F(PictureTest, TheWholeTimeline) {
     testsupport::useTheme(AppTheme::dark);
 }
 
+// A fade darkens the part above its curve (black at 0.55) and then draws the curve over it, white at
+// 0.85: read along a long, shallow fade, each pixel the line runs through the middle of is white at 0.85
+// over what lies under it, never darkened itself; above it the clip is at 45 %, below it untouched.
+TEST_F(PictureTest, AFadesLineIsDrawnOverItsShade) {
+    const QColor kind(0x66, 0x46, 0x75);  // a text clip with filmstrips off
+    for (const bool in : {true, false}) {
+        SCOPED_TRACE(in ? "fade in" : "fade out");
+        Project p;
+        Clip& text = addClip(p, p.videoTracks[0].id, ClipKind::text, 0, 8);
+        (in ? text.fadeIn : text.fadeOut) = 4;
+        const Uuid id = text.id;
+        editor->load(p, std::nullopt, false);
+        editor->setThumbnails(false);
+        makeCanvas({900, 250});
+        place(100, 0, 0, 60);
+        const QImage image = paint();
+        const QRectF row = *canvas->clipRect(*lumivane::clip(editor->project(), id));
+        const QRectF body = row.adjusted(0.5, 2, -0.5, -2);
+        const double x0 = in ? body.left() : body.right();
+        int checked = 0;
+        for (int px = 0; px < image.width(); ++px) {
+            const double t = (in ? px + 0.5 - x0 : x0 - px - 0.5) / 400;
+            if (t < 0.3 || t > 0.7) continue;
+            const double y = body.bottom() - body.height() * t;
+            const int k = static_cast<int>(std::floor(y));
+            if (std::abs(y - k - 0.5) > 0.1) continue;  // the line runs through this pixel's middle
+            ++checked;
+            const QColor line = image.pixelColor(px, k);
+            for (const auto& [got, under] : {std::pair{line.red(), kind.red()}, std::pair{line.green(), kind.green()},
+                                             std::pair{line.blue(), kind.blue()}}) {
+                EXPECT_GE(got, std::floor(0.85 * 255 + 0.15 * 0.45 * under) - 4) << px;
+                EXPECT_LE(got, std::ceil(0.85 * 255 + 0.15 * under) + 2) << px;
+            }
+            expectNear(image.pixelColor(px, k - 6), QColor(std::lround(kind.red() * 0.45), std::lround(kind.green() * 0.45),
+                                                             std::lround(kind.blue() * 0.45)), 2);
+            expectNear(image.pixelColor(px, k + 6), kind, 1);
+        }
+        EXPECT_GT(checked, 20);
+        if (in) {
+            EXPECT_FALSE(testsupport::saveScreen(image, "timeline-fade-line").empty());
+        }
+    }
+}
+
 // Marker lines are rounded to whole points and drawn only from x −1 on: −0.6 rounds to −1 and is left out,
 // −0.4 rounds to 0 and is drawn there.
 TEST_F(PictureTest, MarkerLinesOnTheLeftEdge) {

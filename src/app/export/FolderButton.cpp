@@ -47,7 +47,8 @@ void FolderButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    paintSheetField(painter, bounds, hoverBlend(sheetFieldFill(), sheetFieldHoverFill()), hasFocus());
+    paintSheetField(painter, bounds, hoverBlend(sheetFieldFill(), sheetFieldHoverFill()), false);
+    if (keyboardFocus()) paintSheetFieldKeyRing(painter, bounds);
     const QSizeF symbol = Glyph::frameSize("folder", 12);
     Glyph::paint(painter,
                  QRectF(bounds.width() - 11 - symbol.width(), (bounds.height() - symbol.height()) / 2, symbol.width(),

@@ -21,6 +21,15 @@ void paintSheetField(QPainter& painter, const QRectF& rect, const QColor& fill, 
     painter.restore();
 }
 
+void paintSheetFieldKeyRing(QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ring;
+    ring.addRoundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), 7.25, 7.25);
+    painter.strokePath(ring, QPen(Palette::accentColor(), 1.5));
+    painter.restore();
+}
+
 QColor sheetFieldFill() { return Palette::fieldColor(); }
 
 QColor sheetFieldHoverFill() { return Palette::inkColor(Palette::current().hoverAlpha); }

@@ -12,6 +12,10 @@ namespace lumivane {
 // 85 % when focused, else ink at 5 %.
 void paintSheetField(QPainter& painter, const QRectF& rect, const QColor& fill, bool focused);
 
+// The menus and the folder button always draw their field unfocused (a click leaves no ring); reached
+// with Tab, they show this ring instead: the accent colour, 1.5 pt, just inside the field's edge.
+void paintSheetFieldKeyRing(QPainter& painter, const QRectF& rect);
+
 // The field's fill at rest and hovered: the field colour, ink at the theme's hover opacity.
 QColor sheetFieldFill();
 QColor sheetFieldHoverFill();

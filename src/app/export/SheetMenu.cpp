@@ -43,7 +43,8 @@ void SheetMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    paintSheetField(painter, bounds, hoverBlend(sheetFieldFill(), sheetFieldHoverFill()), hasFocus());
+    paintSheetField(painter, bounds, hoverBlend(sheetFieldFill(), sheetFieldHoverFill()), false);
+    if (keyboardFocus()) paintSheetFieldKeyRing(painter, bounds);
     double x = 11;
     const double right = bounds.width() - 11;
     if (!symbol_.isEmpty()) {

@@ -76,6 +76,9 @@ public:
         std::optional<QRectF> frame;  // computed on first use
         double appear = 0;
         double vanish = 0;
+        // Whether its looks and grades have reached the project at show time t: from 0.1 s before it
+        // flies off to its clip.
+        bool landed(double t) const { return t >= vanish - 0.1; }
     };
 
     // One scheduled edit: the cursor leaves at travelStart, arrives at start and is done at end.

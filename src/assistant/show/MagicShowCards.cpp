@@ -107,13 +107,16 @@ void MagicShow::placeCards(double t) {
         const std::optional<ColorGrade> baseGrade = base ? base->grade : std::nullopt;
         const std::optional<ColorGrade> liveGrade = live ? live->grade : std::nullopt;
         for (int k = 0; k < 3; ++k) frame.values[k] = keyValue(baseGrade, static_cast<MagicGradeKey>(k));
+        // Until the card's edits have reached the project, a knob whose edit is over holds the value the
+        // edit ended at; the project, which still has the base grade, would snap it back.
+        const bool landed = card.landed(t);
         frame.look = cardLookName(plan_.base, id);
         for (const int index : card.slotIndices) {
             const Slot& slot = showSlots[static_cast<std::size_t>(index)];
             if (const auto* grade = slot.edit.as<MagicEdit::Grade>()) {
                 const int k = static_cast<int>(grade->key);
                 if (t >= slot.end) {
-                    frame.values[k] = keyValue(liveGrade, grade->key);
+                    frame.values[k] = landed ? keyValue(liveGrade, grade->key) : grade->to;
                 } else {
                     const double e = t >= slot.start ? MagicEdit::eased((t - slot.start) / (slot.end - slot.start)) : 0.0;
                     const double from = keyValue(baseGrade, grade->key);

@@ -53,7 +53,7 @@ Project MagicShow::projectAt(double t) const {
         slot.edit.apply(project, progress(slot, t));
     }
     for (const auto& [id, card] : cards) {
-        if (t < card.vanish - 0.1) continue;
+        if (!card.landed(t)) continue;
         for (const int index : card.slotIndices) showSlots[static_cast<std::size_t>(index)].edit.apply(project, 1.0);
     }
     return project;

@@ -1,6 +1,5 @@
 #include "settings/window/SegmentedChoice.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +7,7 @@
 
 #include <cmath>
 
+#include "settings/Fonts.h"
 #include "settings/Palette.h"
 
 namespace lumivane {
@@ -29,9 +29,10 @@ SegmentedChoice::SegmentedChoice(std::vector<Option> options, QString selection,
 }
 
 QFont SegmentedChoice::titleFont() const {
-    QFont face = mono_ ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
+    if (mono_) return monospacedFont(11.5, QFont::Medium);
+    QFont face = font();
     face.setPixelSize(12);
-    face.setWeight(mono_ ? QFont::Medium : QFont::Normal);
+    face.setWeight(QFont::Normal);
     return face;
 }
 

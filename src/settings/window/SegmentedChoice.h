@@ -33,6 +33,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // What the titles are drawn in.
+    QFont titleFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,7 +42,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QFont titleFont() const;
     void choose(int index);
     int selectedIndex() const;
 

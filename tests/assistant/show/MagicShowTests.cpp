@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -856,6 +858,61 @@ TEST_F(ShowFixture, CardsSlideInTurnTheirKnobsAndTheBackdropCountsThem) {
     EXPECT_DOUBLE_EQ(frame.values[1], -50);
     stepAt(*show, card.vanish + 0.17);
     EXPECT_FALSE(show->cardFrames[clipID(0)].visible);
+    show->revert();
+}
+
+// A live grade of three knobs on one clip: each knob travels to the value its edit asks for and stays
+// there while the next knob moves, though the grades reach the project only 0.1 s before the card flies
+// off; from then on the knobs show what the project holds, the same values.
+TEST_F(ShowFixture, EachKnobKeepsTheValueItsEditEndedAtUntilTheCardsGradesLand) {
+    open();
+    MagicPlan plan{project, {}};
+    const double asked[3] = {2, -50, 100};
+    plan.tasks.push_back({MagicEdit::grade(clipID(0), MagicGradeKey::exposure, asked[0]), {}, 0});
+    plan.tasks.push_back({MagicEdit::grade(clipID(0), MagicGradeKey::contrast, asked[1]), {}, 0});
+    plan.tasks.push_back({MagicEdit::grade(clipID(0), MagicGradeKey::saturation, asked[2]), {}, 0});
+    MagicShow* show = startShow(plan);
+    ASSERT_EQ(show->cards.size(), 1u);
+    const MagicShow::Card& card = show->cards.at(clipID(0));
+    ASSERT_EQ(card.slotIndices.size(), 3u);
+    std::vector<const MagicShow::Slot*> knobs;
+    for (const int index : card.slotIndices) knobs.push_back(&show->showSlots[static_cast<std::size_t>(index)]);
+    const double landing = card.vanish - 0.1;
+
+    // The moments: each knob halfway and just after its end, the last moment before the landing, the
+    // landing and the flight. At each, every knob is at its base (0) before its edit, on its way during
+    // it, and at the value asked for after it, landed or not.
+    std::vector<std::pair<std::string, double>> moments;
+    for (std::size_t k = 0; k < knobs.size(); ++k) {
+        moments.emplace_back("knob " + std::to_string(k) + " halfway", (knobs[k]->start + knobs[k]->end) / 2);
+        if (knobs[k]->end + 0.01 < landing) moments.emplace_back("knob " + std::to_string(k) + " done", knobs[k]->end + 0.01);
+    }
+    moments.emplace_back("just before landing", landing - 0.01);
+    moments.emplace_back("landed", landing + 0.05);
+    moments.emplace_back("flying to the clip", card.vanish + 0.08);
+    int heldWhileNotLanded = 0;
+    for (const auto& [name, t] : moments) {
+        SCOPED_TRACE(name);
+        stepAt(*show, t);
+        const Clip* live = lumivane::clip(editor->project(), clipID(0));
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->grade.has_value(), t >= landing) << "the grades reach the project when the card lands";
+        const MagicShow::CardFrame& frame = show->cardFrames[clipID(0)];
+        ASSERT_TRUE(frame.visible);
+        for (std::size_t k = 0; k < knobs.size(); ++k) {
+            const double value = frame.values[k];
+            if (t < knobs[k]->start) {
+                EXPECT_EQ(value, 0) << "knob " << k;
+            } else if (t < knobs[k]->end) {
+                EXPECT_GT(value / asked[k], 0) << "knob " << k;
+                EXPECT_LT(value / asked[k], 1) << "knob " << k;
+            } else {
+                EXPECT_NEAR(value, asked[k], 1e-9) << "knob " << k;
+                if (t < landing) ++heldWhileNotLanded;
+            }
+        }
+    }
+    EXPECT_GE(heldWhileNotLanded, 3) << "every knob is seen holding before the landing";
     show->revert();
 }
 

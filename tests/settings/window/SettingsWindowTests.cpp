@@ -4,6 +4,10 @@
 #include <QTextDocument>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -13,10 +17,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "editor/AlertWindow.h"
 #include "platform/desktop/DesktopOpener.h"
+#include "settings/Fonts.h"
 #include "settings/Palette.h"
 #include "settings/PillButton.h"
 #include "settings/window/AppRow.h"
@@ -346,6 +353,51 @@ TEST(GeneralTab, ControlsWriteAtOnceAndTheAutoSaveDetailFollows) {
     EXPECT_TRUE(general.tiles()[4]->selected());
     EXPECT_FALSE(general.tiles()[1]->selected());
     f.themes.setTheme(AppTheme::dark);
+}
+
+// Each segment is its title's width at the row's type plus 11 on each side, 22 high: "Show time as" sets
+// its sample times in the monospaced face at 11.5 medium, "Media" its titles at 12 regular.
+TEST(GeneralTab, SegmentsAreSizedToTheirTitlesAtTheRowsType) {
+    SettingsParts f;
+    GeneralSettings general(f.themes, f.preferences);
+    general.show();
+    QFont media = general.mediaChoice()->font();
+    media.setPixelSize(12);
+    media.setWeight(QFont::Normal);
+    struct Case {
+        const char* row;
+        SegmentedChoice* choice;
+        QFont font;
+        QStringList titles;
+    } cases[] = {
+        {"Show time as", general.timeChoice(), monospacedFont(11.5, QFont::Medium), {"00:00:05:15", "0:05.50"}},
+        {"Media", general.mediaChoice(), media, {"Thumbnails", "List"}},
+    };
+    // A font's size in interface points (device-independent pixels), however it was given.
+    const auto points = [](const QFont& font) {
+        if (font.pixelSize() > 0) return static_cast<double>(font.pixelSize());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return font.pointSizeF() * (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
+    };
+    EXPECT_NEAR(points(general.timeChoice()->titleFont()), 11.5, 1e-6);
+    EXPECT_EQ(general.timeChoice()->titleFont().weight(), QFont::Medium);
+    EXPECT_TRUE(QFontInfo(general.timeChoice()->titleFont()).fixedPitch());
+    EXPECT_NEAR(points(general.mediaChoice()->titleFont()), 12, 1e-6);
+    EXPECT_EQ(general.mediaChoice()->titleFont().weight(), QFont::Normal);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(c.choice->count(), c.titles.size());
+        const QFontMetricsF metrics(c.font);
+        int x = 2;
+        for (int i = 0; i < c.choice->count(); ++i) {
+            const QRect segment = c.choice->segmentRect(i);
+            EXPECT_EQ(segment, QRect(x, 2, static_cast<int>(std::ceil(metrics.horizontalAdvance(c.titles[i]))) + 22, 22))
+                << c.titles[i].toStdString();
+            x = segment.right() + 1;
+        }
+        EXPECT_EQ(c.choice->sizeHint(), QSize(x + 2, 26));
+    }
+    EXPECT_FALSE(testsupport::saveScreen(general, "settings-general-segments").empty());
 }
 
 // --- Magic --------------------------------------------------------------------------------------------
