@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <optional>
 #include <set>
 
@@ -16,20 +18,39 @@ namespace lumivane {
 namespace {
 
 using testsupport::applied;
+using testsupport::ListeningEditor;
 using testsupport::LocalRunFixture;
 using testsupport::q;
 using testsupport::spinUntil;
 using testsupport::TimelineSketch;
 
 // Three library items named "Intro" and a "Beach", each with one clip on V1 in that order (2 s each);
-// V2 is empty; a marker "Jump" at 8 s, where the edit ends.
+// V2 is empty; a marker "Jump" at 8 s, where the edit ends. With `talking`, the files have sound the
+// editor has open, each in a file of its own, and each is heard saying one word at 0.5 s.
 struct Library {
     TimelineSketch s;
-    Uuid media[4] = {s.video("Intro", 3), s.video("Intro", 4), s.video("Intro", 5), s.video("Beach", 9)};
-    Uuid clips[4] = {s.clip(media[0], s.v(1), 0, 2).id, s.clip(media[1], s.v(1), 2, 2).id,
-                     s.clip(media[2], s.v(1), 4, 2).id, s.clip(media[3], s.v(1), 6, 2).id};
-    Uuid second = s.v(2);
-    Uuid jump = s.marker(8, "Jump");
+    Uuid media[4];
+    Uuid clips[4];
+    Uuid second;
+    Uuid jump;
+
+    explicit Library(ListeningEditor* talking = nullptr) {
+        const char* const names[] = {"Intro", "Intro", "Intro", "Beach"};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double length = 3 + static_cast<double>(k);
+            if (talking) {
+                media[k] = talking->talkingMedia(s, "sound" + std::to_string(k), length);
+                s.project.assets.editWhere([&](const MediaAsset& m) { return m.id == media[k]; },
+                                           [&](MediaAsset& m) { m.name = names[k]; });
+                talking->hears(s, media[k], {{0.5, 0.8}});
+            } else {
+                media[k] = s.video(names[k], length);
+            }
+            clips[k] = s.clip(media[k], s.v(1), 2 * static_cast<double>(k), 2).id;
+        }
+        second = s.v(2);
+        jump = s.marker(8, "Jump");
+    }
 };
 
 enum class Change { deletePicked, deleteAnother, addColliding };
@@ -81,7 +102,7 @@ Project resultOf(const Project& project, const LocalPointed::Outcome& outcome) {
 // changed: it acts on the item the mention was picked for, and on nothing once that item is gone, never
 // on another item that reads as the mention's text now.
 TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDidBeforeSending) {
-    enum class Reader { pointedClips, pointedRemove, pointedMove, add, addPlace, sentAdd, sentRemove };
+    enum class Reader { pointedClips, pointedRemove, pointedMove, add, addPlace, sentAdd, sentRemove, sentPauses };
     struct Case {
         const char* what;
         Reader reader;
@@ -110,10 +131,15 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
         {"sent to take out a clip, the picked clip deleted", Reader::sentRemove, 1, Change::deletePicked},
         {"sent to take out a clip, another deleted", Reader::sentRemove, 2, Change::deleteAnother},
         {"sent to take out a clip, a colliding name added", Reader::sentRemove, 1, Change::addColliding},
+        {"sent to cut a clip's pauses, the picked clip deleted", Reader::sentPauses, 2, Change::deletePicked},
+        {"sent to cut a clip's pauses, another deleted", Reader::sentPauses, 2, Change::deleteAnother},
+        {"sent to cut a clip's pauses, a colliding name added", Reader::sentPauses, 1, Change::addColliding},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Library l;
+        const bool sent = c.reader == Reader::sentAdd || c.reader == Reader::sentRemove || c.reader == Reader::sentPauses;
+        const std::unique_ptr<LocalRunFixture> f = sent ? std::make_unique<LocalRunFixture>() : nullptr;
+        const Library l(c.reader == Reader::sentPauses ? &f->listening : nullptr);
         // The words around the mention, and whether it names a clip (else a library file). A request sent
         // to add starts with a marker mention, which becomes a time before the pick.
         struct Words {
@@ -124,6 +150,7 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
         const Words words = c.reader == Reader::pointedClips    ? Words{"zoom in on ", "", true}
                             : c.reader == Reader::pointedRemove ? Words{"take out ", "", true}
                             : c.reader == Reader::sentRemove    ? Words{"take out ", "", true}
+                            : c.reader == Reader::sentPauses    ? Words{"cut the dead air from ", "", true}
                             : c.reader == Reader::pointedMove   ? Words{"move ", " to the end", false}
                             : c.reader == Reader::addPlace      ? Words{"add @Beach after ", "", false}
                             : c.reader == Reader::sentAdd       ? Words{"after @Jump add a clip of ", "", false}
@@ -175,21 +202,27 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
                 break;
             }
             case Reader::sentAdd:
-            case Reader::sentRemove: {
-                LocalRunFixture f;
-                f.playAtOnce();
-                f.editor.setProject(now);
+            case Reader::sentRemove:
+            case Reader::sentPauses: {
+                f->playAtOnce();
+                f->editor.setProject(now);
                 // Sent as the box hands it over: the picks where they stand in the request.
-                f.requests->start(request, f.editor, pointers.picked);
-                ASSERT_TRUE(spinUntil([&] { return f.requests->running() == 0; }));
-                acted = c.reader == Reader::sentAdd ? addedMedia(now, f.editor.project())
-                                                    : removedClips(now, f.editor.project());
+                f->requests->start(request, f->editor, pointers.picked);
+                ASSERT_TRUE(spinUntil([&] { return f->requests->running() == 0; }));
+                const Project& result = f->editor.project();
+                if (c.reader == Reader::sentAdd) acted = addedMedia(now, result);
+                if (c.reader == Reader::sentRemove) acted = removedClips(now, result);
+                if (c.reader == Reader::sentPauses)
+                    // The clips cut shorter (the others only close up).
+                    for (const Clip& k : now.clips)
+                        if (const Clip* then = clip(result, k.id); !then || then->duration < k.duration - 0.01)
+                            acted.insert(k.id);
                 if (c.change == Change::deletePicked) {
                     // Said plainly, and nothing else is done.
-                    ASSERT_TRUE(f.note());
+                    ASSERT_TRUE(f->note());
                     const QString where = clipPick ? QStringLiteral(" isn't in the edit") : QStringLiteral(" isn't in the library");
-                    EXPECT_EQ(f.note()->text, label + where + QStringLiteral(" any more, so nothing was changed."));
-                    EXPECT_EQ(f.editor.project(), now);
+                    EXPECT_EQ(f->note()->text, label + where + QStringLiteral(" any more, so nothing was changed."));
+                    EXPECT_EQ(result, now);
                 }
                 break;
             }
