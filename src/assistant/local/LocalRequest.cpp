@@ -242,8 +242,11 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
     }
 
     // No rule claims it: the language model reads it.
-    const Result<LocalRecipe> read =
-        co_await LocalBrain::read(text, in.library, in.mentionedMedia, hasPictures(editor->project()), *editor);
+    std::set<Uuid> pickedMedia;
+    for (const MagicMention::Picked& pick : in.pointers.picked)
+        if (pick.mention.kind == MagicMention::Kind::media && pick.standsIn(in.prompt)) pickedMedia.insert(pick.mention.id);
+    const Result<LocalRecipe> read = co_await LocalBrain::read(text, in.library, in.mentionedMedia,
+                                                               hasPictures(editor->project()), *editor, pickedMedia);
     if (stopped(editor, in.generation)) co_return;
     if (!read && read.error().kind != LocalBrain::unavailableKind) {
         ready();

@@ -10,6 +10,7 @@
 #include "assistant/LocalPointed.h"
 #include "assistant/LocalPointedClips.h"
 #include "assistant/local/LocalRequest.h"
+#include "support/StubModel.h"
 #include "support/TimelineSketch.h"
 
 #include "LocalRunFixture.h"
@@ -22,6 +23,7 @@ using testsupport::ListeningEditor;
 using testsupport::LocalRunFixture;
 using testsupport::q;
 using testsupport::spinUntil;
+using testsupport::StubModel;
 using testsupport::TimelineSketch;
 
 // Three library items named "Intro" and a "Beach", each with one clip on V1 in that order (2 s each);
@@ -102,7 +104,7 @@ Project resultOf(const Project& project, const LocalPointed::Outcome& outcome) {
 // changed: it acts on the item the mention was picked for, and on nothing once that item is gone, never
 // on another item that reads as the mention's text now.
 TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDidBeforeSending) {
-    enum class Reader { pointedClips, pointedRemove, pointedMove, add, addPlace, sentAdd, sentRemove, sentPauses };
+    enum class Reader { pointedClips, pointedRemove, pointedMove, add, addPlace, sentAdd, sentRemove, sentPauses, sentModel };
     struct Case {
         const char* what;
         Reader reader;
@@ -134,10 +136,17 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
         {"sent to cut a clip's pauses, the picked clip deleted", Reader::sentPauses, 2, Change::deletePicked},
         {"sent to cut a clip's pauses, another deleted", Reader::sentPauses, 2, Change::deleteAnother},
         {"sent to cut a clip's pauses, a colliding name added", Reader::sentPauses, 1, Change::addColliding},
+        {"sent to the model to use only a file, the picked file deleted", Reader::sentModel, 1, Change::deletePicked},
+        {"sent to the model to use only a file, another deleted", Reader::sentModel, 2, Change::deleteAnother},
+        {"sent to the model to use only a file, a colliding name added", Reader::sentModel, 1, Change::addColliding},
     };
+    // The model on this computer asks to use only the files named.
+    const StubModel model(R"({"seconds": 0, "pace": "unchanged", "look": "unchanged", "music": "unchanged", )"
+                          R"("frame": "unchanged", "cannotDo": "", "mediaAction": "only"})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool sent = c.reader == Reader::sentAdd || c.reader == Reader::sentRemove || c.reader == Reader::sentPauses;
+        const bool sent = c.reader == Reader::sentAdd || c.reader == Reader::sentRemove ||
+                          c.reader == Reader::sentPauses || c.reader == Reader::sentModel;
         const std::unique_ptr<LocalRunFixture> f = sent ? std::make_unique<LocalRunFixture>() : nullptr;
         const Library l(c.reader == Reader::sentPauses ? &f->listening : nullptr);
         // The words around the mention, and whether it names a clip (else a library file). A request sent
@@ -154,6 +163,7 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
                             : c.reader == Reader::pointedMove   ? Words{"move ", " to the end", false}
                             : c.reader == Reader::addPlace      ? Words{"add @Beach after ", "", false}
                             : c.reader == Reader::sentAdd       ? Words{"after @Jump add a clip of ", "", false}
+                            : c.reader == Reader::sentModel     ? Words{"use only ", "", false}
                                                                 : Words{"add ", "", false};
         const bool clipPick = words.clip;
         // Picked as the list offered it then.
@@ -203,15 +213,20 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
             }
             case Reader::sentAdd:
             case Reader::sentRemove:
-            case Reader::sentPauses: {
+            case Reader::sentPauses:
+            case Reader::sentModel: {
                 f->playAtOnce();
+                f->session.preferences.set("localModelURL", model.endpoint().address.toString().toStdString());
                 f->editor.setProject(now);
                 // Sent as the box hands it over: the picks where they stand in the request.
                 f->requests->start(request, f->editor, pointers.picked);
-                ASSERT_TRUE(spinUntil([&] { return f->requests->running() == 0; }));
+                EXPECT_TRUE(spinUntil([&] { return f->requests->running() == 0; }));
                 const Project& result = f->editor.project();
                 if (c.reader == Reader::sentAdd) acted = addedMedia(now, result);
                 if (c.reader == Reader::sentRemove) acted = removedClips(now, result);
+                if (c.reader == Reader::sentModel)
+                    for (const LocalRunFixture::MagicRun& run : f->magicRuns)
+                        acted.insert(run.recipe.keepOnly.begin(), run.recipe.keepOnly.end());
                 if (c.reader == Reader::sentPauses)
                     // The clips cut shorter (the others only close up).
                     for (const Clip& k : now.clips)
@@ -219,9 +234,9 @@ TEST(LocalPickedMentionTest, APickedMentionActsOnItsOwnItemWhateverTheLibraryDid
                             acted.insert(k.id);
                 if (c.change == Change::deletePicked) {
                     // Said plainly, and nothing else is done.
-                    ASSERT_TRUE(f->note());
                     const QString where = clipPick ? QStringLiteral(" isn't in the edit") : QStringLiteral(" isn't in the library");
-                    EXPECT_EQ(f->note()->text, label + where + QStringLiteral(" any more, so nothing was changed."));
+                    EXPECT_EQ(f->note() ? f->note()->text : QString(),
+                              label + where + QStringLiteral(" any more, so nothing was changed."));
                     EXPECT_EQ(result, now);
                 }
                 break;
