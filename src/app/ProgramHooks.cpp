@@ -84,8 +84,9 @@ void plugInAgentSession(AppHooks& hooks) {
         &MCPServer::shared(), &MCPServer::runningChanged, &AgentConnect::shared(),
         [] { AgentConnect::shared().followServer(); }, Qt::QueuedConnection);
     // The popover's Local tab: the on-device request runs through the same show seam.
-    MagicPopover::localRequestHook() = [](const QString& request, EditorModel& editor) {
-        startLocalRequest(request, editor);
+    MagicPopover::localRequestHook() = [](const QString& request, const std::vector<MagicMention::Picked>& picks,
+                                          EditorModel& editor) {
+        startLocalRequest(request, editor, picks);
     };
 }
 

@@ -52,9 +52,7 @@ QString trimmed(const QString& text) { return text.trimmed(); }
 
 // The pointers with the picked mentions' places moved into the trimmed request.
 MagicPointers trimmedPicks(MagicPointers pointers, const QString& request) {
-    qsizetype lead = 0;
-    while (lead < request.size() && request[lead].isSpace()) ++lead;
-    for (MagicMention::Picked& pick : pointers.picked) pick.range.location -= lead;
+    MagicMention::trimmed(request, pointers.picked);
     return pointers;
 }
 
@@ -227,8 +225,7 @@ std::optional<QString> AgentPrompt::editorContext(const MagicPointers& pointers,
                                                   const Project& project) {
     const auto clipLabels = MagicMention::clipLabels(project);
     const auto markerLabels = MagicMention::markerLabels(project);
-    const auto found = MagicMention::withPicks(MagicMention::parse(request, project.assets, clipLabels, markerLabels),
-                                               request, pointers.picked);
+    const auto found = MagicMention::parse(request, project.assets, clipLabels, markerLabels, pointers.picked);
     const bool hasClips = !project.clips.empty();
     if (!hasClips && found.empty()) return std::nullopt;
 

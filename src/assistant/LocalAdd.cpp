@@ -20,9 +20,10 @@ LocalPointed::Outcome refusal(std::string said) { return {std::nullopt, std::mov
 
 // The media to add: those named with @ (not as a place), else the library's videos and images that no
 // clip uses yet, in library order. `named` tells which of the two it was.
-std::vector<Uuid> candidates(const QString& mentionText, const Project& project, bool& named) {
+std::vector<Uuid> candidates(const QString& mentionText, const MagicPointers& pointers, const Project& project,
+                             bool& named) {
     std::vector<Uuid> ids;
-    for (const MagicMention::Found& f : MagicMention::parse(mentionText, project.assets, {}, {}))
+    for (const MagicMention::Found& f : MagicMention::parse(mentionText, project.assets, {}, {}, pointers.picked))
         if (f.mention.kind == MagicMention::Kind::media && !mentionNamesPlace(mentionText, f.range.location))
             ids.push_back(f.mention.id);
     named = !ids.empty();
@@ -65,7 +66,7 @@ LocalPointed::Outcome runLocalAdd(const QString& plainText, const QString& menti
 
     const AddPlace place = parseAddPlace(plainText, mentionText, pointers, project);
     bool named = false;
-    const std::vector<Uuid> chosen = candidates(mentionText, project, named);
+    const std::vector<Uuid> chosen = candidates(mentionText, pointers, project, named);
     if (chosen.empty())
         return refusal(named ? "Those are sound files, not clips to show."
                              : "Every clip in your library is already in the edit. Import more, or name the one "

@@ -49,7 +49,8 @@ bool mentionNamesPlace(const QString& mentionText, qsizetype location);
 
 // The plan that adds the clips asked for (the media named with @, or the library's unused videos and
 // images) at the place asked for, pushing later clips on unlocked tracks to the right, and the reply
-// ("Added beach, hills after clip 2, 6.0 seconds."); a refusal is a sentence without a plan.
+// ("Added beach, hills after clip 2, 6.0 seconds."); a refusal is a sentence without a plan. A mention
+// picked into the mention text (one of the pointers' picks) names the item it was picked for, none other.
 LocalPointed::Outcome runLocalAdd(const QString& plainText, const QString& mentionText, const MagicPointers& pointers,
                                   const Project& project);
 

@@ -107,7 +107,7 @@ QString replyName(const Clip& clip, const Project& project) {
 std::optional<AddPlace> placeOfMentions(const QString& mentionText, const MagicPointers& pointers,
                                         const Project& project, bool before) {
     const auto found = MagicMention::parse(mentionText, project.assets, MagicMention::clipLabels(project),
-                                           MagicMention::markerLabels(project));
+                                           MagicMention::markerLabels(project), pointers.picked);
     for (const MagicMention::Found& f : found) {
         const Uuid& id = f.mention.id;
         std::optional<AddPlace> place;

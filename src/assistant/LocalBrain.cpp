@@ -177,14 +177,21 @@ MainTask<std::optional<std::string>> LocalBrain::unavailableReason(std::optional
 
 MainTask<Result<LocalRecipe>> LocalBrain::read(QString request, std::vector<MediaAsset> library,
                                                std::set<Uuid> mentionedMedia, bool hasPictures,
-                                               std::optional<ModelEndpoint> endpoint, localtags::TagLookup tags) {
+                                               std::optional<ModelEndpoint> endpoint, localtags::TagLookup tags,
+                                               std::set<Uuid> pickedMedia) {
     const std::vector<std::string> words = contentWords(request);
     std::vector<MediaAsset> candidates;
     const QString lower = localwords::lowered(request);
     const QStringList requestWords = localwords::nameWords(lower);
     const QSet<QString> wordSet(requestWords.begin(), requestWords.end());
+    // The names picked mentions are written out with: they stand for the picked files alone.
+    QSet<QString> pickedNames;
     for (const MediaAsset& file : library)
-        if (mentionedMedia.contains(file.id) || localmedia::isNamedInRequest(file, lower, wordSet))
+        if (pickedMedia.contains(file.id)) pickedNames.insert(QString::fromStdString(file.name).toLower());
+    for (const MediaAsset& file : library)
+        if (mentionedMedia.contains(file.id) ||
+            (!pickedNames.contains(QString::fromStdString(file.name).toLower()) &&
+             localmedia::isNamedInRequest(file, lower, wordSet)))
             candidates.push_back(file);
     for (const MediaAsset& file : localtags::findTaggedMedia(words, library, tags))
         if (std::none_of(candidates.begin(), candidates.end(), [&](const MediaAsset& c) { return c.id == file.id; }))
@@ -241,13 +248,15 @@ MainTask<Result<LocalRecipe>> LocalBrain::read(QString request, std::vector<Medi
 }
 
 MainTask<Result<LocalRecipe>> LocalBrain::read(QString request, std::vector<MediaAsset> library,
-                                               std::set<Uuid> mentionedMedia, bool hasPictures, EditorModel& editor) {
+                                               std::set<Uuid> mentionedMedia, bool hasPictures, EditorModel& editor,
+                                               std::set<Uuid> pickedMedia) {
     const MediaStore& store = editor.media();
     localtags::TagLookup tags = [&store](const MediaAsset& asset, std::size_t) {
         return MediaAnalysis::sceneTags(store, asset.id);
     };
     co_return co_await read(std::move(request), std::move(library), std::move(mentionedMedia), hasPictures,
-                            ModelEndpoint::fromPreferences(editor.preferences()), std::move(tags));
+                            ModelEndpoint::fromPreferences(editor.preferences()), std::move(tags),
+                            std::move(pickedMedia));
 }
 
 }  // namespace lumivane

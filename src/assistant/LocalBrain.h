@@ -52,13 +52,17 @@ struct LocalBrain {
     // can't be asked at all, of kind `unavailableKind` with unavailableReason's sentence. The request is
     // the plain text (mentions written out); `mentionedMedia` the @-mentioned media; `hasPictures` whether
     // the project has a video or image clip; the tags come through the lookup. Candidates and tags are
-    // looked at before availability is asked; a failure changes nothing.
+    // looked at before availability is asked; a failure changes nothing. `pickedMedia`: those of the
+    // mentioned media picked from the list; the name such a mention is written out with names no other
+    // file of that name (ignoring case).
     static MainTask<Result<LocalRecipe>> read(QString request, std::vector<MediaAsset> library,
                                               std::set<Uuid> mentionedMedia, bool hasPictures,
-                                              std::optional<ModelEndpoint> endpoint, localtags::TagLookup tags);
+                                              std::optional<ModelEndpoint> endpoint, localtags::TagLookup tags,
+                                              std::set<Uuid> pickedMedia = {});
     // The same for the editor: its preferences name the model, its media store's files have the tags.
     static MainTask<Result<LocalRecipe>> read(QString request, std::vector<MediaAsset> library,
-                                              std::set<Uuid> mentionedMedia, bool hasPictures, EditorModel& editor);
+                                              std::set<Uuid> mentionedMedia, bool hasPictures, EditorModel& editor,
+                                              std::set<Uuid> pickedMedia = {});
 
     // The model's seven settings as it answered them, before they are held against the request.
     struct Answer {

@@ -93,12 +93,12 @@ bool Reading::holds(MagicMention::Kind kind) const {
                        [&](const MagicMention::Found& f) { return f.mention.kind == kind; });
 }
 
-Reading read(const QString& request, const Project& project) {
+Reading read(const QString& request, const Project& project, const std::vector<MagicMention::Picked>& picks) {
     Reading reading;
     reading.lower = localwords::lowered(request);
     if (request.contains(u'@')) {
         reading.labels = MagicMention::clipLabels(project);
-        reading.mentions = MagicMention::parse(request, project.assets, reading.labels, {});
+        reading.mentions = MagicMention::parse(request, project.assets, reading.labels, {}, picks);
         for (const MagicMention::Found& f : reading.mentions)
             if (f.mention.kind == MagicMention::Kind::clip) reading.mentionedClips.push_back(f.mention.id);
     }
@@ -146,7 +146,7 @@ Outcome plannedUnlessLinkedLocked(const Project& project, std::vector<MagicEdit>
 // planned on the selection.
 std::optional<Outcome> run(const QString& request, const LocalRecipe& recipe, const MagicPointers& pointers,
                            const Project& project, const NewID& newID) {
-    const Reading reading = read(request, project);
+    const Reading reading = read(request, project, pointers.picked);
     using Kind = MagicMention::Kind;
     const bool atSelection = !reading.mentionedClips.empty() || reading.holds(Kind::selected) ||
                              (!pointers.selected.empty() && anyContained(selectionWords, reading.lower));

@@ -51,7 +51,8 @@ struct Reading {
     // Whether a mention of the kind was found.
     bool holds(MagicMention::Kind kind) const;
 };
-Reading read(const QString& request, const Project& project);
+// The mentions picked into the request (MagicPointers::picked) stand for what they were picked for.
+Reading read(const QString& request, const Project& project, const std::vector<MagicMention::Picked>& picks = {});
 
 // A picture clip: video or image.
 inline bool isPicture(ClipKind kind) { return kind == ClipKind::video || kind == ClipKind::image; }

@@ -8,7 +8,7 @@ UuidSet pointedClips(const QString& request, const MagicPointers& pointers, cons
     UuidSet pointed;
     bool mentionsSelected = false;
     for (const MagicMention::Found& found :
-         MagicMention::parse(request, project.assets, MagicMention::clipLabels(project), {})) {
+         MagicMention::parse(request, project.assets, MagicMention::clipLabels(project), {}, pointers.picked)) {
         if (found.mention.kind == MagicMention::Kind::clip) pointed.insert(found.mention.id);
         if (found.mention.kind == MagicMention::Kind::selected) mentionsSelected = true;
     }

@@ -260,7 +260,8 @@ std::vector<MagicMention::Found> MagicMention::withPicks(std::vector<Found> foun
 
 std::vector<MagicMention::Found> MagicMention::parse(const QString& text, const SharedList<MediaAsset>& media,
                                                      const std::vector<ClipLabel>& clips,
-                                                     const std::vector<MarkerLabel>& markers) {
+                                                     const std::vector<MarkerLabel>& markers,
+                                                     const std::vector<Picked>& picks) {
     std::vector<Found> found;
     if (!text.contains(u'@')) return found;
     CandidateLists lists(media, clips, markers);
@@ -296,7 +297,7 @@ std::vector<MagicMention::Found> MagicMention::parse(const QString& text, const 
             p = at + 1;
         }
     }
-    return found;
+    return picks.empty() ? found : withPicks(std::move(found), text, picks);
 }
 
 namespace {
@@ -370,8 +371,9 @@ MagicMention::MarkerLabel MagicMention::markerLabel(const Marker& marker, NameCo
 }
 
 QString MagicMention::describe(const QString& text, const SharedList<MediaAsset>& media,
-                               const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers) {
-    const std::vector<Found> found = parse(text, media, clips, markers);
+                               const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers,
+                               const std::vector<Picked>& picks) {
+    const std::vector<Found> found = parse(text, media, clips, markers, picks);
     if (found.empty()) return text;
     QString result = text;
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
@@ -403,18 +405,58 @@ QString MagicMention::describe(const QString& text, const SharedList<MediaAsset>
 }
 
 QString MagicMention::replaceMarkerMentions(const QString& text, const Project& project) {
+    std::vector<Picked> none;
+    return replaceMarkerMentions(text, project, none);
+}
+
+QString MagicMention::replaceMarkerMentions(const QString& text, const Project& project, std::vector<Picked>& picks) {
     const std::vector<MarkerLabel> markers = markerLabels(project);
     if (markers.empty()) return text;
-    const std::vector<Found> found = parse(text, project.assets, clipLabels(project), markers);
+    const std::vector<Found> found = parse(text, project.assets, clipLabels(project), markers, picks);
     QString result = text;
-    // From the last match back, so that the earlier ranges stay where they were.
+    // From the last match back, so that the earlier ranges stay where they were; the picks after a
+    // replaced mention move with the text, and one picked for the marker is a time now.
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         if (it->mention.kind != Kind::marker) continue;
         const Uuid& id = it->mention.id;
         const auto label = std::find_if(markers.begin(), markers.end(), [&](const MarkerLabel& l) { return l.id == id; });
-        if (label != markers.end()) result.replace(it->range.location, it->range.length, timeText(label->time));
+        if (label == markers.end()) continue;
+        const QString time = timeText(label->time);
+        result.replace(it->range.location, it->range.length, time);
+        std::erase_if(picks, [&](const Picked& p) { return p.range.intersects(it->range); });
+        for (Picked& p : picks)
+            if (p.range.location >= it->range.end()) p.range.location += time.size() - it->range.length;
     }
     return result;
+}
+
+QString MagicMention::trimmed(const QString& text, std::vector<Picked>& picks) {
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead].isSpace()) ++lead;
+    for (Picked& p : picks) p.range.location -= lead;
+    const QString out = text.trimmed();
+    std::erase_if(picks, [&](const Picked& p) { return !p.standsIn(out); });
+    return out;
+}
+
+std::optional<MagicMention::Picked> MagicMention::firstGone(const QString& text, const std::vector<Picked>& picks,
+                                                             const Project& project) {
+    std::optional<Picked> gone;
+    for (const Picked& p : picks) {
+        if (!p.standsIn(text) || (gone && gone->range.location < p.range.location)) continue;
+        const Uuid& id = p.mention.id;
+        bool held = true;
+        switch (p.mention.kind) {
+            case Kind::media: held = project.assets.find([&](const MediaAsset& a) { return a.id == id; }); break;
+            case Kind::clip: held = project.clips.find([&](const Clip& c) { return c.id == id; }); break;
+            case Kind::marker:
+                held = project.markers && project.markers->find([&](const Marker& m) { return m.id == id; });
+                break;
+            default: break;
+        }
+        if (!held) gone = p;
+    }
+    return gone;
 }
 
 QString MagicMention::timeText(double seconds) {

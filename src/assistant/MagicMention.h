@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -64,9 +65,12 @@ struct MagicMention {
     // extension), a media label ("Intro·2", see mediaLabels) or a marker label; "media:", "marker:" or
     // "clip:" and a name of that kind only. Names compare ignoring case; the longest that ends at a word
     // edge wins, fixed words and media before markers of equal length. An empty list at once for a text
-    // without "@"; an empty list of a kind finds none of that kind.
+    // without "@"; an empty list of a kind finds none of that kind. The mentions of `picks` that still
+    // stand in the text as they were put in stand for what they were picked for (withPicks); the rest
+    // are read by name. Every reader of a request's mentions reads them here.
     static std::vector<Found> parse(const QString& text, const SharedList<MediaAsset>& media,
-                                    const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers);
+                                    const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers,
+                                    const std::vector<Picked>& picks = {});
 
     // The mentions of a text in which some were picked from the completion list: each picked mention
     // still standing as it was written stands for what it was picked for, whatever the names read as
@@ -100,13 +104,26 @@ struct MagicMention {
 
     // The text with each mention written out: "the clip " and its label, "the selected clips", "the
     // marked range", "the playhead", a media item's name, a marker's time. Ids the lists do not hold
-    // leave the written mention (a clip's gives "the clip " alone).
+    // leave the written mention (a clip's gives "the clip " alone). The mentions are read as parse reads
+    // them with the picks.
     static QString describe(const QString& text, const SharedList<MediaAsset>& media,
-                            const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers);
+                            const std::vector<ClipLabel>& clips, const std::vector<MarkerLabel>& markers,
+                            const std::vector<Picked>& picks = {});
 
     // The text with every mention of a marker of the project written as the marker's time (timeText),
     // so that times typed between markers read as times; other mentions stay. Unchanged without markers.
     static QString replaceMarkerMentions(const QString& text, const Project& project);
+    // The same with the mentions of `picks` read as picked; the picks are moved to where their text
+    // stands in the result, and a picked marker written as its time is dropped from them.
+    static QString replaceMarkerMentions(const QString& text, const Project& project, std::vector<Picked>& picks);
+
+    // The text trimmed of white space at both ends, the picks moved to where they stand in it.
+    static QString trimmed(const QString& text, std::vector<Picked>& picks);
+
+    // The first picked mention that stands in the text and whose media item, clip or marker the project
+    // no longer holds; none when every one still has its item.
+    static std::optional<Picked> firstGone(const QString& text, const std::vector<Picked>& picks,
+                                           const Project& project);
 
     // A short time: hundredths (halves away from zero, below 0 as 0), "m:ss.hh" under an hour and
     // "h:mm:ss.hh" from an hour on, trailing zeros and point dropped: 5 "0:05", 75.5 "1:15.5", 3725

@@ -38,6 +38,7 @@ struct PopoverFixture : SessionFixture {
         QString request;
         QString promptThen;
         std::size_t historyThen;
+        std::vector<MagicMention::Picked> picks;
     };
     std::vector<Hooked> hooked;
     std::vector<std::filesystem::path> startedApps;
@@ -47,9 +48,10 @@ struct PopoverFixture : SessionFixture {
         : SessionFixture(std::move(arguments)) {
         connect->openInClaude = false;
         editor->load(std::move(project), std::nullopt, false);
-        MagicPopover::localRequestHook() = [this](const QString& request, EditorModel& model) {
+        MagicPopover::localRequestHook() = [this](const QString& request,
+                                                  const std::vector<MagicMention::Picked>& picks, EditorModel& model) {
             const auto& history = model.project().magicHistory;
-            hooked.push_back({request, session->prompt(), history ? history->size() : 0});
+            hooked.push_back({request, session->prompt(), history ? history->size() : 0, picks});
         };
     }
 

@@ -419,8 +419,9 @@ TEST(MagicPopoverTest, WithoutAModelTheLocalBoxStillEdits) {
     setup.show = MagicShowSeam{};
     setup.log.writer = [&lines](const std::string& line) { lines.push_back(line); };
     LocalRequests requests(std::move(setup));
-    MagicPopover::localRequestHook() = [&requests](const QString& request, EditorModel& editor) {
-        requests.start(request, editor);
+    MagicPopover::localRequestHook() = [&requests](const QString& request,
+                                                   const std::vector<MagicMention::Picked>& picks, EditorModel& editor) {
+        requests.start(request, editor, picks);
     };
     f.session->setTab(Tab::local);
     MagicPopover::Options options = f.options();
@@ -534,6 +535,22 @@ TEST(MagicPopoverTest, PickedMentionsStayWithThePromptUntilTheRunStarts) {
     QTest::keyClick(popover->promptBox()->field(), Qt::Key_Return);
     ASSERT_EQ(f.started.size(), 1u);
     EXPECT_TRUE(f.session->promptPicks().empty()) << "gone with the prompt the run took";
+}
+
+// The Local send hands over the mentions picked into the prompt, where they stand in the trimmed request.
+TEST(MagicPopoverTest, SendingLocallyHandsThePickedMentionsOverWithTheTrimmedText) {
+    PopoverFixture f(videoProject());
+    f.session->setTab(Tab::local);
+    MagicPopover& popover = f.open();
+    const Uuid beach = f.editor->project().assets[1].id;
+    f.session->setPrompt(QStringLiteral(" \t trim @Beach now "));
+    f.session->setPromptPicks({{{8, 6}, QStringLiteral("@Beach"), MagicMention::media(beach)}});
+    QTest::mouseClick(popover.primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(f.hooked.size(), 1u);
+    EXPECT_EQ(f.hooked[0].request, "trim @Beach now");
+    const std::vector<MagicMention::Picked> expected = {{{5, 6}, QStringLiteral("@Beach"), MagicMention::media(beach)}};
+    EXPECT_EQ(f.hooked[0].picks, expected);
+    EXPECT_TRUE(f.session->promptPicks().empty());
 }
 
 TEST(MagicPopoverTest, SendingLocallyEmptiesTheBoxBeforeTheHookGetsTheTrimmedText) {

@@ -67,8 +67,8 @@ QWidget* plainBox(QWidget* parent) {
 
 }  // namespace
 
-std::function<void(const QString&, EditorModel&)>& MagicPopover::localRequestHook() {
-    static std::function<void(const QString&, EditorModel&)> hook;
+MagicPopover::LocalRequestHook& MagicPopover::localRequestHook() {
+    static LocalRequestHook hook;
     return hook;
 }
 
@@ -488,10 +488,11 @@ void MagicPopover::sendLocal() {
     MagicAgent& ai = ai_;
     const auto hook = localRequestHook();
     close_();
-    const QString request = ai.prompt().trimmed();
+    std::vector<MagicMention::Picked> picks = ai.promptPicks();
+    const QString request = MagicMention::trimmed(ai.prompt(), picks);
     ai.setPrompt(QString());
     editor.recordMagicRequest(request.toStdString(), Tab::local);
-    if (hook) hook(request, editor);
+    if (hook) hook(request, picks, editor);
 }
 
 void MagicPopover::sendToAgent(Kind kind) {

@@ -71,8 +71,11 @@ public:
     static constexpr int panelWidth = 380;
     static constexpr int padding = 14;
 
-    // What the Local tab's send starts: the trimmed request and the editor. Empty: nothing happens.
-    static std::function<void(const QString& request, EditorModel& editor)>& localRequestHook();
+    // What the Local tab's send starts: the trimmed request, the mentions picked into it (where they
+    // stand in it) and the editor. Empty: nothing happens.
+    using LocalRequestHook =
+        std::function<void(const QString& request, const std::vector<MagicMention::Picked>& picks, EditorModel& editor)>;
+    static LocalRequestHook& localRequestHook();
     // Where the makers offer their desktop apps.
     static constexpr const char* claudeDownloadPage = "https://claude.ai/download";
     static constexpr const char* chatgptDownloadPage = "https://chatgpt.com/download";

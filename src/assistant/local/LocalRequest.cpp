@@ -41,6 +41,12 @@ std::string partList(const std::vector<LocalCombined::Part>& parts) {
     return list + "]";
 }
 
+// "@Intro·3 isn't in the library any more, so nothing was changed."
+std::string goneReply(const MagicMention::Picked& gone) {
+    const char* where = gone.mention.kind == MagicMention::Kind::media ? " isn't in the library" : " isn't in the edit";
+    return gone.written.toStdString() + where + " any more, so nothing was changed.";
+}
+
 bool hasPictures(const Project& project) {
     return project.clips.find([](const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; });
 }
@@ -106,14 +112,17 @@ QString LocalRequests::refusal(const std::string& cannotDo, const QString& text)
                           "understanding what's in your shots, use Claude or ChatGPT.");
 }
 
-void LocalRequests::start(const QString& request, EditorModel& editor) {
+void LocalRequests::start(const QString& request, EditorModel& editor, std::vector<MagicMention::Picked> picks) {
     const Project& project = editor.project();
     LocalRunInputs inputs;
-    inputs.prompt = MagicMention::replaceMarkerMentions(request, project);
     inputs.pointers = MagicPointers::capture(editor);
-    for (const MagicMention::Found& found : MagicMention::parse(inputs.prompt, project.assets, {}, {}))
+    // The picks follow the prompt as its marker mentions become times.
+    inputs.pointers.picked = std::move(picks);
+    inputs.prompt = MagicMention::replaceMarkerMentions(request, project, inputs.pointers.picked);
+    const std::vector<MagicMention::Picked>& picked = inputs.pointers.picked;
+    for (const MagicMention::Found& found : MagicMention::parse(inputs.prompt, project.assets, {}, {}, picked))
         if (found.mention.kind == MagicMention::Kind::media) inputs.mentionedMedia.insert(found.mention.id);
-    inputs.text = MagicMention::describe(inputs.prompt, project.assets, MagicMention::clipLabels(project), {});
+    inputs.text = MagicMention::describe(inputs.prompt, project.assets, MagicMention::clipLabels(project), {}, picked);
 
     if (inputs.text.trimmed().isEmpty()) {
         // Nothing asked: the best cut, or the improvement of the edit, at once.
@@ -127,6 +136,13 @@ void LocalRequests::start(const QString& request, EditorModel& editor) {
         return;
     }
     if (state().busy() || (show().showPlaying && show().showPlaying())) return;
+    // A mention picked for an item that has gone since is read as no other: nothing is done.
+    if (const std::optional<MagicMention::Picked> gone = MagicMention::firstGone(inputs.prompt, picked, project)) {
+        const std::string said = goneReply(*gone);
+        note(QString::fromStdString(said));
+        if (log().given("--magic-local")) log().write("MAGIC LOCAL said: (nothing done) " + said + "\n");
+        return;
+    }
     state().setBusy(true);
     state().setStatus(readingStatus);
     // Local's cursor is a light grey, opaque.
@@ -159,7 +175,8 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
         const Project project = editor->project();
         UuidSet clips;
         bool selected = localwords::lowered(in.prompt).contains(QLatin1StringView("selected"));
-        for (const auto& found : MagicMention::parse(in.prompt, project.assets, MagicMention::clipLabels(project), {})) {
+        for (const auto& found :
+             MagicMention::parse(in.prompt, project.assets, MagicMention::clipLabels(project), {}, in.pointers.picked)) {
             if (found.mention.kind == MagicMention::Kind::clip) clips.insert(found.mention.id);
             if (found.mention.kind == MagicMention::Kind::selected) selected = true;
         }
@@ -225,8 +242,11 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
     }
 
     // No rule claims it: the language model reads it.
-    const Result<LocalRecipe> read =
-        co_await LocalBrain::read(text, in.library, in.mentionedMedia, hasPictures(editor->project()), *editor);
+    std::set<Uuid> pickedMedia;
+    for (const MagicMention::Picked& pick : in.pointers.picked)
+        if (pick.mention.kind == MagicMention::Kind::media && pick.standsIn(in.prompt)) pickedMedia.insert(pick.mention.id);
+    const Result<LocalRecipe> read = co_await LocalBrain::read(text, in.library, in.mentionedMedia,
+                                                               hasPictures(editor->project()), *editor, pickedMedia);
     if (stopped(editor, in.generation)) co_return;
     if (!read && read.error().kind != LocalBrain::unavailableKind) {
         ready();
@@ -270,6 +290,8 @@ MainTask<void> LocalRequests::run(LocalRunInputs in, QPointer<EditorModel> edito
                     "\n");
 }
 
-void startLocalRequest(const QString& request, EditorModel& editor) { LocalRequests::shared().start(request, editor); }
+void startLocalRequest(const QString& request, EditorModel& editor, std::vector<MagicMention::Picked> picks) {
+    LocalRequests::shared().start(request, editor, std::move(picks));
+}
 
 }  // namespace lumivane

@@ -33,7 +33,7 @@ class Transcripts;
 struct LocalRunInputs {
     QString text;                  // the request in plain words (every mention written out)
     QString prompt;                // the request with marker mentions as times, other mentions in place
-    MagicPointers pointers;        // where the person was when sending
+    MagicPointers pointers;        // where the person was when sending; its picks stand in `prompt`
     int generation = 0;            // the show's run counter then; a stop raises it
     std::vector<MediaAsset> library;  // the library then
     std::set<Uuid> mentionedMedia;    // the @media mentions
@@ -89,8 +89,10 @@ public:
     ~LocalRequests() override;
 
     // Starts a request: with no words at all the Magic run of the unchanged recipe at once; otherwise,
-    // unless Magic is busy or a show plays (then the request is dropped), the run.
-    void start(const QString& request, EditorModel& editor);
+    // unless Magic is busy or a show plays (then the request is dropped), the run. `picks`: the mentions
+    // picked into the request from the completion list, each standing for what it was picked for; when
+    // the item of one is gone, the note says so and nothing is done.
+    void start(const QString& request, EditorModel& editor, std::vector<MagicMention::Picked> picks = {});
     // The run of one request (see above).
     MainTask<void> run(LocalRunInputs inputs, QPointer<EditorModel> editor);
 
@@ -133,6 +135,6 @@ private:
 };
 
 // The entry of the Local tab's send action and of the scripted Local run: LocalRequests::shared().start.
-void startLocalRequest(const QString& request, EditorModel& editor);
+void startLocalRequest(const QString& request, EditorModel& editor, std::vector<MagicMention::Picked> picks = {});
 
 }  // namespace lumivane
