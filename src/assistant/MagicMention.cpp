@@ -180,6 +180,31 @@ QString numbered(const QString& name, MagicMention::NameCounts& counts) {
     return label;
 }
 
+// The labels of items named `names`, in order: the first item of a name is called by it, each later one by
+// the name and a number ("Intro·2", "Intro·3", …), skipping every number whose label reads as a name in
+// `taken` (lower-cased) or as a label given before, so that no label ever stands for two items.
+std::vector<QString> numberedLabels(const std::vector<QString>& names, QSet<QString> taken) {
+    std::vector<QString> labels;
+    labels.reserve(names.size());
+    MagicMention::NameCounts counts;
+    MagicMention::NameCounts nextNumbers;
+    for (const QString& name : names) {
+        const QString lower = name.toLower();
+        if (counts[lower]++ == 0) {
+            labels.push_back(name);
+            continue;
+        }
+        int& next = nextNumbers[lower];
+        next = std::max(next, 2);
+        QString label;
+        do label = name + u'\u00B7' + QString::number(next++);
+        while (taken.contains(label.toLower()));
+        taken.insert(label.toLower());
+        labels.push_back(std::move(label));
+    }
+    return labels;
+}
+
 // The label name of a clip whose media item (if any) is already looked up.
 QString labelName(const Clip& clip, const MediaAsset* media) {
     QString base;
@@ -214,31 +239,14 @@ QString tintName(MarkerTint tint) {
 std::vector<QString> MagicMention::mediaLabels(const SharedList<MediaAsset>& media) {
     // Every name an item is mentioned by, lower-cased: a numbered label reads as none of them.
     QSet<QString> taken;
+    std::vector<QString> names;
+    names.reserve(media.size());
     for (const MediaAsset& a : media) {
-        const QString name = QString::fromStdString(a.name);
-        taken.insert(name.toLower());
-        taken.insert(withoutExtension(name).toString().toLower());
+        names.push_back(QString::fromStdString(a.name));
+        taken.insert(names.back().toLower());
+        taken.insert(withoutExtension(names.back()).toString().toLower());
     }
-    std::vector<QString> labels;
-    labels.reserve(media.size());
-    NameCounts counts;
-    NameCounts nextNumbers;
-    for (const MediaAsset& a : media) {
-        const QString name = QString::fromStdString(a.name);
-        const QString lower = name.toLower();
-        if (counts[lower]++ == 0) {
-            labels.push_back(name);
-            continue;
-        }
-        int& next = nextNumbers[lower];
-        next = std::max(next, 2);
-        QString label;
-        do label = name + u'\u00B7' + QString::number(next++);
-        while (taken.contains(label.toLower()));
-        taken.insert(label.toLower());
-        labels.push_back(std::move(label));
-    }
-    return labels;
+    return numberedLabels(names, std::move(taken));
 }
 
 bool MagicMention::Picked::standsIn(const QString& text) const {
@@ -326,16 +334,22 @@ std::vector<MagicMention::ClipLabel> MagicMention::clipLabels(const Project& pro
     std::unordered_map<Uuid, const MediaAsset*> assets;
     for (const MediaAsset& a : project.assets) assets.emplace(a.id, &a);
 
-    std::vector<ClipLabel> labels;
-    labels.reserve(kept.size());
-    NameCounts counts;
+    std::vector<QString> names;
+    names.reserve(kept.size());
+    QSet<QString> taken;
     for (const Clip* c : kept) {
         const MediaAsset* media = nullptr;
         if (c->assetID)
             if (const auto it = assets.find(*c->assetID); it != assets.end()) media = it->second;
-        labels.push_back({c->id, numbered(labelName(*c, media), counts), c->kind, trackLabel(trackLabels, c->trackID),
-                          c->start});
+        names.push_back(labelName(*c, media));
+        taken.insert(names.back().toLower());
     }
+    const std::vector<QString> numbered = numberedLabels(names, std::move(taken));
+    std::vector<ClipLabel> labels;
+    labels.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        labels.push_back({kept[i]->id, numbered[i], kept[i]->kind, trackLabel(trackLabels, kept[i]->trackID),
+                          kept[i]->start});
     return labels;
 }
 

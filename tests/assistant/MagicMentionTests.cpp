@@ -115,6 +115,45 @@ TEST(MagicMentionTest, ClipsAreMentionedOnlyWithTheirPrefixAndNumberedLabels) {
     EXPECT_TRUE(parse("@Beach day.mov\u00b72", {}, labels).empty());
 }
 
+// A numbered label skips every number that would read as another item's own name, for media items and for
+// clips alike, so that no label stands for two items.
+TEST(MagicMentionTest, NumberedLabelsNeverReadAsAnotherItemsName) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> names;  // the media, in library order; each has one clip, in that order
+        std::vector<const char*> media;  // the media labels
+        std::vector<const char*> clips;  // the clip labels
+    } cases[] = {
+        {"no clash", {"Intro.mov", "Intro.mov"}, {"Intro.mov", "Intro.mov\u00b72"}, {"Intro.mov", "Intro.mov\u00b72"}},
+        {"a file named as the second's label",
+         {"Intro.mov", "Intro.mov", "Intro.mov\u00b72"},
+         {"Intro.mov", "Intro.mov\u00b73", "Intro.mov\u00b72"},
+         {"Intro.mov", "Intro.mov\u00b73", "Intro.mov\u00b72"}},
+        {"the named file first",
+         {"Beach\u00b72", "Beach", "Beach", "Beach"},
+         {"Beach\u00b72", "Beach", "Beach\u00b73", "Beach\u00b74"},
+         {"Beach\u00b72", "Beach", "Beach\u00b73", "Beach\u00b74"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimelineSketch s;
+        double at = 0;
+        for (const char* name : c.names) {
+            s.clip(s.video(name, 10), s.v(1), at, 2);
+            at += 2;
+        }
+        std::vector<QString> media;
+        for (const QString& label : MagicMention::mediaLabels(s.project.assets)) media.push_back(label);
+        std::vector<QString> clips;
+        for (const auto& label : MagicMention::clipLabels(s.project)) clips.push_back(label.name);
+        std::vector<QString> wantMedia, wantClips;
+        for (const char* l : c.media) wantMedia.push_back(q(l));
+        for (const char* l : c.clips) wantClips.push_back(q(l));
+        EXPECT_EQ(media, wantMedia);
+        EXPECT_EQ(clips, wantClips);
+    }
+}
+
 TEST(MagicMentionTest, ClipLabelsFollowClipOrderAndSkipLinkedSound) {
     TimelineSketch s;
     const Uuid shore = s.video("Shore", 20, true);
