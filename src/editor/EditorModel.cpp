@@ -83,8 +83,6 @@ EditorModel::EditorModel(EditorSetup setup, QObject* parent)
     sourcePreview_->engine = engine_.get();
 
     engine_->onEnded = [this] { playbackDidEnd(); };
-    // Full screen taken away by the window system ends the full-screen viewer (fullScreenDidExit).
-    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
     media_->onStillLoaded = [this] { scheduleRebuild(); };
     media_->onReverseReady = [this] { scheduleRebuild(); };
     // Ducking follows the waveform of the sound it ducks under, which may arrive after the first build.

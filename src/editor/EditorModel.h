@@ -434,8 +434,8 @@ public:
     // The viewer's window left full screen by the window system (its own key, or a message to it)
     // while the full-screen viewer is on: viewerOnly goes off and the window leaves the viewer, as if it
     // had been switched off. Nothing for other windows or with the viewer off. The editor watches the
-    // windows' states for this from the start; the window counts as having left once it is still out of
-    // full screen fullScreenExitSettle after the change.
+    // state of the viewer's window while the viewer is on; the window counts as having left once it is
+    // still out of full screen fullScreenExitSettle after the change.
     void fullScreenDidExit(QWidget* window);
     // Handlers run at the end of every tick, in the order they were added. A view that follows the
     // playhead adds one and removes it by its id when it goes; a handler may remove itself (or another)
@@ -806,6 +806,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Watches `window`'s state changes for fullScreenDidExit (none: stops watching).
+    void watchViewerWindow(QWidget* window);
     // After transcriptsChanged's causes: the blocks are made again, the build follows, the views hear of it.
     void transcriptsDidChange();
     template <class T>

@@ -255,7 +255,7 @@ void EditorModel::toggleViewerOnly() {
     QWidget* window = applicationMainWindow();
     if (!window) return;
     setViewerOnly(!viewerOnly_);
-    viewerWindow_ = viewerOnly_ ? window : nullptr;
+    watchViewerWindow(viewerOnly_ ? window : nullptr);
     const auto& change = viewerOnly_ ? enterViewerFullScreen : exitViewerFullScreen;
     if (change) change(window);
     if (isPlaying_) return;
@@ -279,9 +279,20 @@ bool fullScreenOrAway(const QWidget& window) {
 
 }  // namespace
 
+void EditorModel::watchViewerWindow(QWidget* window) {
+    // The widget hears of a state the window system gives it, and so does its window: both are watched.
+    const auto watched = [](QWidget* w) { return std::vector<QObject*>{w, w->windowHandle()}; };
+    if (viewerWindow_)
+        for (QObject* object : watched(viewerWindow_))
+            if (object) object->removeEventFilter(this);
+    viewerWindow_ = window;
+    if (window)
+        for (QObject* object : watched(window))
+            if (object) object->installEventFilter(this);
+}
+
 bool EditorModel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::WindowStateChange || !viewerOnly_ || !viewerWindow_) return false;
-    // The window system's word comes to the window's handle, and the widget may hear of it too.
     if (watched != viewerWindow_ && watched != viewerWindow_->windowHandle()) return false;
     if (!(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen)) return false;
     if (fullScreenOrAway(*viewerWindow_)) return false;
@@ -297,7 +308,7 @@ bool EditorModel::eventFilter(QObject* watched, QEvent* event) {
 void EditorModel::fullScreenDidExit(QWidget* window) {
     if (!viewerOnly_ || !window || window != viewerWindow_) return;
     setViewerOnly(false);
-    viewerWindow_ = nullptr;
+    watchViewerWindow(nullptr);
     if (exitViewerFullScreen) exitViewerFullScreen(window);
 }
 
