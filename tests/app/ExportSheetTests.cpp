@@ -553,6 +553,7 @@ TEST_F(ExportSheetTest, HoverEasesTheControlTheEdgeAndTheStripInAndTheBoxCastsIt
 // A click gives the sheet's menus and its folder button focus, and they look just as they do without it:
 // only the file-name field shows that it has focus. Reached with Tab, each shows a ring.
 TEST_F(ExportSheetTest, AClickLeavesTheMenusAndTheFolderButtonDrawnUnfocused) {
+    useTheme(AppTheme::dark);
     open(solidOf(3));
     auto s = sheet();
     s->activateWindow();
