@@ -1044,6 +1044,22 @@ TEST(MagicNoteTest, ALongNoteIsWholeToCopyToReadAndToItsEnd) {
     }
 }
 
+// Characters the note's rich text escapes (& < > ") read as themselves, in its words and in a link's
+// address.
+TEST(MagicNoteTest, EscapedCharactersReadAsWrittenInWordsAndLinks) {
+    NoteFixture f;
+    MagicNoteView& view = f.show(Kind::claude, QStringLiteral("a < b & \"c\" > d, [site](https://example.com/a?b=1&c=2)"),
+                                 false, "");
+    QTextBrowser* body = bodyOf(view);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("a < b & \"c\" > d, site"));
+    const QTextCursor label = body->document()->find(QStringLiteral("site"));
+    ASSERT_FALSE(label.isNull());
+    QTextCursor inside(body->document());
+    inside.setPosition(label.selectionStart() + 1);
+    EXPECT_EQ(inside.charFormat().anchorHref(), QStringLiteral("https://example.com/a?b=1&c=2"));
+}
+
 // Pieces end after a line break, else after a space, else at their length outside a surrogate pair.
 TEST(MagicNoteTest, PiecesEndAtBreaks) {
     const qsizetype n = MagicNoteView::pieceLength;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/magic/AppLogo.h"
 #include "app/magic/NoteMarkdown.h"
@@ -50,6 +51,17 @@ std::optional<QChar> entityChar(QStringView name) {
     if (name == u"amp") return QChar(u'&');
     if (name == u"quot") return QChar(u'"');
     return std::nullopt;
+}
+
+// The character of the reference that starts at `at` in `text` and where the reference ends (past its
+// ";"); none when no reference the note writes starts there.
+std::optional<std::pair<QChar, qsizetype>> entityAt(QStringView text, qsizetype at) {
+    if (text[at] != u'&') return std::nullopt;
+    const qsizetype semi = text.indexOf(u';', at);
+    if (semi <= at) return std::nullopt;
+    const std::optional<QChar> ch = entityChar(text.sliced(at + 1, semi - at - 1));
+    if (!ch) return std::nullopt;
+    return std::pair{*ch, semi + 1};
 }
 
 }  // namespace
@@ -278,28 +290,22 @@ void MagicNoteView::readText() {
                 const QStringView rest = tag.sliced(8);
                 const qsizetype quote = rest.indexOf(u'"');
                 QString address;
-                for (qsizetype k = 0; k < (quote < 0 ? rest.size() : quote); ++k) {
-                    if (rest[k] == u'&') {
-                        const qsizetype semi = rest.indexOf(u';', k);
-                        if (const auto ch = semi > k ? entityChar(rest.sliced(k + 1, semi - k - 1)) : std::nullopt) {
-                            address += *ch;
-                            k = semi;
-                            continue;
-                        }
+                for (qsizetype k = 0; k < (quote < 0 ? rest.size() : quote);) {
+                    if (const auto entity = entityAt(rest, k)) {
+                        address += entity->first;
+                        k = entity->second;
+                    } else {
+                        address += rest[k++];
                     }
-                    address += rest[k];
                 }
                 current.link = address;
             }
             continue;
         }
-        if (c == u'&') {
-            const qsizetype semi = text.indexOf(u';', i);
-            if (const auto ch = semi > i ? entityChar(text.sliced(i + 1, semi - i - 1)) : std::nullopt) {
-                plain_ += *ch;
-                i = semi + 1;
-                continue;
-            }
+        if (const auto entity = entityAt(text, i)) {
+            plain_ += entity->first;
+            i = entity->second;
+            continue;
         }
         plain_ += c;
         ++i;
