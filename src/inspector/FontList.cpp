@@ -16,6 +16,7 @@
 #include "settings/Glyph.h"
 #include "settings/Hairline.h"
 #include "settings/Palette.h"
+#include "settings/ThemedScrollBars.h"
 
 namespace lumivane {
 
@@ -81,6 +82,7 @@ FontList::FontList(QString selection, std::function<void(const QString&)> onPick
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     list_->setStyleSheet("QListView { background: transparent; }");
+    themeScrollBars(*list_);
     empty_ = new TextLabel("No fonts match", interfaceFont(11.5), [] { return Palette::textFaintColor(); });
     empty_->setContentsMargins(12, 12, 12, 12);
     empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -23,6 +23,7 @@
 #include "inspector/TransformSection.h"
 #include "inspector/TransitionsSection.h"
 #include "settings/Palette.h"
+#include "settings/ThemedScrollBars.h"
 
 namespace lumivane {
 
@@ -41,6 +42,7 @@ InspectorView::InspectorView(EditorModel& model, QWidget* parent) : QWidget(pare
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
+    themeScrollBars(*scroll_);
     column_ = new QWidget;
     column_->setAutoFillBackground(false);
     columnLayout_ = new QVBoxLayout(column_);

@@ -26,6 +26,7 @@
 #include "settings/IconButton.h"
 #include "assistant/show/MagicAnchors.h"
 #include "settings/Palette.h"
+#include "settings/ThemedScrollBars.h"
 
 namespace lumivane {
 
@@ -133,6 +134,7 @@ LibraryView::LibraryView(EditorModel& editor, QWidget* parent)
     scroll_->setWidgetResizable(false);
     scroll_->setWidget(canvas_);
     scroll_->viewport()->setAutoFillBackground(false);
+    themeScrollBars(*scroll_);
     canvas_->setAutoFillBackground(false);
     MagicAnchors::put(QStringLiteral("libraryList"), scroll_);
     overlay_->setVisible(editor.importDropHover());

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "settings/Palette.h"
+#include "settings/ThemeStore.h"
 
 namespace lumivane {
 
@@ -32,11 +33,20 @@ QString barStyle(const QString& along) {
         .arg(along, thickness, rgba(Palette::inkColor(0.2)), inset, length, rgba(Palette::inkColor(0.34)));
 }
 
+void styleBars(QAbstractScrollArea& area) {
+    area.verticalScrollBar()->setStyleSheet(barStyle(QStringLiteral("vertical")));
+    area.horizontalScrollBar()->setStyleSheet(barStyle(QStringLiteral("horizontal")));
+}
+
 }  // namespace
 
 void themeScrollBars(QAbstractScrollArea& area) {
-    area.verticalScrollBar()->setStyleSheet(barStyle(QStringLiteral("vertical")));
-    area.horizontalScrollBar()->setStyleSheet(barStyle(QStringLiteral("horizontal")));
+    styleBars(area);
+    // Once an area: its bars follow each later change of theme by themselves.
+    static const char* const following = "lumivaneBarsFollowTheTheme";
+    if (area.property(following).toBool()) return;
+    area.setProperty(following, true);
+    QObject::connect(&ThemeStore::shared(), &ThemeStore::redrawNeeded, &area, [bars = &area] { styleBars(*bars); });
 }
 
 }  // namespace lumivane

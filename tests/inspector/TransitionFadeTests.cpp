@@ -259,6 +259,8 @@ TEST_F(TransitionsAndFades, NotesWrapWholeInANarrowColumn) {
     auto* scroll = v.findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the panel scrolls, as on a small screen";
+    EXPECT_TRUE(scroll->verticalScrollBar()->styleSheet().contains(QStringLiteral("QScrollBar:vertical")))
+        << "the theme's slim bar, not the platform's";
     scroll->ensureWidgetVisible(rows, 0, 0);
     testsupport::settle();
     EXPECT_FALSE(testsupport::saveScreen(v, "inspector-transition-notes-narrow").empty());

@@ -1,6 +1,8 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +21,8 @@
 #include "settings/Shadow.h"
 #include "settings/Splitter.h"
 #include "settings/SymbolRegistry.h"
+#include "settings/ThemeStore.h"
+#include "settings/ThemedScrollBars.h"
 #include "support/EventLoop.h"
 #include "support/TestScreens.h"
 #include "support/ViewTestSupport.h"
@@ -301,6 +305,31 @@ TEST(PillButtonTest, ShortcutPressesItOnlyWhileEnabled) {
     QTimer::singleShot(300, [&] { waited = true; });
     ASSERT_TRUE(testsupport::spinUntil([&] { return waited; }, 60000));
     EXPECT_EQ(presses, 1);
+}
+
+// A themed area's bars are drawn in the ink of the theme in force, and follow every later change of
+// theme by themselves: views that outlive a change (the library, the inspector) keep the theme's bars.
+TEST(ThemedScrollBarsTest, TheBarsFollowEveryChangeOfTheme) {
+    ThemeStore& themes = ThemeStore::shared();
+    themes.setTheme(AppTheme::dark);
+    testsupport::useTheme(AppTheme::dark);
+    QScrollArea area;
+    themeScrollBars(area);
+    themeScrollBars(area);  // a second call follows the theme no differently
+    const auto handleInk = [] {
+        const QColor ink = Palette::inkColor(0.2);
+        return QStringLiteral("rgba(%1, %2, %3,").arg(ink.red()).arg(ink.green()).arg(ink.blue());
+    };
+    const QString dark = area.verticalScrollBar()->styleSheet();
+    EXPECT_TRUE(dark.contains(handleInk())) << dark.toStdString();
+    themes.setTheme(AppTheme::light);
+    const QString light = area.verticalScrollBar()->styleSheet();
+    EXPECT_NE(light, dark);
+    EXPECT_TRUE(light.contains(handleInk())) << light.toStdString();
+    EXPECT_TRUE(area.horizontalScrollBar()->styleSheet().contains(handleInk()));
+    themes.setTheme(AppTheme::dark);
+    EXPECT_EQ(area.verticalScrollBar()->styleSheet(), dark);
+    testsupport::useTheme(AppTheme::dark);
 }
 
 }  // namespace
